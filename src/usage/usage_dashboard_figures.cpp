@@ -42,8 +42,7 @@ UsageDashboardEstimatedCostKey UsageDashboardEstimatedCostKey::of(const ClaudeEs
         .weekCostUSD = usage.weekCostUSD,
         .monthCostUSD = usage.monthCostUSD,
         .totalCostUSD = usage.totalCostUSD,
-        .totalTrackedTokens = usage.totalInputTokens + usage.totalOutputTokens + usage.totalCacheCreationTokens
-            + usage.totalCacheReadTokens,
+        .totalTrackedTokens = usage.totalTrackedTokens(),
         .dailyBucketCount = usage.dailyBuckets.size(),
         .heatmapBucketCount = usage.heatmapBuckets.size(),
         .modelCostCount = usage.modelCosts.size(),

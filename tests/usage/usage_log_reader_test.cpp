@@ -217,10 +217,10 @@ TEST_F(UsageLogReader, FallbackProjectPath_DecodesTheProjectFolder)
     EXPECT_EQ(ClaudeDataLoader::fallbackProjectPath(u"/elsewhere/-a/s.jsonl"_s, roots), std::nullopt);
 }
 
-TEST_F(UsageLogReader, MergesSortsAndDropsLaterCopiesAcrossFiles)
+TEST_F(UsageLogReader, MergesSortsAndCountsAnAnswerOnceAcrossFiles)
 {
     const QString root = useLogRoot();
-    // The same answer in two files (a resumed session copies it): the earlier copy is kept.
+    // The same answer in two files (a resumed session copies it): counted once.
     writeFile(root + u"/-work-app/one.jsonl"_s,
         assistantLine("2025-03-01T10:05:00Z", "msg_a", "req_a", 10, 1) + '\n'
             + assistantLine("2025-03-01T10:01:00Z", "msg_b", "req_b", 20, 2) + '\n');
@@ -234,7 +234,7 @@ TEST_F(UsageLogReader, MergesSortsAndDropsLaterCopiesAcrossFiles)
     const QList<ClaudeUsageEntry> entries = loader.loadEntries(std::nullopt).toList();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].inputTokens, 20);
-    EXPECT_EQ(entries[1].inputTokens, 30); // 10:03, the earlier copy of msg_a
+    EXPECT_EQ(entries[1].inputTokens, 30); // 10:03, the larger copy of msg_a
     EXPECT_EQ(entries[2].inputTokens, 40); // no ids: always kept
     EXPECT_EQ(entries[2].projectPath, u"/work/app"_s); // from the folder's name
 }

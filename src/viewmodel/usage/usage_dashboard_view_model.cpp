@@ -355,12 +355,9 @@ QVariantList UsageDashboardViewModel::headlineMetrics() const
         return QVariantMap{ { u"title"_s, title }, { u"value"_s, value } };
     };
     return {
-        metric(u"Input Tokens"_s, compactTokenCount(s.totalInputTokens + s.totalCacheReadTokens, locale)),
-        metric(u"Output Tokens"_s, compactTokenCount(s.totalOutputTokens + s.totalCacheCreationTokens, locale)),
-        metric(u"Total Tokens"_s,
-            compactTokenCount(
-                s.totalInputTokens + s.totalCacheReadTokens + s.totalOutputTokens + s.totalCacheCreationTokens,
-                locale)),
+        metric(u"Input Tokens"_s, compactTokenCount(s.inputAndCacheReadTokens(), locale)),
+        metric(u"Output Tokens"_s, compactTokenCount(s.outputAndCacheCreationTokens(), locale)),
+        metric(u"Total Tokens"_s, compactTokenCount(s.totalTokens(), locale)),
     };
 }
 
