@@ -154,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(ClaudeSessionUsages, ConfiguredPlans,
         ConfigCase{ "NoAccount", R"({"numStartups":3})", std::nullopt }, ConfigCase{ "NotJSON", "{", std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The default configuration's file is where the CLI keeps it: in CLAUDE_CONFIG_DIR when that is set,
+// else in the home folder; an account's in its own folder.
+TEST(ClaudeSessionUsages, ConfiguredPlan_ReadsTheFileTheCLIKeeps)
+{
+    const QString home = TestEnvironment::scratchHome();
+    TestEnvironment::writeFile(home + u"/.claude/.claude.json"_s, R"({"oauthAccount":{"userRateLimitTier":"max_5x"}})");
+    TestEnvironment::writeFile(home + u"/.claude.json"_s, R"({"oauthAccount":{"userRateLimitTier":"max_20x"}})");
+    TestEnvironment::writeFile(
+        home + u"/account/.claude.json"_s, R"({"oauthAccount":{"billingType":"stripe_subscription"}})");
+    const auto planOf = [](const std::optional<QString> &folder) {
+        const auto plan = ClaudeSessionUsages::configuredPlan(folder);
+        return plan ? plan->plan.type : std::optional<ClaudePlanType>();
+    };
+    qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(home + u"/.claude"_s));
+    EXPECT_EQ(planOf(std::nullopt), ClaudePlanType::Max5);
+    EXPECT_EQ(planOf(home + u"/account"_s), ClaudePlanType::Pro);
+    qunsetenv("CLAUDE_CONFIG_DIR");
+    EXPECT_EQ(planOf(std::nullopt), ClaudePlanType::Max20);
+}
+
 // Now is 12:00 UTC; a block opened at 10:20 ends at 15:00.
 class LocalEstimate : public testing::Test
 {
@@ -180,6 +200,7 @@ TEST_F(LocalEstimate, InfersThePlanFromThePeak)
     EXPECT_TRUE(usage->hasActiveSessionWindow);
     EXPECT_EQ(usage->sessionPercentUsed, std::nullopt);
     EXPECT_EQ(usage->weeklyResetTime, std::nullopt);
+    EXPECT_FALSE(usage->isPlanKnown) << "guessed from the peak";
 }
 
 TEST_F(LocalEstimate, TakesTheConfiguredPlanButKeepsTheTokens)
@@ -191,6 +212,7 @@ TEST_F(LocalEstimate, TakesTheConfiguredPlanButKeepsTheTokens)
     EXPECT_EQ(usage->planType, ClaudePlanType::Max5);
     EXPECT_EQ(usage->tokenLimit, 88'000);
     EXPECT_EQ(usage->currentTokens, 95'000);
+    EXPECT_TRUE(usage->isPlanKnown);
 }
 
 TEST_F(LocalEstimate, AfterEveryBlockEnded_CountsNoSessionButTheWeek)

@@ -169,6 +169,7 @@ UsageDashboardViewModel::UsageDashboardViewModel(
     m_state.estimatedCostUsage.addListener(queue);
     m_state.dashboardAggregates.addListener(queue);
     m_state.hasLoadedUsageData.addListener(queue);
+    m_state.hasLoadedEstimatedCost.addListener(queue);
     m_data = makeData();
     m_aggregates = m_state.dashboardAggregates.get();
     rebuild();
@@ -187,6 +188,7 @@ UsageDashboardData UsageDashboardViewModel::makeData() const
     data.usageLastUpdatedAt = m_state.claudeUsageLastUpdatedAt.get();
     data.setEstimatedCostUsage(m_state.estimatedCostUsage.get());
     data.hasLoadedUsageData = m_state.hasLoadedUsageData.get();
+    data.hasLoadedEstimatedCost = m_state.hasLoadedEstimatedCost.get();
     return data;
 }
 
