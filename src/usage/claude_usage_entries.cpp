@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
 
 namespace {
 
@@ -180,8 +179,11 @@ ClaudeUsageEntries ClaudeUsageEntries::merge(std::vector<std::shared_ptr<const C
         = [&](const Keyed &entry) -> const Record & { return files[entry.file]->records()[entry.record]; };
 
     // Every answer (message id) once, with whether a main conversation names it, and its groups of
-    // records by request id: a short list per answer, as an answer seldom has more than one.
+    // records by request id: a short list per answer, as an answer seldom has more than one. The
+    // answers are found file by file, in the order the records lie in memory, through a table open
+    // to probing (no allocation per answer).
     struct Answer {
+        std::string_view messageId;
         bool namedByMain = false;
         qint32 firstGroup = -1;
     };
@@ -191,32 +193,51 @@ ClaudeUsageEntries ClaudeUsageEntries::merge(std::vector<std::shared_ptr<const C
         qint64 tokens;
         qint32 next;
     };
+    std::vector<size_t> firstOfFile(files.size(), 0);
+    for (size_t f = 1; f < files.size(); ++f)
+        firstOfFile[f] = firstOfFile[f - 1] + files[f - 1]->records().size();
     std::vector<Answer> answers;
     std::vector<Group> groups;
-    std::vector<qint32> answerOf(keyed.size(), -1);
-    std::unordered_map<std::string_view, qint32> answerIndex;
-    answerIndex.reserve(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        const ClaudeUsageFile &file = *files[keyed[i].file];
-        const Record &record = recordOf(keyed[i]);
-        const auto messageId = file.messageId(record);
-        if (!messageId)
-            continue;
-        const auto [found, added] = answerIndex.try_emplace(*messageId, qint32(answers.size()));
-        if (added)
-            answers.emplace_back();
-        answerOf[i] = found->second;
-        if (!record.isSidechain)
-            answers[size_t(found->second)].namedByMain = true;
+    std::vector<qint32> answerOf(total, -1); // by file, then record
+    struct Slot {
+        size_t hash = 0;
+        qint32 answer = -1;
+    };
+    size_t capacity = 16;
+    while (capacity < 2 * total)
+        capacity *= 2;
+    std::vector<Slot> table(capacity);
+    const std::hash<std::string_view> hashOf;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const ClaudeUsageFile &file = *files[f];
+        const auto &records = file.records();
+        for (size_t r = 0; r < records.size(); ++r) {
+            const auto messageId = file.messageId(records[r]);
+            if (!messageId)
+                continue;
+            const size_t hash = hashOf(*messageId);
+            size_t slot = hash & (capacity - 1);
+            while (table[slot].answer >= 0
+                && (table[slot].hash != hash || answers[size_t(table[slot].answer)].messageId != *messageId))
+                slot = (slot + 1) & (capacity - 1);
+            if (table[slot].answer < 0) {
+                table[slot] = { hash, qint32(answers.size()) };
+                answers.push_back({ *messageId });
+            }
+            answerOf[firstOfFile[f] + r] = table[slot].answer;
+            if (!records[r].isSidechain)
+                answers[size_t(table[slot].answer)].namedByMain = true;
+        }
     }
 
     std::vector<bool> keep(keyed.size(), true);
     for (size_t i = 0; i < keyed.size(); ++i) {
-        if (answerOf[i] < 0)
+        const qint32 answerIndex = answerOf[firstOfFile[keyed[i].file] + keyed[i].record];
+        if (answerIndex < 0)
             continue;
         const ClaudeUsageFile &file = *files[keyed[i].file];
         const Record &record = recordOf(keyed[i]);
-        Answer &answer = answers[size_t(answerOf[i])];
+        Answer &answer = answers[size_t(answerIndex)];
         if (record.isSidechain && answer.namedByMain) {
             keep[i] = false; // a replay of the main conversation's answer
             continue;
