@@ -226,6 +226,26 @@ TEST_F(UsageHistory, TheSnapshotCountsTheThreadsTheSidebarLeavesOut)
     EXPECT_EQ(snapshot.sessionsLast30Days, 6);
     EXPECT_EQ(snapshot.totalProjects, 2);
     EXPECT_EQ(snapshot.recentSessions.size(), 5);
+
+    // A thread the sidebar lists joins the history, and stays when the sidebar no longer lists it.
+    // The next refresh with the cost lists nothing again; a fresh one lists what the disk holds.
+    ClaudeThreadSummary started;
+    started.id = u"started"_s;
+    started.projectPath = u"/home/dev/projects/new"_s;
+    started.modifiedAt = ports.clock->now();
+    started.messageCount = 3;
+    window->usage.setListedThreads({ { started.projectPath, u"new"_s, started.projectPath, { started } } });
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 7);
+    window->usage.setListedThreads({});
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 7);
+    const int scans = ports.transcripts->scans;
+    window->usage.requestRefresh(true, false);
+    ASSERT_TRUE(waitUntil([&] { return !window->usage.state().isRefreshingUsageData.get(); }));
+    EXPECT_EQ(ports.transcripts->scans, scans);
+    window->usage.requestRefresh(true, true);
+    ASSERT_TRUE(waitUntil([&] { return !window->usage.state().isRefreshingUsageData.get(); }));
+    EXPECT_EQ(ports.transcripts->scans, scans + 1);
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 6) << "what the disk holds";
     settle();
 }
 

@@ -82,7 +82,11 @@ void Usage::requestRefresh(bool includeCost, bool fresh)
 void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()> finished)
 {
     // The reads run side by side; the refresh ends with the last of them.
-    const bool listsHistory = includeCost && m_services.transcripts;
+    // The history is listed once, and again on a fresh refresh: the sidebar's listings keep it
+    // current meanwhile (a transcript written since is newer than its visibility age, so listed
+    // there), and listing it all again would read every older transcript the sidebar's listing
+    // leaves out of the summary cache.
+    const bool listsHistory = includeCost && m_services.transcripts && (fresh || !m_state.historyThreadFolders);
     auto pending
         = std::make_shared<int>(1 + (includeCost ? 1 : 0) + (listsHistory ? 1 : 0) + (readCodexRateLimits ? 1 : 0));
     auto done = [this, pending, finished = std::move(finished)] {
@@ -122,8 +126,8 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
         BackgroundJob::run(
             m_answers.get(),
             [transcripts = m_services.transcripts] { return transcripts->loadThreadSummaries(std::nullopt, {}); },
-            [this, done](QList<ClaudeThreadFolder> history) {
-                m_state.historyThreadFolders = std::move(history);
+            [this, done](const QList<ClaudeThreadFolder> &history) {
+                m_state.historyThreadFolders = usageHistoryFolders(m_state.listedThreadFolders, history);
                 updateUsageSnapshot();
                 done();
             });
@@ -210,13 +214,15 @@ void Usage::abandonAuthRetry()
 void Usage::setListedThreads(const QList<ClaudeThreadFolder> &folders)
 {
     m_state.listedThreadFolders = folders;
+    if (m_state.historyThreadFolders)
+        m_state.historyThreadFolders = usageHistoryFolders(folders, *m_state.historyThreadFolders);
     updateUsageSnapshot();
 }
 
 void Usage::updateUsageSnapshot()
 {
-    m_state.usageSnapshot.set(makeUsageSnapshot(
-        usageHistoryFolders(m_state.listedThreadFolders, m_state.historyThreadFolders), m_clock.now(), 0));
+    m_state.usageSnapshot.set(
+        makeUsageSnapshot(m_state.historyThreadFolders.value_or(m_state.listedThreadFolders), m_clock.now(), 0));
 }
 
 void Usage::scheduleAuthRetry()

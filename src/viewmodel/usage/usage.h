@@ -20,9 +20,10 @@ struct Services;
 // A refresh reads the active Claude account's session usage (an answer of the last minute is
 // reused unless the refresh is fresh), with includeCost the estimated cost of the logs, and the
 // Codex rate limits (`readCodexRateLimits`, on a thread of its own; none while it is unset). Each
-// figure's time stamp moves only when the figure changed. A refresh with the cost also lists every
-// thread of the history, so that the usage snapshot counts the threads the thread list leaves out
-// (its visibility limits are a view of the list, not of the history). The logs of every Claude
+// figure's time stamp moves only when the figure changed. The first refresh with the cost (and a
+// fresh one) also lists every thread of the history, so that the usage snapshot counts the threads
+// the thread list leaves out (its visibility limits are a view of the list, not of the history);
+// the thread list's later changes are folded into that history. The logs of every Claude
 // account of the process's account store are read. A refused Claude read (the login is no
 // longer valid) is asked again after 2, 4, 8, 16 and 30 s, then given up; the usage counts as
 // loaded only once that retry has ended. The only writer of UsageState. GUI thread.
@@ -43,8 +44,8 @@ public:
     void requestFreshRefreshUnlessRecent(std::chrono::milliseconds interval);
     // The retry of a refused read is given up (the sign-in is checked anew).
     void abandonAuthRetry();
-    // The thread list as it shows now: the usage snapshot counts its threads, and those of the last
-    // listing of the whole history that it leaves out.
+    // The thread list as it shows now: the usage snapshot counts its threads, and those of the
+    // history that it leaves out.
     void setListedThreads(const QList<ClaudeThreadFolder> &folders);
 
     // Blocking: the Codex rate limits of the active account; none when they cannot be read.

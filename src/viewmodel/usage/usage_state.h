@@ -35,10 +35,11 @@ struct UsageState {
     // Recomputed from the threads of the sidebar after every change of its folders, with those of
     // the history that the sidebar leaves out.
     Published<UsageSnapshot> usageSnapshot;
-    // The sidebar's folders as last shown, and the last listing of every thread of the history
-    // (empty until a refresh with the cost listed it).
+    // The sidebar's folders as last shown, and every thread of the history: a listing of them all
+    // with each thread as the sidebar showed it last (absent until a refresh with the cost listed
+    // them).
     QList<ClaudeThreadFolder> listedThreadFolders;
-    QList<ClaudeThreadFolder> historyThreadFolders;
+    std::optional<QList<ClaudeThreadFolder>> historyThreadFolders;
 
     // The configuration folder of the account each figure was read through (absent: the CLI's
     // default folder, the primary account's). Figures kept after a read that could not tell stay
