@@ -91,7 +91,7 @@ struct SignInFeatures {
     QObject window;
     Runs runs{ features.services, features.conversation, features.activity, features.messages, features.metadata,
         &window };
-    Usage usage{ *features.services.clock, &window };
+    Usage usage{ features.services, &window };
     AuthController auth{ usage, features.conversation, features.messages, features.session, features.services,
         features.threads, features.settings, &window };
 };

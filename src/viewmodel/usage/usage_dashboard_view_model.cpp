@@ -169,6 +169,7 @@ UsageDashboardViewModel::UsageDashboardViewModel(
     m_state.estimatedCostUsage.addListener(queue);
     m_state.dashboardAggregates.addListener(queue);
     m_state.hasLoadedUsageData.addListener(queue);
+    m_state.hasLoadedEstimatedCost.addListener(queue);
     m_data = makeData();
     m_aggregates = m_state.dashboardAggregates.get();
     rebuild();
@@ -187,6 +188,7 @@ UsageDashboardData UsageDashboardViewModel::makeData() const
     data.usageLastUpdatedAt = m_state.claudeUsageLastUpdatedAt.get();
     data.setEstimatedCostUsage(m_state.estimatedCostUsage.get());
     data.hasLoadedUsageData = m_state.hasLoadedUsageData.get();
+    data.hasLoadedEstimatedCost = m_state.hasLoadedEstimatedCost.get();
     return data;
 }
 
@@ -355,12 +357,9 @@ QVariantList UsageDashboardViewModel::headlineMetrics() const
         return QVariantMap{ { u"title"_s, title }, { u"value"_s, value } };
     };
     return {
-        metric(u"Input Tokens"_s, compactTokenCount(s.totalInputTokens + s.totalCacheReadTokens, locale)),
-        metric(u"Output Tokens"_s, compactTokenCount(s.totalOutputTokens + s.totalCacheCreationTokens, locale)),
-        metric(u"Total Tokens"_s,
-            compactTokenCount(
-                s.totalInputTokens + s.totalCacheReadTokens + s.totalOutputTokens + s.totalCacheCreationTokens,
-                locale)),
+        metric(u"Input Tokens"_s, compactTokenCount(s.inputAndCacheReadTokens(), locale)),
+        metric(u"Output Tokens"_s, compactTokenCount(s.outputAndCacheCreationTokens(), locale)),
+        metric(u"Total Tokens"_s, compactTokenCount(s.totalTokens(), locale)),
     };
 }
 

@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
-#include "usage/usage_statistics.h"
 #include "viewmodel/accounts/account_switch_controller.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -81,12 +80,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
           *m_threadMetadataController, *m_activity, *m_messagesFeature, *m_conversationFeature))
     , m_runsFeature(std::make_unique<Runs>(
           m_services, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_threadMetadataController, this))
-    , m_usageFeature(std::make_unique<Usage>(*m_services.clock, this))
+    , m_usageFeature(std::make_unique<Usage>(m_services, this))
     , m_sourceControl(std::make_unique<SourceControl>(
           m_services, *m_sessionFeature, *m_threads, *m_conversationFeature, *m_activity, *m_runsFeature))
 {
-    // Initial values that depend on the clock.
-    m_usageFeature->setUsageSnapshot(makeUsageSnapshot({}, m_services.clock->now(), 0));
     m_usageFeature->readCodexRateLimits
         = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     m_messageTokenEstimate = std::make_unique<MessageTokenEstimate>(*m_messagesFeature, *m_services.clock);
@@ -310,7 +307,7 @@ void AppViewModel::connectSignOut()
 
 void AppViewModel::refreshUsageSnapshot()
 {
-    m_usageFeature->setUsageSnapshot(makeUsageSnapshot(m_threads->state().folders.get(), m_services.clock->now(), 0));
+    m_usageFeature->setListedThreads(m_threads->state().folders.get());
 }
 
 AppViewModel::~AppViewModel()
