@@ -52,9 +52,11 @@ Item {
         height: root.diameter
         Accessible.role: Accessible.Button
         Accessible.name: root.isActive ? qsTr("Close search") : qsTr("Search chats")
-        ToolTip.visible: magnifier.hovered
-        ToolTip.delay: 600
-        ToolTip.text: magnifier.Accessible.name
+        PlainToolTip {
+            visible: magnifier.hovered
+            delay: 600
+            text: magnifier.Accessible.name
+        }
         onClicked: root.toggled()
 
         contentItem: Item {
