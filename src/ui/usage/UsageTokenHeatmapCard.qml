@@ -249,10 +249,15 @@ UsageCard {
                     font.letterSpacing: 0.4
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 6
 
                     PlainText {
                         objectName: "detailValue"
+                        // A model's name of any length stays in its column.
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 0
+                        elide: Text.ElideRight
                         text: metric.modelData.value
                         color: Theme.primaryText
                         font.pixelSize: 16
