@@ -52,11 +52,9 @@ Item {
         height: root.diameter
         Accessible.role: Accessible.Button
         Accessible.name: root.isActive ? qsTr("Close search") : qsTr("Search chats")
-        PlainToolTip {
-            visible: magnifier.hovered
-            delay: 600
-            text: magnifier.Accessible.name
-        }
+        ToolTip.visible: magnifier.hovered
+        ToolTip.delay: 600
+        ToolTip.text: root.isActive ? qsTr("Close search") : qsTr("Search chats")
         onClicked: root.toggled()
 
         contentItem: Item {
