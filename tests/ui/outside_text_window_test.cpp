@@ -318,11 +318,14 @@ TEST_F(OutsideTextWindow, RecentChatsPanelAndDeckShowTheTextsAsWritten)
     ASSERT_NO_FATAL_FAILURE(openWindow(false));
     ShellChatsViewModel *chats = parts()->chats();
     click(named(u"notchPill"_s));
-    ASSERT_TRUE(settle([&] { return chats->notchBar()->showsOverlay() && threadCard(sessions.first().id); }));
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *card = threadCard(sessions.first().id);
+        return chats->notchBar()->showsOverlay() && card && effectiveOpacity(card) > 0.99;
+    }));
+    shot(u"panel"_s);
     expectRead(
         listedTitles(), [&] { return window->contentItem(); }, "the panel");
     EXPECT_GT(expectNoMarkupShown("the panel"), 0);
-    shot(u"panel"_s);
     QTest::keyClick(window, Qt::Key_Escape);
     chats->notchBar()->escapePressed();
 
