@@ -16,6 +16,7 @@
 #include "platform/app_paths.h"
 #include "platform/child_process.h"
 #include "platform/private_files.h"
+#include "platform/qml_network_policy.h"
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
@@ -115,6 +116,8 @@ int main(int argc, char *argv[])
     AppViewModel viewModel;
     WindowSounds::connect(viewModel, soundtrack);
     QQmlApplicationEngine engine;
+    // No element of the window fetches from the network, whatever text it shows.
+    QmlNetworkPolicy::install(engine);
     engine.addImportPath(u"qrc:/"_s);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },

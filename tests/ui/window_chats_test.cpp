@@ -68,12 +68,7 @@ protected:
     // the view model through throttled refreshes).
     bool settle(const std::function<bool()> &condition, std::chrono::milliseconds step = 50ms)
     {
-        return waitUntil(
-            [&] {
-                ports.clock->advance(step);
-                return condition();
-            },
-            20s);
+        return waitUntilAdvancing(*ports.clock, step, condition, 20s);
     }
 
     static QList<ClaudeThreadSummary> primaryThreads(AppViewModel &viewModel)

@@ -48,7 +48,7 @@ FocusScope {
         width: root.width - 8
         spacing: 12
 
-        Text {
+        PlainText {
             id: question
 
             objectName: "permissionQuestion"
@@ -58,7 +58,6 @@ FocusScope {
             font.pixelSize: 14
             font.weight: Font.Medium
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
 
         Rectangle {
@@ -80,7 +79,7 @@ FocusScope {
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
 
-                Text {
+                PlainText {
                     id: command
 
                     objectName: "permissionCommand"
@@ -89,7 +88,6 @@ FocusScope {
                     font.pixelSize: 12
                     font.family: "monospace"
                     maximumLineCount: 2
-                    textFormat: Text.PlainText
                 }
             }
         }
@@ -106,23 +104,38 @@ FocusScope {
             spacing: 10
 
             Button {
+                id: allowOnce
+
                 objectName: "permissionAllowOnceButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: root.requests.allowOnceLabel
+                contentItem: PlainControlLabel {
+                    control: allowOnce
+                }
                 highlighted: true
                 onClicked: root.answer(PromptKeyGate.AllowOnce)
             }
             Button {
+                id: allowAll
+
                 objectName: "permissionAllowAllButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: root.requests.allowForSessionLabel
+                contentItem: PlainControlLabel {
+                    control: allowAll
+                }
                 onClicked: root.answer(PromptKeyGate.AllowForSession)
             }
             Button {
+                id: deny
+
                 objectName: "permissionDenyButton"
                 text: root.requests.denyLabel
+                contentItem: PlainControlLabel {
+                    control: deny
+                }
                 onClicked: root.answer(PromptKeyGate.Deny)
             }
         }

@@ -61,15 +61,14 @@ FocusScope {
         width: root.width - 20
         spacing: 10
 
-        Text {
+        PlainText {
             visible: form.headerText.length > 0
             text: form.headerText
             color: Theme.secondaryText
             font.pixelSize: 11
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             objectName: "planQuestionText"
             Layout.fillWidth: true
             text: form.questionText
@@ -81,14 +80,12 @@ FocusScope {
             fontSizeMode: Text.Fit
             minimumPixelSize: 14
             elide: Text.ElideRight
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             visible: form.furtherQuestionsText.length > 0
             text: form.furtherQuestionsText
             color: Theme.secondaryText
             font.pixelSize: 11
-            textFormat: Text.PlainText
         }
 
         Column {

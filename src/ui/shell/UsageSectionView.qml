@@ -116,7 +116,7 @@ Flickable {
                     font: summary.font
                     text: summary.text
                 }
-                Text {
+                PlainText {
                     id: summary
 
                     objectName: "usageHeaderSummary"
