@@ -26,10 +26,10 @@
 
 using namespace Qt::StringLiterals;
 
-void LiveAppWindow::prepareBeforeApplication()
+void LiveAppWindow::prepareBeforeApplication(const QByteArray &engineFlags)
 {
     qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server " + engineFlags);
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TranscriptPageEngine::initializeBeforeApplication();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,9 @@ class QQuickWindow;
 class LiveAppWindow
 {
 public:
-    // Before the application object: software drawing, the engine's flags and URL schemes.
-    static void prepareBeforeApplication();
+    // Before the application object: software drawing, the engine's flags (and these further ones)
+    // and URL schemes.
+    static void prepareBeforeApplication(const QByteArray &engineFlags = {});
     // After it: the names, palette and style the app has, and the transcript page on or off.
     static void prepareApplication(bool transcriptPage);
 

@@ -49,6 +49,8 @@ namespace {
 
 constexpr const char *turnsArgument = "--measure-turns";
 constexpr const char *emptyWindowArgument = "--measure-empty-window";
+// The page's script heap as it is, not in the coarse steps a page gets by default.
+constexpr const char *pageMemoryFlag = "--enable-precise-memory-info";
 
 int turnCount()
 {
@@ -158,7 +160,7 @@ void printTrace(const std::vector<Sample> &samples)
 
 int measureTurns(int argc, char **argv)
 {
-    LiveAppWindow::prepareBeforeApplication();
+    LiveAppWindow::prepareBeforeApplication(pageMemoryFlag);
     QGuiApplication app(argc, argv);
     LiveAppWindow::prepareApplication(true);
     const int turns = turnCount();
@@ -233,7 +235,7 @@ int measureTurns(int argc, char **argv)
 
 int measureEmptyWindow(int argc, char **argv)
 {
-    LiveAppWindow::prepareBeforeApplication();
+    LiveAppWindow::prepareBeforeApplication(pageMemoryFlag);
     QGuiApplication app(argc, argv);
     LiveAppWindow::prepareApplication(true);
     const int turns = turnCount();
