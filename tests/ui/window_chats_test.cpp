@@ -730,6 +730,7 @@ TEST_F(ChatsWindow, AChatWhoseRunWasCutShortReadsInterruptedInItsCard)
     })) << "the conversation shows the run cut short";
     EXPECT_TRUE(settle([&] { return card()->status == int(ChatDeckStatus::Interrupted); }));
     EXPECT_TRUE(card()->accessibleLabel.endsWith(u", Interrupted"_s)) << card()->accessibleLabel.toStdString();
+    shot(u"interrupted-card"_s);
 }
 
 namespace {
