@@ -325,6 +325,7 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     // window's item tree down piece by piece (which is not what is measured).
     BackgroundJob::waitForAll();
     SerialFileWriter::flushAll();
+    (*live)->endMock();
     std::_Exit(0);
 }
 

@@ -56,7 +56,7 @@ std::expected<std::unique_ptr<LiveAppWindow>, QString> LiveAppWindow::open(
         { .scenario = u"script"_s,
             .script = mockScript,
             .arguments = mockArguments,
-            .idleSeconds = 3600,
+            .idleSeconds = 900,
             .lifetimeSeconds = 3600 });
     if (!mock)
         return std::unexpected(mock.error());
@@ -99,6 +99,11 @@ std::expected<std::unique_ptr<LiveAppWindow>, QString> LiveAppWindow::open(
 }
 
 LiveAppWindow::~LiveAppWindow() = default;
+
+void LiveAppWindow::endMock()
+{
+    m_mock.reset();
+}
 
 QString LiveAppWindow::projectFolder(const QString &name) const
 {

@@ -40,6 +40,8 @@ public:
     const QString &claudeConfigFolder() const { return m_claudeConfig; }
     // A project folder in the home, made when missing.
     QString projectFolder(const QString &name) const;
+    // Ends the mock: for a child that leaves with std::_Exit, which runs no destructor.
+    void endMock();
 
 private:
     LiveAppWindow() = default;

@@ -230,6 +230,7 @@ int measureTurns(int argc, char **argv)
     std::fflush(stdout);
     BackgroundJob::waitForAll();
     SerialFileWriter::flushAll();
+    (*live)->endMock();
     std::_Exit(0);
 }
 
@@ -255,6 +256,7 @@ int measureEmptyWindow(int argc, char **argv)
     printGrowth(samples, "");
     std::printf("\n");
     std::fflush(stdout);
+    (*live)->endMock();
     std::_Exit(0);
 }
 
