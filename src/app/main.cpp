@@ -74,6 +74,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     DialogStyle::install();
+    // SIGTERM, SIGINT and SIGHUP quit like closing the last window, from the moment a later launch
+    // can find this instance on the bus.
+    QuitSignals::install();
     if (instance) {
         instance->offerOnSessionBus();
         // A later launch brings the windows forward.
@@ -97,9 +100,6 @@ int main(int argc, char *argv[])
         PrivateFiles::restrictTree(AppPaths::dataDirectory());
         ClaudeCLIService::removeLeftoverMCPConfigFiles();
     });
-    // SIGTERM, SIGINT and SIGHUP quit like closing the last window.
-    QuitSignals::install();
-
     // Every sound is synthesized once per process, off the GUI thread, from the start on; the bed
     // follows the new-chat stage.
     CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();

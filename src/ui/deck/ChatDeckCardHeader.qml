@@ -21,6 +21,8 @@ Item {
             return "#ff9f0a";
         case ChatDeckCardModel.NeedsApproval:
             return "#ffd60a";
+        case ChatDeckCardModel.Interrupted:
+            return "#ff453a";
         case ChatDeckCardModel.Done:
             return Qt.rgba(1, 1, 1, 0.48);
         default:

@@ -79,7 +79,8 @@ ScaleOnPressButton {
                 radius: 3
                 visible: root.status !== ChatDeckCardModel.Done
                 color: root.status === ChatDeckCardModel.Completed ? "#30d158"
-                    : root.status === ChatDeckCardModel.NeedsApproval ? Theme.systemOrange : Theme.systemBlue
+                    : root.status === ChatDeckCardModel.NeedsApproval ? Theme.systemOrange
+                    : root.status === ChatDeckCardModel.Interrupted ? Theme.destructive : Theme.systemBlue
             }
             PlainText {
                 width: parent.width - 60
