@@ -92,7 +92,19 @@ void Settings::observeVisibilityLimit(Published<int> &limit, QLatin1StringView k
 
 void Settings::selectModel(const QString &modelID)
 {
+    m_state.isModelChosenByUser = false;
     m_state.selectedModelID.set(modelID);
+}
+
+void Settings::chooseModel(const QString &modelID)
+{
+    selectModel(modelID);
+    m_state.isModelChosenByUser = true;
+}
+
+void Settings::forgetModelChoice()
+{
+    m_state.isModelChosenByUser = false;
 }
 
 void Settings::selectEffort(ClaudeEffort effort)
@@ -174,6 +186,25 @@ const ClaudeModelOption &Settings::selectedModelOption() const
     return ::selectedModelOption(m_state.availableModels.get(), m_state.selectedModelID.get());
 }
 
+std::optional<ClaudeModelOption> Settings::modelForThread(const QString &threadID, AIProvider provider) const
+{
+    const QList<ClaudeModelOption> &available = m_state.availableModels.get();
+    const auto offered = [&](const ClaudeModelOption &model) {
+        return providerForModelID(model.id) == provider && isModelAvailable(model.id);
+    };
+    if (const std::optional<ThreadModelSettings> stored = ThreadModelSettingsStore::threadModelSettings(threadID)) {
+        for (const ClaudeModelOption &model : available) {
+            if (model.id == stored->modelID && offered(model))
+                return model;
+        }
+    }
+    for (const ClaudeModelOption &model : available) {
+        if (offered(model))
+            return model;
+    }
+    return std::nullopt;
+}
+
 bool Settings::isModelAvailable(const QString &modelID) const
 {
     const SessionState &session = m_session.state();
@@ -241,7 +272,7 @@ void Settings::selectFirstAlternativeModel(AIProvider provider, const QSet<AIPro
         const AIProvider modelProvider = providerForModelID(model.id);
         if (modelProvider == provider || providersNeedingAuth.contains(modelProvider))
             continue;
-        m_state.selectedModelID.set(model.id);
+        selectModel(model.id);
         return;
     }
 }

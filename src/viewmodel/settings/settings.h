@@ -28,6 +28,12 @@ public:
     const PreferencesState &state() const { return m_state; }
 
     void selectModel(const QString &modelID);
+    // The user's pick in the model selector (or the sign-in sheet's offer of another model): selected
+    // as selectModel does, and marked as the user's choice for the conversation on screen.
+    void chooseModel(const QString &modelID);
+    // The conversation on screen changed: a model picked for the one before is no longer a choice
+    // made for this one.
+    void forgetModelChoice();
     void selectEffort(ClaudeEffort effort);
     void setKimiReasoningEnabled(bool enabled);
     void setKimiModalReasoningEnabled(bool enabled);
@@ -53,6 +59,10 @@ public:
 
     // The available model of the selected id, else the first available, else the default.
     const ClaudeModelOption &selectedModelOption() const;
+    // The model a send into this thread runs with under the provider: the thread's stored model when
+    // it is that provider's and available, else the provider's first available model; none while
+    // the provider offers no model (Codex signed out).
+    std::optional<ClaudeModelOption> modelForThread(const QString &threadID, AIProvider provider) const;
     // Whether a model id may be selected now: Kimi routes by their connection, Codex ids only while
     // Codex is connected and the id is listed, every other id always.
     bool isModelAvailable(const QString &modelID) const;

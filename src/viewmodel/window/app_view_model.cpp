@@ -215,7 +215,7 @@ void AppViewModel::buildRunControl()
     m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
         *m_settingsController, *m_threadMetadataController, *m_runDiffController, *m_runFinishController,
-        *m_conversationContext, *m_composerController);
+        *m_conversationContext, *m_composerController, *m_authController);
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());

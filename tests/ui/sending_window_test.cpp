@@ -1,0 +1,126 @@
+#include "app/window_qml_plugins.h"
+#include "live_window.h"
+#include "model/raw_enum.h"
+#include "platform/user_defaults.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "wait_until.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QScopeGuard>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The live window, for where a message goes, what a refused send leaves, and how a run's end is
+// recorded.
+class SendingWindow : public LiveWindow
+{
+protected:
+    SendingWindow()
+        : LiveWindow(u"sending-"_s)
+    { }
+
+    QString composerText() const { return WritableState(*m_vm).composerInput.text.get(); }
+
+    std::optional<ProviderAuthChallenge> challenge() const
+    {
+        return WritableState(*m_vm).session.providerAuthChallenge.get();
+    }
+
+    // Codex's sign-in as the CLI now reports it, read again by the window.
+    void setCodexSignedIn(bool signedIn)
+    {
+        const auto executable = AgentClis::executable(AgentCli::Codex);
+        if (signedIn)
+            m_ports.codex->status = CodexConnection::Connected{ .binaryPath = *executable, .authDescription = {} };
+        else
+            m_ports.codex->status
+                = CodexConnection::SignedOut{ .binaryPath = *executable, .message = u"Not logged in"_s };
+        m_vm->authController().beginCodexConnectionCheck(false);
+        ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get() == signedIn; }));
+        settleBackgroundWork();
+    }
+
+    // Opens the listed thread from the recent chats, as the user clicks its card, and waits until it
+    // has loaded.
+    void openListedThread(const QString &threadID)
+    {
+        ASSERT_TRUE(waitUntil([&] { return threadCard(threadID); }, 20s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                click(threadCard(threadID));
+                return m_vm->conversation()->selectedThreadID() == threadID;
+            },
+            20s));
+        ASSERT_TRUE(waitUntil([&] { return !m_vm->conversation()->isSelectedThreadLoading(); }, 20s));
+    }
+};
+
+} // namespace
+
+// A reply in a Codex thread while Codex is signed out is refused where it was typed: no agent runs
+// (the OpenAI mock hears nothing, no claude starts a new session in the folder), the text stays in
+// the composer and the Codex sign-in is offered. Signed in again, the same reply resumes the Codex
+// thread itself.
+TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                  codexAnswerScript({ { u"once more"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }) },
+            ToolPermissionMode::FullAccess, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with the single word PONG"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const std::optional<ClaudeThreadSummary> thread = WritableState(*m_vm).conversation.selectedThread.get();
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(thread->provider, AIProvider::Codex);
+
+    ASSERT_NO_FATAL_FAILURE(setCodexSignedIn(false));
+    m_vm->threadsFeature().startNewThread(m_project);
+    ASSERT_NO_FATAL_FAILURE(openListedThread(thread->id));
+    EXPECT_EQ(m_vm->composer()->placeholderText(), u"Message this Codex thread\u2026"_s);
+    const qsizetype requestsBefore = m_mock->requests().size();
+
+    const QString reply = u"Reply with PONG once more"_s;
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, reply, false));
+    ASSERT_TRUE(pressKeyUntil(
+        Qt::Key_Return, [&] { return challenge().has_value(); }, 30s))
+        << "the send is refused with the sign-in offered";
+    EXPECT_EQ(challenge()->provider, AIProvider::Codex);
+    EXPECT_EQ(challenge()->origin, ProviderAuthChallenge::Origin::Send);
+    EXPECT_EQ(challenge()->pendingPrompt, reply);
+    EXPECT_EQ(m_vm->session()->statusText(), u"Sign in to Codex to continue this Codex thread."_s);
+    shot(u"codex-reply-signed-out"_s);
+    EXPECT_EQ(composerText(), reply) << "the text stays where it was typed";
+    settleBackgroundWork();
+    EXPECT_TRUE(WritableState(*m_vm).runs.runs.isEmpty()) << "no agent runs";
+    EXPECT_TRUE(children("claude").isEmpty()) << "no claude starts a session of its own";
+    EXPECT_EQ(m_mock->requests().size(), requestsBefore);
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), thread->id);
+    EXPECT_EQ(storedRuns(thread->sessionID).size(), 1);
+
+    m_vm->authController().dismissProviderAuthChallenge();
+    ASSERT_NO_FATAL_FAILURE(setCodexSignedIn(true));
+    ASSERT_TRUE(pressKeyUntil(
+        Qt::Key_Return, [&] { return composerText().isEmpty(); }, 30s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
+    const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
+    ASSERT_EQ(runs.size(), 2) << "the reply resumed the Codex thread";
+    EXPECT_EQ(runs[1].modelProvider, AIProvider::Codex);
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), thread->id);
+    EXPECT_EQ(WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).provider,
+        AIProvider::Codex);
+}
