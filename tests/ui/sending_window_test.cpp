@@ -124,3 +124,50 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
     EXPECT_EQ(WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).provider,
         AIProvider::Codex);
 }
+
+// The next message, sent right after the agent gave its result and before it exited (here the
+// CLI's session-end hook holds its first run there until the test lets it go): the answer is whole, so the
+// finished run is recorded as completed, never cancelled, and the message starts the next turn
+// of the same session once the agent has exited.
+TEST_F(SendingWindow, AMessageSentBetweenTheResultAndTheExitLeavesTheRunCompleted)
+{
+    const QString started = TestEnvironment::scratchHome() + u"/session-end-started"_s;
+    const QString release = TestEnvironment::scratchHome() + u"/session-end-release"_s;
+    const QString held = TestEnvironment::scratchHome() + u"/session-end-held"_s;
+    const auto released = qScopeGuard([&] { TestEnvironment::writeFile(release, QByteArray()); });
+    const QJsonObject hook{ { u"type"_s, u"command"_s }, { u"timeout"_s, 300 },
+        { u"command"_s,
+            u"[ -f '%3' ] && exit 0; touch '%1'; while [ ! -f '%2' ]; do sleep 0.05; done; touch '%3'"_s.arg(
+                started, release, held) } };
+    const QJsonObject settings{ { u"hooks"_s,
+        QJsonObject{ { u"SessionEnd"_s, QJsonArray{ QJsonObject{ { u"hooks"_s, QJsonArray{ hook } } } } } } } };
+    TestEnvironment::writeFile(
+        CliFolders::ofRunningTest().claudeConfig + u"/settings.json"_s, QJsonDocument(settings).toJson());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"PONG"_s }));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with the single word PONG"_s));
+    // The result is in and applied; the agent waits in its hook.
+    QString sessionID;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const RunTable &runs = WritableState(*m_vm).runs.runs;
+            if (runs.size() != 1 || !QFile::exists(started))
+                return false;
+            const ::Run &run = *runs.cbegin();
+            sessionID = run.pendingRunSessionID.value_or(QString());
+            return run.activeAgentRun && run.activeAgentRun->finalSummary == u"PONG"_s && run.eventBuffer
+                && run.eventBuffer->pendingCount() == 0;
+        },
+        120s));
+    ASSERT_FALSE(sessionID.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with PONG once more"_s));
+    TestEnvironment::writeFile(release, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return storedRuns(sessionID).size() == 2; }, 120s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].status, AgentRunStatus::Completed) << "the finished run is not cancelled";
+    EXPECT_EQ(runs[0].finalSummary, u"PONG"_s);
+    EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
+    EXPECT_TRUE(shownText(u"Reply with PONG once more"_s));
+}
