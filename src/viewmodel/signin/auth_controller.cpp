@@ -1,6 +1,7 @@
 #include "viewmodel/signin/auth_controller.h"
 
 #include "accounts/provider_account_environment.h"
+#include "model/logging_category.h"
 #include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"
@@ -13,6 +14,8 @@
 #include "viewmodel/usage/usage.h"
 
 using namespace Qt::StringLiterals;
+
+CORVANE_LOGGING_CATEGORY(lcAuthController, "AuthController", "CORVANE_VIEWMODEL_DEBUG")
 
 namespace {
 
@@ -291,9 +294,27 @@ void AuthController::refreshModelLists()
 {
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->discoverModels(); },
-        [this](ClaudeCLIService::ModelDiscoveryResult discovered) {
-            applyModelRefresh(discovered.models, discovered.authFailureMessage);
-        });
+        [this](ClaudeCLIService::ModelDiscoveryResult discovered) { applyModelDiscovery(discovered); });
+}
+
+void AuthController::applyModelDiscovery(const ClaudeCLIService::ModelDiscoveryResult &discovered)
+{
+    m_modelRefreshRetryTask.cancel();
+    m_modelRefreshRetryTask = {};
+    if (!discovered.unreachableMessage) {
+        applyModelRefresh(discovered.models, discovered.authFailureMessage);
+        return;
+    }
+    // Nothing was learnt of the models: a server briefly down must not take them, nor the user's
+    // choice, away.
+    qCInfo(lcAuthController) << "model discovery reached no API; the model list stays and is probed again later";
+    m_settings.refreshAvailableModels();
+    TaskHandle task = TaskHandle::start();
+    m_modelRefreshRetryTask = task;
+    task.waitOn(m_services.clock->singleShot(modelRefreshRetryDelay, m_window, [this, task] {
+        if (!task.isCancelled() && m_modelRefreshRetryTask == task)
+            refreshModelLists();
+    }));
 }
 
 void AuthController::applyModelRefresh(
@@ -384,6 +405,7 @@ void AuthController::presentProviderAuthChallenge(
 
 void AuthController::cancelPolls()
 {
+    m_modelRefreshRetryTask.cancel();
     m_loginPollingTask.cancel();
     m_providerAuthPollingTask.cancel();
     m_codexLoginPollingTask.cancel();

@@ -53,9 +53,12 @@ public:
     void beginCodexConnectionCheck(bool thenCheckClaude);
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
-    // Rediscovers the Claude models in the background and applies them.
+    // Rediscovers the Claude models in the background and applies them. A discovery that could not
+    // reach the API changes nothing (the list and the choice stay) and is tried again after
+    // modelRefreshRetryDelay.
     void refreshModelLists();
     void applyModelRefresh(const QList<ClaudeModelOption> &models, const std::optional<QString> &failureText);
+    void applyModelDiscovery(const ClaudeCLIService::ModelDiscoveryResult &discovered);
     // Moves the selection off a provider that lost its sign-in, to the first other usable model.
     void selectFirstAlternativeModel(AIProvider provider);
 
@@ -76,6 +79,7 @@ public:
     // Back to an empty, signed-out conversation state.
     void resetConversationStateAfterSignOut();
 
+    static constexpr std::chrono::seconds modelRefreshRetryDelay{ 120 };
     static constexpr int claudeLoginPollLimit = 120;
     static constexpr std::chrono::seconds claudeLoginPollInterval{ 2 };
 
@@ -98,4 +102,5 @@ private:
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
     TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
+    TaskHandle m_modelRefreshRetryTask; // the discovery again after one that reached no API
 };
