@@ -322,8 +322,8 @@ void AuthController::applyModelRefresh(
 {
     const PreferencesState &preferences = m_settings.state();
     if (failureText) {
-        if (preferences.availableModels.get().isEmpty())
-            m_settings.refreshAvailableModels();
+        // The Claude models stay as they were; the other connected routes' models are offered.
+        m_settings.refreshAvailableModels();
         m_session.setAuthStatusNote(
             u"Model refresh could not verify authentication in the background. Keeping your current session.\n\n"_s
             + *failureText);
@@ -334,7 +334,9 @@ void AuthController::applyModelRefresh(
     const auto listed = [&](const QString &id) {
         return std::ranges::any_of(available, [&](const ClaudeModelOption &model) { return model.id == id; });
     };
-    if (listed(preferences.selectedModelID.get()))
+    // Discovery speaks for Claude's models only: a chosen model of another route stays chosen.
+    if (listed(preferences.selectedModelID.get())
+        || providerForModelID(preferences.selectedModelID.get()) != AIProvider::Claude)
         return;
     m_settings.selectModel(listed(defaultModelID) ? defaultModelID : available.first().id);
 }
