@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -170,4 +171,50 @@ TEST_F(SendingWindow, AMessageSentBetweenTheResultAndTheExitLeavesTheRunComplete
     EXPECT_EQ(runs[0].finalSummary, u"PONG"_s);
     EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
     EXPECT_TRUE(shownText(u"Reply with PONG once more"_s));
+}
+
+// A sign-in made outside the application is noticed when the user comes back to the window: here
+// the model provider the user sets up in Codex's config.toml, with its key in the environment,
+// which the real codex runs with although `codex login status` says "Not logged in". No restart:
+// the window reads the sign-in again when it becomes active, and a send then goes to Codex.
+TEST_F(SendingWindow, ASignInMadeElsewhereIsNoticedWhenTheWindowIsActiveAgain)
+{
+    m_realCodexSignIn = true;
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                                      codexAnswerScript({ { u"PONG"_s, u"PONG from the configured provider"_s } }) },
+        ToolPermissionMode::FullAccess, AgentCli::Codex));
+    const QString config = CliFolders::ofRunningTest().codexHome + u"/config.toml"_s;
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray configured = file.readAll();
+    file.close();
+    ASSERT_TRUE(configured.contains("env_key = \"MOCK_API_KEY\""));
+    // Before: the provider's key is another variable, which nothing sets.
+    TestEnvironment::writeFile(config, QByteArray(configured).replace("\"MOCK_API_KEY\"", "\"TEAM_GATEWAY_KEY\""));
+    m_vm->beginCodexConnectionCheck();
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).session.isCodexConnected.get(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 0; }, 30s));
+
+    // Meanwhile, elsewhere: the user points the provider at the key the environment holds.
+    TestEnvironment::writeFile(config, configured);
+    QQuickWindow elsewhere;
+    elsewhere.resize(200, 120);
+    elsewhere.show();
+    const bool noticed = waitUntil(
+        [&] {
+            WindowActivation::activate(&elsewhere, 5s);
+            WindowActivation::activate(window, 5s);
+            return waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get(); }, 4s);
+        },
+        60s);
+    elsewhere.hide();
+    ASSERT_TRUE(noticed) << WritableState(*m_vm).session.codexConnectionDetail.get().toStdString();
+    EXPECT_EQ(WritableState(*m_vm).session.codexConnectionDetail.get(),
+        u"Connected with the Mock provider. GPT models are available in the composer."_s);
+
+    m_vm->settingsFeature().chooseModel(CodexSettings().model);
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with PONG"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG from the configured provider"_s); }));
+    shot(u"signed-in-elsewhere"_s);
 }

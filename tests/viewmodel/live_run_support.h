@@ -160,6 +160,8 @@ protected:
         m_ports.codexRoute = std::make_shared<CodexRunRoute>([location] { return location; });
         m_ports.completionNotifications = &m_notifications;
         Services services = m_ports.services();
+        if (m_realCodexSignIn)
+            services.codex = ProductionPorts::codexCLI([location] { return location; });
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
         m_vm = std::make_unique<AppViewModel>(services);
@@ -294,6 +296,9 @@ protected:
     }
 
     TestPorts m_ports;
+    // The window's Codex sign-in checks ask the real codex (login status, its config.toml), not the
+    // test's port.
+    bool m_realCodexSignIn = false;
     // The mock's kind when not the CLI's own (the hosted route's chat-completions endpoint).
     std::optional<MockServer::Api> m_mockApi;
     ChatCompletionNotificationCenter m_notifications{ DesktopNotifier(std::nullopt) };

@@ -239,6 +239,23 @@ void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
     }));
 }
 
+void AuthController::recheckSignInsOnActivation()
+{
+    // Before start-up has checked anything there is nothing to read again.
+    if (!m_session.isStarted() || std::holds_alternative<ClaudeAuth::Checking>(m_session.state().authState.get()))
+        return;
+    const std::chrono::milliseconds now = m_services.clock->monotonicNow();
+    if (m_lastActivationRecheck && now - *m_lastActivationRecheck < activationRecheckInterval)
+        return;
+    m_lastActivationRecheck = now;
+    const SessionState &session = m_session.state();
+    if (!session.isCodexConnected.get() && !m_codexLoginPollingTask.isRunning())
+        beginCodexConnectionCheck(false);
+    if ((!m_session.isSignedIn() || session.providersNeedingAuth.get().contains(AIProvider::Claude))
+        && !m_loginPollingTask)
+        verifyClaudeAuthentication();
+}
+
 void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 {
     m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);

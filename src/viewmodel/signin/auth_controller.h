@@ -49,6 +49,12 @@ public:
     // is signed in; a terminal that cannot be opened is reported in the Codex detail and the status.
     void startCodexTerminalLogin();
 
+    // The window became active: a sign-in made meanwhile outside the application (a `codex login`
+    // or a Claude login in a terminal, a provider set up in Codex's configuration) is read again
+    // for each agent that is not signed in, quietly; at most once per activationRecheckInterval.
+    void recheckSignInsOnActivation();
+    static constexpr std::chrono::seconds activationRecheckInterval{ 3 };
+
     // Shows that the Codex check runs and starts it; the Claude check follows when asked for.
     void beginCodexConnectionCheck(bool thenCheckClaude);
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
@@ -103,4 +109,5 @@ private:
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
     TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
     TaskHandle m_modelRefreshRetryTask; // the discovery again after one that reached no API
+    std::optional<std::chrono::milliseconds> m_lastActivationRecheck; // monotonic
 };

@@ -457,6 +457,11 @@ void AppViewModel::beginCodexConnectionCheck()
     m_authController->beginCodexConnectionCheck(false);
 }
 
+void AppViewModel::recheckSignInsOnActivation()
+{
+    m_authController->recheckSignInsOnActivation();
+}
+
 void AppViewModel::openNewWindow()
 {
     AppViewModelPeers::shared().requestNewWindow();
