@@ -218,3 +218,55 @@ TEST_F(SendingWindow, ASignInMadeElsewhereIsNoticedWhenTheWindowIsActiveAgain)
     EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG from the configured provider"_s); }));
     shot(u"signed-in-elsewhere"_s);
 }
+
+// With the model server down, the run says so while the CLI retries, on its step line ("Can't
+// reach the API, retrying (2 of 3)", one line that counts up), and its end gives the failure in
+// full, once.
+TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
+{
+    m_environmentOverrides.insert(u"CLAUDE_CODE_MAX_RETRIES"_s, u"3"_s);
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never sent"_s }));
+    m_mock->stop();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Is anybody there?"_s));
+    const auto retryLines = [&](const AgentRunRecord &record) {
+        QStringList lines;
+        for (const AgentRunLogEntry &entry : record.logEntries) {
+            if (entry.text.startsWith(u"Can't reach the API"_s))
+                lines.append(entry.text);
+        }
+        return lines;
+    };
+    QStringList seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const ::Run &run : std::as_const(WritableState(*m_vm).runs.runs)) {
+                if (run.activeAgentRun)
+                    seen = retryLines(*run.activeAgentRun);
+            }
+            return !seen.isEmpty();
+        },
+        60s))
+        << "the run says it is retrying while it does";
+    EXPECT_TRUE(seen.first().startsWith(u"Can't reach the API, retrying ("_s)) << seen.first().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Can't reach the API, retrying"_s); }, 20s))
+        << "shown in the run's steps on screen";
+    shot(u"api-unreachable-retrying"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QString failure = u"API Error: Connection refused"_s;
+    EXPECT_TRUE(waitUntil([&] { return shownText(failure); }, 20s));
+    const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
+    const qsizetype told = std::count_if(messages.cbegin(), messages.cend(), [&](const ChatMessage &message) {
+        const AgentRunRecord *run = message.agentRun();
+        return message.text.contains(failure) || (run && run->finalSummary.contains(failure));
+    });
+    EXPECT_EQ(told, 1) << "the failure is said once";
+    for (const ChatMessage &message : messages) {
+        if (const AgentRunRecord *run = message.agentRun()) {
+            EXPECT_EQ(run->status, AgentRunStatus::Failed);
+            const QStringList lines = retryLines(*run);
+            EXPECT_EQ(lines, QStringList{ u"Can't reach the API, retrying (3 of 3)"_s }) << "one line, counted up";
+        }
+    }
+    shot(u"api-unreachable-failed"_s);
+}
