@@ -17,6 +17,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
@@ -269,4 +270,33 @@ TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
         }
     }
     shot(u"api-unreachable-failed"_s);
+}
+
+// As root outside a sandbox claude refuses Full access at its start. The mode says so when it is
+// chosen and is not taken; a Full access kept from before refuses the send in the composer, with
+// the same words, instead of a run that fails: no run, nothing sent, the text stays.
+TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "claude refuses Full access only to root";
+    m_environmentOverrides.insert(u"IS_SANDBOX"_s, QString());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never asked"_s }, ToolPermissionMode::Ask));
+    const QString refusal = u"Claude refuses Full access while Corvane runs as root. Choose another mode."_s;
+
+    m_vm->requests()->selectApprovalMode(u"fullAccess"_s);
+    EXPECT_EQ(WritableState(*m_vm).preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_TRUE(m_vm->session()->statusText().startsWith(refusal)) << m_vm->session()->statusText().toStdString();
+
+    // A mode kept from before this session.
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
+    const QString message = u"Clean the build folder"_s;
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, message, false));
+    ASSERT_TRUE(pressKeyUntil(
+        Qt::Key_Return, [&] { return m_vm->session()->statusText().startsWith(refusal); }, 30s));
+    shot(u"full-access-as-root"_s);
+    settleBackgroundWork();
+    EXPECT_EQ(composerText(), message);
+    EXPECT_TRUE(WritableState(*m_vm).runs.runs.isEmpty());
+    EXPECT_TRUE(m_mock->requests().isEmpty());
+    EXPECT_TRUE(children("claude").isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "viewmodel/run_control/send_controller.h"
 
+#include "agents/claude/claude_run_options.h"
 #include "model/agent_activity_label.h"
 #include "model/context_key.h"
 #include "model/path_text.h"
@@ -187,6 +188,12 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
         }
     }
     choosePromptAndModes(plan);
+    // A mode the CLI would refuse at its start fails no run: the send stays in the composer.
+    if (const std::optional<QString> refused
+        = usesCodexCLI(plan.provider) ? std::nullopt : ClaudeCLIService::unavailableModeText(plan.permissionMode)) {
+        m_session.showStatus(*refused);
+        return std::nullopt;
+    }
 
     // The hosted routes' secrets are read on the run's own thread; whether they are stored is
     // known here.

@@ -1,5 +1,6 @@
 #include "viewmodel/settings/settings.h"
 
+#include "agents/claude/claude_run_options.h"
 #include "model/selected_model_option.h"
 #include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
@@ -169,8 +170,19 @@ void Settings::togglePlanMode()
             : ToolPermissionMode::Plan);
 }
 
+std::optional<QString> Settings::unavailableModeText(ToolPermissionMode mode) const
+{
+    if (usesCodexCLI(providerForModelID(selectedModelOption().id)))
+        return std::nullopt;
+    return ClaudeCLIService::unavailableModeText(mode);
+}
+
 void Settings::selectApprovalMode(ToolPermissionMode mode)
 {
+    if (const std::optional<QString> refused = unavailableModeText(mode)) {
+        Q_EMIT approvalModeRefused(*refused);
+        return;
+    }
     m_state.selectedPermissionMode.set(mode);
     m_state.lastSelectedNonPlanPermissionMode = mode;
 }

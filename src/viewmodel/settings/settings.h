@@ -52,8 +52,11 @@ public:
     // The composer's plan-mode button: into plan mode, or back to the mode before it.
     void togglePlanMode();
     // The approval-mode menu, the one place the lasting approval mode is chosen: the mode becomes
-    // current (leaving plan mode) and is the one plan mode returns to.
+    // current (leaving plan mode) and is the one plan mode returns to. A mode the selected model's
+    // CLI cannot run in here is not taken: approvalModeRefused says why.
     void selectApprovalMode(ToolPermissionMode mode);
+    // Why the selected model's CLI cannot run in the mode here; none when it can.
+    std::optional<QString> unavailableModeText(ToolPermissionMode mode) const;
     // The mode shown outside plan mode.
     ToolPermissionMode nonPlanPermissionMode() const;
 
@@ -115,6 +118,8 @@ public:
 Q_SIGNALS:
     // A limit of the thread list changed (the thread list reloads once the window has started).
     void threadVisibilityChanged();
+    // The approval mode chosen was not taken; the reason is the sentence the user reads.
+    void approvalModeRefused(const QString &reason);
 
 private:
     void installObservers();

@@ -100,6 +100,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connectConversationAndThreadList();
     connectSignOut();
     m_sessionFeature->reportStoreFileSaves();
+    // An approval mode the agent cannot run in is refused where it is chosen, in the status line.
+    connect(m_settingsController.get(), &Settings::approvalModeRefused, this,
+        [this](const QString &reason) { m_sessionFeature->showStatus(reason); });
 
     m_startupController = std::make_unique<StartupController>(*m_sessionFeature, *m_conversationFeature, m_services,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
