@@ -83,6 +83,41 @@ FocusScope {
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }
+        // The plan the question is about, as the agent wrote it: its first lines, all of it on
+        // request (scrolled within the card when long).
+        ScrollView {
+            id: planView
+
+            property bool expanded: false
+
+            visible: planText.text.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(planText.implicitHeight, 280)
+            clip: true
+            contentWidth: availableWidth
+
+            Text {
+                id: planText
+
+                objectName: "planReadyText"
+                width: planView.availableWidth
+                text: root.requests.activePlanText
+                color: Theme.primaryText
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                maximumLineCount: planView.expanded ? 100000 : 6
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                onTextChanged: planView.expanded = false
+            }
+        }
+        Button {
+            objectName: "planReadyTextToggle"
+            visible: planView.visible && (planText.truncated || planView.expanded)
+            text: planView.expanded ? qsTr("Show less") : qsTr("Show the whole plan")
+            flat: true
+            onClicked: planView.expanded = !planView.expanded
+        }
         Text {
             visible: form.furtherQuestionsText.length > 0
             text: form.furtherQuestionsText

@@ -153,7 +153,7 @@ void StreamEventHandler::handleStreamingEvent(
                     return;
                 if (const auto path = PlainText::nonBlankTrimmed(plan.request.planFilePath))
                     record.planFilePath = *path;
-                Q_EMIT planExitRequested(run.runID);
+                Q_EMIT planExitRequested(run.runID, plan.request.plan);
                 step.force = true;
             },
             [&](const StreamingEvent::ApprovalRequest &approval) {

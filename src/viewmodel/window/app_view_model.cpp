@@ -250,8 +250,9 @@ void AppViewModel::connectRunsToRequestsAndGit()
     connect(&runs, &Runs::planQuestionsAsked, this, [this](const PlanUserInputRequest &request, const QUuid &runID) {
         m_requestsFeature->plans().handlePlanUserInputRequest(request, runID);
     });
-    connect(&runs, &Runs::planExitRequested, this,
-        [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
+    connect(&runs, &Runs::planExitRequested, this, [this](const QUuid &runID, const QString &plan) {
+        m_requestsFeature->plans().handlePlanExitModeRequest(runID, plan);
+    });
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
             m_runChanges->adoptCreatedFileDiff(runID, path, rows);
