@@ -300,3 +300,39 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     EXPECT_TRUE(m_mock->requests().isEmpty());
     EXPECT_TRUE(children("claude").isEmpty());
 }
+
+// What the user types while the approval card holds the composer's place is not lost: the card
+// keeps its keys (Return, "2", Escape) for its answers, and every other text typed goes to the
+// draft, which the composer shows once the card has gone.
+TEST_F(SendingWindow, TextTypedWhileTheApprovalCardShowsGoesToTheDraft)
+{
+    // A command that changes a file, which the agent must ask for.
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch typed-marker"_s,
+                                      u"--final-text"_s, u"Command finished."_s },
+        ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Run the check"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    QQuickItem *prompt = named(u"permissionPrompt"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            WindowActivation::activate(window, 5s);
+            return prompt->hasActiveFocus();
+        },
+        30s))
+        << "the card takes the focus over";
+    const QString typed = u"and then the tests"_s;
+    for (const QChar character : typed)
+        QTest::keyClick(window, character.toLatin1());
+    EXPECT_EQ(composerText(), typed) << "the keys went to the draft";
+    shot(u"typed-while-approving"_s);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *button = named(u"permissionAllowOnceButton"_s))
+                click(button);
+            return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s);
+        },
+        20s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(composerText(), typed);
+    EXPECT_EQ(named(u"composerTextArea"_s)->property("text").toString(), typed) << "shown in the composer";
+}
