@@ -313,16 +313,20 @@ TEST_F(SendingWindow, TextTypedWhileTheApprovalCardShowsGoesToTheDraft)
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Run the check"_s));
     ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
     QQuickItem *prompt = named(u"permissionPrompt"_s);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            WindowActivation::activate(window, 5s);
-            return prompt->hasActiveFocus();
-        },
-        30s))
-        << "the card takes the focus over";
+    // Other test windows on the display can take the focus at any time: each key is pressed while
+    // the card holds it.
     const QString typed = u"and then the tests"_s;
-    for (const QChar character : typed)
-        QTest::keyClick(window, character.toLatin1());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!WindowActivation::activate(window, 5s) || !prompt->hasActiveFocus())
+                    return false;
+                QTest::keyClick(window, typed[i].toLatin1());
+                return composerText().size() > i;
+            },
+            30s))
+            << "the card holds the focus and takes the key";
+    }
     EXPECT_EQ(composerText(), typed) << "the keys went to the draft";
     shot(u"typed-while-approving"_s);
     EXPECT_TRUE(waitUntil(
