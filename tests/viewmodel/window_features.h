@@ -120,7 +120,7 @@ struct WindowFeatures : SignInFeatures {
                 plans.handlePlanUserInputRequest(request, runID);
             });
         QObject::connect(&runs, &Runs::planExitRequested, &window,
-            [this](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); });
+            [this](const QUuid &runID, const QString &plan) { plans.handlePlanExitModeRequest(runID, plan); });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();

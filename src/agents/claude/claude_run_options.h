@@ -97,6 +97,13 @@ BuiltOptions buildOneShotOptionArguments(
 // "bypassPermissions", "plan".
 QString permissionModeArgument(ToolPermissionMode mode, const QString &executable);
 
+// Why `claude` cannot run in this mode here, as the user reads it; none when it can. The CLI refuses
+// to skip its permission checks (Full access) for root unless IS_SANDBOX=1 says it runs in a
+// sandbox; `isRoot` and `isSandbox` are this process's, which the CLI inherits.
+std::optional<QString> unavailableModeText(ToolPermissionMode mode, bool isRoot, bool isSandbox);
+// The same for this process.
+std::optional<QString> unavailableModeText(ToolPermissionMode mode);
+
 // The value given with "--effort": the effort itself when the CLI's help lists it (or lists no
 // levels), else the nearest level it lists (the highest one below, or the lowest above). None
 // when the effort is no level at all and the CLI lists its levels: the option is then left out,

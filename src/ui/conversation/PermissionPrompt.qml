@@ -9,7 +9,8 @@ import Corvane.Ui.Conversation
 // The permission prompt that takes the composer's place while a run waits: the question, the
 // command, the file changes it would make, and the three answers. Return allows once, "2" allows
 // for the session and Escape denies, but only while the prompt holds the focus and not in the first
-// half second after a request is shown.
+// half second after a request is shown. Other text typed meanwhile goes to the composer's draft,
+// which shows it once the prompt has gone.
 FocusScope {
     id: root
 
@@ -31,6 +32,9 @@ FocusScope {
         if (choice !== PromptKeyGate.None) {
             event.accepted = true;
             root.answer(choice);
+        } else if (gate.isTypedText(event.text, event.modifiers)) {
+            event.accepted = true;
+            root.viewModel.composer.appendTypedText(event.text);
         }
     }
 

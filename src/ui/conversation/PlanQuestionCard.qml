@@ -81,6 +81,40 @@ FocusScope {
             minimumPixelSize: 14
             elide: Text.ElideRight
         }
+        // The plan the question is about, as the agent wrote it: its first lines, all of it on
+        // request (scrolled within the card when long).
+        ScrollView {
+            id: planView
+
+            property bool expanded: false
+
+            visible: planText.text.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(planText.implicitHeight, 280)
+            clip: true
+            contentWidth: availableWidth
+
+            PlainText {
+                id: planText
+
+                objectName: "planReadyText"
+                width: planView.availableWidth
+                text: root.requests.activePlanText
+                color: Theme.primaryText
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                maximumLineCount: planView.expanded ? 100000 : 6
+                elide: Text.ElideRight
+                onTextChanged: planView.expanded = false
+            }
+        }
+        Button {
+            objectName: "planReadyTextToggle"
+            visible: planView.visible && (planText.truncated || planView.expanded)
+            text: planView.expanded ? qsTr("Show less") : qsTr("Show the whole plan")
+            flat: true
+            onClicked: planView.expanded = !planView.expanded
+        }
         PlainText {
             visible: form.furtherQuestionsText.length > 0
             text: form.furtherQuestionsText

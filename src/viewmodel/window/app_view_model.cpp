@@ -97,6 +97,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connectConversationAndThreadList();
     connectSignOut();
     m_sessionFeature->reportStoreFileSaves();
+    // An approval mode the agent cannot run in is refused where it is chosen, in the status line.
+    connect(m_settingsController.get(), &Settings::approvalModeRefused, this,
+        [this](const QString &reason) { m_sessionFeature->showStatus(reason); });
 
     m_startupController = std::make_unique<StartupController>(*m_sessionFeature, *m_conversationFeature, m_services,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
@@ -212,7 +215,7 @@ void AppViewModel::buildRunControl()
     m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
         *m_settingsController, *m_threadMetadataController, *m_runDiffController, *m_runFinishController,
-        *m_conversationContext, *m_composerController);
+        *m_conversationContext, *m_composerController, *m_authController);
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
@@ -244,8 +247,9 @@ void AppViewModel::connectRunsToRequestsAndGit()
     connect(&runs, &Runs::planQuestionsAsked, this, [this](const PlanUserInputRequest &request, const QUuid &runID) {
         m_requestsFeature->plans().handlePlanUserInputRequest(request, runID);
     });
-    connect(&runs, &Runs::planExitRequested, this,
-        [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
+    connect(&runs, &Runs::planExitRequested, this, [this](const QUuid &runID, const QString &plan) {
+        m_requestsFeature->plans().handlePlanExitModeRequest(runID, plan);
+    });
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
             m_runChanges->adoptCreatedFileDiff(runID, path, rows);
@@ -452,6 +456,11 @@ void AppViewModel::startCodexTerminalLogin()
 void AppViewModel::beginCodexConnectionCheck()
 {
     m_authController->beginCodexConnectionCheck(false);
+}
+
+void AppViewModel::recheckSignInsOnActivation()
+{
+    m_authController->recheckSignInsOnActivation();
 }
 
 void AppViewModel::openNewWindow()
