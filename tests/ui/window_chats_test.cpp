@@ -324,8 +324,14 @@ TEST_F(ChatsWindow, TitlesWithMarkupShowAsTyped)
     };
     expectPlain(1, "the pill");
 
-    click(named(u"notchPill"_s));
-    ASSERT_TRUE(settle([&] { return threadCard(thread.id) && threadCard(thread.id)->opacity() > 0.99; }));
+    // The pill settles into place as the window opens, and other windows on the shared display can
+    // end its hover: the pointer rests on the still pill until the panel shows the card.
+    const std::optional<QPoint> pillCentre = centreWhenStill(u"notchPill"_s);
+    ASSERT_TRUE(pillCentre);
+    ASSERT_TRUE(settle([&] {
+        QTest::mouseMove(window, *pillCentre);
+        return threadCard(thread.id) && threadCard(thread.id)->opacity() > 0.99;
+    }));
     expectPlain(2, "the pill and the panel's card");
     QQuickItem *card = threadCard(thread.id);
     QTest::mouseMove(window, card->mapToScene(QPointF(60, 20)).toPoint());
