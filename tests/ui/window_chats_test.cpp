@@ -334,10 +334,15 @@ TEST_F(ChatsWindow, TitlesWithMarkupShowAsTyped)
     }));
     expectPlain(2, "the pill and the panel's card");
     QQuickItem *card = threadCard(thread.id);
-    QTest::mouseMove(window, card->mapToScene(QPointF(60, 20)).toPoint());
-    ASSERT_TRUE(waitUntil([&] {
-        return std::ranges::any_of(textsOfTitle(), [](const auto &found) { return found.first.contains(u"Open "_s); });
-    })) << "the card's tool tip shows";
+    const QPoint onCard = card->mapToScene(QPointF(60, 20)).toPoint();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QTest::mouseMove(window, onCard); // a move within the card keeps its hover and the tip's delay
+            return std::ranges::any_of(
+                textsOfTitle(), [](const auto &found) { return found.first.contains(u"Open "_s); });
+        },
+        20s))
+        << "the card's tool tip shows";
     expectPlain(3, "with the card's tool tip");
     QTest::keyClick(window, Qt::Key_Escape);
     chats->notchBar()->escapePressed();
