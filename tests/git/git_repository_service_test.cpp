@@ -86,6 +86,8 @@ TEST(GitSnapshot, FullRepository_EveryField)
         { { u"a.txt"_s, 2, 1 }, { u"image.bin"_s, 0, 0, true }, { u"naïve ü.txt"_s, 1, 0 },
             { u"blob.dat"_s, 1, 0, false, true }, { u"docs/.keep"_s, 1, 0, false, true },
             { u"new.txt"_s, 2, 0, false, true }, { u"nul.dat"_s, 1, 0, true, true } },
+        {},
+        { 3, 2, 0 },
     };
     EXPECT_EQ(*snapshot, expected);
 }

@@ -14,6 +14,7 @@ Item {
     required property string deletionsText
     required property bool isExpanded
     required property bool isBinary
+    required property bool isConflicted
     property GitPanelViewModel controller
 
     signal expandedChangeRequested(bool expanded)
@@ -94,6 +95,17 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
 
+                    Text {
+                        objectName: "conflictMark"
+                        visible: root.isConflicted
+                        text: qsTr("conflict")
+                        color: Theme.systemOrange
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: qsTr("In conflict")
+                    }
                     Text {
                         objectName: "binaryMark"
                         visible: root.isBinary

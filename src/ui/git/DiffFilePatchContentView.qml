@@ -22,7 +22,24 @@ Item {
             root.discardConfirmationRequested(question, () => root.patch.revertLine(row));
     }
 
-    implicitHeight: patch.content === DiffFilePatch.Lines ? box.height : message.implicitHeight + 16
+    implicitHeight: (patch.content === DiffFilePatch.Lines ? box.y + box.height : message.implicitHeight + 16)
+
+    // Over the rows of a file in conflict: what its markers are and how it leaves the conflict.
+    Text {
+        id: conflictNote
+
+        objectName: "conflictNote"
+        width: parent.width
+        visible: root.patch.isConflicted && root.patch.content === DiffFilePatch.Lines
+        height: visible ? implicitHeight + 6 : 0
+        text: qsTr("In conflict: the lines between the markers are both sides of the merge. Resolve them in the file, then stage it.")
+        color: Theme.systemOrange
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
 
     Row {
         id: message
@@ -54,6 +71,7 @@ Item {
         id: box
 
         objectName: "diffBox"
+        y: conflictNote.height
         width: parent.width
         height: root.patch.boxHeight + 16
         visible: root.patch.content === DiffFilePatch.Lines

@@ -146,8 +146,15 @@ Item {
         anchors.bottomMargin: 10
         visible: panelModel.showsBulkBar
         actionsEnabled: panelModel.bulkActionsEnabled
+        revertAllEnabled: panelModel.revertAllEnabled
         onRevertAllRequested: confirmation.ask(panelModel.revertAllQuestion, () => panelModel.revertAll())
-        onStageAllRequested: panelModel.stageAll()
+        onStageAllRequested: {
+            const question = panelModel.stageAllQuestion;
+            if (question.length === 0)
+                panelModel.stageAll();
+            else
+                confirmation.ask(question, () => panelModel.stageAll(), qsTr("Stage anyway"));
+        }
     }
 
     DiffDiscardConfirmation {

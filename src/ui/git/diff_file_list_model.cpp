@@ -8,10 +8,13 @@ void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QSt
     QList<Row> next;
     next.reserve(files.size());
     for (const GitDiffFile &file : files) {
-        // A binary file's counts are git's placeholders, not lines: the row says "binary" instead.
-        next.append({ file.path, 0, file.isBinary ? QString() : DiffLayout::additionsText(file.additions),
-            file.isBinary ? QString() : DiffLayout::deletionsText(file.deletions), expandedPaths.contains(file.path),
-            file.isBinary });
+        // A binary file's counts are git's placeholders, not lines: the row says "binary" instead. A
+        // file in conflict counts its markers and the other side's lines against one side: the row
+        // says "conflict".
+        const bool counted = !file.isBinary && !file.isConflicted;
+        next.append({ file.path, 0, counted ? DiffLayout::additionsText(file.additions) : QString(),
+            counted ? DiffLayout::deletionsText(file.deletions) : QString(), expandedPaths.contains(file.path),
+            file.isBinary, file.isConflicted });
     }
     KeyedRows::apply(*this, m_rows, std::move(next));
 }
@@ -37,6 +40,8 @@ QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
         return row.isExpanded;
     case IsBinaryRole:
         return row.isBinary;
+    case IsConflictedRole:
+        return row.isConflicted;
     case RevisionRole:
         return row.revision;
     default:
@@ -52,6 +57,7 @@ QHash<int, QByteArray> DiffFileListModel::roleNames() const
         { DeletionsTextRole, "deletionsText" },
         { IsExpandedRole, "isExpanded" },
         { IsBinaryRole, "isBinary" },
+        { IsConflictedRole, "isConflicted" },
         { RevisionRole, "revision" },
     };
 }

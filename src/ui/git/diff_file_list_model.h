@@ -21,6 +21,7 @@ public:
         DeletionsTextRole, // "-2", or empty
         IsExpandedRole,
         IsBinaryRole, // git compares the file as bytes: no line rows, no counts shown
+        IsConflictedRole, // unmerged: marked in conflict instead of its counts
         RevisionRole,
     };
     Q_ENUM(Role)
@@ -42,6 +43,7 @@ private:
         QString deletionsText;
         bool isExpanded = false;
         bool isBinary = false;
+        bool isConflicted = false;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

@@ -22,6 +22,8 @@ class DiffFilePatch : public GitViewClient
     Q_PROPERTY(int longestTextLength READ longestTextLength NOTIFY changed)
     Q_PROPERTY(bool isCopyLoading READ isCopyLoading NOTIFY changed)
     Q_PROPERTY(bool isCopied READ isCopied NOTIFY changed)
+    // Unmerged: its rows show the conflict markers and offer no actions.
+    Q_PROPERTY(bool isConflicted READ isConflicted NOTIFY changed)
 
 public:
     enum class Content { Loading, Lines, NoDiff, Binary };
@@ -38,6 +40,7 @@ public:
     int longestTextLength() const { return m_lines.longestTextLength(); }
     bool isCopyLoading() const;
     bool isCopied() const;
+    bool isConflicted() const { return m_file && m_file->isConflicted; }
 
     Q_INVOKABLE void copyDiff();
     // The change block of the line in that row.

@@ -23,6 +23,7 @@ struct GitRepositoryView {
     QString unavailableReason = QStringLiteral("No Git repository selected."); // empty after a load
     GitChangeSummary stagedSummary;
     GitChangeSummary unstagedSummary;
+    GitChangeSummary revertableSummary; // what revert all discards: the unstaged files outside conflicts
     GitPushAvailability pushAvailability{ false, false, std::nullopt, QStringLiteral("No Git repository selected.") };
     bool isGitHubCLIInstalled = false;
     QList<GitCommit> commits; // newest first

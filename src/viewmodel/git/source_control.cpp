@@ -58,6 +58,7 @@ void clearRepository(GitRepositoryView &state, const QString &reason)
     state.unavailableReason = reason;
     state.stagedSummary = {};
     state.unstagedSummary = {};
+    state.revertableSummary = {};
     state.pushAvailability = { false, false, std::nullopt, reason.isEmpty() ? initial.unavailableReason : reason };
     state.isGitHubCLIInstalled = false;
     state.commits.clear();
@@ -212,6 +213,7 @@ void SourceControl::startSnapshotLoad(const QUuid &requestID)
                     s.localBranches = snapshot.localBranches;
                     s.stagedSummary = snapshot.stagedSummary;
                     s.unstagedSummary = snapshot.unstagedSummary;
+                    s.revertableSummary = snapshot.revertableSummary;
                     s.pushAvailability = snapshot.pushAvailability;
                     s.isGitHubCLIInstalled = snapshot.isGitHubCLIInstalled;
                     s.commits = snapshot.commits;
@@ -283,9 +285,9 @@ void SourceControl::runBulkAction(GitActions::BulkAction action)
     m_session.showStatus(GitActions::progressText(action));
     BackgroundJob::run(
         this, [action, root = *m_state.repository.get().repositoryRoot] { return GitActions::run(action, root); },
-        [this, action](std::expected<void, Git::ErrorType> result) {
+        [this](const std::expected<QString, Git::ErrorType> &result) {
             change([](GitRepositoryView &s) { s.isApplyingBulkAction = false; });
-            m_session.showStatus(result ? GitActions::doneText(action) : Git::userMessage(result.error()));
+            m_session.showStatus(result ? *result : Git::userMessage(result.error()));
             if (result)
                 refreshGitState();
         });

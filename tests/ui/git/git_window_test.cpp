@@ -211,6 +211,55 @@ TEST_F(GitWindow, DiscardingAsksFirst)
     ASSERT_TRUE(waitUntil([&] { return statusText() == u"Reverted all unstaged changes"_s; }));
 }
 
+// A merge stopped on a conflict in notes.txt: its row says "conflict" and opens to the markers,
+// with no block actions; revert all leaves it out and says so; stage all asks first.
+TEST_F(GitWindow, AFileInConflictShowsItsMarkersAndIsLeftOut)
+{
+    repo.write(u"draft.txt"_s, "draft\n");
+    repo.commitAll(u"Draft"_s);
+    repo.mergeConflicting(u"notes.txt"_s, "one\nours\n", "one\ntheirs\n");
+    const QByteArray conflicted = *repo.read(u"notes.txt"_s);
+    repo.write(u"draft.txt"_s, "draft\nmore\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+
+    openFile(u"notes.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"<<<<<<< HEAD"_s) && drive.textItem(u">>>>>>> topic"_s); }));
+    QQuickItem *header = drive.textItem(u"notes.txt"_s)->parentItem();
+    EXPECT_TRUE(drive.item(u"conflictMark"_s, true, header));
+    EXPECT_FALSE(drive.item(u"additionsCount"_s, true, header));
+    EXPECT_TRUE(drive.item(u"conflictNote"_s));
+    // Pointing at a marker offers nothing to stage or revert.
+    for (int turn = 0; turn < 5; ++turn) {
+        drive.pointAt(drive.centre(drive.textItem(u"======="_s)));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(drive.item(u"diffLineStageButton"_s));
+    drive.saveScreenshot("diff-panel-conflict");
+
+    const auto question = [&] {
+        QQuickItem *text = drive.item(u"discardQuestion"_s);
+        return text ? text->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return drive.click(u"stageAllButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_TRUE(question().startsWith(u"notes.txt still holds conflict markers."_s)) << question().toStdString();
+    ASSERT_TRUE(drive.click(u"cancelDiscardButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return question().isEmpty(); }));
+    EXPECT_FALSE(repo.git({ u"ls-files"_s, u"-u"_s }).isEmpty()) << "nothing staged";
+
+    ASSERT_TRUE(drive.click(u"revertAllButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_TRUE(question().contains(u"of 1 file: 1 line added and 0 lines removed. notes.txt is in conflict"_s))
+        << question().toStdString();
+    ASSERT_TRUE(drive.click(u"confirmDiscardButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"draft.txt"_s) == "draft\n"; }));
+    EXPECT_EQ(repo.read(u"notes.txt"_s), conflicted);
+    EXPECT_TRUE(waitUntil([&] {
+        return statusText() == u"Reverted all unstaged changes. notes.txt is in conflict and stays as it is."_s;
+    })) << statusText().toStdString();
+}
+
 // A staged block shows apart, under its heading, with unstage instead of stage and revert, and
 // the status line says what happened.
 TEST_F(GitWindow, AStagedBlockShowsStagedWithUnstage)
