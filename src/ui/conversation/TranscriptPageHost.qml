@@ -133,6 +133,8 @@ Item {
 
     WebTranscriptPopoverLayer {
         anchors.fill: parent
+        topInset: root.feed.topPadding()
+        bottomInset: root.bottomInsetHeight
         hovering: root.isHoveringSubagent
         hoverPayload: root.hoverPayload
         reasoningPresented: root.reasoningOpen

@@ -26,6 +26,8 @@ RunCardChrome {
 
     Accessible.role: Accessible.Dialog
     Accessible.name: changes.title
+    // As tall as what it shows (the layer caps it and its list then scrolls), 16 in from each edge.
+    implicitHeight: layout.implicitHeight + 32
 
     RunChangesCardModel {
         id: changes
@@ -36,6 +38,8 @@ RunCardChrome {
     }
 
     ColumnLayout {
+        id: layout
+
         anchors.fill: parent
         spacing: 12
 
@@ -86,6 +90,7 @@ RunCardChrome {
 
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
             visible: changes.count > 0
             clip: true
             spacing: 2
