@@ -13,6 +13,21 @@ Item {
 
     signal discardConfirmationRequested(string question, var discard)
 
+    // Stages (or unstages, for a staged one) or reverts the block of the keyboard's current line.
+    function actOnCurrent(reverting) {
+        const row = lines.currentIndex;
+        if (row < 0 || !root.patch.hasActions(row))
+            return;
+        if (root.patch.isStagedRow(row)) {
+            if (!reverting)
+                root.patch.unstageLine(row);
+        } else if (reverting) {
+            root.revert(row);
+        } else {
+            root.patch.stageLine(row);
+        }
+    }
+
     // Reverts the row's block, asking first when that deletes the whole file.
     function revert(row) {
         const question = root.patch.revertQuestion(row);
@@ -105,6 +120,19 @@ Item {
             contentWidth: GitViews.diffStackWidth(width + 14, root.patch.longestTextLength, metrics.averageCharacterWidth)
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             boundsBehavior: Flickable.StopAtBounds
+            // The keyboard reaches every change: Tab into the lines, the arrows to a line, Return
+            // stages (or unstages) its block and Delete reverts it.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: -1
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Diff lines")
+            Accessible.description: qsTr("Arrow keys choose a line; Return stages its change, Delete reverts it.")
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0)
+                currentIndex = root.patch.firstActionRow()
+            Keys.onReturnPressed: root.actOnCurrent(false)
+            Keys.onEnterPressed: root.actOnCurrent(false)
+            Keys.onDeletePressed: root.actOnCurrent(true)
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AsNeeded
             }
@@ -161,6 +189,9 @@ Item {
                     hasActions: cell.hasActions
                     isActionInFlight: cell.isActionInFlight
                     isStaged: cell.isStaged
+                    isCurrent: cell.ListView.isCurrentItem && lines.activeFocus
+                    // The box's right edge, in the row: the row is as wide as the longest line.
+                    visibleRight: lines.contentX - lines.originX + lines.width
                     onStageRequested: root.patch.stageLine(cell.index)
                     onUnstageRequested: root.patch.unstageLine(cell.index)
                     onRevertRequested: root.revert(cell.index)

@@ -4,8 +4,10 @@ import Corvane.Ui.Git
 
 // One line of a diff: an accent bar, the old and new line numbers and the text, coloured by kind;
 // the truncation notice for the truncation row; nothing for a run of omitted context. Given
-// actions, an added or deleted line offers revert and stage while the pointer is over it, and keeps
-// them, disabled with a spinner, while its action runs. Built with the line alone it never does.
+// actions, an added or deleted line offers revert and stage while the pointer is over it or it is
+// the keyboard's current line, and keeps them, disabled with a spinner, while its action runs.
+// Built with the line alone it never does. The actions stand at the visible right edge of the box
+// the row scrolls in, however long the line: a long line scrolls under them.
 Item {
     id: root
 
@@ -19,6 +21,10 @@ Item {
     property bool isActionInFlight: false
     // A block already in the index: marked, and offering unstage instead of stage and revert.
     property bool isStaged: false
+    // The keyboard's current line of a focused diff: shows its actions as a hovered one does.
+    property bool isCurrent: false
+    // Where, in the row, the box it scrolls in ends on the right; the whole row by default.
+    property real visibleRight: width
 
     signal stageRequested
     signal unstageRequested
@@ -26,7 +32,7 @@ Item {
 
     readonly property bool isCode: kind === "context" || kind === "addition" || kind === "deletion"
     readonly property bool isTruncation: kind === "truncated"
-    readonly property bool isHovering: rowHover.hovered || capsule.hovered
+    readonly property bool isHovering: rowHover.hovered || capsule.hovered || isCurrent
     readonly property color green: "#30d158"
     readonly property color red: Theme.destructive
     readonly property bool showsCapsule: GitViews.showsActionCapsule(kind, hasActions, isHovering, isActionInFlight)
@@ -120,11 +126,19 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "currentLineFrame"
+        anchors.fill: parent
+        visible: root.isCurrent
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.accent
+    }
+
     DiffLineActionCapsule {
         id: capsule
 
-        anchors.right: parent.right
-        anchors.rightMargin: 6
+        x: Math.max(0, Math.min(root.width, root.visibleRight) - width - 6)
         anchors.verticalCenter: parent.verticalCenter
         visible: root.showsCapsule
         isActionInFlight: root.isActionInFlight

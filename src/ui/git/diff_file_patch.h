@@ -50,6 +50,10 @@ public:
     // What to ask before reverting the row's block, when that deletes the whole file (the block of
     // an untracked file); empty when the revert needs no question.
     Q_INVOKABLE QString revertQuestion(int row) const;
+    // What the keyboard reaches: the row its focus starts on, and what a row offers.
+    Q_INVOKABLE int firstActionRow() const { return m_lines.firstActionRow(); }
+    Q_INVOKABLE bool hasActions(int row) const { return m_lines.hasActions(row); }
+    Q_INVOKABLE bool isStagedRow(int row) const { return m_lines.isStaged(row); }
 
 Q_SIGNALS:
     void filePathChanged();

@@ -5,6 +5,8 @@
 #include "ui/git/diff_layout.h"
 #include "viewmodel/base/keyed_rows.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void DiffLineListModel::setLines(
@@ -30,6 +32,14 @@ std::optional<GitDiffLine> DiffLineListModel::line(int row) const
     if (row < 0 || row >= m_rows.size())
         return std::nullopt;
     return m_rows.at(row).line;
+}
+
+int DiffLineListModel::firstActionRow() const
+{
+    const auto first = std::ranges::find_if(m_rows, &Row::hasActions);
+    if (first == m_rows.cend())
+        return m_rows.isEmpty() ? -1 : 0;
+    return int(first - m_rows.cbegin());
 }
 
 int DiffLineListModel::rowCount(const QModelIndex &parent) const

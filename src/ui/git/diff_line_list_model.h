@@ -39,6 +39,11 @@ public:
     void setLines(const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs = {});
     // The line shown in the row; none for a row out of range.
     std::optional<GitDiffLine> line(int row) const;
+    // Whether the row offers its block's actions, and whether that block is staged (false out of range).
+    bool hasActions(int row) const { return row >= 0 && row < m_rows.size() && m_rows.at(row).hasActions; }
+    bool isStaged(int row) const { return row >= 0 && row < m_rows.size() && m_rows.at(row).isStaged; }
+    // The first row with actions; the first row when none has any, -1 without rows.
+    int firstActionRow() const;
     // The most characters of any line's text, for the width of the rows.
     int longestTextLength() const { return m_longestTextLength; }
 

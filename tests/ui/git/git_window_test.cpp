@@ -132,6 +132,47 @@ TEST_F(GitWindow, StagingOneAddedLineStagesExactlyThatLine)
     EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s })), QStringList{ u"+also added"_s });
 }
 
+// Without the pointer: Tab reaches the lines, the first change shows its actions, Return stages it;
+// the arrows reach the next change, whose revert Delete asks for.
+TEST_F(GitWindow, TheKeyboardStagesAndRevertsAChange)
+{
+    repo.write(u"notes.txt"_s, "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nalso added\nten\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+    openFile(u"notes.txt"_s);
+    QQuickItem *lines = drive.item(u"diffLines"_s);
+    ASSERT_TRUE(lines);
+    // The panel has the keyboard, as it has once the user clicked in it.
+    view.rootObject()->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        return lines->hasActiveFocus();
+    }));
+    const auto currentShowsActions = [&](const QString &text) {
+        QQuickItem *row = drive.diffLineRow(text);
+        return row && drive.item(u"currentLineFrame"_s, true, row) && drive.item(u"diffLineStageButton"_s, true, row);
+    };
+    ASSERT_TRUE(waitUntil([&] { return currentShowsActions(u"added alone"_s); }));
+    drive.saveScreenshot("diff-panel-keyboard");
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return !repo.git({ u"diff"_s, u"--cached"_s }).isEmpty() && !git.isLoadingGitData();
+    }));
+    EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s, u"--cached"_s })), QStringList{ u"+added alone"_s });
+
+    // The lines were read again: the focus goes back to them and down to the next change.
+    ASSERT_TRUE(waitUntil([&] {
+        if (QQuickItem *reloaded = drive.item(u"diffLines"_s); reloaded && !reloaded->hasActiveFocus())
+            reloaded->forceActiveFocus(Qt::TabFocusReason);
+        if (!currentShowsActions(u"also added"_s))
+            QTest::keyClick(&view, Qt::Key_Down);
+        return currentShowsActions(u"also added"_s);
+    }));
+    QTest::keyClick(&view, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return !repo.read(u"notes.txt"_s).value_or(QByteArray()).contains("also added"); }));
+    EXPECT_EQ(repo.git({ u"diff"_s }), QByteArray());
+}
+
 TEST_F(GitWindow, RevertingABlockTakesExactlyThatBlockFromTheFile)
 {
     repo.write(u"notes.txt"_s, "one\nTWO\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\nafter ten\n");
