@@ -53,11 +53,12 @@ protected:
         return result ? result->output : QString();
     }
 
-    // Sends the edit and returns the finished run's record (with its final ref) as the window shows it.
-    std::optional<AgentRunRecord> runTheEdit()
+    // Sends the edit (with this prompt) and returns the finished run's record (with its final ref)
+    // as the window shows it.
+    std::optional<AgentRunRecord> runTheEdit(const QString &prompt = QStringLiteral("Rewrite the notes"))
     {
         using namespace Qt::StringLiterals;
-        send(u"Rewrite the notes"_s);
+        send(prompt);
         if (!waitForRunsToEnd())
             return std::nullopt;
         std::optional<AgentRunRecord> shown;

@@ -20,9 +20,13 @@ RunCardChrome {
     property string runID
     // The "<run id>|<path>" keys of the files whose diff was copied a moment ago.
     property var copiedKeys: []
+    // What the card's last undo, redo or copy came to, in full; empty when there is nothing to say.
+    property string noticeText
+    property bool noticeIsFailure: false
 
     signal actionRequested(string action)
     signal copyRequested(string filePath)
+    signal noticeDismissed
 
     Accessible.role: Accessible.Dialog
     Accessible.name: changes.title
@@ -77,6 +81,42 @@ RunCardChrome {
             RunChangesActionControl {
                 control: changes.actionControl
                 onActionRequested: action => root.actionRequested(action)
+            }
+        }
+        // Under the action, where the user pressed it: the outcome, wrapped, never cut.
+        RowLayout {
+            objectName: "changesNotice"
+            Layout.fillWidth: true
+            visible: root.noticeText.length > 0
+            spacing: 8
+
+            Text {
+                objectName: "changesNoticeText"
+                Layout.fillWidth: true
+                text: root.noticeText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: TimelineStyle.subheadlineSize
+                color: root.noticeIsFailure ? TimelineStyle.red : Theme.secondaryText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Text {
+                objectName: "dismissChangesNotice"
+                Layout.alignment: Qt.AlignTop
+                text: qsTr("Dismiss")
+                textFormat: Text.PlainText
+                font.pixelSize: TimelineStyle.captionSize
+                font.weight: Font.Medium
+                color: Theme.secondaryText
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.noticeDismissed()
+
+                TapHandler {
+                    cursorShape: Qt.PointingHandCursor
+                    onTapped: root.noticeDismissed()
+                }
             }
         }
         Text {

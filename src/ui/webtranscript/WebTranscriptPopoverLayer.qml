@@ -25,10 +25,10 @@ Item {
 
     readonly property rect reasoningFrame: PopoverPlacement.runCardFrame(root.width, root.height,
         root.reasoningPayload.anchorX, root.reasoningPayload.anchorY, 520, 360,
-        reasoningLoader.item ? reasoningLoader.item.implicitHeight : 0, root.topInset, root.bottomInset)
+        reasoningLoader.item ? (reasoningLoader.item as Item).implicitHeight : 0, root.topInset, root.bottomInset)
     readonly property rect changesFrame: PopoverPlacement.runCardFrame(root.width, root.height,
         root.changesPayload.anchorX, root.changesPayload.anchorY, 560, 400,
-        changesLoader.item ? changesLoader.item.implicitHeight : 0, root.topInset, root.bottomInset)
+        changesLoader.item ? (changesLoader.item as Item).implicitHeight : 0, root.topInset, root.bottomInset)
 
     SubagentHoverCard {
         id: hoverCard

@@ -37,4 +37,6 @@ void GitPanelViewModel::announceChanges(const GitRepositoryView &previous)
         Q_EMIT actionsInFlightChanged();
     if (previous.isLoadingGitData != now.isLoadingGitData)
         Q_EMIT loadingChanged();
+    if (previous.actionNotice != now.actionNotice)
+        Q_EMIT actionNoticeChanged();
 }
