@@ -51,6 +51,28 @@ QString shortHash(const QString &hash)
     return hash.left(8);
 }
 
+// A rename diff as the change of the file under its new name: its header ("rename from", the old
+// path's "---" line) made a plain one of the new path, so that a block's patch changes that file
+// in the index and leaves the rename as it is.
+QString changeUnderNewName(const QString &renameDiff)
+{
+    const qsizetype hunks = renameDiff.indexOf("\n@@"_L1);
+    if (hunks < 0)
+        return renameDiff;
+    QString newSide;
+    for (const QStringView line : QStringView(renameDiff).first(hunks).split(u'\n')) {
+        if (line.startsWith("+++ "_L1))
+            newSide = line.sliced(4).toString();
+    }
+    // "b/<path>", quoted by git when the path asks for it: the same with "a/" is its old side.
+    QString oldSide = newSide;
+    if (const qsizetype prefix = oldSide.indexOf("b/"_L1); prefix >= 0 && prefix <= 1)
+        oldSide.replace(prefix, 2, u"a/"_s);
+    if (newSide.isEmpty())
+        return renameDiff;
+    return u"diff --git %1 %2\n--- %1\n+++ %2"_s.arg(oldSide, newSide) + renameDiff.sliced(hunks);
+}
+
 struct SheetTexts {
     QString failureTitle;
     QString successText;
@@ -205,7 +227,8 @@ UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
         return parsed;
     // The staged diff parsed on its own, so its blocks carry its own file header and line numbers.
     UnifiedDiff::ParsedUnifiedDiff staged
-        = UnifiedDiff::parseUnifiedDiffLines(sides.staged, std::max<qsizetype>(rowLimit - parsed.rows.size(), 0));
+        = UnifiedDiff::parseUnifiedDiffLines(sides.isRenamed ? changeUnderNewName(sides.staged) : sides.staged,
+            std::max<qsizetype>(rowLimit - parsed.rows.size(), 0));
     const QString prefix = stagedPrefix.toString();
     for (GitDiffLine &row : staged.rows) {
         row.id.prepend(prefix);
@@ -219,9 +242,9 @@ UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
 }
 
 std::expected<UnifiedDiff::ParsedUnifiedDiff, ErrorType> loadWorkingTreeFileDiff(
-    const QString &root, const QString &filePath, qsizetype rowLimit)
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath, qsizetype rowLimit)
 {
-    const auto sides = GitRepositoryService::fileDiffSides(root, filePath);
+    const auto sides = GitRepositoryService::fileDiffSides(root, filePath, originalPath);
     if (!sides)
         return std::unexpected(sides.error());
     return parseWorkingTreeFileDiff(*sides, rowLimit);

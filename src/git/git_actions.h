@@ -58,14 +58,15 @@ QString revertWholeFileQuestion(const GitDiffFile &file);
 // One file of the working tree as the panel shows it: the rows of its unstaged diff, then those of
 // its staged diff, whose row and patch ids begin with stagedPrefix. Staging and reverting take an
 // unstaged block, unstaging a staged one. At most `rowLimit` rows and one truncation row. The rows
-// of a file in conflict have no block patches: git applies none to an unmerged file.
+// of a file in conflict have no block patches: git applies none to an unmerged file. The staged
+// blocks of a renamed file change the file under its new name: unstaging one leaves the rename.
 inline constexpr QStringView stagedPrefix = u"staged:";
 bool isStagedLine(const GitDiffLine &line);
 UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
     const GitRepositoryService::FileDiffSides &sides, qsizetype rowLimit);
 // Loads and parses the file's diff. Blocking.
 std::expected<UnifiedDiff::ParsedUnifiedDiff, GitRepositoryService::ErrorType> loadWorkingTreeFileDiff(
-    const QString &root, const QString &filePath, qsizetype rowLimit);
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath, qsizetype rowLimit);
 
 // Stage all takes every change, untracked files included, into the index; revert all puts tracked
 // files back to their staged contents, all but the unmerged ones. Blocking. Returns the sentence

@@ -55,8 +55,9 @@ std::expected<QString, ErrorType> repositoryRoot(const QString &path);
 // The non-empty lines of the text, trimmed, in order.
 QStringList outputLines(const QString &text);
 
-// The records of `git diff --numstat -z` (renames off), in git's order; a binary file ("-") counts
-// 0 and 0 and is marked binary.
+// The records of `git diff --numstat -z`, in git's order; a binary file ("-") counts 0 and 0 and is
+// marked binary, and a rename (with -M, a record whose path is empty and followed by the old and
+// the new path) is the new path with the old one as its original.
 QList<GitDiffFile> parseNumstat(const QString &text);
 
 // ---- Snapshot of a repository -----------------------------------------------------------------
@@ -155,10 +156,13 @@ struct FileDiffSides {
     QString staged; // HEAD against the index; nothing for an unmerged file
     bool isUntracked = false;
     bool isConflicted = false;
+    bool isRenamed = false; // the staged diff is a rename
     bool operator==(const FileDiffSides &) const = default;
 };
-// The file's two diffs as git printed them, each empty when that side has no change.
-std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const QString &filePath);
+// The file's two diffs as git printed them, each empty when that side has no change. For a file
+// renamed in the index (`originalPath`, its old path), the staged diff is git's rename diff.
+std::expected<FileDiffSides, ErrorType> fileDiffSides(
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath = std::nullopt);
 
 // The unstaged diff of the file, then its staged diff (without the line breaks around each, joined
 // by a line feed); for an untracked file its diff against nothing; empty when the file has no

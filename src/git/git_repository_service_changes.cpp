@@ -62,7 +62,8 @@ std::optional<QString> pathInRepository(const QString &path, const QString &root
     return relative;
 }
 
-std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const QString &filePath)
+std::expected<FileDiffSides, ErrorType> fileDiffSides(
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath)
 {
     const QString relative = UnifiedDiff::repositoryRelativePath(filePath, root);
     FileDiffSides sides;
@@ -87,15 +88,24 @@ std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const
         }
         return sides;
     }
+    // A rename shows as one only with both of its paths.
+    const std::optional<QString> renamedFrom = originalPath && !originalPath->trimmed().isEmpty()
+        ? std::optional(UnifiedDiff::repositoryRelativePath(*originalPath, root))
+        : std::nullopt;
     for (QString *side : { &sides.unstaged, &sides.staged }) {
-        const QStringList cached = side == &sides.staged ? QStringList{ u"--cached"_s } : QStringList();
-        const auto diff = gitChecked(root,
-            { QStringList{ u"diff"_s } + cached + detail::patchDiffOptions() + QStringList{ u"--"_s, relative } });
+        QStringList arguments{ u"diff"_s };
+        if (side == &sides.staged)
+            arguments << u"--cached"_s << (renamedFrom ? u"--find-renames"_s : u"--no-renames"_s);
+        arguments << detail::patchDiffOptions() << u"--"_s << relative;
+        if (side == &sides.staged && renamedFrom)
+            arguments << *renamedFrom;
+        const auto diff = gitChecked(root, { arguments });
         if (!diff)
             return std::unexpected(diff.error());
         if (!diff->output.trimmed().isEmpty())
             *side = diff->output;
     }
+    sides.isRenamed = renamedFrom && sides.staged.contains("\nrename from "_L1);
     if (!sides.unstaged.isEmpty() || !sides.staged.isEmpty())
         return sides;
 

@@ -83,14 +83,16 @@ GitChangeSummary summaryOf(const QList<GitDiffFile> &counts, const QStringList &
 }
 
 // Both summaries and the file list from one numstat listing per side and one of untracked files.
-// Renames are off, so every path of the list has a diff of its own that the panel can load.
+// The index side finds renames (a `git mv` is one file, listed under its new path with its old
+// one); the working tree has none to find, as a moved file is a deleted and an untracked one there.
 std::expected<WorkingTreeChanges, ErrorType> workingTreeChanges(const QString &root, const QStringList &unmergedPaths)
 {
     const QStringList numstat{ u"diff"_s, u"--numstat"_s, u"-z"_s, u"--no-renames"_s, u"--no-ext-diff"_s };
     const auto unstaged = gitChecked(root, { numstat });
     if (!unstaged)
         return std::unexpected(unstaged.error());
-    const auto staged = gitChecked(root, { numstat + QStringList{ u"--cached"_s } });
+    const auto staged = gitChecked(
+        root, { { u"diff"_s, u"--numstat"_s, u"-z"_s, u"--find-renames"_s, u"--no-ext-diff"_s, u"--cached"_s } });
     if (!staged)
         return std::unexpected(staged.error());
     const auto unstagedCounts = parseNumstat(unstaged->output);
@@ -110,6 +112,8 @@ std::expected<WorkingTreeChanges, ErrorType> workingTreeChanges(const QString &r
             file.additions += counted.additions;
             file.deletions += counted.deletions;
             file.isBinary = file.isBinary || counted.isBinary;
+            if (counted.originalPath)
+                file.originalPath = counted.originalPath;
         }
     }
     for (const QString &path : unmergedPaths) {

@@ -26,6 +26,9 @@ struct GitDiffFile {
     // Its working-tree text still holds conflict markers, by git's own check: staging it as it is
     // would mark the conflict resolved with the markers inside.
     bool holdsConflictMarkers = false;
+    // A rename in the index: the path the file had before (`path` is its new one), shown as one
+    // row "old → new" with the change of its lines, if any.
+    std::optional<QString> originalPath;
 
     bool operator==(const GitDiffFile &) const = default;
 };
@@ -90,7 +93,7 @@ struct RunDiffReviewContext {
 inline size_t qHash(const GitDiffFile &file, size_t seed = 0)
 {
     return ModelHash::fields(seed, file.path, file.additions, file.deletions, file.isBinary, file.isUntracked,
-        file.isConflicted, file.holdsConflictMarkers);
+        file.isConflicted, file.holdsConflictMarkers, file.originalPath);
 }
 
 inline size_t qHash(const GitCommit &commit, size_t seed = 0)

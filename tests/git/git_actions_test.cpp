@@ -199,7 +199,7 @@ TEST(GitPanelActions, AFileInConflictIsKeptApart)
         u"conf.txt still holds conflict markers. Staging marks the conflict resolved with the markers in the file. "
         "Stage all anyway?"_s);
 
-    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"conf.txt"_s, 1200);
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"conf.txt"_s, std::nullopt, 1200);
     ASSERT_TRUE(parsed);
     QStringList rows;
     for (const GitDiffLine &row : parsed->rows) {
@@ -244,6 +244,40 @@ TEST(GitPanelActions, AFileInConflictIsKeptApart)
     EXPECT_EQ(repository.gitText({ u"rev-list"_s, u"--parents"_s, u"-n"_s, u"1"_s, u"HEAD"_s }).count(u' '), 2);
 }
 
+// A `git mv` with a change of its own is one file under its new name: its rows are the change, and
+// unstaging that change leaves the rename staged.
+TEST(GitPanelActions, ARenameInTheIndexIsOneFile)
+{
+    TestRepository repository;
+    repository.write(u"old_name.txt"_s, "one\ntwo\nthree\nfour\nfive\nsix\n");
+    repository.commitAll(u"start"_s);
+    repository.git({ u"mv"_s, u"old_name.txt"_s, u"new_name.txt"_s });
+    repository.write(u"new_name.txt"_s, "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    repository.git({ u"add"_s, u"new_name.txt"_s });
+
+    const auto files = GitRepositoryService::workingTreeDiffFiles(repository.root());
+    ASSERT_TRUE(files);
+    GitDiffFile renamed{ u"new_name.txt"_s, 1, 0 };
+    renamed.originalPath = u"old_name.txt"_s;
+    EXPECT_EQ(*files, QList<GitDiffFile>{ renamed });
+
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"new_name.txt"_s, u"old_name.txt"_s, 1200);
+    ASSERT_TRUE(parsed);
+    QStringList changed;
+    for (const GitDiffLine &row : parsed->rows) {
+        if (row.kind.type() == GitDiffLine::KindType::Addition || row.kind.type() == GitDiffLine::KindType::Deletion)
+            changed.append(row.text);
+    }
+    EXPECT_EQ(changed, QStringList{ u"seven"_s });
+    const GitDiffLine seven = *std::ranges::find(parsed->rows, u"seven"_s, &GitDiffLine::text);
+    const auto unstage = prepareLineAction(LineAction::Unstage, repositoryAt(repository.root()),
+        { { u"new_name.txt"_s, parsed->patchesByID } }, {}, u"new_name.txt"_s, seven);
+    ASSERT_TRUE(unstage);
+    ASSERT_TRUE(run(*unstage)) << unstage->patch.toStdString();
+    EXPECT_EQ(repository.gitText({ u"status"_s, u"--porcelain"_s }), u"RM old_name.txt -> new_name.txt"_s);
+    EXPECT_EQ(repository.read(u"new_name.txt"_s), "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+}
+
 // A block staged from the panel shows in the file's staged rows after the unstaged ones; it can be
 // unstaged from there and never staged again (which git would refuse as "patch does not apply").
 TEST(GitPanelActions, AStagedBlockOffersUnstageOnly)
@@ -256,7 +290,7 @@ TEST(GitPanelActions, AStagedBlockOffersUnstageOnly)
     repository.write(u"f.txt"_s, "ONE\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten again\n");
     const QByteArray staged = repository.git({ u"diff"_s, u"--cached"_s });
 
-    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"f.txt"_s, 1200);
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"f.txt"_s, std::nullopt, 1200);
     ASSERT_TRUE(parsed);
     QStringList rows;
     for (const GitDiffLine &row : parsed->rows) {

@@ -10,6 +10,8 @@ Item {
     id: root
 
     required property string path
+    // "old → new" for a rename.
+    required property string displayPath
     required property string additionsText
     required property string deletionsText
     required property bool isExpanded
@@ -55,7 +57,7 @@ Item {
             width: parent.width
             height: Math.max(24, header.implicitHeight)
             Accessible.role: Accessible.Button
-            Accessible.name: root.path
+            Accessible.name: root.displayPath
             Accessible.onPressAction: root.expandedChangeRequested(!root.isExpanded)
 
             TapHandler {
@@ -82,7 +84,7 @@ Item {
                     objectName: "filePath"
                     anchors.verticalCenter: parent.verticalCenter
                     width: header.width - 18 - counts.width - copy.width - 3 * header.spacing
-                    text: root.path
+                    text: root.displayPath
                     color: Theme.primaryText
                     font.pixelSize: 12
                     font.weight: Font.Medium

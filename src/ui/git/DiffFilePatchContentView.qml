@@ -75,6 +75,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: root.patch.content === DiffFilePatch.Loading ? qsTr("Loading file diff…")
                 : root.patch.content === DiffFilePatch.Binary ? qsTr("Binary file: no lines to show.")
+                : root.patch.isRenamed ? qsTr("Renamed; its lines are unchanged.")
                 : qsTr("No textual diff available.")
             color: Theme.secondaryText
             font.pixelSize: root.patch.content === DiffFilePatch.Loading ? 13 : 11
@@ -149,6 +150,7 @@ Item {
                 required property string newLineNumber
                 required property string text
                 required property string truncationText
+                required property string omittedText
                 required property bool hasActions
                 required property bool isActionInFlight
                 required property bool isStaged
@@ -186,6 +188,7 @@ Item {
                     newLineNumber: cell.newLineNumber
                     text: cell.text
                     truncationText: cell.truncationText
+                    omittedText: cell.omittedText
                     hasActions: cell.hasActions
                     isActionInFlight: cell.isActionInFlight
                     isStaged: cell.isStaged

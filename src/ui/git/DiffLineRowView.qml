@@ -3,7 +3,8 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Git
 
 // One line of a diff: an accent bar, the old and new line numbers and the text, coloured by kind;
-// the truncation notice for the truncation row; nothing for a run of omitted context. Given
+// the truncation notice for the truncation row; for a run of omitted context, given its text, a
+// separator that says how many unchanged lines lie between two hunks (nothing without one). Given
 // actions, an added or deleted line offers revert and stage while the pointer is over it or it is
 // the keyboard's current line, and keeps them, disabled with a spinner, while its action runs.
 // Built with the line alone it never does. The actions stand at the visible right edge of the box
@@ -17,6 +18,8 @@ Item {
     property string newLineNumber
     property string text
     property string truncationText
+    // "12 unchanged lines" for an omitted-context row that shows as a separator.
+    property string omittedText
     property bool hasActions: false
     property bool isActionInFlight: false
     // A block already in the index: marked, and offering unstage instead of stage and revert.
@@ -32,18 +35,19 @@ Item {
 
     readonly property bool isCode: kind === "context" || kind === "addition" || kind === "deletion"
     readonly property bool isTruncation: kind === "truncated"
+    readonly property bool isSeparator: kind === "omittedContext" && omittedText.length > 0
     readonly property bool isHovering: rowHover.hovered || capsule.hovered || isCurrent
     readonly property color green: "#30d158"
     readonly property color red: Theme.destructive
     readonly property bool showsCapsule: GitViews.showsActionCapsule(kind, hasActions, isHovering, isActionInFlight)
 
-    visible: isCode || isTruncation
-    implicitHeight: isCode ? 18 : (isTruncation ? notice.implicitHeight + 16 : 0)
+    visible: isCode || isTruncation || isSeparator
+    implicitHeight: isCode || isSeparator ? 18 : (isTruncation ? notice.implicitHeight + 16 : 0)
     implicitWidth: isCode ? code.implicitWidth : (isTruncation ? notice.implicitWidth + 20 : 0)
     // Over the rows beside it, which the capsule overlaps.
     z: showsCapsule ? 1 : 0
     Accessible.role: Accessible.StaticText
-    Accessible.name: isTruncation ? truncationText : text
+    Accessible.name: isTruncation ? truncationText : isSeparator ? omittedText : text
 
     HoverHandler {
         id: rowHover
@@ -66,6 +70,36 @@ Item {
             font.pixelSize: 12
             font.weight: Font.Medium
             textFormat: Text.PlainText
+        }
+    }
+
+    Item {
+        objectName: "hunkSeparator"
+        anchors.fill: parent
+        visible: root.isSeparator
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: 1
+            color: Theme.separator
+        }
+        Text {
+            x: 3 + 52 + 54
+            anchors.verticalCenter: parent.verticalCenter
+            leftPadding: 6
+            rightPadding: 6
+            text: "\u22EF " + root.omittedText
+            color: Theme.tertiaryText
+            font.pixelSize: 10
+            textFormat: Text.PlainText
+
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                radius: 4
+                color: Theme.windowBackground
+            }
         }
     }
 

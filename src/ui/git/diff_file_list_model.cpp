@@ -12,7 +12,8 @@ void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QSt
         // file in conflict counts its markers and the other side's lines against one side: the row
         // says "conflict".
         const bool counted = !file.isBinary && !file.isConflicted;
-        next.append({ file.path, 0, counted ? DiffLayout::additionsText(file.additions) : QString(),
+        next.append({ file.path, 0, DiffLayout::displayPath(file),
+            counted ? DiffLayout::additionsText(file.additions) : QString(),
             counted ? DiffLayout::deletionsText(file.deletions) : QString(), expandedPaths.contains(file.path),
             file.isBinary, file.isConflicted });
     }
@@ -32,6 +33,8 @@ QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case PathRole:
         return row.id;
+    case DisplayPathRole:
+        return row.displayPath;
     case AdditionsTextRole:
         return row.additionsText;
     case DeletionsTextRole:
@@ -53,6 +56,7 @@ QHash<int, QByteArray> DiffFileListModel::roleNames() const
 {
     return {
         { PathRole, "path" },
+        { DisplayPathRole, "displayPath" },
         { AdditionsTextRole, "additionsText" },
         { DeletionsTextRole, "deletionsText" },
         { IsExpandedRole, "isExpanded" },

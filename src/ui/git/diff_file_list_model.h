@@ -17,6 +17,7 @@ class DiffFileListModel : public QAbstractListModel
 public:
     enum Role {
         PathRole = Qt::UserRole + 1,
+        DisplayPathRole, // "old → new" for a rename, else the path
         AdditionsTextRole, // "+3", or empty
         DeletionsTextRole, // "-2", or empty
         IsExpandedRole,
@@ -39,6 +40,7 @@ private:
     struct Row {
         QString id; // the path
         int revision = 0;
+        QString displayPath;
         QString additionsText;
         QString deletionsText;
         bool isExpanded = false;

@@ -24,6 +24,8 @@ class DiffFilePatch : public GitViewClient
     Q_PROPERTY(bool isCopied READ isCopied NOTIFY changed)
     // Unmerged: its rows show the conflict markers and offer no actions.
     Q_PROPERTY(bool isConflicted READ isConflicted NOTIFY changed)
+    // A rename in the index: its lines may be unchanged.
+    Q_PROPERTY(bool isRenamed READ isRenamed NOTIFY changed)
 
 public:
     enum class Content { Loading, Lines, NoDiff, Binary };
@@ -41,6 +43,7 @@ public:
     bool isCopyLoading() const;
     bool isCopied() const;
     bool isConflicted() const { return m_file && m_file->isConflicted; }
+    bool isRenamed() const { return m_file && m_file->originalPath; }
 
     Q_INVOKABLE void copyDiff();
     // The change block of the line in that row.

@@ -78,6 +78,16 @@ QString truncationText(qint64 remaining)
     return u"Diff truncated ("_s + QString::number(remaining) + u" more lines)"_s;
 }
 
+QString omittedText(qint64 count)
+{
+    return count == 1 ? u"1 unchanged line"_s : u"%1 unchanged lines"_s.arg(count);
+}
+
+QString displayPath(const GitDiffFile &file)
+{
+    return file.originalPath ? *file.originalPath + u" \u2192 "_s + file.path : file.path;
+}
+
 QString lineNumberText(const std::optional<qint64> &number)
 {
     return number ? QString::number(*number) : QString();

@@ -67,6 +67,10 @@ QVariant DiffLineListModel::data(const QModelIndex &index, int role) const
         return row.line.kind.type() == GitDiffLine::KindType::Truncated
             ? DiffLayout::truncationText(row.line.kind.remaining())
             : QString();
+    case OmittedTextRole:
+        return row.line.kind.type() == GitDiffLine::KindType::OmittedContext
+            ? DiffLayout::omittedText(row.line.kind.count())
+            : QString();
     case HasActionsRole:
         return row.hasActions;
     case IsActionInFlightRole:
@@ -91,6 +95,7 @@ QHash<int, QByteArray> DiffLineListModel::roleNames() const
         { NewLineNumberRole, "newLineNumber" },
         { TextRole, "text" },
         { TruncationTextRole, "truncationText" },
+        { OmittedTextRole, "omittedText" },
         { HasActionsRole, "hasActions" },
         { IsActionInFlightRole, "isActionInFlight" },
         { IsStagedRole, "isStaged" },

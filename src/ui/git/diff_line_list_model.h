@@ -23,6 +23,7 @@ public:
         NewLineNumberRole,
         TextRole,
         TruncationTextRole, // "Diff truncated (<n> more lines)" for the truncation row
+        OmittedTextRole, // "<n> unchanged lines" for the rows between hunks
         HasActionsRole, // the row offers stage and revert, or unstage when staged
         IsActionInFlightRole,
         IsStagedRole, // the row belongs to the file's staged diff, shown after the unstaged one

@@ -251,11 +251,14 @@ void SourceControl::loadGitFileDiff(const QString &filePath)
     if (!s.repositoryRoot || filePath.trimmed().isEmpty() || s.diffLinesByFile.contains(filePath)
         || s.patchLoadingPaths.contains(filePath))
         return;
+    std::optional<QString> originalPath;
+    if (const auto file = std::ranges::find(s.diffFiles, filePath, &GitDiffFile::path); file != s.diffFiles.cend())
+        originalPath = file->originalPath;
     change([&](GitRepositoryView &next) { next.patchLoadingPaths.insert(filePath); });
     BackgroundJob::run(
         this,
-        [root = *s.repositoryRoot, filePath]() -> std::optional<UnifiedDiff::ParsedUnifiedDiff> {
-            auto parsed = GitActions::loadWorkingTreeFileDiff(root, filePath, RunFileDiffs::rowLimit);
+        [root = *s.repositoryRoot, filePath, originalPath]() -> std::optional<UnifiedDiff::ParsedUnifiedDiff> {
+            auto parsed = GitActions::loadWorkingTreeFileDiff(root, filePath, originalPath, RunFileDiffs::rowLimit);
             return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
         },
         [this, filePath](std::optional<UnifiedDiff::ParsedUnifiedDiff> parsed) {

@@ -301,6 +301,44 @@ TEST_F(GitWindow, AFileInConflictShowsItsMarkersAndIsLeftOut)
     })) << statusText().toStdString();
 }
 
+// A `git mv` with a change is one row "old → new" that opens to the change; two changes far apart
+// in one file are two hunks with the count of the unchanged lines between them.
+TEST_F(GitWindow, ARenameIsOneRowAndHunksStandApart)
+{
+    QByteArray twenty;
+    for (int line = 1; line <= 20; ++line)
+        twenty += "line " + QByteArray::number(line) + '\n';
+    repo.write(u"long.txt"_s, twenty);
+    repo.commitAll(u"Long"_s);
+    repo.git({ u"mv"_s, u"notes.txt"_s, u"renamed.txt"_s });
+    repo.write(u"renamed.txt"_s, tenLines + "eleven\n");
+    repo.git({ u"add"_s, u"renamed.txt"_s });
+    repo.write(
+        u"long.txt"_s, twenty.replace("line 3\n", "third, changed\n").replace("line 15\n", "fifteenth, changed\n"));
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+
+    const QString rename = u"notes.txt \u2192 renamed.txt"_s;
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(rename) != nullptr; }));
+    EXPECT_FALSE(drive.textItem(u"notes.txt"_s));
+    EXPECT_FALSE(drive.textItem(u"renamed.txt"_s));
+    ASSERT_TRUE(waitUntil([&] { return drive.click(drive.textItem(rename)); }));
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"eleven"_s) != nullptr; }));
+    drive.saveScreenshot("diff-panel-rename");
+    ASSERT_TRUE(waitUntil([&] { return drive.click(drive.textItem(rename)); }));
+
+    openFile(u"long.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"fifteenth, changed"_s) != nullptr; }));
+    QQuickItem *separator = drive.item(u"hunkSeparator"_s);
+    ASSERT_TRUE(separator);
+    const QQuickItem *between = drive.textItem(u"\u22EF 5 unchanged lines"_s);
+    ASSERT_TRUE(between);
+    const auto yOf = [&](const QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    EXPECT_LT(yOf(drive.textItem(u"third, changed"_s)), yOf(between));
+    EXPECT_LT(yOf(between), yOf(drive.textItem(u"fifteenth, changed"_s)));
+    drive.saveScreenshot("diff-panel-hunks");
+}
+
 // A staged block shows apart, under its heading, with unstage instead of stage and revert, and
 // the status line says what happened.
 TEST_F(GitWindow, AStagedBlockShowsStagedWithUnstage)
