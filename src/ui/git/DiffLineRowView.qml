@@ -60,7 +60,7 @@ Item {
         visible: root.isTruncation
         color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.05)
 
-        Text {
+        PlainText {
             id: notice
 
             x: 10
@@ -69,7 +69,6 @@ Item {
             color: Theme.secondaryText
             font.pixelSize: 12
             font.weight: Font.Medium
-            textFormat: Text.PlainText
         }
     }
 
@@ -84,7 +83,7 @@ Item {
             height: 1
             color: Theme.separator
         }
-        Text {
+        PlainText {
             x: 3 + 52 + 54
             anchors.verticalCenter: parent.verticalCenter
             leftPadding: 6
@@ -92,7 +91,6 @@ Item {
             text: "\u22EF " + root.omittedText
             color: Theme.tertiaryText
             font.pixelSize: 10
-            textFormat: Text.PlainText
 
             Rectangle {
                 z: -1
@@ -121,7 +119,7 @@ Item {
                 color: root.isStaged ? Theme.accent
                     : root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : "transparent"
             }
-            Text {
+            PlainText {
                 objectName: "oldLineNumber"
                 width: 44 + 8
                 rightPadding: 8
@@ -131,9 +129,8 @@ Item {
                 color: root.kind === "deletion" ? root.red : Theme.secondaryText
                 font.family: "monospace"
                 font.pixelSize: 11
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 objectName: "newLineNumber"
                 width: 44 + 10
                 rightPadding: 10
@@ -143,9 +140,8 @@ Item {
                 color: root.kind === "addition" ? root.green : Theme.secondaryText
                 font.family: "monospace"
                 font.pixelSize: 11
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 objectName: "lineText"
                 width: Math.max(20, implicitWidth)
                 rightPadding: 8
@@ -154,7 +150,6 @@ Item {
                 color: root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : Theme.primaryText
                 font.family: "monospace"
                 font.pixelSize: 11
-                textFormat: Text.PlainText
                 wrapMode: Text.NoWrap
             }
         }

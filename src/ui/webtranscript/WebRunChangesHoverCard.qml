@@ -57,19 +57,19 @@ RunCardChrome {
                 name: "doc.text"
                 color: Theme.primaryText
             }
-            Text {
+            PlainText {
                 objectName: "changesTitle"
                 text: changes.title
                 font.pixelSize: TimelineStyle.bodySize
                 font.weight: Font.Medium
                 color: Theme.primaryText
             }
-            Text {
+            PlainText {
                 text: "+" + changes.additions
                 font.pixelSize: TimelineStyle.bodySize
                 color: TimelineStyle.green
             }
-            Text {
+            PlainText {
                 text: "-" + changes.deletions
                 font.pixelSize: TimelineStyle.bodySize
                 color: TimelineStyle.red
@@ -90,11 +90,10 @@ RunCardChrome {
             visible: root.noticeText.length > 0
             spacing: 8
 
-            Text {
+            PlainText {
                 objectName: "changesNoticeText"
                 Layout.fillWidth: true
                 text: root.noticeText
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TimelineStyle.subheadlineSize
                 color: root.noticeIsFailure ? TimelineStyle.red : Theme.secondaryText
@@ -147,7 +146,7 @@ RunCardChrome {
                 onCopyRequested: filePath => root.copyRequested(filePath)
             }
         }
-        Text {
+        PlainText {
             objectName: "moreFiles"
             visible: changes.moreFilesText.length > 0
             text: changes.moreFilesText
