@@ -38,7 +38,7 @@ Item {
         name: root.isFailure ? "exclamationmark.triangle" : "checkmark"
         color: root.isFailure ? Theme.destructive : Theme.secondaryText
     }
-    Text {
+    PlainText {
         id: message
 
         objectName: "actionNoticeText"
@@ -49,7 +49,6 @@ Item {
         color: root.isFailure ? Theme.destructive : Theme.primaryText
         font.pixelSize: 12
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text
     }

@@ -40,7 +40,7 @@ Item {
     implicitHeight: (patch.content === DiffFilePatch.Lines ? box.y + box.height : message.implicitHeight + 16)
 
     // Over the rows of a file in conflict: what its markers are and how it leaves the conflict.
-    Text {
+    PlainText {
         id: conflictNote
 
         objectName: "conflictNote"
@@ -51,9 +51,6 @@ Item {
         color: Theme.systemOrange
         font.pixelSize: 11
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 
     Row {

@@ -169,7 +169,10 @@ TEST_F(GitWindow, TheKeyboardStagesAndRevertsAChange)
         return currentShowsActions(u"also added"_s);
     }));
     QTest::keyClick(&view, Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] { return !repo.read(u"notes.txt"_s).value_or(QByteArray()).contains("also added"); }));
+    // git writes the file anew: waited for whole, not merely for the line to be gone.
+    const QByteArray reverted = "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n";
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s) == reverted; }))
+        << repo.read(u"notes.txt"_s).value_or("(none)").data();
     EXPECT_EQ(repo.git({ u"diff"_s }), QByteArray());
 }
 
