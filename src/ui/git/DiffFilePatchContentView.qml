@@ -150,6 +150,7 @@ Item {
                 required property bool hasActions
                 required property bool isActionInFlight
                 required property bool isStaged
+                required property bool isConflictMarker
                 required property bool startsStagedSection
 
                 width: lines.contentWidth
@@ -187,6 +188,7 @@ Item {
                     hasActions: cell.hasActions
                     isActionInFlight: cell.isActionInFlight
                     isStaged: cell.isStaged
+                    isConflictMarker: cell.isConflictMarker
                     isCurrent: cell.ListView.isCurrentItem && lines.activeFocus
                     // The box's right edge, in the row: the row is as wide as the longest line.
                     visibleRight: lines.contentX - lines.originX + lines.width

@@ -24,6 +24,8 @@ Item {
     property bool isActionInFlight: false
     // A block already in the index: marked, and offering unstage instead of stage and revert.
     property bool isStaged: false
+    // One of git's markers in a file in conflict: drawn in the conflict's colour, not as a change.
+    property bool isConflictMarker: false
     // The keyboard's current line of a focused diff: shows its actions as a hovered one does.
     property bool isCurrent: false
     // Where, in the row, the box it scrolls in ends on the right; the whole row by default.
@@ -39,6 +41,7 @@ Item {
     readonly property bool isHovering: rowHover.hovered || capsule.hovered || isCurrent
     readonly property color green: "#30d158"
     readonly property color red: Theme.destructive
+    readonly property color orange: Theme.systemOrange
     readonly property bool showsCapsule: GitViews.showsActionCapsule(kind, hasActions, isHovering, isActionInFlight)
 
     visible: isCode || isTruncation || isSeparator
@@ -48,6 +51,7 @@ Item {
     z: showsCapsule ? 1 : 0
     Accessible.role: Accessible.StaticText
     Accessible.name: isTruncation ? truncationText : isSeparator ? omittedText : text
+    Accessible.description: isConflictMarker ? qsTr("Conflict marker") : ""
 
     HoverHandler {
         id: rowHover
@@ -104,7 +108,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: root.isCode
-        color: root.kind === "addition" ? Qt.rgba(root.green.r, root.green.g, root.green.b, 0.16)
+        color: root.isConflictMarker ? Qt.rgba(root.orange.r, root.orange.g, root.orange.b, 0.18)
+            : root.kind === "addition" ? Qt.rgba(root.green.r, root.green.g, root.green.b, 0.16)
             : root.kind === "deletion" ? Qt.rgba(root.red.r, root.red.g, root.red.b, 0.15) : "transparent"
 
         Row {
@@ -116,7 +121,7 @@ Item {
                 objectName: "accentBar"
                 width: 3
                 height: parent.height
-                color: root.isStaged ? Theme.accent
+                color: root.isStaged ? Theme.accent : root.isConflictMarker ? root.orange
                     : root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : "transparent"
             }
             PlainText {
@@ -137,7 +142,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
                 text: root.newLineNumber
-                color: root.kind === "addition" ? root.green : Theme.secondaryText
+                color: root.isConflictMarker ? root.orange : root.kind === "addition" ? root.green : Theme.secondaryText
                 font.family: "monospace"
                 font.pixelSize: 11
             }
@@ -147,7 +152,7 @@ Item {
                 rightPadding: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
-                color: root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : Theme.primaryText
+                color: root.isConflictMarker ? root.orange : root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : Theme.primaryText
                 font.family: "monospace"
                 font.pixelSize: 11
                 wrapMode: Text.NoWrap

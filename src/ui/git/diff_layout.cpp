@@ -83,6 +83,21 @@ QString omittedText(qint64 count)
     return count == 1 ? u"1 unchanged line"_s : u"%1 unchanged lines"_s.arg(count);
 }
 
+bool isConflictMarker(QStringView line)
+{
+    constexpr qsizetype size = 7;
+    if (line.size() < size)
+        return false;
+    const QChar sign = line.front();
+    if (sign != u'<' && sign != u'>' && sign != u'|' && sign != u'=')
+        return false;
+    if (line.first(size).count(sign) != size)
+        return false;
+    if (sign == u'=')
+        return line.size() == size;
+    return line.size() == size || line.at(size) == u' ';
+}
+
 QString displayPath(const GitDiffFile &file)
 {
     return file.originalPath ? *file.originalPath + u" \u2192 "_s + file.path : file.path;

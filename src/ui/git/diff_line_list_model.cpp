@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 void DiffLineListModel::setLines(
-    const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs)
+    const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs, bool isConflicted)
 {
     QList<Row> next;
     next.reserve(lines.size());
@@ -19,7 +19,9 @@ void DiffLineListModel::setLines(
     for (const GitDiffLine &line : lines) {
         const bool isStaged = GitActions::isStagedLine(line);
         next.append({ line.id, 0, line, allowsActions && line.actionPatchID.has_value(),
-            inFlightLineIDs.contains(line.id), isStaged, isStaged && !stagedSeen });
+            inFlightLineIDs.contains(line.id), isStaged, isStaged && !stagedSeen,
+            isConflicted && line.kind.type() != GitDiffLine::KindType::Deletion
+                && DiffLayout::isConflictMarker(line.text) });
         stagedSeen = stagedSeen || isStaged;
         longest = std::max(longest, int(line.text.size()));
     }
@@ -79,6 +81,8 @@ QVariant DiffLineListModel::data(const QModelIndex &index, int role) const
         return row.isStaged;
     case StartsStagedSectionRole:
         return row.startsStagedSection;
+    case IsConflictMarkerRole:
+        return row.isConflictMarker;
     case RevisionRole:
         return row.revision;
     default:
@@ -100,6 +104,7 @@ QHash<int, QByteArray> DiffLineListModel::roleNames() const
         { IsActionInFlightRole, "isActionInFlight" },
         { IsStagedRole, "isStaged" },
         { StartsStagedSectionRole, "startsStagedSection" },
+        { IsConflictMarkerRole, "isConflictMarker" },
         { RevisionRole, "revision" },
     };
 }

@@ -28,6 +28,7 @@ public:
         IsActionInFlightRole,
         IsStagedRole, // the row belongs to the file's staged diff, shown after the unstaged one
         StartsStagedSectionRole, // the first row of the staged diff
+        IsConflictMarkerRole, // one of git's markers, in the lines of a file in conflict
 
         RevisionRole,
     };
@@ -36,8 +37,10 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // `allowsActions`: lines with a block patch offer stage and revert. `inFlightLineIDs`: the lines
-    // whose stage or revert runs.
-    void setLines(const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs = {});
+    // whose stage or revert runs. `isConflicted`: the lines are a file in conflict, whose markers
+    // are marked.
+    void setLines(const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs = {},
+        bool isConflicted = false);
     // The line shown in the row; none for a row out of range.
     std::optional<GitDiffLine> line(int row) const;
     // Whether the row offers its block's actions, and whether that block is staged (false out of range).
@@ -62,6 +65,7 @@ private:
         bool isActionInFlight = false;
         bool isStaged = false;
         bool startsStagedSection = false;
+        bool isConflictMarker = false;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

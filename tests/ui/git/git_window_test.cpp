@@ -273,6 +273,11 @@ TEST_F(GitWindow, AFileInConflictShowsItsMarkersAndIsLeftOut)
     EXPECT_TRUE(drive.item(u"conflictMark"_s, true, header));
     EXPECT_FALSE(drive.item(u"additionsCount"_s, true, header));
     EXPECT_TRUE(drive.item(u"conflictNote"_s));
+    // The markers stand out from both sides' lines.
+    for (const QString &marker : { u"<<<<<<< HEAD"_s, u"======="_s, u">>>>>>> topic"_s })
+        EXPECT_TRUE(drive.diffLineRow(marker)->property("isConflictMarker").toBool()) << marker.toStdString();
+    for (const QString &side : { u"ours"_s, u"theirs"_s })
+        EXPECT_FALSE(drive.diffLineRow(side)->property("isConflictMarker").toBool()) << side.toStdString();
     // Pointing at a marker offers nothing to stage or revert.
     for (int turn = 0; turn < 5; ++turn) {
         drive.pointAt(drive.centre(drive.textItem(u"======="_s)));
