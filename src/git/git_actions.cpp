@@ -28,10 +28,49 @@ QString linesText(qint64 count)
     return count == 1 ? u"1 line"_s : u"%1 lines"_s.arg(count);
 }
 
+QStringList conflictedPaths(const QList<GitDiffFile> &files)
+{
+    QStringList paths;
+    for (const GitDiffFile &file : files) {
+        if (file.isConflicted)
+            paths.append(file.path);
+    }
+    return paths;
+}
+
+// "conf.txt is in conflict and stays as it is.", "a.txt, b.txt are in conflict and stay as they are."
+QString inConflictText(const QStringList &paths)
+{
+    return paths.size() == 1 ? u"%1 is in conflict and stays as it is."_s.arg(paths.first())
+                             : u"%1 are in conflict and stay as they are."_s.arg(paths.join(u", "_s));
+}
+
 // "+ first 8 characters": the whole hash when it is shorter.
 QString shortHash(const QString &hash)
 {
     return hash.left(8);
+}
+
+// A rename diff as the change of the file under its new name: its header ("rename from", the old
+// path's "---" line) made a plain one of the new path, so that a block's patch changes that file
+// in the index and leaves the rename as it is.
+QString changeUnderNewName(const QString &renameDiff)
+{
+    const qsizetype hunks = renameDiff.indexOf("\n@@"_L1);
+    if (hunks < 0)
+        return renameDiff;
+    QString newSide;
+    for (const QStringView line : QStringView(renameDiff).first(hunks).split(u'\n')) {
+        if (line.startsWith("+++ "_L1))
+            newSide = line.sliced(4).toString();
+    }
+    // "b/<path>", quoted by git when the path asks for it: the same with "a/" is its old side.
+    QString oldSide = newSide;
+    if (const qsizetype prefix = oldSide.indexOf("b/"_L1); prefix >= 0 && prefix <= 1)
+        oldSide.replace(prefix, 2, u"a/"_s);
+    if (newSide.isEmpty())
+        return renameDiff;
+    return u"diff --git %1 %2\n--- %1\n+++ %2"_s.arg(oldSide, newSide) + renameDiff.sliced(hunks);
 }
 
 struct SheetTexts {
@@ -76,11 +115,8 @@ std::expected<void, ErrorType> sheetWork(const SheetTask &task)
         return Git::createBranch(task.path, task.text);
     case SheetAction::Commit:
         // Before staging all: that would mark the conflicted files resolved, markers and all.
-        if (const auto merge = Git::mergeState(task.path); !merge)
-            return std::unexpected(merge.error());
-        else if (!merge->unmergedPaths.isEmpty())
-            return std::unexpected(
-                ErrorType{ ErrorType::Kind::CommandFailed, Git::unmergedPathsRefusal(merge->unmergedPaths) });
+        if (const auto committable = Git::checkCommittable(task.path, task.stageAll); !committable)
+            return committable;
         if (task.stageAll) {
             if (const auto staged = Git::stageAll(task.path); !staged)
                 return staged;
@@ -139,11 +175,27 @@ QString doneText(LineAction action)
     return {};
 }
 
-QString revertAllQuestion(const GitChangeSummary &unstaged)
+QString revertAllQuestion(const GitChangeSummary &revertable, const QList<GitDiffFile> &files)
 {
-    const QString files = unstaged.files == 1 ? u"1 file"_s : u"%1 files"_s.arg(unstaged.files);
-    return u"Revert all discards the unstaged changes of %1: %2 added and %3 removed. This cannot be undone."_s.arg(
-        files, linesText(unstaged.additions), linesText(unstaged.deletions));
+    const QString count = revertable.files == 1 ? u"1 file"_s : u"%1 files"_s.arg(revertable.files);
+    QString question = u"Revert all discards the unstaged changes of %1: %2 added and %3 removed."_s.arg(
+        count, linesText(revertable.additions), linesText(revertable.deletions));
+    if (const QStringList conflicted = conflictedPaths(files); !conflicted.isEmpty())
+        question += u" "_s + inConflictText(conflicted);
+    return question + u" This cannot be undone."_s;
+}
+
+QString stageAllQuestion(const QList<GitDiffFile> &files)
+{
+    QStringList marked;
+    for (const GitDiffFile &file : files) {
+        if (file.holdsConflictMarkers)
+            marked.append(file.path);
+    }
+    if (marked.isEmpty())
+        return {};
+    return u"%1 still %2 conflict markers. Staging marks the conflict resolved with the markers in the file. "
+           "Stage all anyway?"_s.arg(marked.join(u", "_s), marked.size() == 1 ? u"holds"_s : u"hold"_s);
 }
 
 QString revertWholeFileQuestion(const GitDiffFile &file)
@@ -163,13 +215,20 @@ UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
     const GitRepositoryService::FileDiffSides &sides, qsizetype rowLimit)
 {
     UnifiedDiff::ParsedUnifiedDiff parsed = UnifiedDiff::parseUnifiedDiffLines(sides.unstaged, rowLimit);
+    if (sides.isConflicted) {
+        parsed.patchesByID.clear();
+        for (GitDiffLine &row : parsed.rows)
+            row.actionPatchID.reset();
+        return parsed;
+    }
     const bool truncated
         = !parsed.rows.isEmpty() && parsed.rows.constLast().kind.type() == GitDiffLine::KindType::Truncated;
     if (truncated || sides.staged.trimmed().isEmpty())
         return parsed;
     // The staged diff parsed on its own, so its blocks carry its own file header and line numbers.
     UnifiedDiff::ParsedUnifiedDiff staged
-        = UnifiedDiff::parseUnifiedDiffLines(sides.staged, std::max<qsizetype>(rowLimit - parsed.rows.size(), 0));
+        = UnifiedDiff::parseUnifiedDiffLines(sides.isRenamed ? changeUnderNewName(sides.staged) : sides.staged,
+            std::max<qsizetype>(rowLimit - parsed.rows.size(), 0));
     const QString prefix = stagedPrefix.toString();
     for (GitDiffLine &row : staged.rows) {
         row.id.prepend(prefix);
@@ -183,18 +242,25 @@ UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
 }
 
 std::expected<UnifiedDiff::ParsedUnifiedDiff, ErrorType> loadWorkingTreeFileDiff(
-    const QString &root, const QString &filePath, qsizetype rowLimit)
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath, qsizetype rowLimit)
 {
-    const auto sides = GitRepositoryService::fileDiffSides(root, filePath);
+    const auto sides = GitRepositoryService::fileDiffSides(root, filePath, originalPath);
     if (!sides)
         return std::unexpected(sides.error());
     return parseWorkingTreeFileDiff(*sides, rowLimit);
 }
 
-std::expected<void, ErrorType> run(BulkAction action, const QString &root)
+std::expected<QString, ErrorType> run(BulkAction action, const QString &root)
 {
-    return action == BulkAction::StageAll ? GitRepositoryService::stageAll(root)
-                                          : GitRepositoryService::restoreWorkingTree(root);
+    if (action == BulkAction::StageAll) {
+        if (const auto staged = GitRepositoryService::stageAll(root); !staged)
+            return std::unexpected(staged.error());
+        return doneText(action);
+    }
+    const auto leftOut = GitRepositoryService::restoreWorkingTree(root);
+    if (!leftOut)
+        return std::unexpected(leftOut.error());
+    return leftOut->isEmpty() ? doneText(action) : doneText(action) + u". "_s + inConflictText(*leftOut);
 }
 
 QString lineActionKey(LineAction action, const QString &filePath, const QString &lineID)

@@ -44,27 +44,34 @@ QString doneText(BulkAction action);
 QString doneText(LineAction action);
 
 // What revert all would discard, for the question asked before it: the unstaged changes of the
-// tracked files, e.g. "Revert all discards the unstaged changes of 3 files: 12 added and 4 removed
-// lines. This cannot be undone."
-QString revertAllQuestion(const GitChangeSummary &unstaged);
+// tracked files outside conflicts, e.g. "Revert all discards the unstaged changes of 3 files: 12
+// lines added and 4 lines removed. This cannot be undone.", naming the files in conflict it leaves
+// as they are ("conf.txt is in conflict and stays as it is.").
+QString revertAllQuestion(const GitChangeSummary &revertable, const QList<GitDiffFile> &files);
+// What to ask before stage all takes in files that still hold conflict markers (which marks their
+// conflicts resolved, markers and all); empty when no listed file holds any.
+QString stageAllQuestion(const QList<GitDiffFile> &files);
 // Reverting the block of an untracked file deletes the file; the question asked first, e.g.
 // "Reverting deletes the new file notes.txt with its 12 lines. This cannot be undone."
 QString revertWholeFileQuestion(const GitDiffFile &file);
 
 // One file of the working tree as the panel shows it: the rows of its unstaged diff, then those of
 // its staged diff, whose row and patch ids begin with stagedPrefix. Staging and reverting take an
-// unstaged block, unstaging a staged one. At most `rowLimit` rows and one truncation row.
+// unstaged block, unstaging a staged one. At most `rowLimit` rows and one truncation row. The rows
+// of a file in conflict have no block patches: git applies none to an unmerged file. The staged
+// blocks of a renamed file change the file under its new name: unstaging one leaves the rename.
 inline constexpr QStringView stagedPrefix = u"staged:";
 bool isStagedLine(const GitDiffLine &line);
 UnifiedDiff::ParsedUnifiedDiff parseWorkingTreeFileDiff(
     const GitRepositoryService::FileDiffSides &sides, qsizetype rowLimit);
 // Loads and parses the file's diff. Blocking.
 std::expected<UnifiedDiff::ParsedUnifiedDiff, GitRepositoryService::ErrorType> loadWorkingTreeFileDiff(
-    const QString &root, const QString &filePath, qsizetype rowLimit);
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath, qsizetype rowLimit);
 
 // Stage all takes every change, untracked files included, into the index; revert all puts tracked
-// files back to their staged contents. Blocking.
-std::expected<void, GitRepositoryService::ErrorType> run(BulkAction action, const QString &root);
+// files back to their staged contents, all but the unmerged ones. Blocking. Returns the sentence
+// that says what was done: doneText(), followed for revert all by the files in conflict it left.
+std::expected<QString, GitRepositoryService::ErrorType> run(BulkAction action, const QString &root);
 
 // "stage|<file path>|<line id>" or "revert|...": the file path exactly as the caller gave it.
 QString lineActionKey(LineAction action, const QString &filePath, const QString &lineID);

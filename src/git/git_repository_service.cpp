@@ -168,18 +168,29 @@ QList<GitDiffFile> parseNumstat(const QString &text)
         return ok ? std::max<qint64>(value, 0) : 0;
     };
     QList<GitDiffFile> files;
-    for (const QString &record : detail::nulSeparated(text)) {
-        // "additions<TAB>deletions<TAB>path": the path is taken whole, tabs and all.
+    const QStringList records = detail::nulSeparated(text);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString &record = records.at(i);
+        // "additions<TAB>deletions<TAB>path": the path is taken whole, tabs and all. A rename has no
+        // path there: its old and its new path follow as records of their own.
         const qsizetype firstTab = record.indexOf(u'\t');
         const qsizetype secondTab = firstTab < 0 ? -1 : record.indexOf(u'\t', firstTab + 1);
         if (secondTab < 0)
             continue;
-        const QString path = record.mid(secondTab + 1);
+        QString path = record.mid(secondTab + 1);
+        std::optional<QString> originalPath;
+        if (path.isEmpty() && i + 2 < records.size() && !records.at(i + 1).isEmpty()) {
+            originalPath = records.at(i + 1);
+            path = records.at(i + 2);
+            i += 2;
+        }
         if (path.isEmpty())
             continue;
         const QStringView additions = QStringView(record).first(firstTab);
         const QStringView deletions = QStringView(record).sliced(firstTab + 1, secondTab - firstTab - 1);
-        files.append({ path, count(additions), count(deletions), additions == u"-" && deletions == u"-" });
+        GitDiffFile file{ path, count(additions), count(deletions), additions == u"-" && deletions == u"-" };
+        file.originalPath = std::move(originalPath);
+        files.append(std::move(file));
     }
     return files;
 }

@@ -55,8 +55,9 @@ std::expected<QString, ErrorType> repositoryRoot(const QString &path);
 // The non-empty lines of the text, trimmed, in order.
 QStringList outputLines(const QString &text);
 
-// The records of `git diff --numstat -z` (renames off), in git's order; a binary file ("-") counts
-// 0 and 0 and is marked binary.
+// The records of `git diff --numstat -z`, in git's order; a binary file ("-") counts 0 and 0 and is
+// marked binary, and a rename (with -M, a record whose path is empty and followed by the old and
+// the new path) is the new path with the old one as its original.
 QList<GitDiffFile> parseNumstat(const QString &text);
 
 // ---- Snapshot of a repository -----------------------------------------------------------------
@@ -75,6 +76,20 @@ std::expected<MergeState, ErrorType> mergeState(const QString &root);
 // markers."
 QString unmergedPathsRefusal(const QStringList &unmergedPaths);
 
+// The paths whose changed lines hold conflict markers, by git's own check (`git diff --check`): of
+// the working tree against the index (an unmerged path against both sides of its merge), or with
+// `staged` of the index against HEAD. Each path once, in git's order.
+std::expected<QStringList, ErrorType> pathsWithConflictMarkers(const QString &root, bool staged);
+// The paths a `git diff --check` output names for a leftover conflict marker (its other findings,
+// such as trailing white space, aside), each once.
+QStringList conflictMarkerPaths(const QString &checkOutput);
+// "a.txt, b.txt still hold conflict markers: resolve them before committing."
+QString conflictMarkersRefusal(const QStringList &paths);
+// Whether what a commit would take is free of conflicts: no unmerged path (unmergedPathsRefusal()),
+// and no conflict markers in the index, nor with `includingWorkingTree` in the tracked files of the
+// working tree, which a stage-all would take in (conflictMarkersRefusal()).
+std::expected<void, ErrorType> checkCommittable(const QString &root, bool includingWorkingTree);
+
 struct RepositorySnapshot {
     QString repositoryRoot;
     QString branchName; // "detached" on a detached HEAD
@@ -86,6 +101,8 @@ struct RepositorySnapshot {
     QList<GitCommit> commits; // newest first
     QList<GitDiffFile> diffFiles; // unstaged, then staged, then untracked paths, each once
     MergeState merge;
+    // The unstaged changes of the files that are not in conflict: what revert all discards.
+    GitChangeSummary revertableSummary;
 
     bool operator==(const RepositorySnapshot &) const = default;
 };
@@ -103,7 +120,8 @@ std::expected<QList<GitCommit>, ErrorType> recentCommits(const QString &root, in
 // Every changed file git reports, whatever its counts: unstaged and staged ones with their line
 // counts added (a binary one marked, with 0 and 0), then untracked ones with their lines counted
 // as additions. An untracked file without lines to count (empty, binary or not UTF-8 text) counts
-// 1, so that it reads as a change; a binary one is marked.
+// 1, so that it reads as a change; a binary one is marked. An unmerged file is marked in conflict,
+// and a file whose working-tree text holds conflict markers is marked so.
 std::expected<QList<GitDiffFile>, ErrorType> workingTreeDiffFiles(const QString &root);
 
 // One read of the repository that holds `projectPath`. The first error of any step ends it; a
@@ -131,13 +149,20 @@ std::expected<QList<GitDiffFile>, ErrorType> diffFilesBetweenRefs(
 // ---- Diff text of one file ---------------------------------------------------------------------
 
 struct FileDiffSides {
-    QString unstaged; // the index against the working tree; for an untracked file, nothing against it
-    QString staged; // HEAD against the index
+    // The index against the working tree; for an untracked file, nothing against it; for an
+    // unmerged file, its own side of the merge (stage 2, else 3) against the working tree, so that
+    // the conflict markers and the other side's lines show as added lines.
+    QString unstaged;
+    QString staged; // HEAD against the index; nothing for an unmerged file
     bool isUntracked = false;
+    bool isConflicted = false;
+    bool isRenamed = false; // the staged diff is a rename
     bool operator==(const FileDiffSides &) const = default;
 };
-// The file's two diffs as git printed them, each empty when that side has no change.
-std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const QString &filePath);
+// The file's two diffs as git printed them, each empty when that side has no change. For a file
+// renamed in the index (`originalPath`, its old path), the staged diff is git's rename diff.
+std::expected<FileDiffSides, ErrorType> fileDiffSides(
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath = std::nullopt);
 
 // The unstaged diff of the file, then its staged diff (without the line breaks around each, joined
 // by a line feed); for an untracked file its diff against nothing; empty when the file has no
@@ -163,8 +188,10 @@ std::expected<void, ErrorType> revertPatch(const QString &root, const QString &p
 std::expected<void, ErrorType> unstagePatch(const QString &root, const QString &patch);
 // Every change, untracked files included, into the index.
 std::expected<void, ErrorType> stageAll(const QString &root);
-// Tracked files back to their staged contents; the index and untracked files stay.
-std::expected<void, ErrorType> restoreWorkingTree(const QString &root);
+// Tracked files back to their staged contents; the index and untracked files stay, and so do the
+// unmerged files, whose conflicts git keeps in the index for the user (git would refuse the whole
+// restore for them). Returns the unmerged paths left as they are.
+std::expected<QStringList, ErrorType> restoreWorkingTree(const QString &root);
 // The path below the root, as git takes it after "-C <root>"; none for the root itself and for a
 // path outside it.
 std::optional<QString> pathInRepository(const QString &path, const QString &root);
@@ -188,7 +215,7 @@ struct RefChangeOutcome {
 std::expected<RefChangeOutcome, ErrorType> applyChangeBetweenRefs(
     const QString &root, const QStringList &paths, const QString &firstRef, const QString &secondRef, bool reverse);
 // Commits what is staged. Fails with "Commit message is required." for a blank message, and with
-// unmergedPathsRefusal() while a merge has unmerged paths.
+// the refusal of checkCommittable() while a path is unmerged or the index holds conflict markers.
 std::expected<void, ErrorType> commit(const QString &root, const QString &message);
 // Pushes the current branch, setting its upstream on the first push.
 std::expected<void, ErrorType> push(const QString &root);

@@ -62,19 +62,50 @@ std::optional<QString> pathInRepository(const QString &path, const QString &root
     return relative;
 }
 
-std::expected<FileDiffSides, ErrorType> fileDiffSides(const QString &root, const QString &filePath)
+std::expected<FileDiffSides, ErrorType> fileDiffSides(
+    const QString &root, const QString &filePath, const std::optional<QString> &originalPath)
 {
     const QString relative = UnifiedDiff::repositoryRelativePath(filePath, root);
     FileDiffSides sides;
+    const auto unmerged = gitIn(root, { { u"ls-files"_s, u"--unmerged"_s, u"-z"_s, u"--"_s, relative } });
+    if (!unmerged)
+        return std::unexpected(unmerged.error());
+    if (unmerged->exitStatus == 0 && !detail::nulSeparated(unmerged->output).isEmpty()) {
+        // git's own diff of an unmerged file is a combined one, which no patch is made of; against
+        // one side of the merge, its markers and the other side's lines read as added lines. A file
+        // that side does not have (added by the other side) is read against the other.
+        sides.isConflicted = true;
+        for (const QString &side : { u"--ours"_s, u"--theirs"_s }) {
+            const auto diff = gitChecked(root,
+                { QStringList{ u"diff"_s, side } + detail::patchDiffOptions() + QStringList{ u"--"_s, relative } });
+            if (!diff)
+                return std::unexpected(diff.error());
+            // The diff follows git's "* Unmerged path" notice.
+            if (const qsizetype start = diff->output.indexOf("diff --git"_L1); start >= 0) {
+                sides.unstaged = diff->output.sliced(start);
+                break;
+            }
+        }
+        return sides;
+    }
+    // A rename shows as one only with both of its paths.
+    const std::optional<QString> renamedFrom = originalPath && !originalPath->trimmed().isEmpty()
+        ? std::optional(UnifiedDiff::repositoryRelativePath(*originalPath, root))
+        : std::nullopt;
     for (QString *side : { &sides.unstaged, &sides.staged }) {
-        const QStringList cached = side == &sides.staged ? QStringList{ u"--cached"_s } : QStringList();
-        const auto diff = gitChecked(root,
-            { QStringList{ u"diff"_s } + cached + detail::patchDiffOptions() + QStringList{ u"--"_s, relative } });
+        QStringList arguments{ u"diff"_s };
+        if (side == &sides.staged)
+            arguments << u"--cached"_s << (renamedFrom ? u"--find-renames"_s : u"--no-renames"_s);
+        arguments << detail::patchDiffOptions() << u"--"_s << relative;
+        if (side == &sides.staged && renamedFrom)
+            arguments << *renamedFrom;
+        const auto diff = gitChecked(root, { arguments });
         if (!diff)
             return std::unexpected(diff.error());
         if (!diff->output.trimmed().isEmpty())
             *side = diff->output;
     }
+    sides.isRenamed = renamedFrom && sides.staged.contains("\nrename from "_L1);
     if (!sides.unstaged.isEmpty() || !sides.staged.isEmpty())
         return sides;
 
@@ -149,9 +180,27 @@ std::expected<void, ErrorType> stageAll(const QString &root)
     return done(gitChecked(root, { { u"add"_s, u"-A"_s } }));
 }
 
-std::expected<void, ErrorType> restoreWorkingTree(const QString &root)
+std::expected<QStringList, ErrorType> restoreWorkingTree(const QString &root)
 {
-    return done(gitChecked(root, { { u"restore"_s, u"--worktree"_s, u"--"_s, u"."_s } }));
+    const auto merge = mergeState(root);
+    if (!merge)
+        return std::unexpected(merge.error());
+    const auto changed = gitChecked(root, { { u"diff"_s, u"--name-only"_s, u"-z"_s, u"--no-renames"_s } });
+    if (!changed)
+        return std::unexpected(changed.error());
+    QStringList restored;
+    for (const QString &path : detail::nulSeparated(changed->output)) {
+        if (!path.isEmpty() && !merge->unmergedPaths.contains(path) && !restored.contains(path))
+            restored.append(path);
+    }
+    if (!restored.isEmpty()) {
+        if (const auto done = gitChecked(root,
+                { { u"restore"_s, u"--worktree"_s, u"--pathspec-from-file=-"_s, u"--pathspec-file-nul"_s },
+                    joinedWithNul(restored) });
+            !done)
+            return std::unexpected(done.error());
+    }
+    return merge->unmergedPaths;
 }
 
 std::expected<RefChangeOutcome, ErrorType> applyChangeBetweenRefs(
@@ -223,11 +272,8 @@ std::expected<void, ErrorType> commit(const QString &root, const QString &messag
     const QString trimmed = message.trimmed();
     if (trimmed.isEmpty())
         return std::unexpected(commandFailed(u"Commit message is required."_s));
-    const auto merge = mergeState(root);
-    if (!merge)
-        return std::unexpected(merge.error());
-    if (!merge->unmergedPaths.isEmpty())
-        return std::unexpected(commandFailed(unmergedPathsRefusal(merge->unmergedPaths)));
+    if (const auto committable = checkCommittable(root, false); !committable)
+        return committable;
     return done(gitChecked(root, { { u"commit"_s, u"-m"_s, trimmed } }));
 }
 

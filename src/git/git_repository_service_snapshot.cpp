@@ -63,14 +63,17 @@ GitDiffFile untrackedFile(const QString &root, const QString &path)
 struct WorkingTreeChanges {
     GitChangeSummary staged;
     GitChangeSummary unstaged;
+    GitChangeSummary revertable;
     QList<GitDiffFile> files;
 };
 
-GitChangeSummary summaryOf(const QList<GitDiffFile> &counts)
+GitChangeSummary summaryOf(const QList<GitDiffFile> &counts, const QStringList &leftOut = {})
 {
     GitChangeSummary summary;
     QSet<QString> paths;
     for (const GitDiffFile &file : counts) {
+        if (leftOut.contains(file.path))
+            continue;
         paths.insert(file.path);
         summary.additions += file.additions;
         summary.deletions += file.deletions;
@@ -80,20 +83,23 @@ GitChangeSummary summaryOf(const QList<GitDiffFile> &counts)
 }
 
 // Both summaries and the file list from one numstat listing per side and one of untracked files.
-// Renames are off, so every path of the list has a diff of its own that the panel can load.
-std::expected<WorkingTreeChanges, ErrorType> workingTreeChanges(const QString &root)
+// The index side finds renames (a `git mv` is one file, listed under its new path with its old
+// one); the working tree has none to find, as a moved file is a deleted and an untracked one there.
+std::expected<WorkingTreeChanges, ErrorType> workingTreeChanges(const QString &root, const QStringList &unmergedPaths)
 {
     const QStringList numstat{ u"diff"_s, u"--numstat"_s, u"-z"_s, u"--no-renames"_s, u"--no-ext-diff"_s };
     const auto unstaged = gitChecked(root, { numstat });
     if (!unstaged)
         return std::unexpected(unstaged.error());
-    const auto staged = gitChecked(root, { numstat + QStringList{ u"--cached"_s } });
+    const auto staged = gitChecked(
+        root, { { u"diff"_s, u"--numstat"_s, u"-z"_s, u"--find-renames"_s, u"--no-ext-diff"_s, u"--cached"_s } });
     if (!staged)
         return std::unexpected(staged.error());
     const auto unstagedCounts = parseNumstat(unstaged->output);
     const auto stagedCounts = parseNumstat(staged->output);
 
-    WorkingTreeChanges changes{ summaryOf(stagedCounts), summaryOf(unstagedCounts), {} };
+    WorkingTreeChanges changes{ summaryOf(stagedCounts), summaryOf(unstagedCounts),
+        summaryOf(unstagedCounts, unmergedPaths), {} };
     QHash<QString, qsizetype> rowOfPath;
     for (const auto *side : { &unstagedCounts, &stagedCounts }) {
         for (const GitDiffFile &counted : *side) {
@@ -106,6 +112,19 @@ std::expected<WorkingTreeChanges, ErrorType> workingTreeChanges(const QString &r
             file.additions += counted.additions;
             file.deletions += counted.deletions;
             file.isBinary = file.isBinary || counted.isBinary;
+            if (counted.originalPath)
+                file.originalPath = counted.originalPath;
+        }
+    }
+    for (const QString &path : unmergedPaths) {
+        if (const auto row = rowOfPath.constFind(path); row != rowOfPath.cend())
+            changes.files[*row].isConflicted = true;
+    }
+    // A failing check marks nothing: the commit checks again before it takes anything in.
+    if (const auto marked = pathsWithConflictMarkers(root, false)) {
+        for (const QString &path : *marked) {
+            if (const auto row = rowOfPath.constFind(path); row != rowOfPath.cend())
+                changes.files[*row].holdsConflictMarkers = true;
         }
     }
 
@@ -223,7 +242,10 @@ std::expected<QList<GitCommit>, ErrorType> recentCommits(const QString &root, in
 
 std::expected<QList<GitDiffFile>, ErrorType> workingTreeDiffFiles(const QString &root)
 {
-    auto changes = workingTreeChanges(root);
+    const auto merge = mergeState(root);
+    if (!merge)
+        return std::unexpected(merge.error());
+    auto changes = workingTreeChanges(root, merge->unmergedPaths);
     if (!changes)
         return std::unexpected(changes.error());
     return std::move(changes->files);
@@ -252,6 +274,68 @@ QString unmergedPathsRefusal(const QStringList &unmergedPaths)
         unmergedPaths.join(u", "_s));
 }
 
+QStringList conflictMarkerPaths(const QString &checkOutput)
+{
+    // "<path>:<line>: leftover conflict marker"; the path may hold colons of its own.
+    static const QString finding = u": leftover conflict marker"_s;
+    QStringList paths;
+    for (const QString &line : checkOutput.split(u'\n')) {
+        if (!line.endsWith(finding))
+            continue;
+        const QString located = line.first(line.size() - finding.size());
+        const qsizetype colon = located.lastIndexOf(u':');
+        if (colon <= 0)
+            continue;
+        if (const QString path = located.first(colon); !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+std::expected<QStringList, ErrorType> pathsWithConflictMarkers(const QString &root, bool staged)
+{
+    QStringList arguments{ u"diff"_s, u"--check"_s, u"--no-ext-diff"_s, u"--no-color"_s };
+    if (staged)
+        arguments.append(u"--cached"_s);
+    const auto check = gitIn(root, { arguments });
+    if (!check)
+        return std::unexpected(check.error());
+    // 0: nothing found; 2: something found (white space, markers).
+    if (check->exitStatus != 0 && check->exitStatus != 2)
+        return std::unexpected(commandFailed(check->message()));
+    return conflictMarkerPaths(check->output);
+}
+
+QString conflictMarkersRefusal(const QStringList &paths)
+{
+    return u"%1 still %2 conflict markers: resolve them before committing."_s.arg(
+        paths.join(u", "_s), paths.size() == 1 ? u"holds"_s : u"hold"_s);
+}
+
+std::expected<void, ErrorType> checkCommittable(const QString &root, bool includingWorkingTree)
+{
+    const auto merge = mergeState(root);
+    if (!merge)
+        return std::unexpected(merge.error());
+    if (!merge->unmergedPaths.isEmpty())
+        return std::unexpected(commandFailed(unmergedPathsRefusal(merge->unmergedPaths)));
+    auto marked = pathsWithConflictMarkers(root, true);
+    if (!marked)
+        return std::unexpected(marked.error());
+    if (includingWorkingTree) {
+        const auto inWorkingTree = pathsWithConflictMarkers(root, false);
+        if (!inWorkingTree)
+            return std::unexpected(inWorkingTree.error());
+        for (const QString &path : *inWorkingTree) {
+            if (!marked->contains(path))
+                marked->append(path);
+        }
+    }
+    if (!marked->isEmpty())
+        return std::unexpected(commandFailed(conflictMarkersRefusal(*marked)));
+    return {};
+}
+
 std::expected<RepositorySnapshot, ErrorType> loadSnapshot(const QString &projectPath, int commitLimit)
 {
     RepositorySnapshot snapshot;
@@ -270,17 +354,18 @@ std::expected<RepositorySnapshot, ErrorType> loadSnapshot(const QString &project
         return std::unexpected(branches.error());
     snapshot.localBranches = std::move(*branches);
 
-    auto changes = workingTreeChanges(*root);
-    if (!changes)
-        return std::unexpected(changes.error());
-    snapshot.stagedSummary = changes->staged;
-    snapshot.unstagedSummary = changes->unstaged;
-    snapshot.diffFiles = std::move(changes->files);
-
     auto merge = mergeState(*root);
     if (!merge)
         return std::unexpected(merge.error());
     snapshot.merge = std::move(*merge);
+
+    auto changes = workingTreeChanges(*root, snapshot.merge.unmergedPaths);
+    if (!changes)
+        return std::unexpected(changes.error());
+    snapshot.stagedSummary = changes->staged;
+    snapshot.unstagedSummary = changes->unstaged;
+    snapshot.revertableSummary = changes->revertable;
+    snapshot.diffFiles = std::move(changes->files);
 
     auto push = pushAvailability(*root, snapshot.branchName);
     if (!push)

@@ -20,6 +20,15 @@ struct GitDiffFile {
     bool isBinary = false;
     // Not in the index: reverting its change deletes the whole file.
     bool isUntracked = false;
+    // Unmerged: a merge (or a stash pop, a cherry-pick) stopped in it for the user to resolve. Its
+    // blocks cannot be staged or reverted one by one, and revert all leaves it alone.
+    bool isConflicted = false;
+    // Its working-tree text still holds conflict markers, by git's own check: staging it as it is
+    // would mark the conflict resolved with the markers inside.
+    bool holdsConflictMarkers = false;
+    // A rename in the index: the path the file had before (`path` is its new one), shown as one
+    // row "old → new" with the change of its lines, if any.
+    std::optional<QString> originalPath;
 
     bool operator==(const GitDiffFile &) const = default;
 };
@@ -83,7 +92,8 @@ struct RunDiffReviewContext {
 
 inline size_t qHash(const GitDiffFile &file, size_t seed = 0)
 {
-    return ModelHash::fields(seed, file.path, file.additions, file.deletions, file.isBinary, file.isUntracked);
+    return ModelHash::fields(seed, file.path, file.additions, file.deletions, file.isBinary, file.isUntracked,
+        file.isConflicted, file.holdsConflictMarkers, file.originalPath);
 }
 
 inline size_t qHash(const GitCommit &commit, size_t seed = 0)

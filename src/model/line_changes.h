@@ -19,8 +19,9 @@ struct LineChangeCounts {
 // Counting the lines an edit changed, as run cards and transcript readers report them. Pure.
 namespace LineChanges {
 
-// The lines of a text with CR LF read as LF, split at every line feed (a text that ends with a
-// line feed has an empty last line; the empty text is one empty line). The views point into
+// The lines of a text as git counts them, with CR LF read as LF: each line ends with a line feed,
+// and what follows the last line feed is a line too when it is not empty. So "a\nb\n" and "a\nb"
+// have two lines, and the empty text has none. The views (without their line feeds) point into
 // `normalized`, which the caller keeps alive.
 QList<QStringView> textLines(const QString &text, QString &normalized);
 
@@ -62,8 +63,10 @@ template <typename Line> qint64 commonLineCount(const QList<Line> &before, const
     return common;
 }
 
-// Added and deleted lines from one version to the next; an absent text is a file that did not
-// exist (a creation or deletion). Nothing when both are absent.
+// Added and deleted lines from one version to the next, as git counts them: the lines of
+// textLines(), a last line without its line feed differing from the same line with one. An
+// absent text is a file that did not exist (a creation or deletion, of all its lines; of one line
+// when it is empty, so that it reads as a change). Nothing when both are absent.
 std::optional<LineChangeCounts> counts(const std::optional<QString> &before, const std::optional<QString> &after);
 
 } // namespace LineChanges

@@ -152,9 +152,11 @@ QList<PermissionStructuredEditCandidate> structuredEditCandidates(
             PermissionStructuredEditCandidate candidate;
             candidate.displayPath = *path;
             candidate.resolvedPath = resolvedEditPath(*path, projectPath);
-            candidate.oldText = ToolInputValues::firstNonEmptyString(operation, oldTextKeys);
-            candidate.replacementText = ToolInputValues::firstNonEmptyString(operation, newTextKeys);
-            candidate.contentText = ToolInputValues::firstNonEmptyString(operation, contentKeys);
+            // The texts as the tool takes them: trimmed, the preview would count other lines than
+            // the file then has.
+            candidate.oldText = ToolInputValues::firstNonBlankText(operation, oldTextKeys);
+            candidate.replacementText = ToolInputValues::firstNonBlankText(operation, newTextKeys);
+            candidate.contentText = ToolInputValues::firstNonBlankText(operation, contentKeys);
             candidate.insertLine = ToolInputValues::firstInteger(operation, lineKeys);
             candidate.shouldAppend
                 = ToolInputValues::firstBoolean(operation, appendKeys).value_or(toolName.contains("append"_L1));

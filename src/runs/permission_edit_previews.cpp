@@ -1,6 +1,7 @@
 #include "runs/permission_edit_previews.h"
 
 #include "git/diff/unified_diff.h"
+#include "model/line_changes.h"
 
 #include <algorithm>
 
@@ -264,9 +265,9 @@ QList<GitDiffLine> permissionInlineDiffLines(const QString &currentText, const Q
 {
     if (currentText == proposedText)
         return {};
-    // An empty text has no lines: a new file's preview shows only added lines, not a removed empty
-    // one.
-    const auto linesOf = [](const QString &text) { return text.isEmpty() ? QStringList() : splitLines(text); };
+    // Lines as git counts them, as every count of an edit does: a new file's preview shows only added
+    // lines, not a removed empty one, and a final line feed starts no empty line.
+    const auto linesOf = [](const QString &text) { return LineChanges::textLines(text); };
     const QList<InlineDiffRow> rows = LineDiff::lineDiffRows(linesOf(currentText), linesOf(proposedText));
     if (rows.isEmpty())
         return {};

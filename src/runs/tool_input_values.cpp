@@ -44,14 +44,19 @@ std::optional<T> firstValue(const QJsonValue &value, const QStringList &preferre
     return leaf(value);
 }
 
+std::optional<QString> untrimmedTextLeaf(const QJsonValue &value)
+{
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
 std::optional<QString> textLeaf(const QJsonValue &value)
 {
-    if (!value.isString())
-        return std::nullopt;
-    QString trimmed = value.toString().trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
+    std::optional<QString> text = untrimmedTextLeaf(value);
+    if (text)
+        *text = text->trimmed();
+    return text;
 }
 
 std::optional<qint64> integerLeaf(const QJsonValue &value)
@@ -102,6 +107,11 @@ std::optional<bool> booleanLeaf(const QJsonValue &value)
 std::optional<QString> firstNonEmptyString(const QJsonValue &value, const QStringList &preferredKeys)
 {
     return firstValue<QString>(value, preferredKeys, textLeaf);
+}
+
+std::optional<QString> firstNonBlankText(const QJsonValue &value, const QStringList &preferredKeys)
+{
+    return firstValue<QString>(value, preferredKeys, untrimmedTextLeaf);
 }
 
 std::optional<qint64> firstInteger(const QJsonValue &value, const QStringList &preferredKeys)

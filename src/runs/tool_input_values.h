@@ -15,6 +15,9 @@ namespace ToolInputValues {
 // then through all its members with the same keys, depth first; an array element by element.
 // Numbers, booleans, null and absent yield none.
 std::optional<QString> firstNonEmptyString(const QJsonValue &value, const QStringList &preferredKeys = {});
+// The same search for a text that is not blank, as it is: the text an edit writes, whose blank
+// lines and final line feed are lines of the file like any other.
+std::optional<QString> firstNonBlankText(const QJsonValue &value, const QStringList &preferredKeys = {});
 
 // The same search for an integer: a JSON number (cut toward zero, within 64 bits), or a text that
 // is a decimal integer with an optional sign and fits in 64 bits.

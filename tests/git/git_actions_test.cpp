@@ -141,13 +141,7 @@ TEST(GitSheetActions, ACommitWaitsForTheMergesConflictsToBeResolved)
     repository.write(u"a.txt"_s, "base\n");
     repository.write(u"b.txt"_s, "b\n");
     repository.commitAll(u"start"_s);
-    repository.git({ u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s });
-    repository.write(u"a.txt"_s, "topic\n");
-    repository.commitAll(u"topic"_s);
-    repository.git({ u"checkout"_s, u"-q"_s, u"main"_s });
-    repository.write(u"a.txt"_s, "main\n");
-    repository.commitAll(u"main"_s);
-    repository.git({ u"merge"_s, u"-q"_s, u"topic"_s }, {}, { 1 });
+    repository.mergeConflicting(u"a.txt"_s, "main\n", "topic\n");
     const QString head = repository.head();
 
     const auto merge = GitRepositoryService::mergeState(repository.root());
@@ -176,6 +170,114 @@ TEST(GitSheetActions, ACommitWaitsForTheMergesConflictsToBeResolved)
     EXPECT_EQ(*GitRepositoryService::mergeState(repository.root()), GitRepositoryService::MergeState());
 }
 
+// A merge stopped on a conflict in conf.txt while other.txt has a change of its own: the file in
+// conflict is marked as such with its markers among its rows and no block to stage or revert;
+// revert all leaves it out, saying so, and reverts the rest; stage all asks first; and a commit of
+// staged markers is refused.
+TEST(GitPanelActions, AFileInConflictIsKeptApart)
+{
+    TestRepository repository;
+    repository.write(u"conf.txt"_s, "base\n");
+    repository.write(u"other.txt"_s, "x\n");
+    repository.commitAll(u"start"_s);
+    repository.mergeConflicting(u"conf.txt"_s, "ours\n", "theirs\n");
+    const QByteArray conflicted = *repository.read(u"conf.txt"_s);
+    repository.write(u"other.txt"_s, "x\ny\n");
+    const QString head = repository.head();
+
+    const auto snapshot = GitRepositoryService::loadSnapshot(repository.root(), 5);
+    ASSERT_TRUE(snapshot);
+    const auto file
+        = [&](const QString &path) { return *std::ranges::find(snapshot->diffFiles, path, &GitDiffFile::path); };
+    EXPECT_TRUE(file(u"conf.txt"_s).isConflicted && file(u"conf.txt"_s).holdsConflictMarkers);
+    EXPECT_FALSE(file(u"other.txt"_s).isConflicted || file(u"other.txt"_s).holdsConflictMarkers);
+    EXPECT_EQ(snapshot->revertableSummary, (GitChangeSummary{ 1, 1, 0 }));
+    EXPECT_EQ(revertAllQuestion(snapshot->revertableSummary, snapshot->diffFiles),
+        u"Revert all discards the unstaged changes of 1 file: 1 line added and 0 lines removed. conf.txt is in "
+        "conflict and stays as it is. This cannot be undone."_s);
+    EXPECT_EQ(stageAllQuestion(snapshot->diffFiles),
+        u"conf.txt still holds conflict markers. Staging marks the conflict resolved with the markers in the file. "
+        "Stage all anyway?"_s);
+
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"conf.txt"_s, std::nullopt, 1200);
+    ASSERT_TRUE(parsed);
+    QStringList rows;
+    for (const GitDiffLine &row : parsed->rows) {
+        rows.append(row.text);
+        EXPECT_FALSE(row.actionPatchID) << row.text.toStdString();
+    }
+    EXPECT_EQ(rows, (QStringList{ u"<<<<<<< HEAD"_s, u"ours"_s, u"======="_s, u"theirs"_s, u">>>>>>> topic"_s }));
+    EXPECT_TRUE(parsed->patchesByID.isEmpty());
+
+    const auto reverted = run(BulkAction::RevertAllUnstaged, repository.root());
+    ASSERT_TRUE(reverted) << GitRepositoryService::userMessage(reverted.error()).toStdString();
+    EXPECT_EQ(*reverted, u"Reverted all unstaged changes. conf.txt is in conflict and stays as it is."_s);
+    EXPECT_EQ(repository.read(u"other.txt"_s), "x\n");
+    EXPECT_EQ(repository.read(u"conf.txt"_s), conflicted);
+    EXPECT_FALSE(repository.git({ u"ls-files"_s, u"-u"_s }).isEmpty()) << "still in conflict";
+
+    ASSERT_TRUE(run(BulkAction::StageAll, repository.root()));
+    const auto committed = GitRepositoryService::commit(repository.root(), u"merge topic"_s);
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(GitRepositoryService::userMessage(committed.error()),
+        u"conf.txt still holds conflict markers: resolve them before committing."_s);
+    EXPECT_EQ(repository.head(), head);
+    SheetRequest commitAll = ask(SheetAction::Commit, u"merge topic"_s);
+    commitAll.stageAll = true;
+    EXPECT_EQ(runSheetAction(*prepareSheetAction(commitAll, repositoryAt(repository.root()))).message,
+        u"conf.txt still holds conflict markers: resolve them before committing."_s);
+    EXPECT_EQ(repository.head(), head);
+
+    // Resolved but not yet staged: a commit that stages all first is refused before it stages.
+    repository.git({ u"reset"_s, u"-q"_s, u"--"_s, u"conf.txt"_s });
+    repository.write(u"conf.txt"_s, "ours and theirs\n");
+    repository.git({ u"add"_s, u"conf.txt"_s });
+    repository.write(u"other.txt"_s, "<<<<<<< mine\nx\n=======\ny\n>>>>>>> yours\n");
+    const QByteArray index = repository.index();
+    EXPECT_EQ(runSheetAction(*prepareSheetAction(commitAll, repositoryAt(repository.root()))).message,
+        u"other.txt still holds conflict markers: resolve them before committing."_s);
+    EXPECT_EQ(repository.index(), index) << "nothing staged";
+    EXPECT_EQ(
+        runSheetAction(*prepareSheetAction(ask(SheetAction::Commit, u"merge topic"_s), repositoryAt(repository.root())))
+            .statusText,
+        u"Commit created"_s);
+    EXPECT_EQ(repository.gitText({ u"rev-list"_s, u"--parents"_s, u"-n"_s, u"1"_s, u"HEAD"_s }).count(u' '), 2);
+}
+
+// A `git mv` with a change of its own is one file under its new name: its rows are the change, and
+// unstaging that change leaves the rename staged.
+TEST(GitPanelActions, ARenameInTheIndexIsOneFile)
+{
+    TestRepository repository;
+    repository.write(u"old_name.txt"_s, "one\ntwo\nthree\nfour\nfive\nsix\n");
+    repository.commitAll(u"start"_s);
+    repository.git({ u"mv"_s, u"old_name.txt"_s, u"new_name.txt"_s });
+    repository.write(u"new_name.txt"_s, "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    repository.git({ u"add"_s, u"new_name.txt"_s });
+
+    const auto files = GitRepositoryService::workingTreeDiffFiles(repository.root());
+    ASSERT_TRUE(files);
+    GitDiffFile renamed{ u"new_name.txt"_s, 1, 0 };
+    renamed.originalPath = u"old_name.txt"_s;
+    EXPECT_EQ(*files, QList<GitDiffFile>{ renamed });
+
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"new_name.txt"_s, u"old_name.txt"_s, 1200);
+    ASSERT_TRUE(parsed);
+    QStringList changed;
+    for (const GitDiffLine &row : parsed->rows) {
+        if (row.kind.type() == GitDiffLine::KindType::Addition || row.kind.type() == GitDiffLine::KindType::Deletion)
+            changed.append(row.text);
+    }
+    EXPECT_EQ(changed, QStringList{ u"seven"_s });
+    const GitDiffLine seven = *std::ranges::find(parsed->rows, u"seven"_s, &GitDiffLine::text);
+    const auto unstage = prepareLineAction(LineAction::Unstage, repositoryAt(repository.root()),
+        { { u"new_name.txt"_s, parsed->patchesByID } }, {}, u"new_name.txt"_s, seven);
+    ASSERT_TRUE(unstage);
+    ASSERT_TRUE(run(*unstage)) << unstage->patch.toStdString();
+    EXPECT_EQ(repository.gitText({ u"status"_s, u"--porcelain"_s }), u"RM old_name.txt -> new_name.txt"_s);
+    EXPECT_EQ(repository.read(u"new_name.txt"_s), "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+}
+
 // A block staged from the panel shows in the file's staged rows after the unstaged ones; it can be
 // unstaged from there and never staged again (which git would refuse as "patch does not apply").
 TEST(GitPanelActions, AStagedBlockOffersUnstageOnly)
@@ -188,7 +290,7 @@ TEST(GitPanelActions, AStagedBlockOffersUnstageOnly)
     repository.write(u"f.txt"_s, "ONE\ntwo\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten again\n");
     const QByteArray staged = repository.git({ u"diff"_s, u"--cached"_s });
 
-    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"f.txt"_s, 1200);
+    const auto parsed = loadWorkingTreeFileDiff(repository.root(), u"f.txt"_s, std::nullopt, 1200);
     ASSERT_TRUE(parsed);
     QStringList rows;
     for (const GitDiffLine &row : parsed->rows) {

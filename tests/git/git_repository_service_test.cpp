@@ -86,6 +86,8 @@ TEST(GitSnapshot, FullRepository_EveryField)
         { { u"a.txt"_s, 2, 1 }, { u"image.bin"_s, 0, 0, true }, { u"naïve ü.txt"_s, 1, 0 },
             { u"blob.dat"_s, 1, 0, false, true }, { u"docs/.keep"_s, 1, 0, false, true },
             { u"new.txt"_s, 2, 0, false, true }, { u"nul.dat"_s, 1, 0, true, true } },
+        {},
+        { 3, 2, 0 },
     };
     EXPECT_EQ(*snapshot, expected);
 }
@@ -161,9 +163,13 @@ TEST(GitSnapshot, GitMissingFromThePath)
 
 TEST(GitRepositoryService, NumstatRecords)
 {
-    const auto counts = parseNumstat(u"3\t1\ta\tb.txt\0-\t-\timage.png\0broken\0\0007\t0\tnew\nline.txt\0"_s);
+    const auto counts = parseNumstat(
+        u"3\t1\ta\tb.txt\0-\t-\timage.png\0broken\0\0007\t0\tnew\nline.txt\0001\t0\t\0old.txt\0dir/new.txt\0"_s);
+    GitDiffFile renamed{ u"dir/new.txt"_s, 1, 0 };
+    renamed.originalPath = u"old.txt"_s;
     EXPECT_EQ(counts,
-        (QList<GitDiffFile>{ { u"a\tb.txt"_s, 3, 1 }, { u"image.png"_s, 0, 0, true }, { u"new\nline.txt"_s, 7, 0 } }));
+        (QList<GitDiffFile>{
+            { u"a\tb.txt"_s, 3, 1 }, { u"image.png"_s, 0, 0, true }, { u"new\nline.txt"_s, 7, 0 }, renamed }));
 }
 
 TEST(GitRepositoryService, FailuresShowGitsOwnWords)

@@ -14,7 +14,7 @@ using namespace GitRepositoryService;
 
 namespace {
 
-QString userText(const std::expected<void, ErrorType> &result)
+template <typename T> QString userText(const std::expected<T, ErrorType> &result)
 {
     return result ? QString() : userMessage(result.error());
 }

@@ -76,6 +76,18 @@ public:
         git({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message });
     }
     QString head() const { return gitText({ QStringLiteral("rev-parse"), QStringLiteral("HEAD") }); }
+    // Commits `theirs` as the file's text on a new branch "topic" and `ours` on main, then merges
+    // topic into main, which stops on the conflict: the file is unmerged and holds git's markers.
+    void mergeConflicting(const QString &relative, const QByteArray &ours, const QByteArray &theirs) const
+    {
+        git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("topic") });
+        write(relative, theirs);
+        commitAll(QStringLiteral("topic"));
+        git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+        write(relative, ours);
+        commitAll(QStringLiteral("main"));
+        git({ QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("topic") }, {}, { 1 });
+    }
     // The index as `git ls-files --stage` lists it: a change to any entry shows.
     QByteArray index() const { return git({ QStringLiteral("ls-files"), QStringLiteral("--stage") }); }
 

@@ -37,13 +37,20 @@ TEST_P(LineChangeCount, Count)
 
 INSTANTIATE_TEST_SUITE_P(EditedFiles, LineChangeCount,
     testing::Values(ChangeCase{ "BothAbsent", std::nullopt, std::nullopt, std::nullopt },
+        // As git counts: a final line feed ends the last line and starts none.
+        ChangeCase{ "NewFileEndingInALineFeed", std::nullopt, lines({ "a", "b" }), LineChangeCounts{ 2, 0 } },
         ChangeCase{
-            "NewFileEndingInALineFeedHasAnEmptyLastLine", std::nullopt, lines({ "a", "b" }), LineChangeCounts{ 3, 0 } },
+            "NewFileWithoutAFinalLineFeed", std::nullopt, lines({ "a", "b" }, false), LineChangeCounts{ 2, 0 } },
         ChangeCase{ "DeletedFile", u"x"_s, std::nullopt, LineChangeCounts{ 0, 1 } },
-        ChangeCase{ "EmptyTextIsOneLine", std::nullopt, u""_s, LineChangeCounts{ 1, 0 } },
+        ChangeCase{ "AnEmptyNewFileCountsOneLine", std::nullopt, u""_s, LineChangeCounts{ 1, 0 } },
+        ChangeCase{ "FinalLineFeedAdded", lines({ "a", "b" }, false), lines({ "a", "b" }), LineChangeCounts{ 1, 1 } },
+        ChangeCase{ "LineAppended", lines({ "a" }), lines({ "a", "b" }), LineChangeCounts{ 1, 0 } },
         ChangeCase{ "Equal", lines({ "a", "b" }), lines({ "a", "b" }), LineChangeCounts{ 0, 0 } },
         ChangeCase{ "CrLfEqualsLf", u"a\r\nb\r\n"_s, lines({ "a", "b" }), LineChangeCounts{ 0, 0 } },
-        ChangeCase{ "OneReplaced", lines({ "a", "b" }, false), lines({ "b", "c" }, false), LineChangeCounts{ 1, 1 } },
+        ChangeCase{ "OneReplaced", lines({ "a", "b" }), lines({ "b", "c" }), LineChangeCounts{ 1, 1 } },
+        // git's "no newline at end of file": the last line without its line feed is another line.
+        ChangeCase{ "OneReplacedBeforeAnUnendedLastLine", lines({ "a", "b" }, false), lines({ "b", "c" }, false),
+            LineChangeCounts{ 2, 2 } },
         ChangeCase{ "OrderMatters", lines({ "a", "b", "c" }), lines({ "c", "b", "a" }), LineChangeCounts{ 2, 2 } }),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -68,6 +75,10 @@ TEST(ClaudeEditExtraction, LineCounts)
     EXPECT_EQ(LineChanges::counts(std::nullopt, std::nullopt), std::nullopt);
     EXPECT_EQ(LineChanges::counts(u"a\r\nb"_s, std::nullopt), (LineChangeCounts{ 0, 2 }));
     EXPECT_EQ(LineChanges::counts(std::nullopt, QString()), (LineChangeCounts{ 1, 0 }));
+    EXPECT_EQ(LineChanges::counts(std::nullopt, u"Hello there!\r\nWelcome.\r\n"_s), (LineChangeCounts{ 2, 0 }));
+    EXPECT_EQ(LineChanges::textLines(u"Hello there!\nWelcome.\n"_s), (QStringList{ u"Hello there!"_s, u"Welcome."_s }));
+    EXPECT_EQ(LineChanges::textLines(u"a\r\n\nb"_s), (QStringList{ u"a"_s, QString(), u"b"_s }));
+    EXPECT_TRUE(LineChanges::textLines(QString()).isEmpty());
     EXPECT_EQ(LineChanges::counts(u"a\nb\nc"_s, u"a\r\nb\r\nc"_s), (LineChangeCounts{ 0, 0 }));
     EXPECT_EQ(LineChanges::counts(u"a\nb\nc\nd"_s, u"b\nx\nd"_s), (LineChangeCounts{ 1, 2 }));
 }

@@ -28,7 +28,7 @@ TEST(EditedFiles, CurrentEditedFilesCompareSnapshotsWithTheFilesOnDisk)
 {
     const QString changed = writeFile(scratchHome() + u"/p/changed.txt"_s, "one\ntwo\nthree\n");
     const QString same = writeFile(scratchHome() + u"/p/same.txt"_s, "same\n");
-    const QString created = writeFile(scratchHome() + u"/p/Big.txt"_s, QByteArray("x\n").repeated(1200));
+    const QString created = writeFile(scratchHome() + u"/p/Big.txt"_s, QByteArray("x\n").repeated(1201));
     const QString removed = scratchHome() + u"/p/removed.txt"_s;
     const QString binary = writeFile(scratchHome() + u"/p/binary.bin"_s, QByteArray("\xff\xfe\x00", 3));
 
@@ -44,7 +44,7 @@ TEST(EditedFiles, CurrentEditedFilesCompareSnapshotsWithTheFilesOnDisk)
     const QList<AgentRunEditedFile> expected{
         { created, 1201, 0, true },
         { changed, 1, 1, false },
-        { removed, 0, 2, false },
+        { removed, 0, 1, false },
     };
     EXPECT_EQ(EditedFiles::currentEditedFiles(record), expected);
     EXPECT_TRUE(EditedFiles::currentEditedFiles(AgentRunRecord{}).isEmpty());

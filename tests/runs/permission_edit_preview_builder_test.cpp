@@ -67,14 +67,17 @@ TEST(ToolInputValues, IntegersAndFlagsAreReadLeniently)
 TEST(PermissionEditPreviewBuilder, EditReplacesTheFirstOccurrenceOnly)
 {
     const QString folder = project({ { "a.txt", "one\ntwo\none\nthree" } });
-    const QString input = json(jsonObject(R"({"file_path": "a.txt", "old_string": "one\n", "new_string": "ONE",
+    const QString input = json(jsonObject(R"({"file_path": "a.txt", "old_string": "one\n", "new_string": "ONE\n",
         "replace_all": true})"));
     const auto preview = buildPermissionEditPreview(u" Edit "_s, input, folder);
     EXPECT_EQ(files(preview), QStringList{ u"edited a.txt +1 -1"_s });
     ASSERT_TRUE(preview);
     EXPECT_EQ(describeRows(preview->files[0].diffLines),
-        (QStringList{ u"del 1 - one"_s, u"add - 1 ONE"_s, u"ctx 2 2 two"_s, u"ctx 3 3 one"_s, u"ctx 4 4 three"_s }))
-        << "texts are compared trimmed: the old text's line feed does not keep it from matching";
+        (QStringList{ u"del 1 - one"_s, u"add - 1 ONE"_s, u"ctx 2 2 two"_s, u"ctx 3 3 one"_s, u"ctx 4 4 three"_s }));
+    // The texts are taken as the tool takes them: a replacement without the old text's line feed
+    // joins two lines, as the file will.
+    const QString joining = json(jsonObject(R"({"file_path": "a.txt", "old_string": "one\n", "new_string": "ONE"})"));
+    EXPECT_EQ(files(buildPermissionEditPreview(u"Edit"_s, joining, folder)), QStringList{ u"edited a.txt +1 -2"_s });
 }
 
 TEST(PermissionEditPreviewBuilder, EditListsApplyInOrderToOneFile)
@@ -98,8 +101,8 @@ TEST(PermissionEditPreviewBuilder, WriteOfANewFileIsAnAddedFile)
 {
     const QString folder = project({});
     const QString input = json(jsonObject(R"({"file_path": "new.txt", "content": "\n\nfirst\nsecond\n\n"})"));
-    EXPECT_EQ(files(buildPermissionEditPreview(u"Write"_s, input, folder)), QStringList{ u"added new.txt +2 -0"_s })
-        << "content loses its blank lines at both ends";
+    EXPECT_EQ(files(buildPermissionEditPreview(u"Write"_s, input, folder)), QStringList{ u"added new.txt +5 -0"_s })
+        << "the content as the file will hold it: its blank lines are lines, its final line feed starts none";
     EXPECT_EQ(files(buildPermissionEditPreview(u"Write"_s, input, std::nullopt)).size(), 1)
         << "a relative path without a project resolves against the current folder";
 }

@@ -16,11 +16,11 @@
 class EditedRepositoryWindow : public LiveRunWindow
 {
 protected:
-    // Starts the mock on the edit script and the window in the repository, with edits allowed.
-    void startInRepository()
+    // Starts the mock on the edit script (or another script file) and the window in the
+    // repository, with edits allowed.
+    void startInRepository(const QString &script = writeEditScript())
     {
         using namespace Qt::StringLiterals;
-        const QString script = writeEditScript();
         ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
         ASSERT_NO_FATAL_FAILURE(write(u"notes.txt"_s, "alpha\nbeta\n"));
         git({ u"init"_s, u"-q"_s });
@@ -53,11 +53,12 @@ protected:
         return result ? result->output : QString();
     }
 
-    // Sends the edit and returns the finished run's record (with its final ref) as the window shows it.
-    std::optional<AgentRunRecord> runTheEdit()
+    // Sends the edit (with this prompt) and returns the finished run's record (with its final ref)
+    // as the window shows it.
+    std::optional<AgentRunRecord> runTheEdit(const QString &prompt = QStringLiteral("Rewrite the notes"))
     {
         using namespace Qt::StringLiterals;
-        send(u"Rewrite the notes"_s);
+        send(prompt);
         if (!waitForRunsToEnd())
             return std::nullopt;
         std::optional<AgentRunRecord> shown;

@@ -148,7 +148,15 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             loading.isLoadingGitData = true;
             state.git.repository.set(loading);
         },
+        [&] {
+            GitRepositoryView refused = state.git.repository.get();
+            refused.actionNotice = GitActionNotice{ u"error: patch does not apply"_s, true };
+            state.git.repository.set(refused);
+        },
         [&] { state.runChanges.diffCopiedKeys.set({ u"r|/p/a"_s }); },
+        [&] {
+            state.runChanges.noticeByRunID.set({ { u"r"_s, GitActionNotice{ u"Changes undone"_s, false } } });
+        },
         [&] {
             state.runChanges.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
         },

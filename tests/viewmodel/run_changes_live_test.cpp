@@ -1,6 +1,7 @@
 #include "../git/path_override.h"
 #include "edited_repository_window.h"
 #include "git/run_file_diffs.h"
+#include "model/raw_enum.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/source_control.h"
@@ -117,6 +118,50 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
     EXPECT_EQ(git({ u"diff"_s, u"--cached"_s }), stagedBefore);
     EXPECT_FALSE(m_vm->runChanges().runRecord(run->runID)->wereChangesUndone);
+}
+
+// A file the run writes and then edits: its card counts and shows the file as the run left it,
+// every line added once, as git counts lines (a final line feed starts no line of its own).
+class CreatedFileLive : public EditedRepositoryWindow
+{
+};
+
+TEST_F(CreatedFileLive, AFileTheRunCreatedThenEditedShowsItsFinalLinesAsAdded)
+{
+    const auto tool = [](const QString &name, const QJsonObject &input) {
+        return QJsonObject{ { u"content"_s,
+            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, name }, { u"input"_s, input } } } } };
+    };
+    const QJsonArray replies{
+        tool(u"Write"_s, { { u"file_path"_s, u"{cwd}/greeting.txt"_s }, { u"content"_s, u"Hello.\nWelcome.\n"_s } }),
+        tool(u"Edit"_s,
+            { { u"file_path"_s, u"{cwd}/greeting.txt"_s }, { u"old_string"_s, u"Hello."_s },
+                { u"new_string"_s, u"Hello there!"_s } }),
+        QJsonObject{
+            { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, u"Done."_s } } } } },
+    };
+    const QString script = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/greeting-script.json"_s,
+        QJsonDocument(QJsonObject{ { u"replies"_s, replies } }).toJson());
+    ASSERT_NO_FATAL_FAILURE(startInRepository(script));
+    const std::optional<AgentRunRecord> run = runTheEdit(u"Greet"_s);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(read(u"greeting.txt"_s), "Hello there!\nWelcome.\n");
+
+    const QString greeting = m_project + u"/greeting.txt"_s;
+    const auto file = std::ranges::find(run->editedFiles, greeting, &AgentRunEditedFile::path);
+    ASSERT_NE(file, run->editedFiles.cend());
+    EXPECT_EQ(std::pair(file->additions, file->deletions), std::pair(qint64(2), qint64(0)));
+    EXPECT_EQ(run->fileSummary, (AgentRunSummary{ 1, 2, 0 }));
+
+    GitViewModel &face = *m_vm->git();
+    face.loadRunFileDiff(
+        run->runID, greeting, run->diffBaselineRef.value_or(QString()), run->diffFinalRef.value_or(QString()));
+    const QString key = RunFileDiffs::runFileKey(run->runID, greeting);
+    ASSERT_TRUE(waitUntil([&] { return !face.runDiffLinesByKey().value(key).isEmpty(); }));
+    QStringList rows;
+    for (const GitDiffLine &line : face.runDiffLinesByKey().value(key))
+        rows.append(rawValue(line.kind.type()) + u' ' + line.text);
+    EXPECT_EQ(rows, (QStringList{ u"addition Hello there!"_s, u"addition Welcome."_s }));
 }
 
 // The final ref is taken as the run leaves the table and comes back later. Should no card of the

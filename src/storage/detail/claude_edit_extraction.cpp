@@ -193,11 +193,9 @@ std::optional<ExtractedFileEdit> editShownByResult(
         oldText = JsonAccess::firstScalarText<J>(*toolUseResult, oldTextKeys);
     const std::optional<QString> newText = JsonAccess::firstScalarText<J>(*toolUseResult, newTextKeys);
     if (oldText.has_value() != newText.has_value()) {
-        // A whole file written or deleted: every line is a row, and LineChanges::counts would count
-        // the rows.
-        QList<GitDiffLine> rows = simpleDiffLines(oldText, newText);
-        const qint64 lines = rows.size();
-        return ExtractedFileEdit{ path, newText ? lines : 0, oldText ? lines : 0, std::move(rows) };
+        // A whole file written or deleted: every line is a row.
+        const LineChangeCounts counted = *LineChanges::counts(oldText, newText);
+        return ExtractedFileEdit{ path, counted.additions, counted.deletions, simpleDiffLines(oldText, newText) };
     }
     if (const auto counts = LineChanges::counts(oldText, newText);
         counts && (counts->additions > 0 || counts->deletions > 0))

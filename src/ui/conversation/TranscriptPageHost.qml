@@ -133,6 +133,8 @@ Item {
 
     WebTranscriptPopoverLayer {
         anchors.fill: parent
+        topInset: root.feed.topPadding()
+        bottomInset: root.bottomInsetHeight
         hovering: root.isHoveringSubagent
         hoverPayload: root.hoverPayload
         reasoningPresented: root.reasoningOpen
@@ -163,6 +165,9 @@ Item {
                 host: root.timelineHost
                 inFlightAction: root.viewModel.git.runChangeActionsInFlight[changesCard.run.runID] ?? ""
                 copiedKeys: root.viewModel.git.diffCopiedKeys
+                noticeText: root.viewModel.git.runChangeNotices[changesCard.run.runID]?.text ?? ""
+                noticeIsFailure: root.viewModel.git.runChangeNotices[changesCard.run.runID]?.isFailure ?? false
+                onNoticeDismissed: root.viewModel.git.dismissRunChangeNotice(changesCard.run.runID)
                 onActionRequested: action => root.viewModel.git.applyRunChangeAction(action, changesCard.run.runID)
                 onCopyRequested: filePath => root.viewModel.git.copyRunFileDiff(changesCard.run.runID, filePath)
             }

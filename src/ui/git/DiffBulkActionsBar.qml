@@ -7,6 +7,7 @@ Item {
     id: root
 
     property bool actionsEnabled: false
+    property bool revertAllEnabled: false
 
     signal revertAllRequested
     signal stageAllRequested
@@ -38,7 +39,7 @@ Item {
             plain: true
             text: qsTr("Revert all")
             symbol: "arrow.uturn.backward"
-            enabled: root.actionsEnabled
+            enabled: root.revertAllEnabled
             onClicked: root.revertAllRequested()
         }
         GitTextButton {

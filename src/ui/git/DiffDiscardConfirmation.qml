@@ -4,18 +4,22 @@ import QtQuick.Templates as T
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
 
-// Asks before a revert discards work that cannot be got back: the question names what goes, and
-// only "Discard" goes on. Escape, a click outside and "Cancel" keep everything.
+// Asks before an action that cannot be taken back (a revert that discards work, a stage that marks
+// a conflict resolved with its markers): the question names what it does, and only the confirming
+// button goes on. Escape, a click outside and "Cancel" keep everything.
 Popup {
     id: root
 
     property string question
     property var onDiscard: null
+    property string confirmText: qsTr("Discard")
 
-    // Shows the question; `discard` runs only when the user confirms.
-    function ask(text, discard) {
+    // Shows the question; `discard` runs only when the user confirms with `confirmLabel` (by default
+    // "Discard").
+    function ask(text, discard, confirmLabel) {
         root.question = text;
         root.onDiscard = discard;
+        root.confirmText = confirmLabel ?? qsTr("Discard");
         root.open();
     }
 
@@ -64,7 +68,7 @@ Popup {
             }
             GitTextButton {
                 objectName: "confirmDiscardButton"
-                text: qsTr("Discard")
+                text: root.confirmText
                 tint: Theme.destructive
                 onClicked: {
                     const discard = root.onDiscard;

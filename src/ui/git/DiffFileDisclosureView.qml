@@ -10,10 +10,13 @@ Item {
     id: root
 
     required property string path
+    // "old → new" for a rename.
+    required property string displayPath
     required property string additionsText
     required property string deletionsText
     required property bool isExpanded
     required property bool isBinary
+    required property bool isConflicted
     property GitPanelViewModel controller
 
     signal expandedChangeRequested(bool expanded)
@@ -54,7 +57,7 @@ Item {
             width: parent.width
             height: Math.max(24, header.implicitHeight)
             Accessible.role: Accessible.Button
-            Accessible.name: root.path
+            Accessible.name: root.displayPath
             Accessible.onPressAction: root.expandedChangeRequested(!root.isExpanded)
 
             TapHandler {
@@ -81,7 +84,7 @@ Item {
                     objectName: "filePath"
                     anchors.verticalCenter: parent.verticalCenter
                     width: header.width - 18 - counts.width - copy.width - 3 * header.spacing
-                    text: root.path
+                    text: root.displayPath
                     color: Theme.primaryText
                     font.pixelSize: 12
                     font.weight: Font.Medium
@@ -93,6 +96,15 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
 
+                    PlainText {
+                        objectName: "conflictMark"
+                        visible: root.isConflicted
+                        text: qsTr("conflict")
+                        color: Theme.systemOrange
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        Accessible.name: qsTr("In conflict")
+                    }
                     PlainText {
                         objectName: "binaryMark"
                         visible: root.isBinary

@@ -13,6 +13,21 @@ Item {
 
     signal discardConfirmationRequested(string question, var discard)
 
+    // Stages (or unstages, for a staged one) or reverts the block of the keyboard's current line.
+    function actOnCurrent(reverting) {
+        const row = lines.currentIndex;
+        if (row < 0 || !root.patch.hasActions(row))
+            return;
+        if (root.patch.isStagedRow(row)) {
+            if (!reverting)
+                root.patch.unstageLine(row);
+        } else if (reverting) {
+            root.revert(row);
+        } else {
+            root.patch.stageLine(row);
+        }
+    }
+
     // Reverts the row's block, asking first when that deletes the whole file.
     function revert(row) {
         const question = root.patch.revertQuestion(row);
@@ -22,7 +37,21 @@ Item {
             root.discardConfirmationRequested(question, () => root.patch.revertLine(row));
     }
 
-    implicitHeight: patch.content === DiffFilePatch.Lines ? box.height : message.implicitHeight + 16
+    implicitHeight: (patch.content === DiffFilePatch.Lines ? box.y + box.height : message.implicitHeight + 16)
+
+    // Over the rows of a file in conflict: what its markers are and how it leaves the conflict.
+    PlainText {
+        id: conflictNote
+
+        objectName: "conflictNote"
+        width: parent.width
+        visible: root.patch.isConflicted && root.patch.content === DiffFilePatch.Lines
+        height: visible ? implicitHeight + 6 : 0
+        text: qsTr("In conflict: the lines between the markers are both sides of the merge. Resolve them in the file, then stage it.")
+        color: Theme.systemOrange
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+    }
 
     Row {
         id: message
@@ -43,6 +72,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: root.patch.content === DiffFilePatch.Loading ? qsTr("Loading file diff…")
                 : root.patch.content === DiffFilePatch.Binary ? qsTr("Binary file: no lines to show.")
+                : root.patch.isRenamed ? qsTr("Renamed; its lines are unchanged.")
                 : qsTr("No textual diff available.")
             color: Theme.secondaryText
             font.pixelSize: root.patch.content === DiffFilePatch.Loading ? 13 : 11
@@ -53,6 +83,7 @@ Item {
         id: box
 
         objectName: "diffBox"
+        y: conflictNote.height
         width: parent.width
         height: root.patch.boxHeight + 16
         visible: root.patch.content === DiffFilePatch.Lines
@@ -86,6 +117,19 @@ Item {
             contentWidth: GitViews.diffStackWidth(width + 14, root.patch.longestTextLength, metrics.averageCharacterWidth)
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             boundsBehavior: Flickable.StopAtBounds
+            // The keyboard reaches every change: Tab into the lines, the arrows to a line, Return
+            // stages (or unstages) its block and Delete reverts it.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: -1
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Diff lines")
+            Accessible.description: qsTr("Arrow keys choose a line; Return stages its change, Delete reverts it.")
+            onActiveFocusChanged: if (activeFocus && currentIndex < 0)
+                currentIndex = root.patch.firstActionRow()
+            Keys.onReturnPressed: root.actOnCurrent(false)
+            Keys.onEnterPressed: root.actOnCurrent(false)
+            Keys.onDeletePressed: root.actOnCurrent(true)
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AsNeeded
             }
@@ -102,9 +146,11 @@ Item {
                 required property string newLineNumber
                 required property string text
                 required property string truncationText
+                required property string omittedText
                 required property bool hasActions
                 required property bool isActionInFlight
                 required property bool isStaged
+                required property bool isConflictMarker
                 required property bool startsStagedSection
 
                 width: lines.contentWidth
@@ -138,9 +184,14 @@ Item {
                     newLineNumber: cell.newLineNumber
                     text: cell.text
                     truncationText: cell.truncationText
+                    omittedText: cell.omittedText
                     hasActions: cell.hasActions
                     isActionInFlight: cell.isActionInFlight
                     isStaged: cell.isStaged
+                    isConflictMarker: cell.isConflictMarker
+                    isCurrent: cell.ListView.isCurrentItem && lines.activeFocus
+                    // The box's right edge, in the row: the row is as wide as the longest line.
+                    visibleRight: lines.contentX - lines.originX + lines.width
                     onStageRequested: root.patch.stageLine(cell.index)
                     onUnstageRequested: root.patch.unstageLine(cell.index)
                     onRevertRequested: root.revert(cell.index)

@@ -6,9 +6,13 @@ import Corvane.Ui.Git
 import Corvane.ViewModel
 
 // The working tree's uncommitted changes: one row per changed file that opens to its diff, a reload
-// button, and a floating bar to revert or stage everything.
+// button, and a floating bar to revert or stage everything, with what the last action came to
+// above it.
 Item {
     id: root
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTr("Changes")
 
     required property GitPanelViewModel controller
     readonly property DiffPanelModel panel: panelModel
@@ -118,8 +122,8 @@ Item {
             topMargin: 10
             leftMargin: 10
             rightMargin: 10
-            // Room for the floating bar below the last row.
-            bottomMargin: 10 + 64
+            // Room for the floating bar and the notice above it below the last row.
+            bottomMargin: 10 + 64 + (notice.visible ? notice.height + 8 : 0)
             boundsBehavior: Flickable.StopAtBounds
             model: panelModel.files
             ScrollBar.vertical: ScrollBar {
@@ -137,15 +141,39 @@ Item {
         }
     }
 
+    DiffActionNotice {
+        id: notice
+
+        objectName: "actionNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 10
+        anchors.bottom: bulkBar.visible ? bulkBar.top : parent.bottom
+        anchors.bottomMargin: bulkBar.visible ? 8 : 10
+        height: implicitHeight
+        text: root.controller.actionNotice
+        isFailure: root.controller.actionNoticeIsFailure
+        onDismissRequested: root.controller.dismissActionNotice()
+    }
+
     DiffBulkActionsBar {
+        id: bulkBar
+
         objectName: "bulkActionsBar"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
         visible: panelModel.showsBulkBar
         actionsEnabled: panelModel.bulkActionsEnabled
+        revertAllEnabled: panelModel.revertAllEnabled
         onRevertAllRequested: confirmation.ask(panelModel.revertAllQuestion, () => panelModel.revertAll())
-        onStageAllRequested: panelModel.stageAll()
+        onStageAllRequested: {
+            const question = panelModel.stageAllQuestion;
+            if (question.length === 0)
+                panelModel.stageAll();
+            else
+                confirmation.ask(question, () => panelModel.stageAll(), qsTr("Stage anyway"));
+        }
     }
 
     DiffDiscardConfirmation {

@@ -8,10 +8,14 @@ void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QSt
     QList<Row> next;
     next.reserve(files.size());
     for (const GitDiffFile &file : files) {
-        // A binary file's counts are git's placeholders, not lines: the row says "binary" instead.
-        next.append({ file.path, 0, file.isBinary ? QString() : DiffLayout::additionsText(file.additions),
-            file.isBinary ? QString() : DiffLayout::deletionsText(file.deletions), expandedPaths.contains(file.path),
-            file.isBinary });
+        // A binary file's counts are git's placeholders, not lines: the row says "binary" instead. A
+        // file in conflict counts its markers and the other side's lines against one side: the row
+        // says "conflict".
+        const bool counted = !file.isBinary && !file.isConflicted;
+        next.append({ file.path, 0, DiffLayout::displayPath(file),
+            counted ? DiffLayout::additionsText(file.additions) : QString(),
+            counted ? DiffLayout::deletionsText(file.deletions) : QString(), expandedPaths.contains(file.path),
+            file.isBinary, file.isConflicted });
     }
     KeyedRows::apply(*this, m_rows, std::move(next));
 }
@@ -29,6 +33,8 @@ QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case PathRole:
         return row.id;
+    case DisplayPathRole:
+        return row.displayPath;
     case AdditionsTextRole:
         return row.additionsText;
     case DeletionsTextRole:
@@ -37,6 +43,8 @@ QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
         return row.isExpanded;
     case IsBinaryRole:
         return row.isBinary;
+    case IsConflictedRole:
+        return row.isConflicted;
     case RevisionRole:
         return row.revision;
     default:
@@ -48,10 +56,12 @@ QHash<int, QByteArray> DiffFileListModel::roleNames() const
 {
     return {
         { PathRole, "path" },
+        { DisplayPathRole, "displayPath" },
         { AdditionsTextRole, "additionsText" },
         { DeletionsTextRole, "deletionsText" },
         { IsExpandedRole, "isExpanded" },
         { IsBinaryRole, "isBinary" },
+        { IsConflictedRole, "isConflicted" },
         { RevisionRole, "revision" },
     };
 }

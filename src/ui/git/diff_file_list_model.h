@@ -17,10 +17,12 @@ class DiffFileListModel : public QAbstractListModel
 public:
     enum Role {
         PathRole = Qt::UserRole + 1,
+        DisplayPathRole, // "old → new" for a rename, else the path
         AdditionsTextRole, // "+3", or empty
         DeletionsTextRole, // "-2", or empty
         IsExpandedRole,
         IsBinaryRole, // git compares the file as bytes: no line rows, no counts shown
+        IsConflictedRole, // unmerged: marked in conflict instead of its counts
         RevisionRole,
     };
     Q_ENUM(Role)
@@ -38,10 +40,12 @@ private:
     struct Row {
         QString id; // the path
         int revision = 0;
+        QString displayPath;
         QString additionsText;
         QString deletionsText;
         bool isExpanded = false;
         bool isBinary = false;
+        bool isConflicted = false;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

@@ -107,6 +107,6 @@ void DiffFilePatch::update()
         }
     }
     m_hasLines = !lines.isEmpty();
-    m_lines.setLines(lines, true, inFlight);
+    m_lines.setLines(lines, true, inFlight, isConflicted());
     Q_EMIT changed();
 }

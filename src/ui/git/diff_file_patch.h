@@ -22,6 +22,10 @@ class DiffFilePatch : public GitViewClient
     Q_PROPERTY(int longestTextLength READ longestTextLength NOTIFY changed)
     Q_PROPERTY(bool isCopyLoading READ isCopyLoading NOTIFY changed)
     Q_PROPERTY(bool isCopied READ isCopied NOTIFY changed)
+    // Unmerged: its rows show the conflict markers and offer no actions.
+    Q_PROPERTY(bool isConflicted READ isConflicted NOTIFY changed)
+    // A rename in the index: its lines may be unchanged.
+    Q_PROPERTY(bool isRenamed READ isRenamed NOTIFY changed)
 
 public:
     enum class Content { Loading, Lines, NoDiff, Binary };
@@ -38,6 +42,8 @@ public:
     int longestTextLength() const { return m_lines.longestTextLength(); }
     bool isCopyLoading() const;
     bool isCopied() const;
+    bool isConflicted() const { return m_file && m_file->isConflicted; }
+    bool isRenamed() const { return m_file && m_file->originalPath; }
 
     Q_INVOKABLE void copyDiff();
     // The change block of the line in that row.
@@ -47,6 +53,10 @@ public:
     // What to ask before reverting the row's block, when that deletes the whole file (the block of
     // an untracked file); empty when the revert needs no question.
     Q_INVOKABLE QString revertQuestion(int row) const;
+    // What the keyboard reaches: the row its focus starts on, and what a row offers.
+    Q_INVOKABLE int firstActionRow() const { return m_lines.firstActionRow(); }
+    Q_INVOKABLE bool hasActions(int row) const { return m_lines.hasActions(row); }
+    Q_INVOKABLE bool isStagedRow(int row) const { return m_lines.isStaged(row); }
 
 Q_SIGNALS:
     void filePathChanged();

@@ -78,6 +78,31 @@ QString truncationText(qint64 remaining)
     return u"Diff truncated ("_s + QString::number(remaining) + u" more lines)"_s;
 }
 
+QString omittedText(qint64 count)
+{
+    return count == 1 ? u"1 unchanged line"_s : u"%1 unchanged lines"_s.arg(count);
+}
+
+bool isConflictMarker(QStringView line)
+{
+    constexpr qsizetype size = 7;
+    if (line.size() < size)
+        return false;
+    const QChar sign = line.front();
+    if (sign != u'<' && sign != u'>' && sign != u'|' && sign != u'=')
+        return false;
+    if (line.first(size).count(sign) != size)
+        return false;
+    if (sign == u'=')
+        return line.size() == size;
+    return line.size() == size || line.at(size) == u' ';
+}
+
+QString displayPath(const GitDiffFile &file)
+{
+    return file.originalPath ? *file.originalPath + u" \u2192 "_s + file.path : file.path;
+}
+
 QString lineNumberText(const std::optional<qint64> &number)
 {
     return number ? QString::number(*number) : QString();

@@ -48,6 +48,13 @@ QString additionsText(qint64 additions);
 QString deletionsText(qint64 deletions);
 // "Diff truncated (<remaining> more lines)".
 QString truncationText(qint64 remaining);
+// What stands between two hunks (or before the first): "1 unchanged line", "12 unchanged lines".
+QString omittedText(qint64 count);
+// Whether a line of a file in conflict is one of git's markers around the two sides: "<<<<<<<",
+// "|||||||" or ">>>>>>>" alone or before a space and a label, or "=======" alone.
+bool isConflictMarker(QStringView line);
+// A file row's path: "old → new" for a rename, else the path.
+QString displayPath(const GitDiffFile &file);
 // A gutter's number, or empty when the line has none on that side.
 QString lineNumberText(const std::optional<qint64> &number);
 

@@ -5,10 +5,12 @@
 #include "ui/git/diff_layout.h"
 #include "viewmodel/base/keyed_rows.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void DiffLineListModel::setLines(
-    const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs)
+    const QList<GitDiffLine> &lines, bool allowsActions, const QSet<QString> &inFlightLineIDs, bool isConflicted)
 {
     QList<Row> next;
     next.reserve(lines.size());
@@ -17,7 +19,9 @@ void DiffLineListModel::setLines(
     for (const GitDiffLine &line : lines) {
         const bool isStaged = GitActions::isStagedLine(line);
         next.append({ line.id, 0, line, allowsActions && line.actionPatchID.has_value(),
-            inFlightLineIDs.contains(line.id), isStaged, isStaged && !stagedSeen });
+            inFlightLineIDs.contains(line.id), isStaged, isStaged && !stagedSeen,
+            isConflicted && line.kind.type() != GitDiffLine::KindType::Deletion
+                && DiffLayout::isConflictMarker(line.text) });
         stagedSeen = stagedSeen || isStaged;
         longest = std::max(longest, int(line.text.size()));
     }
@@ -30,6 +34,14 @@ std::optional<GitDiffLine> DiffLineListModel::line(int row) const
     if (row < 0 || row >= m_rows.size())
         return std::nullopt;
     return m_rows.at(row).line;
+}
+
+int DiffLineListModel::firstActionRow() const
+{
+    const auto first = std::ranges::find_if(m_rows, &Row::hasActions);
+    if (first == m_rows.cend())
+        return m_rows.isEmpty() ? -1 : 0;
+    return int(first - m_rows.cbegin());
 }
 
 int DiffLineListModel::rowCount(const QModelIndex &parent) const
@@ -57,6 +69,10 @@ QVariant DiffLineListModel::data(const QModelIndex &index, int role) const
         return row.line.kind.type() == GitDiffLine::KindType::Truncated
             ? DiffLayout::truncationText(row.line.kind.remaining())
             : QString();
+    case OmittedTextRole:
+        return row.line.kind.type() == GitDiffLine::KindType::OmittedContext
+            ? DiffLayout::omittedText(row.line.kind.count())
+            : QString();
     case HasActionsRole:
         return row.hasActions;
     case IsActionInFlightRole:
@@ -65,6 +81,8 @@ QVariant DiffLineListModel::data(const QModelIndex &index, int role) const
         return row.isStaged;
     case StartsStagedSectionRole:
         return row.startsStagedSection;
+    case IsConflictMarkerRole:
+        return row.isConflictMarker;
     case RevisionRole:
         return row.revision;
     default:
@@ -81,10 +99,12 @@ QHash<int, QByteArray> DiffLineListModel::roleNames() const
         { NewLineNumberRole, "newLineNumber" },
         { TextRole, "text" },
         { TruncationTextRole, "truncationText" },
+        { OmittedTextRole, "omittedText" },
         { HasActionsRole, "hasActions" },
         { IsActionInFlightRole, "isActionInFlight" },
         { IsStagedRole, "isStaged" },
         { StartsStagedSectionRole, "startsStagedSection" },
+        { IsConflictMarkerRole, "isConflictMarker" },
         { RevisionRole, "revision" },
     };
 }

@@ -64,9 +64,23 @@ bool DiffPanelModel::bulkActionsEnabled() const
             controller()->state().isApplyingBulkAction, controller()->state().unstagedSummary.files);
 }
 
+bool DiffPanelModel::revertAllEnabled() const
+{
+    return controller()
+        && DiffLayout::areBulkActionsEnabled(
+            controller()->state().isApplyingBulkAction, controller()->state().revertableSummary.files);
+}
+
 QString DiffPanelModel::revertAllQuestion() const
 {
-    return controller() ? GitActions::revertAllQuestion(controller()->state().unstagedSummary) : QString();
+    return controller()
+        ? GitActions::revertAllQuestion(controller()->state().revertableSummary, controller()->state().diffFiles)
+        : QString();
+}
+
+QString DiffPanelModel::stageAllQuestion() const
+{
+    return controller() ? GitActions::stageAllQuestion(controller()->state().diffFiles) : QString();
 }
 
 void DiffPanelModel::setExpanded(const QString &path, bool expanded)

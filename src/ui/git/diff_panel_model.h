@@ -19,9 +19,13 @@ class DiffPanelModel : public GitViewClient
     Q_PROPERTY(Body body READ body NOTIFY changed)
     Q_PROPERTY(bool showsRefreshSpinner READ showsRefreshSpinner NOTIFY changed)
     Q_PROPERTY(bool showsBulkBar READ showsBulkBar NOTIFY changed)
+    // Stage all; revert all has something to discard only outside the files in conflict.
     Q_PROPERTY(bool bulkActionsEnabled READ bulkActionsEnabled NOTIFY changed)
-    // Asked before revert all: how many files and lines it discards.
+    Q_PROPERTY(bool revertAllEnabled READ revertAllEnabled NOTIFY changed)
+    // Asked before revert all: how many files and lines it discards, and which files it leaves.
     Q_PROPERTY(QString revertAllQuestion READ revertAllQuestion NOTIFY changed)
+    // Asked before stage all takes in files that still hold conflict markers; empty otherwise.
+    Q_PROPERTY(QString stageAllQuestion READ stageAllQuestion NOTIFY changed)
 
 public:
     enum class Body { Loading, NoRepository, NoLocalChanges, FileList };
@@ -35,7 +39,9 @@ public:
     bool showsRefreshSpinner() const;
     bool showsBulkBar() const;
     bool bulkActionsEnabled() const;
+    bool revertAllEnabled() const;
     QString revertAllQuestion() const;
+    QString stageAllQuestion() const;
     const QSet<QString> &expandedPaths() const { return m_expandedPaths; }
 
     // Opening a row asks for its diff; closing only closes it.

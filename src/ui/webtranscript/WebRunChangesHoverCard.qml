@@ -20,12 +20,18 @@ RunCardChrome {
     property string runID
     // The "<run id>|<path>" keys of the files whose diff was copied a moment ago.
     property var copiedKeys: []
+    // What the card's last undo, redo or copy came to, in full; empty when there is nothing to say.
+    property string noticeText
+    property bool noticeIsFailure: false
 
     signal actionRequested(string action)
     signal copyRequested(string filePath)
+    signal noticeDismissed
 
     Accessible.role: Accessible.Dialog
     Accessible.name: changes.title
+    // As tall as what it shows (the layer caps it and its list then scrolls), 16 in from each edge.
+    implicitHeight: layout.implicitHeight + 32
 
     RunChangesCardModel {
         id: changes
@@ -36,6 +42,8 @@ RunCardChrome {
     }
 
     ColumnLayout {
+        id: layout
+
         anchors.fill: parent
         spacing: 12
 
@@ -75,6 +83,41 @@ RunCardChrome {
                 onActionRequested: action => root.actionRequested(action)
             }
         }
+        // Under the action, where the user pressed it: the outcome, wrapped, never cut.
+        RowLayout {
+            objectName: "changesNotice"
+            Layout.fillWidth: true
+            visible: root.noticeText.length > 0
+            spacing: 8
+
+            PlainText {
+                objectName: "changesNoticeText"
+                Layout.fillWidth: true
+                text: root.noticeText
+                wrapMode: Text.Wrap
+                font.pixelSize: TimelineStyle.subheadlineSize
+                color: root.noticeIsFailure ? TimelineStyle.red : Theme.secondaryText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Text {
+                objectName: "dismissChangesNotice"
+                Layout.alignment: Qt.AlignTop
+                text: qsTr("Dismiss")
+                textFormat: Text.PlainText
+                font.pixelSize: TimelineStyle.captionSize
+                font.weight: Font.Medium
+                color: Theme.secondaryText
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.noticeDismissed()
+
+                TapHandler {
+                    cursorShape: Qt.PointingHandCursor
+                    onTapped: root.noticeDismissed()
+                }
+            }
+        }
         Text {
             visible: changes.count === 0
             text: qsTr("No file changes were recorded.")
@@ -86,6 +129,7 @@ RunCardChrome {
 
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
             visible: changes.count > 0
             clip: true
             spacing: 2

@@ -3,7 +3,8 @@ import QtQuick
 import Corvane.Ui.WebTranscript
 
 // The cards that float over the transcript page, placed next to the anchors the page reported: the
-// subagent hover card, and the run's reasoning and changes cards that the owner supplies.
+// subagent hover card, and the run's reasoning and changes cards that the owner supplies, which
+// stand where the user can reach all of them: between the window's bar and the composer.
 Item {
     id: root
 
@@ -13,14 +14,21 @@ Item {
     required property runPillPayload reasoningPayload
     required property bool changesPresented
     required property runPillPayload changesPayload
-    // The cards themselves, made with the run id of their payload as `runID`.
+    // The cards themselves, made with the run id of their payload as `runID`. A card sized by its
+    // content gives its implicit height; one without takes the whole height the layer allows it.
     property Component reasoningCard: null
     property Component changesCard: null
+    // What lies over the page at its top (the window's bar and toggles) and bottom (the composer):
+    // no run card goes under them.
+    property real topInset: 0
+    property real bottomInset: 0
 
     readonly property rect reasoningFrame: PopoverPlacement.runCardFrame(root.width, root.height,
-        root.reasoningPayload.anchorX, root.reasoningPayload.anchorY, 520, 360)
+        root.reasoningPayload.anchorX, root.reasoningPayload.anchorY, 520, 360,
+        reasoningLoader.item ? (reasoningLoader.item as Item).implicitHeight : 0, root.topInset, root.bottomInset)
     readonly property rect changesFrame: PopoverPlacement.runCardFrame(root.width, root.height,
-        root.changesPayload.anchorX, root.changesPayload.anchorY, 560, 400)
+        root.changesPayload.anchorX, root.changesPayload.anchorY, 560, 400,
+        changesLoader.item ? (changesLoader.item as Item).implicitHeight : 0, root.topInset, root.bottomInset)
 
     SubagentHoverCard {
         id: hoverCard
@@ -54,6 +62,8 @@ Item {
     }
 
     Loader {
+        id: reasoningLoader
+
         active: root.reasoningPresented && root.reasoningCard !== null
         sourceComponent: root.reasoningCard
         x: root.reasoningFrame.x
@@ -64,6 +74,8 @@ Item {
     }
 
     Loader {
+        id: changesLoader
+
         active: root.changesPresented && root.changesCard !== null
         sourceComponent: root.changesCard
         x: root.changesFrame.x

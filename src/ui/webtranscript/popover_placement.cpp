@@ -8,12 +8,26 @@ constexpr double hoverHalfWidth = 110;
 constexpr double hoverHalfHeight = 66;
 constexpr double hoverGap = 10;
 constexpr double edgeMargin = 12;
-constexpr double runCardGap = 6;
+// From the pill's centre to the card: half a pill and a gap.
+constexpr double pillClearance = 16;
+// A card never gets shorter than this to fit its side; with less room it overlaps its pill.
+constexpr double minimumRunCardHeight = 120;
 
-QSizeF runCardSize(double width, double height, double maximumWidth, double maximumHeight)
+// The part of the host's height a card may take: between the bar and the composer, a margin in.
+struct Band {
+    double top = 0;
+    double bottom = 0;
+};
+
+double wantedHeight(double maximumHeight, double contentHeight)
 {
-    return { std::min(maximumWidth, std::max(280.0, width - 2 * edgeMargin)),
-        std::min(maximumHeight, std::max(180.0, height - 2 * edgeMargin)) };
+    return std::min(maximumHeight, contentHeight > 0 ? contentHeight : maximumHeight);
+}
+
+Band clickableBand(double height, double topInset, double bottomInset)
+{
+    const double top = std::max(topInset, 0.0) + edgeMargin;
+    return { top, std::max(top, height - std::max(bottomInset, 0.0) - edgeMargin) };
 }
 
 } // namespace
@@ -43,27 +57,25 @@ QPointF PopoverPlacement::hoverCardCenter(double width, double height, double an
     return { x, y };
 }
 
-QRectF PopoverPlacement::runCardFrame(
-    double width, double height, double anchorX, double anchorY, double maximumWidth, double maximumHeight)
+QRectF PopoverPlacement::runCardFrame(double width, double height, double anchorX, double anchorY, double maximumWidth,
+    double maximumHeight, double contentHeight, double topInset, double bottomInset)
 {
-    const QSizeF size = runCardSize(width, height, maximumWidth, maximumHeight);
-    const double w = size.width();
-    const double h = size.height();
+    const double w = std::min(maximumWidth, std::max(280.0, width - 2 * edgeMargin));
     const double x = std::min(width - w / 2 - edgeMargin, std::max(anchorX, w / 2 + edgeMargin));
-    double y = 0;
-    if (runCardIsAbove(width, height, anchorX, anchorY, maximumWidth, maximumHeight))
-        y = anchorY - h / 2 - runCardGap;
-    else if (anchorY + h / 2 + runCardGap <= height - h / 2 - edgeMargin)
-        y = anchorY + h / 2 + runCardGap;
-    else
-        y = std::min(height - h / 2 - edgeMargin, std::max(h / 2 + edgeMargin, anchorY + h / 2 + runCardGap));
-    return { x - w / 2, y - h / 2, w, h };
+    const Band band = clickableBand(height, topInset, bottomInset);
+    const bool above = runCardIsAbove(height, anchorY, maximumHeight, contentHeight, topInset, bottomInset);
+    const double room = above ? anchorY - pillClearance - band.top : band.bottom - (anchorY + pillClearance);
+    const double h = std::min(
+        { wantedHeight(maximumHeight, contentHeight), band.bottom - band.top, std::max(room, minimumRunCardHeight) });
+    const double y = above ? anchorY - pillClearance - h : anchorY + pillClearance;
+    return { x - w / 2, std::clamp(y, band.top, std::max(band.top, band.bottom - h)), w, h };
 }
 
 bool PopoverPlacement::runCardIsAbove(
-    double width, double height, double anchorX, double anchorY, double maximumWidth, double maximumHeight)
+    double height, double anchorY, double maximumHeight, double contentHeight, double topInset, double bottomInset)
 {
-    Q_UNUSED(anchorX)
-    const double h = runCardSize(width, height, maximumWidth, maximumHeight).height();
-    return anchorY - h / 2 - runCardGap >= h / 2 + edgeMargin;
+    const Band band = clickableBand(height, topInset, bottomInset);
+    const double below = band.bottom - (anchorY + pillClearance);
+    const double above = anchorY - pillClearance - band.top;
+    return below < wantedHeight(maximumHeight, contentHeight) && above > below;
 }

@@ -11,8 +11,8 @@
 // SourceControl carries it out; the git views' tests record the calls in its place
 // (tests/ui/git). GUI thread only.
 //
-// Panel operations return at once and show their effects in GitState (and failures on the
-// window's status line). Sheet operations run in the background and resolve on the GUI thread to
+// Panel operations return at once and show their effects in GitState, their outcome in its action
+// notice (and on the window's status line). Sheet operations run in the background and resolve on the GUI thread to
 // nothing on success or to one sentence for the sheet's error line; a sheet that closes meanwhile
 // does not stop them.
 class GitPanelCommands
@@ -35,6 +35,8 @@ public:
     virtual void unstageGitLine(const QString &filePath, const GitDiffLine &line) = 0;
     // Puts the file's unified diff on the window's clipboard.
     virtual void copyGitFileDiff(const QString &filePath) = 0;
+    // The user has read the outcome of the last panel action: it goes.
+    virtual void dismissActionNotice() = 0;
 
     virtual SheetResult initializeGitRepository() = 0;
     virtual SheetResult switchGitBranch(const QString &name) = 0;

@@ -20,7 +20,7 @@ void GitPanelViewModel::announceChanges(const GitRepositoryView &previous)
     const bool repository = previous.repositoryRoot != now.repositoryRoot || previous.branchName != now.branchName
         || previous.localBranches != now.localBranches || previous.unavailableReason != now.unavailableReason
         || previous.stagedSummary != now.stagedSummary || previous.unstagedSummary != now.unstagedSummary
-        || previous.pushAvailability != now.pushAvailability
+        || previous.revertableSummary != now.revertableSummary || previous.pushAvailability != now.pushAvailability
         || previous.isGitHubCLIInstalled != now.isGitHubCLIInstalled || previous.commits != now.commits
         || previous.diffFiles != now.diffFiles || previous.merge != now.merge
         || previous.targetFolderPath != now.targetFolderPath;
@@ -37,4 +37,6 @@ void GitPanelViewModel::announceChanges(const GitRepositoryView &previous)
         Q_EMIT actionsInFlightChanged();
     if (previous.isLoadingGitData != now.isLoadingGitData)
         Q_EMIT loadingChanged();
+    if (previous.actionNotice != now.actionNotice)
+        Q_EMIT actionNoticeChanged();
 }

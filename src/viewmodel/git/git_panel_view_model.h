@@ -20,6 +20,9 @@ class GitPanelViewModel : public QObject
     Q_PROPERTY(QString repositoryRoot READ repositoryRootText NOTIFY repositoryChanged)
     Q_PROPERTY(QString branchName READ branchName NOTIFY repositoryChanged)
     Q_PROPERTY(bool isLoadingGitData READ isLoadingGitData NOTIFY loadingChanged)
+    // What the panel's last action came to, in full; empty while there is nothing to say.
+    Q_PROPERTY(QString actionNotice READ actionNotice NOTIFY actionNoticeChanged)
+    Q_PROPERTY(bool actionNoticeIsFailure READ actionNoticeIsFailure NOTIFY actionNoticeChanged)
 
 public:
     using SheetResult = GitPanelCommands::SheetResult;
@@ -31,6 +34,8 @@ public:
     QString repositoryRootText() const { return state().repositoryRoot.value_or(QString()); }
     const QString &branchName() const { return state().branchName; }
     bool isLoadingGitData() const { return state().isLoadingGitData; }
+    QString actionNotice() const { return state().actionNotice ? state().actionNotice->text : QString(); }
+    bool actionNoticeIsFailure() const { return state().actionNotice && state().actionNotice->isFailure; }
 
     // The parts of the state the actions' rules read.
     GitActions::RepositoryState repositoryState() const { return state().actionsState(); }
@@ -45,6 +50,7 @@ public:
     void revertGitLine(const QString &filePath, const GitDiffLine &line) { m_commands.revertGitLine(filePath, line); }
     void unstageGitLine(const QString &filePath, const GitDiffLine &line) { m_commands.unstageGitLine(filePath, line); }
     void copyGitFileDiff(const QString &filePath) { m_commands.copyGitFileDiff(filePath); }
+    Q_INVOKABLE void dismissActionNotice() { m_commands.dismissActionNotice(); }
 
     SheetResult initializeGitRepository() { return m_commands.initializeGitRepository(); }
     SheetResult switchGitBranch(const QString &name) { return m_commands.switchGitBranch(name); }
@@ -67,6 +73,7 @@ Q_SIGNALS:
     // Block actions in flight, or the bulk action flag.
     void actionsInFlightChanged();
     void loadingChanged();
+    void actionNoticeChanged();
 
 private:
     // Announces each part of the repository that differs from `previous`.

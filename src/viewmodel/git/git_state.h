@@ -13,6 +13,15 @@
 
 #include <optional>
 
+// The outcome of an action the user took on the changes panel or a run's card, said in full where
+// they took it: one sentence (or git's own lines), and whether it is a failure.
+struct GitActionNotice {
+    QString text;
+    bool isFailure = false;
+
+    bool operator==(const GitActionNotice &) const = default;
+};
+
 // What the window shows of its repository: the latest snapshot, the loaded diffs of single files
 // and the marks of work in flight. A plain value, stored whole at each change.
 struct GitRepositoryView {
@@ -23,6 +32,7 @@ struct GitRepositoryView {
     QString unavailableReason = QStringLiteral("No Git repository selected."); // empty after a load
     GitChangeSummary stagedSummary;
     GitChangeSummary unstagedSummary;
+    GitChangeSummary revertableSummary; // what revert all discards: the unstaged files outside conflicts
     GitPushAvailability pushAvailability{ false, false, std::nullopt, QStringLiteral("No Git repository selected.") };
     bool isGitHubCLIInstalled = false;
     QList<GitCommit> commits; // newest first
@@ -43,6 +53,9 @@ struct GitRepositoryView {
     QSet<QString> lineActionInFlightIDs;
     // The panel's stage-all or revert-all runs.
     bool isApplyingBulkAction = false;
+    // What the panel's last action (a stage, a revert, a copy) came to, until the user dismisses it
+    // or takes another; none while one runs.
+    std::optional<GitActionNotice> actionNotice;
     bool isLoadingGitData = false;
 
     // The parts of it the actions' rules read.

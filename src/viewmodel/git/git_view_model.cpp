@@ -7,6 +7,7 @@
 #include "viewmodel/git/source_control.h"
 
 using namespace FaceValues;
+using namespace Qt::StringLiterals;
 
 GitViewModel::GitViewModel(SourceControl &git, QObject *parent)
     : QObject(parent)
@@ -27,6 +28,7 @@ void GitViewModel::attach(RunChangesController &runChanges)
     state.isApplyingGitBulkAction.addListener([this] { Q_EMIT isApplyingGitBulkActionChanged(); });
     state.diffCopiedKeys.addListener([this] { Q_EMIT diffCopiedKeysChanged(); });
     state.runChangeActionInFlightByRunID.addListener([this] { Q_EMIT runChangeActionsChanged(); });
+    state.noticeByRunID.addListener([this] { Q_EMIT runChangeNoticesChanged(); });
 }
 
 const QHash<QString, QList<GitDiffLine>> &GitViewModel::runDiffLinesByKey() const
@@ -70,6 +72,23 @@ QVariantMap GitViewModel::runChangeActionsInFlight() const
     const QHash<QString, AgentRunChangeAction> &inFlight = m_runChanges->state().runChangeActionInFlightByRunID.get();
     for (auto it = inFlight.cbegin(); it != inFlight.cend(); ++it)
         byRunID.insert(it.key(), rawValue(it.value()));
+    return byRunID;
+}
+
+void GitViewModel::dismissRunChangeNotice(const QString &runID)
+{
+    if (m_runChanges)
+        m_runChanges->dismissNotice(runID);
+}
+
+QVariantMap GitViewModel::runChangeNotices() const
+{
+    QVariantMap byRunID;
+    if (!m_runChanges)
+        return byRunID;
+    const QHash<QString, GitActionNotice> &notices = m_runChanges->state().noticeByRunID.get();
+    for (auto it = notices.cbegin(); it != notices.cend(); ++it)
+        byRunID.insert(it.key(), QVariantMap{ { u"text"_s, it->text }, { u"isFailure"_s, it->isFailure } });
     return byRunID;
 }
 

@@ -32,6 +32,8 @@ class GitViewModel : public QObject
     Q_PROPERTY(QVariantMap runChangeActionsInFlight READ runChangeActionsInFlight NOTIFY runChangeActionsChanged)
     // The "<run id>|<path>" keys of the run files whose diff was copied a moment ago.
     Q_PROPERTY(QStringList diffCopiedKeys READ diffCopiedKeys NOTIFY diffCopiedKeysChanged)
+    // What each run card's last undo, redo or copy came to, by run id: {"text", "isFailure"}.
+    Q_PROPERTY(QVariantMap runChangeNotices READ runChangeNotices NOTIFY runChangeNoticesChanged)
 
 public:
     GitViewModel(SourceControl &git, QObject *parent);
@@ -41,6 +43,7 @@ public:
 
     QVariantMap runChangeActionsInFlight() const;
     QStringList diffCopiedKeys() const;
+    QVariantMap runChangeNotices() const;
 
     // The run changes, once they exist (before any view reads them).
     void attach(RunChangesController &runChanges);
@@ -53,12 +56,14 @@ public:
     Q_INVOKABLE void copyRunFileDiff(const QString &runID, const QString &path);
     // "undo" or "redo"; anything else is ignored.
     Q_INVOKABLE void applyRunChangeAction(const QString &action, const QString &runID);
+    Q_INVOKABLE void dismissRunChangeNotice(const QString &runID);
 
 Q_SIGNALS:
     void isApplyingGitBulkActionChanged();
     void runDiffsChanged();
     void diffCopiedKeysChanged();
     void runChangeActionsChanged();
+    void runChangeNoticesChanged();
 
 private:
     GitPanelViewModel *m_panel = nullptr;

@@ -53,6 +53,7 @@ void RunChangesController::resetAfterSignOut()
 {
     forgetRunDiffs();
     m_state.isApplyingGitBulkAction.set(false);
+    m_state.noticeByRunID.set({});
 }
 
 std::optional<AgentRunRecord> RunChangesController::runRecord(const QString &runID) const
@@ -118,25 +119,27 @@ void RunChangesController::copyRunFileDiff(const QString &runID, const QString &
     auto task = RunFileDiffs::prepareCopy(m_git.state().repository.get().repositoryRoot, path, scope,
         record ? record->diffBaselineRef : std::nullopt, record ? record->diffFinalRef : std::nullopt,
         m_state.diffCopyLoadingKeys.get());
+    const QString id = runID.trimmed();
     if (!task) {
         if (task.error())
-            m_session.showStatus(*task.error());
+            report(id, *task.error(), true);
         return;
     }
     m_state.diffCopyLoadingKeys.modify([&](QSet<QString> &keys) { keys.insert(task->key); });
+    dismissNotice(id);
     m_session.showStatus(RunFileDiffs::copyProgressText);
     BackgroundJob::run(
         m_window, [task = *task] { return RunFileDiffs::copyText(task); },
-        [this, task = *task](const std::expected<QString, GitRepositoryService::ErrorType> &text) {
+        [this, task = *task, id](const std::expected<QString, GitRepositoryService::ErrorType> &text) {
             m_state.diffCopyLoadingKeys.modify([&](QSet<QString> &keys) { keys.remove(task.key); });
             const RunFileDiffs::CopyOutcome outcome = RunFileDiffs::finishCopy(task, text);
             if (!outcome.clipboardText) {
-                m_session.showStatus(outcome.statusText.value_or(QString()));
+                report(id, outcome.statusText.value_or(QString()), true);
                 return;
             }
             const RunFileDiffs::PasteboardOutcome copied = RunFileDiffs::copyToPasteboard(*outcome.clipboardText,
                 outcome.successText, [this](const QString &plain) { return m_services.clipboard->write(plain); });
-            m_session.showStatus(copied.statusText);
+            report(id, copied.statusText, !copied.copied);
             if (copied.copied)
                 m_copiedMarks.mark(task.key);
         });
@@ -156,6 +159,7 @@ void RunChangesController::applyRunChangeAction(AgentRunChangeAction action, con
     m_state.isApplyingGitBulkAction.set(true);
     m_state.runChangeActionInFlightByRunID.modify(
         [&](QHash<QString, AgentRunChangeAction> &inFlight) { inFlight.insert(plan->runID, action); });
+    dismissNotice(plan->runID);
     m_session.showStatus(RunChanges::progressText(action));
     BackgroundJob::run(
         m_window, [plan = *plan] { return RunChanges::apply(plan); },
@@ -165,8 +169,23 @@ void RunChangesController::applyRunChangeAction(AgentRunChangeAction action, con
                 [&](QHash<QString, AgentRunChangeAction> &inFlight) { inFlight.remove(plan.runID); });
             if (result)
                 m_diffs.updateAgentRunRecordAfterChangeAction(plan.runID, plan.action == AgentRunChangeAction::Undo);
-            m_session.showStatus(RunChanges::finishedStatusText(plan, result));
+            report(plan.runID, RunChanges::finishedStatusText(plan, result), !result);
             if (result)
                 m_git.refreshGitState();
+        });
+}
+
+void RunChangesController::dismissNotice(const QString &runID)
+{
+    if (m_state.noticeByRunID.get().contains(runID))
+        m_state.noticeByRunID.modify([&](QHash<QString, GitActionNotice> &notices) { notices.remove(runID); });
+}
+
+void RunChangesController::report(const QString &runID, const QString &text, bool isFailure)
+{
+    m_session.showStatus(text);
+    if (!runID.isEmpty())
+        m_state.noticeByRunID.modify([&](QHash<QString, GitActionNotice> &notices) {
+            notices.insert(runID, { text, isFailure });
         });
 }

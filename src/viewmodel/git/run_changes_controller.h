@@ -38,6 +38,8 @@ public:
     void copyRunFileDiff(const QString &runID, const QString &path);
     // Undoes or redoes the run's edits; ignored while one runs or nothing can be done.
     void applyRunChangeAction(AgentRunChangeAction action, const QString &runID);
+    // The user has read what the run card's last action came to: it goes.
+    void dismissNotice(const QString &runID);
 
     // The most current record of a run (live, else the first shown card of it), by run or record id.
     std::optional<AgentRunRecord> runRecord(const QString &runID) const;
@@ -52,6 +54,8 @@ public:
 private:
     std::optional<QList<GitDiffLine>> persistedRunDiffLines(const QString &runID, const QString &path) const;
     void storeRunDiffLines(const QString &key, const QList<GitDiffLine> &lines);
+    // On the status line, and in the card of the run (none for a copy without a run).
+    void report(const QString &runID, const QString &text, bool isFailure);
 
     RunChangesState m_state;
     Session &m_session;

@@ -358,6 +358,7 @@ void RunDiffController::finalizeRunFileEdits(const QUuid &runID, AgentRunStatus 
 
     const RunEditTracker &edits = m_runs.edits();
     record.editedFiles = finalEditedFiles(record, [&] { return edits.editedFilesFromSnapshots(runID); });
+    edits.settleCreatedFiles(runID, record.editedFiles);
     record.fileSummary = AgentRunSummary::fromEditedFiles(record.editedFiles);
 
     const RunFileTracking kept = m_runs.state().fileTrackingByRunID.value(runID);

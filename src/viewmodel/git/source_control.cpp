@@ -58,11 +58,13 @@ void clearRepository(GitRepositoryView &state, const QString &reason)
     state.unavailableReason = reason;
     state.stagedSummary = {};
     state.unstagedSummary = {};
+    state.revertableSummary = {};
     state.pushAvailability = { false, false, std::nullopt, reason.isEmpty() ? initial.unavailableReason : reason };
     state.isGitHubCLIInstalled = false;
     state.commits.clear();
     state.diffFiles.clear();
     state.merge = {};
+    state.actionNotice.reset();
 }
 
 std::optional<QString> nonEmpty(const QString &text)
@@ -212,6 +214,7 @@ void SourceControl::startSnapshotLoad(const QUuid &requestID)
                     s.localBranches = snapshot.localBranches;
                     s.stagedSummary = snapshot.stagedSummary;
                     s.unstagedSummary = snapshot.unstagedSummary;
+                    s.revertableSummary = snapshot.revertableSummary;
                     s.pushAvailability = snapshot.pushAvailability;
                     s.isGitHubCLIInstalled = snapshot.isGitHubCLIInstalled;
                     s.commits = snapshot.commits;
@@ -248,11 +251,14 @@ void SourceControl::loadGitFileDiff(const QString &filePath)
     if (!s.repositoryRoot || filePath.trimmed().isEmpty() || s.diffLinesByFile.contains(filePath)
         || s.patchLoadingPaths.contains(filePath))
         return;
+    std::optional<QString> originalPath;
+    if (const auto file = std::ranges::find(s.diffFiles, filePath, &GitDiffFile::path); file != s.diffFiles.cend())
+        originalPath = file->originalPath;
     change([&](GitRepositoryView &next) { next.patchLoadingPaths.insert(filePath); });
     BackgroundJob::run(
         this,
-        [root = *s.repositoryRoot, filePath]() -> std::optional<UnifiedDiff::ParsedUnifiedDiff> {
-            auto parsed = GitActions::loadWorkingTreeFileDiff(root, filePath, RunFileDiffs::rowLimit);
+        [root = *s.repositoryRoot, filePath, originalPath]() -> std::optional<UnifiedDiff::ParsedUnifiedDiff> {
+            auto parsed = GitActions::loadWorkingTreeFileDiff(root, filePath, originalPath, RunFileDiffs::rowLimit);
             return parsed ? std::optional(std::move(*parsed)) : std::nullopt;
         },
         [this, filePath](std::optional<UnifiedDiff::ParsedUnifiedDiff> parsed) {
@@ -280,12 +286,12 @@ void SourceControl::runBulkAction(GitActions::BulkAction action)
     if (!m_state.repository.get().repositoryRoot || m_state.repository.get().isApplyingBulkAction)
         return;
     change([](GitRepositoryView &s) { s.isApplyingBulkAction = true; });
-    m_session.showStatus(GitActions::progressText(action));
+    startPanelAction(GitActions::progressText(action));
     BackgroundJob::run(
         this, [action, root = *m_state.repository.get().repositoryRoot] { return GitActions::run(action, root); },
-        [this, action](std::expected<void, Git::ErrorType> result) {
+        [this](const std::expected<QString, Git::ErrorType> &result) {
             change([](GitRepositoryView &s) { s.isApplyingBulkAction = false; });
-            m_session.showStatus(result ? GitActions::doneText(action) : Git::userMessage(result.error()));
+            finishPanelAction(result ? *result : Git::userMessage(result.error()), !result);
             if (result)
                 refreshGitState();
         });
@@ -313,12 +319,12 @@ void SourceControl::runLineAction(GitActions::LineAction action, const QString &
     if (!task)
         return;
     change([&](GitRepositoryView &s) { s.lineActionInFlightIDs.insert(task->key); });
-    m_session.showStatus(GitActions::progressText(action));
+    startPanelAction(GitActions::progressText(action));
     BackgroundJob::run(
         this, [task = *task] { return GitActions::run(task); },
         [this, key = task->key, action](std::expected<void, Git::ErrorType> result) {
             change([&](GitRepositoryView &s) { s.lineActionInFlightIDs.remove(key); });
-            m_session.showStatus(result ? GitActions::doneText(action) : Git::userMessage(result.error()));
+            finishPanelAction(result ? GitActions::doneText(action) : Git::userMessage(result.error()), !result);
             if (result)
                 refreshGitState();
         });
@@ -330,26 +336,43 @@ void SourceControl::copyGitFileDiff(const QString &filePath)
         std::nullopt, m_state.repository.get().diffCopyLoadingKeys);
     if (!task) {
         if (task.error())
-            m_session.showStatus(*task.error());
+            finishPanelAction(*task.error(), true);
         return;
     }
     change([&](GitRepositoryView &s) { s.diffCopyLoadingKeys.insert(task->key); });
-    m_session.showStatus(RunFileDiffs::copyProgressText);
+    startPanelAction(RunFileDiffs::copyProgressText);
     BackgroundJob::run(
         this, [task = *task] { return RunFileDiffs::copyText(task); },
         [this, task = *task](std::expected<QString, Git::ErrorType> text) {
             change([&](GitRepositoryView &s) { s.diffCopyLoadingKeys.remove(task.key); });
             const RunFileDiffs::CopyOutcome outcome = RunFileDiffs::finishCopy(task, text);
             if (outcome.statusText) {
-                m_session.showStatus(*outcome.statusText);
+                finishPanelAction(*outcome.statusText, true);
                 return;
             }
             const auto copied = RunFileDiffs::copyToPasteboard(*outcome.clipboardText, outcome.successText,
                 [clipboard = m_services.clipboard](const QString &text) { return clipboard->write(text); });
-            m_session.showStatus(copied.statusText);
+            finishPanelAction(copied.statusText, !copied.copied);
             if (copied.copied)
                 m_copiedMarks.mark(task.key);
         });
+}
+
+void SourceControl::dismissActionNotice()
+{
+    change([](GitRepositoryView &s) { s.actionNotice.reset(); });
+}
+
+void SourceControl::startPanelAction(const QString &progressText)
+{
+    change([](GitRepositoryView &s) { s.actionNotice.reset(); });
+    m_session.showStatus(progressText);
+}
+
+void SourceControl::finishPanelAction(const QString &text, bool isFailure)
+{
+    change([&](GitRepositoryView &s) { s.actionNotice = GitActionNotice{ text, isFailure }; });
+    m_session.showStatus(text);
 }
 
 GitPanelCommands::SheetResult SourceControl::runSheetAction(const GitActions::SheetRequest &request)

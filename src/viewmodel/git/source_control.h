@@ -67,6 +67,7 @@ public:
     void revertGitLine(const QString &filePath, const GitDiffLine &line) override;
     void unstageGitLine(const QString &filePath, const GitDiffLine &line) override;
     void copyGitFileDiff(const QString &filePath) override;
+    void dismissActionNotice() override;
 
     SheetResult initializeGitRepository() override;
     SheetResult switchGitBranch(const QString &name) override;
@@ -85,6 +86,10 @@ private:
     void startSnapshotLoad(const QUuid &requestID);
     void runBulkAction(GitActions::BulkAction action);
     void runLineAction(GitActions::LineAction action, const QString &filePath, const GitDiffLine &line);
+    // An action of the panel starts (its earlier outcome goes) or ends with `text`: on the status
+    // line, and in the panel's notice where it ended.
+    void startPanelAction(const QString &progressText);
+    void finishPanelAction(const QString &text, bool isFailure);
     SheetResult runSheetAction(const GitActions::SheetRequest &request);
     template <typename Change> void change(Change change)
     {

@@ -146,26 +146,37 @@ QList<GitDiffLine> RunEditTracker::recordFileEditDiff(Run &run, AgentRunRecord &
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty() || (additions < 1 && deletions < 1))
         return {};
+    // A file this run created stays created however the run edits it after: its entry counts its
+    // lines now, all added (the log line still says what this edit did).
+    const std::optional<QString> created
+        = createdContent && !createdContent->isEmpty() ? createdContent : createdFileText(run.runID, trimmed);
+    qint64 fileAdditions = additions;
+    qint64 fileDeletions = deletions;
     QList<GitDiffLine> createdRows;
-    if (createdContent && !createdContent->isEmpty()) {
-        createdRows = EditedFiles::inlineDiffLines(std::nullopt, createdContent, inlineRowLimit);
+    if (created && !created->isEmpty()) {
+        if (!createdContent) {
+            fileAdditions = LineChanges::counts(std::nullopt, created)->additions;
+            fileDeletions = 0;
+        }
+        createdRows = EditedFiles::inlineDiffLines(std::nullopt, created, inlineRowLimit);
         if (!createdRows.isEmpty()) {
             if (!record.persistedInlineDiffLinesByPath)
                 record.persistedInlineDiffLinesByPath.emplace();
             record.persistedInlineDiffLinesByPath->insert(trimmed, createdRows);
         }
     }
-    const bool firstCount = !run.directEditCountedPaths.contains(trimmed);
+    const bool replaces = !run.directEditCountedPaths.contains(trimmed) || created;
     run.directEditCountedPaths.insert(trimmed);
     run.pendingEditingPaths.remove(trimmed);
     const auto found = std::find_if(record.editedFiles.begin(), record.editedFiles.end(),
         [&trimmed](const AgentRunEditedFile &file) { return file.path == trimmed; });
     if (found != record.editedFiles.end()) {
-        found->additions = firstCount ? additions : found->additions + additions;
-        found->deletions = firstCount ? deletions : found->deletions + deletions;
+        found->additions = replaces ? fileAdditions : found->additions + fileAdditions;
+        found->deletions = replaces ? fileDeletions : found->deletions + fileDeletions;
         found->tooLargeToRenderInline = isTooLargeToRenderInline(found->additions, found->deletions);
     } else {
-        record.editedFiles.append({ trimmed, additions, deletions, isTooLargeToRenderInline(additions, deletions) });
+        record.editedFiles.append(
+            { trimmed, fileAdditions, fileDeletions, isTooLargeToRenderInline(fileAdditions, fileDeletions) });
     }
     if (logLine)
         RunLog::appendRunLogEntry(
@@ -256,4 +267,27 @@ QHash<QString, QList<GitDiffLine>> RunEditTracker::snapshotInlineDiffLinesByPath
 QHash<QString, FileUndoSnapshot> RunEditTracker::preEditUndoSnapshots(const QUuid &runID) const
 {
     return m_state.fileTrackingByRunID.value(runID).preEditFileSnapshots;
+}
+
+std::optional<QString> RunEditTracker::createdFileText(const QUuid &runID, const QString &path) const
+{
+    const auto tracking = m_state.fileTrackingByRunID.constFind(runID);
+    if (tracking == m_state.fileTrackingByRunID.cend())
+        return std::nullopt;
+    const std::optional<QString> key = snapshotKey(runID, path, tracking->preEditFileSnapshots);
+    if (!key || tracking->preEditFileSnapshots[*key].exists)
+        return std::nullopt;
+    const FileTextSnapshot now = readSnapshot(*key);
+    return now.exists ? now.text : std::nullopt;
+}
+
+void RunEditTracker::settleCreatedFiles(const QUuid &runID, QList<AgentRunEditedFile> &files) const
+{
+    for (AgentRunEditedFile &file : files) {
+        if (const std::optional<QString> text = createdFileText(runID, file.path)) {
+            file.additions = LineChanges::counts(std::nullopt, text)->additions;
+            file.deletions = 0;
+            file.tooLargeToRenderInline = isTooLargeToRenderInline(file.additions, file.deletions);
+        }
+    }
 }

@@ -46,8 +46,9 @@ public:
 
     // An edit that came with its counts: inline diff rows of a created file, the edited-file entry
     // (the first count of a path replaces what the entry held, later ones add up), and with
-    // `logLine` the "Edited <name> +N -M" line. The rows of a created file that the record now
-    // stores (empty for any other edit).
+    // `logLine` the "Edited <name> +N -M" line. A later edit of a file the run created leaves it
+    // created: its entry counts the file's lines now, all added, and its rows are those lines. The
+    // rows of a created file that the record now stores (empty for any other edit).
     QList<GitDiffLine> recordFileEditDiff(Run &run, AgentRunRecord &record, const QString &path, qint64 additions,
         qint64 deletions, const std::optional<QString> &createdContent, bool logLine);
 
@@ -66,9 +67,14 @@ public:
         const QUuid &runID, const QList<AgentRunEditedFile> &files) const;
     // The run's snapshots, as the record stores them.
     QHash<QString, FileUndoSnapshot> preEditUndoSnapshots(const QUuid &runID) const;
+    // Each of the files that the run created (their snapshots say they did not exist) and that are
+    // there now counts its lines now, all added, whatever the run's edits of it counted between.
+    void settleCreatedFiles(const QUuid &runID, QList<AgentRunEditedFile> &files) const;
 
 private:
     std::optional<QString> runProjectFolder(const QUuid &runID) const;
+    // The text now of a file the run created; none for any other file, or one gone again.
+    std::optional<QString> createdFileText(const QUuid &runID, const QString &path) const;
 
     RunTableState &m_state;
     const Conversation &m_conversation;

@@ -142,7 +142,7 @@ TEST(StreamJsonFields, FileEditOfAToolResult)
             StreamFileEdit{ u"/p/h.txt"_s, 1, 0, u"hi"_s } },
         { "ContextOnlyPatchFallsBackToTheContent",
             R"({"toolUseResult":{"file_path":"/p/b","structured_patch":[{"lines":[" a"]}],"newString":"x\ny\n"}})",
-            StreamFileEdit{ u"/p/b"_s, 3, 0, u"x\ny\n"_s } },
+            StreamFileEdit{ u"/p/b"_s, 2, 0, u"x\ny\n"_s } },
         { "BlankPath", R"({"toolUseResult":{"filePath":"  ","content":"x"}})", std::nullopt },
         { "EmptyContent", R"({"toolUseResult":{"filePath":"/p/c","content":""}})", std::nullopt },
         { "NotAnObject", R"({"toolUseResult":"text"})", std::nullopt },

@@ -121,4 +121,15 @@ TEST(DiffTexts, CountsGuttersAndTruncation)
     EXPECT_TRUE(DiffLayout::areBulkActionsEnabled(false, 4));
 }
 
+// git's markers at its default size: seven signs, then the end of the line or a space and a label.
+TEST(ConflictMarkers, OnlyGitsMarkerLines)
+{
+    for (const QString &marker :
+        { u"<<<<<<< HEAD"_s, u"======="_s, u">>>>>>> topic"_s, u"||||||| base"_s, u"<<<<<<<"_s, u">>>>>>>"_s })
+        EXPECT_TRUE(DiffLayout::isConflictMarker(marker)) << marker.toStdString();
+    for (const QString &line : { u"theirs"_s, u"======"_s, u"========"_s, u"=======x"_s, u"<<<<<<<HEAD"_s,
+             u" <<<<<<< HEAD"_s, u"<<<<<< HEAD"_s, u"======= "_s, QString() })
+        EXPECT_FALSE(DiffLayout::isConflictMarker(line)) << line.toStdString();
+}
+
 } // namespace

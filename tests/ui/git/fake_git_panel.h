@@ -23,8 +23,8 @@ public:
     }
 
     // "refresh", "load:<path>", "stageAll", "revertAll", "stage:<path>:<line id>",
-    // "revert:<path>:<line id>", "unstage:<path>:<line id>", "copy:<path>", "init", "switch:<name>", "create:<name>",
-    // "commit:<message>:<stage all>", "push", "pr", "checkout:<hash>".
+    // "revert:<path>:<line id>", "unstage:<path>:<line id>", "copy:<path>", "dismiss", "init", "switch:<name>",
+    // "create:<name>", "commit:<message>:<stage all>", "push", "pr", "checkout:<hash>".
     QStringList calls;
     QStringList takeCalls() { return std::exchange(calls, {}); }
     int pendingCount() const { return int(m_pending.size()); }
@@ -53,6 +53,7 @@ public:
         calls.append(QStringLiteral("unstage:") + path + u':' + line.id);
     }
     void copyGitFileDiff(const QString &path) override { calls.append(QStringLiteral("copy:") + path); }
+    void dismissActionNotice() override { calls.append(QStringLiteral("dismiss")); }
 
     SheetResult initializeGitRepository() override { return pending(QStringLiteral("init")); }
     SheetResult switchGitBranch(const QString &name) override { return pending(QStringLiteral("switch:") + name); }

@@ -132,6 +132,50 @@ TEST_F(GitWindow, StagingOneAddedLineStagesExactlyThatLine)
     EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s })), QStringList{ u"+also added"_s });
 }
 
+// Without the pointer: Tab reaches the lines, the first change shows its actions, Return stages it;
+// the arrows reach the next change, whose revert Delete asks for.
+TEST_F(GitWindow, TheKeyboardStagesAndRevertsAChange)
+{
+    repo.write(u"notes.txt"_s, "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nalso added\nten\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+    openFile(u"notes.txt"_s);
+    QQuickItem *lines = drive.item(u"diffLines"_s);
+    ASSERT_TRUE(lines);
+    // The panel has the keyboard, as it has once the user clicked in it.
+    view.rootObject()->forceActiveFocus();
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        return lines->hasActiveFocus();
+    }));
+    const auto currentShowsActions = [&](const QString &text) {
+        QQuickItem *row = drive.diffLineRow(text);
+        return row && drive.item(u"currentLineFrame"_s, true, row) && drive.item(u"diffLineStageButton"_s, true, row);
+    };
+    ASSERT_TRUE(waitUntil([&] { return currentShowsActions(u"added alone"_s); }));
+    drive.saveScreenshot("diff-panel-keyboard");
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return !repo.git({ u"diff"_s, u"--cached"_s }).isEmpty() && !git.isLoadingGitData();
+    }));
+    EXPECT_EQ(GitViewDriver::changedLines(repo.git({ u"diff"_s, u"--cached"_s })), QStringList{ u"+added alone"_s });
+
+    // The lines were read again: the focus goes back to them and down to the next change.
+    ASSERT_TRUE(waitUntil([&] {
+        if (QQuickItem *reloaded = drive.item(u"diffLines"_s); reloaded && !reloaded->hasActiveFocus())
+            reloaded->forceActiveFocus(Qt::TabFocusReason);
+        if (!currentShowsActions(u"also added"_s))
+            QTest::keyClick(&view, Qt::Key_Down);
+        return currentShowsActions(u"also added"_s);
+    }));
+    QTest::keyClick(&view, Qt::Key_Delete);
+    // git writes the file anew: waited for whole, not merely for the line to be gone.
+    const QByteArray reverted = "one\ntwo\nadded alone\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\n";
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s) == reverted; }))
+        << repo.read(u"notes.txt"_s).value_or("(none)").data();
+    EXPECT_EQ(repo.git({ u"diff"_s }), QByteArray());
+}
+
 TEST_F(GitWindow, RevertingABlockTakesExactlyThatBlockFromTheFile)
 {
     repo.write(u"notes.txt"_s, "one\nTWO\nthree\nfour\nfive\nsix\nseven\neight\nnine\nten\nafter ten\n");
@@ -209,6 +253,98 @@ TEST_F(GitWindow, DiscardingAsksFirst)
     ASSERT_TRUE(waitUntil([&] { return drive.click(u"confirmDiscardButton"_s); }));
     ASSERT_TRUE(waitUntil([&] { return repo.read(u"notes.txt"_s) == tenLines; }));
     ASSERT_TRUE(waitUntil([&] { return statusText() == u"Reverted all unstaged changes"_s; }));
+}
+
+// A merge stopped on a conflict in notes.txt: its row says "conflict" and opens to the markers,
+// with no block actions; revert all leaves it out and says so; stage all asks first.
+TEST_F(GitWindow, AFileInConflictShowsItsMarkersAndIsLeftOut)
+{
+    repo.write(u"draft.txt"_s, "draft\n");
+    repo.commitAll(u"Draft"_s);
+    repo.mergeConflicting(u"notes.txt"_s, "one\nours\n", "one\ntheirs\n");
+    const QByteArray conflicted = *repo.read(u"notes.txt"_s);
+    repo.write(u"draft.txt"_s, "draft\nmore\n");
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+
+    openFile(u"notes.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"<<<<<<< HEAD"_s) && drive.textItem(u">>>>>>> topic"_s); }));
+    QQuickItem *header = drive.textItem(u"notes.txt"_s)->parentItem();
+    EXPECT_TRUE(drive.item(u"conflictMark"_s, true, header));
+    EXPECT_FALSE(drive.item(u"additionsCount"_s, true, header));
+    EXPECT_TRUE(drive.item(u"conflictNote"_s));
+    // The markers stand out from both sides' lines.
+    for (const QString &marker : { u"<<<<<<< HEAD"_s, u"======="_s, u">>>>>>> topic"_s })
+        EXPECT_TRUE(drive.diffLineRow(marker)->property("isConflictMarker").toBool()) << marker.toStdString();
+    for (const QString &side : { u"ours"_s, u"theirs"_s })
+        EXPECT_FALSE(drive.diffLineRow(side)->property("isConflictMarker").toBool()) << side.toStdString();
+    // Pointing at a marker offers nothing to stage or revert.
+    for (int turn = 0; turn < 5; ++turn) {
+        drive.pointAt(drive.centre(drive.textItem(u"======="_s)));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(drive.item(u"diffLineStageButton"_s));
+    drive.saveScreenshot("diff-panel-conflict");
+
+    const auto question = [&] {
+        QQuickItem *text = drive.item(u"discardQuestion"_s);
+        return text ? text->property("text").toString() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return drive.click(u"stageAllButton"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_TRUE(question().startsWith(u"notes.txt still holds conflict markers."_s)) << question().toStdString();
+    ASSERT_TRUE(drive.click(u"cancelDiscardButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return question().isEmpty(); }));
+    EXPECT_FALSE(repo.git({ u"ls-files"_s, u"-u"_s }).isEmpty()) << "nothing staged";
+
+    ASSERT_TRUE(drive.click(u"revertAllButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !question().isEmpty(); }));
+    EXPECT_TRUE(question().contains(u"of 1 file: 1 line added and 0 lines removed. notes.txt is in conflict"_s))
+        << question().toStdString();
+    ASSERT_TRUE(drive.click(u"confirmDiscardButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return repo.read(u"draft.txt"_s) == "draft\n"; }));
+    EXPECT_EQ(repo.read(u"notes.txt"_s), conflicted);
+    EXPECT_TRUE(waitUntil([&] {
+        return statusText() == u"Reverted all unstaged changes. notes.txt is in conflict and stays as it is."_s;
+    })) << statusText().toStdString();
+}
+
+// A `git mv` with a change is one row "old → new" that opens to the change; two changes far apart
+// in one file are two hunks with the count of the unchanged lines between them.
+TEST_F(GitWindow, ARenameIsOneRowAndHunksStandApart)
+{
+    QByteArray twenty;
+    for (int line = 1; line <= 20; ++line)
+        twenty += "line " + QByteArray::number(line) + '\n';
+    repo.write(u"long.txt"_s, twenty);
+    repo.commitAll(u"Long"_s);
+    repo.git({ u"mv"_s, u"notes.txt"_s, u"renamed.txt"_s });
+    repo.write(u"renamed.txt"_s, tenLines + "eleven\n");
+    repo.git({ u"add"_s, u"renamed.txt"_s });
+    repo.write(
+        u"long.txt"_s, twenty.replace("line 3\n", "third, changed\n").replace("line 15\n", "fifteenth, changed\n"));
+    show(u"qrc:/Corvane/Ui/Git/DiffPanelView.qml"_s);
+    refresh();
+
+    const QString rename = u"notes.txt \u2192 renamed.txt"_s;
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(rename) != nullptr; }));
+    EXPECT_FALSE(drive.textItem(u"notes.txt"_s));
+    EXPECT_FALSE(drive.textItem(u"renamed.txt"_s));
+    ASSERT_TRUE(waitUntil([&] { return drive.click(drive.textItem(rename)); }));
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"eleven"_s) != nullptr; }));
+    drive.saveScreenshot("diff-panel-rename");
+    ASSERT_TRUE(waitUntil([&] { return drive.click(drive.textItem(rename)); }));
+
+    openFile(u"long.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"fifteenth, changed"_s) != nullptr; }));
+    QQuickItem *separator = drive.item(u"hunkSeparator"_s);
+    ASSERT_TRUE(separator);
+    const QQuickItem *between = drive.textItem(u"\u22EF 5 unchanged lines"_s);
+    ASSERT_TRUE(between);
+    const auto yOf = [&](const QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    EXPECT_LT(yOf(drive.textItem(u"third, changed"_s)), yOf(between));
+    EXPECT_LT(yOf(between), yOf(drive.textItem(u"fifteenth, changed"_s)));
+    drive.saveScreenshot("diff-panel-hunks");
 }
 
 // A staged block shows apart, under its heading, with unstage instead of stage and revert, and

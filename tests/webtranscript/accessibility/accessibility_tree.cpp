@@ -71,6 +71,24 @@ QString stringReply(QDBusConnection &bus, const Reference &of, const QString &in
     return reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString();
 }
 
+// GetExtents in screen coordinates (coordinate type 0): a structure of x, y, width and height.
+QRect extents(QDBusConnection &bus, const Reference &of)
+{
+    const QDBusMessage reply
+        = call(bus, of.service, of.path, u"org.a11y.atspi.Component"_s, u"GetExtents"_s, { quint32(0) });
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRect(x, y, width, height);
+}
+
 std::optional<QDBusConnection> accessibilityBus()
 {
     QDBusConnection session = QDBusConnection::sessionBus();
@@ -131,9 +149,12 @@ QList<Node> applicationNodes(const QString &applicationName, qsizetype limit)
         node.name = property(*bus, reference, u"Name"_s);
         const QDBusMessage interfaces
             = call(*bus, reference.service, reference.path, accessibleInterface, u"GetInterfaces"_s);
-        if (!interfaces.arguments().isEmpty()
-            && interfaces.arguments().constFirst().toStringList().contains(u"org.a11y.atspi.Text"_s))
+        const QStringList offered
+            = interfaces.arguments().isEmpty() ? QStringList() : interfaces.arguments().constFirst().toStringList();
+        if (offered.contains(u"org.a11y.atspi.Text"_s))
             node.text = stringReply(*bus, reference, u"org.a11y.atspi.Text"_s, u"GetText"_s, { 0, -1 });
+        if (offered.contains(u"org.a11y.atspi.Component"_s))
+            node.extents = extents(*bus, reference);
         nodes.append(node);
         for (const Reference &child : children(*bus, reference))
             queue.enqueue(child);

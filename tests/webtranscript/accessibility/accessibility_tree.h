@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <chrono>
@@ -14,6 +15,7 @@ struct Node {
     QString role; // the AT-SPI role name: "push button", "paragraph", ...
     QString name;
     QString text; // of the Text interface, when the node has one
+    QRect extents; // on the screen, of the Component interface; empty when the node has none
 };
 
 // Whether the session bus offers the accessibility bus (it starts on demand).

@@ -78,15 +78,37 @@ TEST(PopoverPlacement, HoverCardStandsBesideItsAnchorInsideTheHost)
         EXPECT_EQ(PopoverPlacement::hoverCardCenter(800, 600, c.anchor.x(), c.anchor.y()), c.center) << c.anchor.x();
 }
 
-TEST(PopoverPlacement, RunCardsStandAboveOrBelowTheirPill)
+struct RunCardCase {
+    const char *name;
+    QSizeF host;
+    double anchorY;
+    double contentHeight;
+    QRectF frame;
+    bool above;
+};
+
+// A changes card (at most 560 by 400) whose pill is centred at x 500, in a host whose top 92 lie
+// under the window's bar and whose bottom 150 under the composer: the card stands wholly between
+// them, below its pill where it fits there.
+TEST(PopoverPlacement, RunCardsStandClearOfTheirPillBetweenTheBarAndTheComposer)
 {
-    EXPECT_EQ(PopoverPlacement::runCardFrame(1000, 700, 900, 600, 520, 360).center(), QPointF(728, 414));
-    EXPECT_TRUE(PopoverPlacement::runCardIsAbove(1000, 700, 900, 600, 520, 360));
-    EXPECT_EQ(PopoverPlacement::runCardFrame(1000, 700, 100, 100, 520, 360).center(), QPointF(272, 286));
-    EXPECT_FALSE(PopoverPlacement::runCardIsAbove(1000, 700, 100, 100, 520, 360));
-    const QRectF changes = PopoverPlacement::runCardFrame(400, 300, 10, 150, 560, 400);
-    EXPECT_EQ(changes.size(), QSizeF(376, 276));
-    EXPECT_EQ(changes.center().x(), 200);
+    for (const RunCardCase &c : {
+             RunCardCase{ "BelowWhereItFits", { 1000, 900 }, 400, 130, { 220, 416, 560, 130 }, false },
+             RunCardCase{ "ShorterBelowWhereBelowHasMoreRoom", { 1000, 900 }, 400, 600, { 220, 416, 560, 322 }, false },
+             RunCardCase{ "AboveAPillNearTheComposer", { 1000, 900 }, 700, 130, { 220, 554, 560, 130 }, true },
+             RunCardCase{ "BelowAPillUnderTheBar", { 1000, 900 }, 120, 400, { 220, 136, 560, 400 }, false },
+             RunCardCase{ "AboveNeverUnderTheBar", { 1000, 720 }, 400, 300, { 220, 104, 560, 280 }, true },
+         }) {
+        EXPECT_EQ(PopoverPlacement::runCardFrame(
+                      c.host.width(), c.host.height(), 500, c.anchorY, 560, 400, c.contentHeight, 92, 150),
+            c.frame)
+            << c.name;
+        EXPECT_EQ(PopoverPlacement::runCardIsAbove(c.host.height(), c.anchorY, 400, c.contentHeight, 92, 150), c.above)
+            << c.name;
+    }
+    // Without a content height the card asks for its maximum; in a narrow host it is centred.
+    EXPECT_EQ(PopoverPlacement::runCardFrame(400, 300, 10, 150, 560, 400, 0, 0, 0), QRectF(12, 166, 376, 122));
+    EXPECT_EQ(PopoverPlacement::runCardFrame(1000, 700, 900, 600, 520, 360, 0, 0, 0), QRectF(468, 224, 520, 360));
 }
 
 TEST(WebViewHostGeometry, ANativeViewportIsCentredAndRounded)

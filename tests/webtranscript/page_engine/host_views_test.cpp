@@ -49,7 +49,7 @@ WebTranscriptPopoverLayer {
             reasoning = item;
     }
     ASSERT_TRUE(reasoning) << "the owner's card is made with the pill's run";
-    const QRectF frame = PopoverPlacement::runCardFrame(1000, 700, 900, 600, 520, 360);
+    const QRectF frame = PopoverPlacement::runCardFrame(1000, 700, 900, 600, 520, 360, 0, 0, 0);
     EXPECT_EQ(reasoning->mapRectToItem(qobject_cast<QQuickItem *>(layer.get()), reasoning->boundingRect()), frame);
 }
 

@@ -2,6 +2,7 @@
 
 #include "json/claude/claude_tool_result.h"
 #include "json/json_access.h"
+#include "model/line_changes.h"
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
 
@@ -274,7 +275,8 @@ std::optional<StreamFileEdit> fileEditFromToolUseResult(const QJsonObject &objec
         if (const auto content = JsonAccess::string(result, key)) {
             if (content->isEmpty())
                 return std::nullopt;
-            return StreamFileEdit{ path, static_cast<int>(content->count(u'\n') + 1), 0, *content };
+            return StreamFileEdit{ path, static_cast<int>(LineChanges::counts(std::nullopt, *content)->additions), 0,
+                *content };
         }
     }
     return std::nullopt;
