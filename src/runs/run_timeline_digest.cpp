@@ -49,13 +49,13 @@ QString finalMessageText(
     const AgentRunRecord &record, const QList<TimelineRow> &rows, const QList<KeyLogLine> &keyLines)
 {
     const QString message = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
-    if (message.isEmpty())
+    const std::optional<QString> mark = InterruptedRun::endMark(record);
+    if (message.isEmpty() && !mark)
         return {};
-    const QString text = pruneFinalMessage(message, rows, keyLines);
-    // A run cut short when the application ended: what it had answered, then why it stops there.
-    if (const QString reason = InterruptedRun::reason();
-        InterruptedRun::wasInterrupted(record) && !text.contains(reason))
-        return text.isEmpty() ? reason : text + "\n\n"_L1 + reason;
+    const QString text = InterruptedRun::answerAboveMark(pruneFinalMessage(message, rows, keyLines));
+    // A cut answer: what the run had answered, then why it stops there.
+    if (mark)
+        return text.isEmpty() ? *mark : text + "\n\n"_L1 + *mark;
     return text;
 }
 

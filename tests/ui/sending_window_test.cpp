@@ -119,6 +119,12 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
         Qt::Key_Return, [&] { return composerText().isEmpty(); }, 30s));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
+    // The resumed thread shows the new answer once, under the message it answers.
+    settlePage();
+    const QString page = visiblePageText();
+    EXPECT_EQ(page.count(u"PONG again"_s), 1) << page.toStdString();
+    EXPECT_GT(page.indexOf(u"PONG again"_s), page.indexOf(reply)) << page.toStdString();
+    shot(u"codex-reply-resumed"_s);
     const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
     ASSERT_EQ(runs.size(), 2) << "the reply resumed the Codex thread";
     EXPECT_EQ(runs[1].modelProvider, AIProvider::Codex);
@@ -255,13 +261,19 @@ TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
     ASSERT_TRUE(waitForRunsToEnd());
 
     const QString failure = u"API Error: Connection refused"_s;
-    EXPECT_TRUE(waitUntil([&] { return shownText(failure); }, 20s));
+    // Told in the conversation, under the message, as the page lays it out: not only in the run's
+    // closed steps or on the status line.
+    const auto told = [&] {
+        const QString text = visiblePageText();
+        return text.indexOf(failure) > text.indexOf(u"Is anybody there?"_s) && text.contains(u"ECONNREFUSED"_s);
+    };
+    EXPECT_TRUE(waitUntil(told, 20s)) << visiblePageText().toStdString();
     const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
-    const qsizetype told = std::count_if(messages.cbegin(), messages.cend(), [&](const ChatMessage &message) {
+    const qsizetype toldIn = std::count_if(messages.cbegin(), messages.cend(), [&](const ChatMessage &message) {
         const AgentRunRecord *run = message.agentRun();
         return message.text.contains(failure) || (run && run->finalSummary.contains(failure));
     });
-    EXPECT_EQ(told, 1) << "the failure is said once";
+    EXPECT_EQ(toldIn, 1) << "the failure is said once";
     for (const ChatMessage &message : messages) {
         if (const AgentRunRecord *run = message.agentRun()) {
             EXPECT_EQ(run->status, AgentRunStatus::Failed);
@@ -269,6 +281,9 @@ TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
             EXPECT_EQ(lines, QStringList{ u"Can't reach the API, retrying (3 of 3)"_s }) << "one line, counted up";
         }
     }
+    settlePage();
+    EXPECT_TRUE(told()) << "still told once the thread is read back: " << visiblePageText().toStdString();
+    EXPECT_EQ(visiblePageText().count(failure), 1) << visiblePageText().toStdString();
     shot(u"api-unreachable-failed"_s);
 }
 
@@ -339,4 +354,68 @@ TEST_F(SendingWindow, TextTypedWhileTheApprovalCardShowsGoesToTheDraft)
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_EQ(composerText(), typed);
     EXPECT_EQ(named(u"composerTextArea"_s)->property("text").toString(), typed) << "shown in the composer";
+}
+
+// An answer cut short says so under what it had written, in the conversation and after a restart:
+// "Stopped" after Stop, "Interrupted by your next message" after a message sent while it streamed
+// (which steers the run). Every answer here streams its first words and then waits.
+TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
+{
+    const QString never = TestEnvironment::scratchHome() + u"/never-released"_s;
+    const QString answer = u"I looked at every change that was made to the notes and"_s;
+    const QString cut = answer.left(24);
+    ASSERT_NO_FATAL_FAILURE(start(
+        { u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--hold-file"_s, never, u"--hold-after-pieces"_s, u"3"_s }));
+    const auto streamedAnswers = [&] { return visiblePageText().count(cut); };
+    const auto stop = [&] {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QQuickItem *button = named(u"composerStopButton"_s))
+                    click(button);
+                return WritableState(*m_vm).runs.runs.isEmpty();
+            },
+            30s));
+        ASSERT_TRUE(waitForRunsToEnd());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"What changed in the notes?"_s));
+    ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 1; }, 120s)) << visiblePageText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stop());
+    EXPECT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Stopped"_s); }, 20s))
+        << visiblePageText().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"And in the tests?"_s));
+    ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 2; }, 120s));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Only the failing ones"_s));
+    ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 3; }, 120s));
+    ASSERT_NO_FATAL_FAILURE(stop());
+    settlePage();
+    shot(u"cut-answers"_s);
+
+    // In order, each under its own cut answer; said once each. The three turns are one thread.
+    const auto marksInOrder = [&] {
+        const QString text = visiblePageText();
+        if (!text.contains(u"What changed in the notes?"_s) || !text.contains(u"And in the tests?"_s)
+            || !text.contains(u"Only the failing ones"_s))
+            return false;
+        const QStringList expected{ cut, u"Stopped"_s, cut, u"Interrupted by your next message"_s, cut, u"Stopped"_s };
+        qsizetype at = 0;
+        for (const QString &part : expected) {
+            at = text.indexOf(part, at);
+            if (at < 0)
+                return false;
+            at += part.size();
+        }
+        return text.count(u"Stopped"_s) == 2 && text.count(u"Interrupted by your next message"_s) == 1;
+    };
+    EXPECT_TRUE(waitUntil(marksInOrder, 20s)) << visiblePageText().toStdString();
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_FALSE(threadID.isEmpty());
+
+    closeWindow();
+    restartViewModel();
+    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+    ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    EXPECT_TRUE(waitUntil(marksInOrder, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
+    shot(u"cut-answers-restarted"_s);
 }

@@ -129,6 +129,15 @@ protected:
                     : QString();
     }
 
+    // The page's text as it is laid out for the reader: what a closed card or a hidden part holds is
+    // not in it.
+    QString visiblePageText() const
+    {
+        QQuickItem *page = transcriptPage();
+        return page ? WebEngineTest::evaluate(page, u"document.body ? document.body.innerText : ''"_s).toString()
+                    : QString();
+    }
+
     // Waits until the page's entrance animations have ended (the ones that repeat aside).
     void settlePage() const
     {

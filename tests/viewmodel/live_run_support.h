@@ -166,6 +166,7 @@ protected:
             services.codex = ProductionPorts::codexCLI([location] { return location; });
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
+        m_services = services;
         m_vm = std::make_unique<AppViewModel>(services);
         m_vm->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         if (cli == AgentCli::Codex) {
@@ -215,6 +216,17 @@ protected:
                     // The CLI runs the subagent in the background and tells the parent when it ends.
                     QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
                         { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };
+    }
+
+    // The application started again over the same files and stores: a new view model, signed in,
+    // in the project folder (a Claude window).
+    void restartViewModel()
+    {
+        m_vm.reset();
+        settleBackgroundWork();
+        m_vm = std::make_unique<AppViewModel>(m_services);
+        m_vm->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        m_vm->threadsFeature().startNewThread(m_project);
     }
 
     void TearDown() override
@@ -309,6 +321,7 @@ protected:
     std::shared_ptr<AgentRunStore> m_store = std::make_shared<AgentRunStore>();
     std::unique_ptr<MockServer> m_mock;
     std::unique_ptr<ScopedEnvironment> m_environment;
+    Services m_services;
     std::unique_ptr<AppViewModel> m_vm;
     QString m_project;
 };

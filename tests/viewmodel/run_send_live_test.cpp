@@ -6,6 +6,7 @@
 #include "storage/model_picker_lists.h"
 #include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/run_views/conversation_context.h"
 #include "writable_state.h"
 
 #include <QDirIterator>
@@ -126,7 +127,8 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(NotificationLines::lines().isEmpty());
     EXPECT_TRUE(state.activity.unseenCompletedThreadIDs.get().isEmpty());
-    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty()) << "the stopped new chat's row is gone";
+    EXPECT_EQ(state.conversation.pendingSidebarThreads.get().size(), 1) << "the stopped new chat stays listed";
+    EXPECT_EQ(m_vm->conversationContext().currentSessionID(), sessionID) << "and keeps its session";
 }
 
 TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)

@@ -356,6 +356,42 @@ TEST(AgentRunHtml, AnInterruptedRunSaysWhyUnderItsCutAnswer)
     failed.finalSummary = u"It broke"_s;
     EXPECT_FALSE(InterruptedRun::wasInterrupted(failed));
     EXPECT_FALSE(agentRunHTML(failed, false, {}, true, true).contains(reason));
+    EXPECT_FALSE(InterruptedRun::endMark(failed));
+}
+
+// A run the user cut short says how under what it had answered: Stop, or a message sent while it
+// worked. Cut before it said anything, the line stands alone (the log entry that marks it is no
+// answer); a run cancelled without either entry (replaced by a plan's answer) says nothing.
+TEST(AgentRunHtml, ACutAnswerSaysWhetherItWasStoppedOrInterrupted)
+{
+    const struct {
+        QString logged;
+        QString mark;
+    } cases[] = {
+        { InterruptedRun::stoppedByUser(), u"Stopped"_s },
+        { InterruptedRun::interruptedByNextMessage(), u"Interrupted by your next message"_s },
+    };
+    for (const auto &c : cases) {
+        AgentRunRecord cut = run(AgentRunStatus::Cancelled, { u"Reading a.txt"_s });
+        cut.finalSummary = u"Every change that was m"_s;
+        cut.logEntries.append({ u"end"_s, origin, AgentRunLogKind::Stderr, c.logged, std::nullopt });
+        EXPECT_EQ(InterruptedRun::endMark(cut), c.mark);
+        const QString html = agentRunHTML(cut, false, {}, true, true);
+        EXPECT_TRUE(html.contains(u"<div class=\"run-end-mark\" role=\"status\">"_s + c.mark + u"</div>"_s))
+            << html.toStdString();
+        EXPECT_LT(html.indexOf(u"Every change that was m"_s), html.indexOf(c.mark));
+        EXPECT_EQ(RunTimelineDigest::finalMessageText(cut, {}, {}), u"Every change that was m\n\n"_s + c.mark);
+        EXPECT_FALSE(agentRunHTML(cut, true, {}, true, true).contains(c.mark)) << "not while it is live";
+
+        cut.finalSummary = c.logged;
+        EXPECT_FALSE(agentRunHTML(cut, false, {}, true, true).contains(c.logged));
+        EXPECT_EQ(agentRunHTML(cut, false, {}, true, true).count(c.mark), 1);
+        EXPECT_EQ(RunTimelineDigest::finalMessageText(cut, {}, {}), c.mark);
+    }
+    AgentRunRecord replaced = run(AgentRunStatus::Cancelled);
+    replaced.finalSummary = u"Half"_s;
+    EXPECT_FALSE(InterruptedRun::endMark(replaced));
+    EXPECT_FALSE(agentRunHTML(replaced, false, {}, true, true).contains(u"run-end-mark"_s));
 }
 
 TEST(AgentRunHtml, PlanCards)

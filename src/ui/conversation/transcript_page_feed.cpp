@@ -197,10 +197,12 @@ void TranscriptPageFeed::rebuild()
         const int visible = m_window.visibleCount(int(all.size()));
         // A run's thread read back from its transcript keeps the ids its rows were drawn with.
         const QList<ChatMessage> shown = m_stableIDs.apply(all.mid(all.size() - visible));
-        // A run is live while the window still holds its task.
+        // A run is live while the window still holds it and its record is open: a record closed
+        // (stopped, failed, finished) is drawn as it ended from then on, since the run's leaving the
+        // table a moment later changes no message that would draw the page again.
         QSet<QString> liveRunIDs;
         for (const Run &run : window.runs.state().runs) {
-            if (run.activeAgentRun)
+            if (run.activeAgentRun && !run.activeAgentRun->finishedAt)
                 liveRunIDs.insert(run.activeAgentRun->runID);
         }
         content.runLiveStateByRunID = WebTranscriptHostValues::runLiveStateByRunID(shown, liveRunIDs);

@@ -65,6 +65,7 @@ void RunActivity::startInComposingContext(const QUuid &runID, const QUuid &conte
 {
     m_state.placeOfRun[runID].composingContextID = contextID;
     m_state.pendingRunByComposingContext.insert(contextID, runID);
+    composingRunsChanged();
 }
 
 std::optional<QUuid> RunActivity::moveToThread(const QUuid &contextID, const QString &threadID)
@@ -74,6 +75,7 @@ std::optional<QUuid> RunActivity::moveToThread(const QUuid &contextID, const QSt
         return std::nullopt;
     const QUuid runID = *pending;
     m_state.pendingRunByComposingContext.erase(pending);
+    composingRunsChanged();
     m_state.placeOfRun.insert(runID, RunPlace{ threadID, std::nullopt });
     m_state.threadRunMap.insert(threadID, runID);
     m_state.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.insert(threadID); });
@@ -87,8 +89,13 @@ void RunActivity::release(const QUuid &runID)
         m_state.threadRunMap.remove(*place.threadID);
         m_state.activeThreadIDs.modify([&](QSet<QString> &ids) { ids.remove(*place.threadID); });
     }
-    if (place.composingContextID)
-        m_state.pendingRunByComposingContext.remove(*place.composingContextID);
+    if (place.composingContextID && m_state.pendingRunByComposingContext.remove(*place.composingContextID))
+        composingRunsChanged();
+}
+
+void RunActivity::composingRunsChanged()
+{
+    m_state.composingRunsRevision.set(m_state.composingRunsRevision.get() + 1);
 }
 
 void RunActivity::setGenerating(bool generating)
@@ -102,6 +109,7 @@ void RunActivity::reset()
     m_state.placeOfRun.clear();
     m_state.threadRunMap.clear();
     m_state.pendingRunByComposingContext.clear();
+    composingRunsChanged();
     m_state.handoffByRunID.clear();
     m_state.activeThreadIDs.set({});
 }

@@ -71,6 +71,7 @@ public:
 
 private:
     void setActive(const QString &threadID, bool active);
+    void composingRunsChanged();
 
     const ThreadMetadata &m_metadata;
     RunActivityState m_state;

@@ -33,6 +33,9 @@ struct RunActivityState {
     QHash<QUuid, RunPlace> placeOfRun; // by run id
     QHash<QString, QUuid> threadRunMap; // thread -> its active run
     QHash<QUuid, QUuid> pendingRunByComposingContext; // new chat -> its run
+    // Counts every change of pendingRunByComposingContext: a run of a new chat that ends (or
+    // starts) changes what the chat's views show though no thread's does.
+    Published<quint64> composingRunsRevision{ 0 };
     Published<QSet<QString>> activeThreadIDs; // threads with a run in progress
     Published<QSet<QString>> threadIDsRunningElsewhere; // threads another window of the process runs
     Published<bool> isAssistantGenerating{ false };

@@ -67,6 +67,7 @@ RequestsViewModel::RequestsViewModel(
     m_requests.state().peerRequestsRevision.addListener(notify);
     m_settings.state().selectedPermissionMode.addListener(notify);
     activity.state().activeThreadIDs.addListener(notify);
+    activity.state().composingRunsRevision.addListener(notify);
     activity.state().isAssistantGenerating.addListener(notify);
 }
 

@@ -1,6 +1,7 @@
 #include "viewmodel/run_control/run_cleanup_controller.h"
 
 #include "agents/claude/permission_bridge.h"
+#include "model/interrupted_run.h"
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
@@ -94,7 +95,7 @@ void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingCont
         m_git.refreshGitState();
 }
 
-bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
+bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly, CancelNote note)
 {
     const RunTableState &runs = m_runs.state();
     const auto run = runs.runs.constFind(runID);
@@ -138,9 +139,16 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
 
     m_runs.cancelTask(runID);
     terminateRunProcess(runID);
-    m_diffs.finalizeRunFileEdits(runID, AgentRunStatus::Cancelled, std::nullopt,
-        quietly ? std::nullopt : std::optional(u"Run cancelled by user."_s), m_activity.composingContextOfRun(runID));
-    cleanUpRun(runID, quietly);
+    std::optional<QString> logged;
+    if (note == CancelNote::NextMessage)
+        logged = InterruptedRun::interruptedByNextMessage();
+    else if (!quietly)
+        logged = InterruptedRun::stoppedByUser();
+    m_diffs.finalizeRunFileEdits(
+        runID, AgentRunStatus::Cancelled, std::nullopt, logged, m_activity.composingContextOfRun(runID));
+    // A stopped new chat stays the chat on screen, with its session: the next message continues
+    // that conversation instead of starting another agent session under its earlier turns.
+    cleanUpRun(runID, true);
     m_activity.endHandoff(runID);
     if (quietly)
         return true;

@@ -35,10 +35,12 @@ public:
     void cleanUpRun(const QUuid &runID, bool keepComposingContext);
     // Stops the run: its task (so its end is never reported), its child process, the relay runs of
     // its thread or parent session; closes its record as cancelled ("Run cancelled by user." unless
-    // quietly) and cleans it up. Quietly: no status, the new chat kept, no reload. A run whose agent
-    // has already exited is not stopped: its end is on its way and it finishes as it ended, so a
-    // finished run is never recorded as cancelled. True when the run was stopped.
-    bool cancelRun(const QUuid &runID, bool quietly);
+    // quietly) and cleans it up, a new chat kept with its session and messages. Quietly: no status, no reload. A run
+    // whose agent has already exited is not stopped: its end is on its way and it finishes as it ended, so a finished
+    // run is never recorded as cancelled. True when the run was stopped. A run that a message sent meanwhile replaces
+    // logs so (the line under its cut answer), quietly otherwise.
+    enum class CancelNote { None, NextMessage };
+    bool cancelRun(const QUuid &runID, bool quietly, CancelNote note = CancelNote::None);
     // Stops the agent process of one run.
     void terminateRunProcess(const QUuid &runID);
     // Ends every run of the window and forgets all per-run state.

@@ -114,7 +114,7 @@ void SteerController::steerRun(const QString &typed)
         if (run->executionMode == mode)
             return deliverCodexSteer(text, *runID, session, projectPath, mode);
         // Gauntlet was switched on or off while the run works: the run is replaced.
-        m_cleanup.cancelRun(*runID, true);
+        m_cleanup.cancelRun(*runID, true, RunCleanupController::CancelNote::NextMessage);
         if (queuedOrSent(m_followUps.deliverQueuedFollowUp({ .prompt = text,
                 .sessionID = session,
                 .projectPath = projectPath,
@@ -129,7 +129,7 @@ void SteerController::steerRun(const QString &typed)
     std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
     // A run whose agent has just exited is not cut short: the message waits for its end and starts
     // the next turn of the session, even if the new chat becomes a thread on the way.
-    if (hasRun && !m_cleanup.cancelRun(*runID, true))
+    if (hasRun && !m_cleanup.cancelRun(*runID, true, RunCleanupController::CancelNote::NextMessage))
         target.reset();
     if (queuedOrSent(m_followUps.deliverQueuedFollowUp({ .prompt = text,
             .sessionID = session,
@@ -157,7 +157,7 @@ void SteerController::deliverCodexSteer(const QString &text, const QUuid &runID,
     const bool isCurrentRun = currentRunID() == runID;
     if (!taken) {
         if (isCurrentRun)
-            m_cleanup.cancelRun(runID, true);
+            m_cleanup.cancelRun(runID, true, RunCleanupController::CancelNote::NextMessage);
         if (queuedOrSent(m_followUps.deliverQueuedFollowUp({ .prompt = text,
                 .sessionID = sessionID,
                 .projectPath = projectPath,

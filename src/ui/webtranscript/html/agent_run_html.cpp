@@ -224,7 +224,8 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
     const bool mentionsSubagents = TimelineInlineHtml::runMentionsSubagents(record, rows, spawnedSubagents);
     const QString response = summary.isEmpty()
         ? QString()
-        : FinalResponseText::assistantResponseText(summary, isLive ? visible : rows, errorLines, mentionsSubagents);
+        : InterruptedRun::answerAboveMark(
+            FinalResponseText::assistantResponseText(summary, isLive ? visible : rows, errorLines, mentionsSubagents));
 
     const std::optional<QString> planSource = record.planFilePath ? std::optional(record.planFilePath->trimmed())
                                                                   : fallbackPlanFilePath(false, record, isLive);
@@ -239,11 +240,10 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
     if (!response.isEmpty() && response != planText)
         html += "<div class=\"cv-assistant-response\">"_L1 + textBodyHTML(response, markdownEnabled, showImages)
             + "</div>"_L1;
-    // A run cut short when the application ended: what it had answered, then why it stops there.
-    if (const QString reason = InterruptedRun::reason();
-        !isLive && InterruptedRun::wasInterrupted(record) && !response.contains(reason))
-        html += "<div class=\"cv-assistant-response\" role=\"status\">"_L1
-            + textBodyHTML(reason, markdownEnabled, showImages) + "</div>"_L1;
+    // A cut answer (stopped, replaced by the next message, or cut by the application's end): what
+    // the run had answered, then a short line that says why it stops there.
+    if (const std::optional<QString> mark = isLive ? std::nullopt : InterruptedRun::endMark(record))
+        html += "<div class=\"run-end-mark\" role=\"status\">"_L1 + escapeHTML(*mark) + "</div>"_L1;
     if (!isLive && !planSource && (record.fileSummary.files > 0 || !record.editedFiles.isEmpty()))
         html += changesPillHTML(record);
     if (isLive)
