@@ -330,17 +330,12 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     Services services = StartupProcess::signedInServices();
     services.claudeRoute = std::make_shared<ClaudeRunRoute>([location] { return location; });
     auto store = services.agentRunStore;
-    auto window = std::make_unique<AppViewModel>(services);
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(u"qrc:/"_s);
-    engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
-    engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    auto *quickWindow
-        = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-    if (!quickWindow) {
-        std::fprintf(stderr, "the window did not load\n");
+    StartupProcess::MainWindow main = StartupProcess::openMainWindow(services);
+    if (!main.window)
         return 1;
-    }
+    std::unique_ptr<AppViewModel> &window = main.viewModel;
+    std::unique_ptr<QQmlApplicationEngine> &engine = main.engine;
+    QQuickWindow *quickWindow = main.window;
     quickWindow->resize(1440, 900);
     if (!StartupProcess::runEventsUntil(
             [&] {

@@ -181,17 +181,12 @@ int measureWindowStart(int argc, char **argv)
     UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
     UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
 
-    auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(u"qrc:/"_s);
-    engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
-    engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    auto *quickWindow
-        = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-    if (!quickWindow) {
-        std::fprintf(stderr, "the window did not load\n");
+    StartupProcess::MainWindow main = StartupProcess::openMainWindow(StartupProcess::signedInServices());
+    if (!main.window)
         return 1;
-    }
+    std::unique_ptr<AppViewModel> &window = main.viewModel;
+    std::unique_ptr<QQmlApplicationEngine> &engine = main.engine;
+    QQuickWindow *quickWindow = main.window;
     SettleWatch watch(*window, *quickWindow, wall);
     if (!watch.wait())
         return 1;
@@ -238,6 +233,21 @@ Services signedInServices()
     services.credentials = std::make_shared<NoCredentials>();
     services.threadTitles = std::make_shared<NoTitles>();
     return services;
+}
+
+MainWindow openMainWindow(const Services &services)
+{
+    MainWindow main;
+    main.viewModel = std::make_unique<AppViewModel>(services);
+    main.engine = std::make_unique<QQmlApplicationEngine>();
+    main.engine->addImportPath(u"qrc:/"_s);
+    main.engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(main.viewModel.get()) } });
+    main.engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
+    const QList<QObject *> roots = main.engine->rootObjects();
+    main.window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!main.window)
+        std::fprintf(stderr, "the window did not load\n");
+    return main;
 }
 
 int listedPrimaryThreads(AppViewModel &window)

@@ -6,9 +6,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppViewModel;
+class QQmlApplicationEngine;
+class QQuickWindow;
 struct Services;
 
 // A start measured in a process of its own, so that its CPU time and peak memory are the whole
@@ -26,6 +29,16 @@ inline constexpr const char *listingArgument = "--measure-listing";
 // status` is a Node program whose start-up is not the window's), no Codex, no keychain entries,
 // and no title commands (a benchmark never runs an agent CLI that could reach the network).
 Services signedInServices();
+
+// A main window as the application's entry makes it: the view model, the QML engine with Main.qml
+// loaded over it, and its window (null, with the reason on stderr, when Main.qml did not load). The
+// engine goes before the view model.
+struct MainWindow {
+    std::unique_ptr<AppViewModel> viewModel;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+};
+MainWindow openMainWindow(const Services &services);
 
 // The primary threads a window lists in its sidebar.
 int listedPrimaryThreads(AppViewModel &window);

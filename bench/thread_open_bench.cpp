@@ -12,6 +12,7 @@
 #include "app/app_palette.h"
 #include "app/window_qml_plugins.h"
 #include "bench_corpus.h"
+#include "gui_stretch_application.h"
 #include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "storage/thread_listing.h"
@@ -75,39 +76,6 @@ template <typename... Values> void trace(const char *format, Values... values)
     }
 }
 
-// The application whose every event's handling on the GUI thread is timed in CPU time: the longest
-// one since the last reset is the GUI thread's longest stretch of work.
-class TimedApplication final : public QGuiApplication
-{
-public:
-    using QGuiApplication::QGuiApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ > 0) {
-            const bool handled = QGuiApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
-        const double start = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-        const bool handled = QGuiApplication::notify(receiver, event);
-        const double took = cpuMs(CLOCK_THREAD_CPUTIME_ID) - start;
-        if (took > 15)
-            trace("%.1f ms of work: event %d for a %s", took, int(event->type()),
-                receiver ? receiver->metaObject()->className() : "?");
-        m_longest = std::max(m_longest, took);
-        --m_depth;
-        return handled;
-    }
-
-    double longestMs() const { return m_longest; }
-    void resetLongest() { m_longest = 0; }
-
-private:
-    int m_depth = 0;
-    double m_longest = 0;
-};
-
 // The proportional set size of this process and all its descendants, in MB.
 double processTreePssMB()
 {
@@ -154,7 +122,11 @@ int measureOpen(int argc, char **argv)
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TranscriptPageEngine::initializeBeforeApplication();
-    TimedApplication app(argc, argv);
+    GuiStretchApplication app(argc, argv);
+    app.longEvent = [](double ms, QObject *receiver, QEvent *event) {
+        trace("%.1f ms of work: event %d for a %s", ms, int(event->type()),
+            receiver ? receiver->metaObject()->className() : "?");
+    };
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
@@ -163,17 +135,12 @@ int measureOpen(int argc, char **argv)
     UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
     UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, page);
 
-    auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(u"qrc:/"_s);
-    engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
-    engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    auto *quickWindow
-        = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-    if (!quickWindow) {
-        std::fprintf(stderr, "the window did not load\n");
+    StartupProcess::MainWindow main = StartupProcess::openMainWindow(StartupProcess::signedInServices());
+    if (!main.window)
         return 1;
-    }
+    std::unique_ptr<AppViewModel> &window = main.viewModel;
+    std::unique_ptr<QQmlApplicationEngine> &engine = main.engine;
+    QQuickWindow *quickWindow = main.window;
     WritableState state(*window);
     Conversation &conversation = window->conversationFeature();
 
@@ -291,7 +258,7 @@ int measureOpen(int argc, char **argv)
     });
 
     const double cpuStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    app.resetLongest();
+    app.measuring = true;
     g_clock.start();
     QObject::connect(&conversation, &Conversation::threadShown, quickWindow,
         [&] { trace("the thread shows %lld messages", qlonglong(state.messages.list().size())); });
@@ -334,7 +301,8 @@ int measureOpen(int argc, char **argv)
             latestMs, loadedMs, rendersReady, rendersStarted);
         return 1;
     }
-    const double longest = app.longestMs();
+    const double longest = app.worstStretch;
+    app.measuring = false;
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     // The memory once what the open set off has settled.
     StartupProcess::runEventsUntil([] { return BackgroundJob::running() == 0; }, 60000);
