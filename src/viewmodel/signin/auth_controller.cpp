@@ -45,6 +45,11 @@ QString AuthController::fallbackRouteName() const
 
 void AuthController::checkClaudeAuthentication()
 {
+    startClaudeAuthenticationCheck(nullptr);
+}
+
+void AuthController::startClaudeAuthenticationCheck(const std::shared_ptr<ClaudeCheckAfterCodex> &afterCodex)
+{
     m_usage.abandonAuthRetry();
     m_loginPollingTask.cancel();
     m_loginPollingTask = {};
@@ -54,11 +59,18 @@ void AuthController::checkClaudeAuthentication()
         m_session.setAuthState(ClaudeAuth::Checking{});
     m_session.setAuthStatusNote(QString());
     m_session.showStatus(u"Checking Claude authentication..."_s);
+    if (afterCodex)
+        afterCodex->wasSignedIn = wasSignedIn;
 
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
-        [this, wasSignedIn](
-            ClaudeCLIService::AuthCheckResult result) { applyClaudeAuthentication(result, wasSignedIn); });
+        [this, wasSignedIn, afterCodex](ClaudeCLIService::AuthCheckResult result) {
+            if (afterCodex && !afterCodex->codexApplied) {
+                afterCodex->answer = std::move(result);
+                return;
+            }
+            applyClaudeAuthentication(result, wasSignedIn);
+        });
 }
 
 void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn)
@@ -239,6 +251,11 @@ void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
 void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 {
     m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
+    std::shared_ptr<ClaudeCheckAfterCodex> claudeCheck;
+    if (thenCheckClaude) {
+        claudeCheck = std::make_shared<ClaudeCheckAfterCodex>();
+        startClaudeAuthenticationCheck(claudeCheck);
+    }
     BackgroundJob::run(
         m_window,
         [codex = m_services.codex] {
@@ -248,10 +265,13 @@ void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
                 : QList<ClaudeModelOption>();
             return std::pair(status, models);
         },
-        [this, thenCheckClaude](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
+        [this, claudeCheck](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
             applyCodexConnectionStatus(checked.first, checked.second);
-            if (thenCheckClaude)
-                checkClaudeAuthentication();
+            if (!claudeCheck)
+                return;
+            claudeCheck->codexApplied = true;
+            if (claudeCheck->answer)
+                applyClaudeAuthentication(*std::exchange(claudeCheck->answer, std::nullopt), claudeCheck->wasSignedIn);
         });
 }
 

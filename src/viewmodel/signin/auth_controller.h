@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class Messages;
 class Session;
@@ -49,7 +50,9 @@ public:
     // is signed in; a terminal that cannot be opened is reported in the Codex detail and the status.
     void startCodexTerminalLogin();
 
-    // Shows that the Codex check runs and starts it; the Claude check follows when asked for.
+    // Shows that the Codex check runs and starts it; asked for, the Claude check starts beside it
+    // (each asks a CLI that takes a second or so to start), and its answer is applied once the
+    // Codex one is, as the one follows the other: a signed-out Claude falls back to a connected Codex.
     void beginCodexConnectionCheck(bool thenCheckClaude);
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
@@ -80,6 +83,14 @@ public:
     static constexpr std::chrono::seconds claudeLoginPollInterval{ 2 };
 
 private:
+    // A Claude check whose answer waits for the Codex check's (see beginCodexConnectionCheck).
+    struct ClaudeCheckAfterCodex {
+        bool codexApplied = false;
+        std::optional<ClaudeCLIService::AuthCheckResult> answer;
+        bool wasSignedIn = false;
+    };
+    // checkClaudeAuthentication; with `afterCodex`, the answer is applied once the Codex check's is.
+    void startClaudeAuthenticationCheck(const std::shared_ptr<ClaudeCheckAfterCodex> &afterCodex);
     void applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn);
     void pollClaudeLogin(TaskHandle task, int failedChecks);
     void pollCodexLogin(TaskHandle task, int failedChecks);
