@@ -334,16 +334,16 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     EXPECT_EQ(reloads->count, 0);
 }
 
-// At start the two CLIs' sign-in checks run side by side; the Claude answer still counts only once
-// the Codex one is in, so a signed-out Claude opens the window on a connected Codex.
+// At start the two CLIs' sign-in checks run side by side. A signed-in Claude opens the window at
+// once; any other answer counts only once the Codex one is in, so a signed-out Claude opens the
+// window on a connected Codex.
 TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
 {
-    std::promise<void> codexRelease;
-    std::promise<void> claudeRelease;
     class GatedCodex final : public CodexCLIPort
     {
     public:
-        std::shared_future<void> gate;
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
         std::atomic_bool asked = false;
         CodexConnection::Status loginStatus() override
         {
@@ -357,43 +357,51 @@ TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
     class GatedClaude final : public ClaudeCLIPort
     {
     public:
-        std::shared_future<void> gate;
+        explicit GatedClaude(ClaudeCLIService::AuthCheckResult answer)
+            : answer(std::move(answer))
+        { }
+        ClaudeCLIService::AuthCheckResult answer;
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
         std::atomic_bool asked = false;
         ClaudeCLIService::AuthCheckResult checkAuthentication() override
         {
             asked = true;
             gate.wait();
-            return ClaudeAuth::Unauthenticated{ u"Not logged in."_s };
+            return answer;
         }
         ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), {} }; }
         std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
         std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
     };
-    auto codex = std::make_shared<GatedCodex>();
-    codex->gate = codexRelease.get_future().share();
-    auto claude = std::make_shared<GatedClaude>();
-    claude->gate = claudeRelease.get_future().share();
-    TestPorts ports;
-    ports.claude = claude;
-    Services services = ports.services();
-    services.codex = codex;
-    WindowFeatures window(services);
-    const std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
-    window.startup.startUp();
-    ASSERT_TRUE(waitUntil([&] { return codex->asked && claude->asked; })) << "both CLIs are asked at once";
+    for (const bool signedIn : { false, true }) {
+        SCOPED_TRACE(signedIn ? "Claude signed in" : "Claude signed out");
+        auto codex = std::make_shared<GatedCodex>();
+        auto claude = std::make_shared<GatedClaude>(signedIn
+                ? ClaudeCLIService::AuthCheckResult(ClaudeAuth::Authenticated{})
+                : ClaudeCLIService::AuthCheckResult(ClaudeAuth::Unauthenticated{ u"Not logged in."_s }));
+        TestPorts ports;
+        ports.claude = claude;
+        Services services = ports.services();
+        services.codex = codex;
+        WindowFeatures window(services);
+        const std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
+        window.startup.startUp();
+        ASSERT_TRUE(waitUntil([&] { return codex->asked && claude->asked; })) << "both CLIs are asked at once";
 
-    claudeRelease.set_value();
-    ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 1; })) << "the Claude check has answered";
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Checking>(window.session.state().authState.get()))
-        << "its answer waits for the Codex one";
-    EXPECT_EQ(reloads->count, 0);
+        claude->release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 1; })) << "the Claude check has answered";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()), signedIn);
+        EXPECT_EQ(reloads->count, signedIn ? 1 : 0) << "a signed-out answer waits for the Codex one";
 
-    codexRelease.set_value();
-    settleBackgroundWork();
-    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()));
-    EXPECT_EQ(reloads->count, 1);
-    EXPECT_TRUE(reloads->statusesShown.contains(u"Ready with Codex"_s));
+        codex->release.set_value();
+        settleBackgroundWork();
+        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()));
+        EXPECT_EQ(reloads->count, 1);
+        EXPECT_TRUE(reloads->statusesShown.contains(signedIn ? u"Ready"_s : u"Ready with Codex"_s));
+        EXPECT_TRUE(window.session.state().isCodexConnected.get());
+    }
 }
 
 TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)

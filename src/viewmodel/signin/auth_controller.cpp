@@ -65,7 +65,8 @@ void AuthController::startClaudeAuthenticationCheck(const std::shared_ptr<Claude
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
         [this, wasSignedIn, afterCodex](ClaudeCLIService::AuthCheckResult result) {
-            if (afterCodex && !afterCodex->codexApplied) {
+            // A signed-in Claude opens the window whatever Codex answers.
+            if (afterCodex && !afterCodex->codexApplied && !std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
                 afterCodex->answer = std::move(result);
                 return;
             }

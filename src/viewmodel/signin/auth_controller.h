@@ -51,8 +51,9 @@ public:
     void startCodexTerminalLogin();
 
     // Shows that the Codex check runs and starts it; asked for, the Claude check starts beside it
-    // (each asks a CLI that takes a second or so to start), and its answer is applied once the
-    // Codex one is, as the one follows the other: a signed-out Claude falls back to a connected Codex.
+    // (each asks a CLI that takes a second or so to start). A signed-in Claude is applied at once;
+    // any other answer once the Codex one is, as the one follows the other: a signed-out Claude
+    // falls back to a connected Codex.
     void beginCodexConnectionCheck(bool thenCheckClaude);
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
