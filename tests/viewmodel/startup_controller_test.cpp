@@ -334,9 +334,10 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     EXPECT_EQ(reloads->count, 0);
 }
 
-// At start the two CLIs' sign-in checks run side by side. A signed-in Claude opens the window at
-// once; any other answer counts only once the Codex one is in, so a signed-out Claude opens the
-// window on a connected Codex.
+// At start the two CLIs' sign-in checks run side by side, and beside the keychain's read. Their
+// answers count once the keychain has answered (a stored Kimi key is a route of its own); a
+// signed-in Claude then opens the window at once, any other answer only once the Codex one is in, so
+// a signed-out Claude opens the window on a connected Codex.
 TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
 {
     class GatedCodex final : public CodexCLIPort
@@ -374,6 +375,30 @@ TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
         std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
         std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
     };
+    // A keychain that answers when the test lets it, with no key stored.
+    class GatedKeychain final : public CredentialPort
+    {
+    public:
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        bool hasKimiAPIKey() override
+        {
+            gate.wait();
+            return false;
+        }
+        std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &) override
+        {
+            return {};
+        }
+        void deleteKimiAPIKey() override { }
+        bool hasKimiModalCredentials() override { return false; }
+        std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
+            const QString &, const QString &) override
+        {
+            return {};
+        }
+        void deleteKimiModalCredentials() override { }
+    };
     for (const bool signedIn : { false, true }) {
         SCOPED_TRACE(signedIn ? "Claude signed in" : "Claude signed out");
         auto codex = std::make_shared<GatedCodex>();
@@ -382,15 +407,23 @@ TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
                 : ClaudeCLIService::AuthCheckResult(ClaudeAuth::Unauthenticated{ u"Not logged in."_s }));
         TestPorts ports;
         ports.claude = claude;
+        auto keychain = std::make_shared<GatedKeychain>();
         Services services = ports.services();
         services.codex = codex;
+        services.credentials = keychain;
         WindowFeatures window(services);
         const std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
         window.startup.startUp();
-        ASSERT_TRUE(waitUntil([&] { return codex->asked && claude->asked; })) << "both CLIs are asked at once";
+        ASSERT_TRUE(waitUntil([&] { return codex->asked && claude->asked; }))
+            << "both CLIs are asked at once, while the keychain is read";
 
         claude->release.set_value();
-        ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 1; })) << "the Claude check has answered";
+        ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 2; })) << "the Claude check has answered";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Checking>(window.session.state().authState.get()))
+            << "no answer counts before the keychain's";
+        keychain->release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 1; })) << "the keychain has answered";
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()), signedIn);
         EXPECT_EQ(reloads->count, signedIn ? 1 : 0) << "a signed-out answer waits for the Codex one";

@@ -45,10 +45,13 @@ QString AuthController::fallbackRouteName() const
 
 void AuthController::checkClaudeAuthentication()
 {
-    startClaudeAuthenticationCheck(nullptr);
+    startClaudeAuthenticationCheck([this](const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn) {
+        applyClaudeAuthentication(result, wasSignedIn);
+    });
 }
 
-void AuthController::startClaudeAuthenticationCheck(const std::shared_ptr<ClaudeCheckAfterCodex> &afterCodex)
+void AuthController::startClaudeAuthenticationCheck(
+    std::function<void(const ClaudeCLIService::AuthCheckResult &, bool wasSignedIn)> answered)
 {
     m_usage.abandonAuthRetry();
     m_loginPollingTask.cancel();
@@ -59,19 +62,11 @@ void AuthController::startClaudeAuthenticationCheck(const std::shared_ptr<Claude
         m_session.setAuthState(ClaudeAuth::Checking{});
     m_session.setAuthStatusNote(QString());
     m_session.showStatus(u"Checking Claude authentication..."_s);
-    if (afterCodex)
-        afterCodex->wasSignedIn = wasSignedIn;
 
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
-        [this, wasSignedIn, afterCodex](ClaudeCLIService::AuthCheckResult result) {
-            // A signed-in Claude opens the window whatever Codex answers.
-            if (afterCodex && !afterCodex->codexApplied && !std::holds_alternative<ClaudeAuth::Authenticated>(result)) {
-                afterCodex->answer = std::move(result);
-                return;
-            }
-            applyClaudeAuthentication(result, wasSignedIn);
-        });
+        [wasSignedIn, answered = std::move(answered)](
+            ClaudeCLIService::AuthCheckResult result) { answered(result, wasSignedIn); });
 }
 
 void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn)
@@ -237,7 +232,7 @@ void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
                     return;
                 if (std::holds_alternative<CodexConnection::Connected>(status)) {
                     m_codexLoginPollingTask = {};
-                    beginCodexConnectionCheck(false);
+                    beginCodexConnectionCheck();
                 } else if (std::holds_alternative<CodexConnection::BinaryMissing>(status)
                     || failedChecks + 1 >= claudeLoginPollLimit) {
                     if (m_codexLoginPollingTask == task)
@@ -249,31 +244,68 @@ void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
     }));
 }
 
-void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
+namespace {
+
+// The Codex check's work off the GUI thread: the login status, and the cached models once connected.
+std::pair<CodexConnection::Status, QList<ClaudeModelOption>> codexStatusAndModels(CodexCLIPort &codex)
+{
+    const CodexConnection::Status status = codex.loginStatus();
+    const QList<ClaudeModelOption> models = std::holds_alternative<CodexConnection::Connected>(status)
+        ? codex.loadCachedModels()
+        : QList<ClaudeModelOption>();
+    return std::pair(status, models);
+}
+
+} // namespace
+
+void AuthController::beginCodexConnectionCheck()
 {
     m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
-    std::shared_ptr<ClaudeCheckAfterCodex> claudeCheck;
-    if (thenCheckClaude) {
-        claudeCheck = std::make_shared<ClaudeCheckAfterCodex>();
-        startClaudeAuthenticationCheck(claudeCheck);
-    }
     BackgroundJob::run(
-        m_window,
-        [codex = m_services.codex] {
-            const CodexConnection::Status status = codex->loginStatus();
-            const QList<ClaudeModelOption> models = std::holds_alternative<CodexConnection::Connected>(status)
-                ? codex->loadCachedModels()
-                : QList<ClaudeModelOption>();
-            return std::pair(status, models);
-        },
-        [this, claudeCheck](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
+        m_window, [codex = m_services.codex] { return codexStatusAndModels(*codex); },
+        [this](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
             applyCodexConnectionStatus(checked.first, checked.second);
-            if (!claudeCheck)
-                return;
-            claudeCheck->codexApplied = true;
-            if (claudeCheck->answer)
-                applyClaudeAuthentication(*std::exchange(claudeCheck->answer, std::nullopt), claudeCheck->wasSignedIn);
         });
+}
+
+std::shared_ptr<StartupSignIn> AuthController::startStartupSignIn()
+{
+    auto signIn = std::make_shared<StartupSignIn>();
+    m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
+    BackgroundJob::run(
+        m_window, [codex = m_services.codex] { return codexStatusAndModels(*codex); },
+        [this, signIn](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
+            signIn->codex = std::move(checked);
+            applyStartupSignIn(*signIn);
+        });
+    startClaudeAuthenticationCheck([this, signIn](const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn) {
+        signIn->claude = result;
+        signIn->claudeWasSignedIn = wasSignedIn;
+        applyStartupSignIn(*signIn);
+    });
+    return signIn;
+}
+
+void AuthController::releaseStartupSignIn(const std::shared_ptr<StartupSignIn> &signIn)
+{
+    signIn->released = true;
+    applyStartupSignIn(*signIn);
+}
+
+void AuthController::applyStartupSignIn(StartupSignIn &signIn)
+{
+    if (!signIn.released)
+        return;
+    if (signIn.codex && !signIn.codexApplied) {
+        signIn.codexApplied = true;
+        applyCodexConnectionStatus(signIn.codex->first, signIn.codex->second);
+    }
+    // A signed-in Claude opens the window whatever Codex answers.
+    if (signIn.claude && !signIn.claudeApplied
+        && (signIn.codexApplied || std::holds_alternative<ClaudeAuth::Authenticated>(*signIn.claude))) {
+        signIn.claudeApplied = true;
+        applyClaudeAuthentication(*signIn.claude, signIn.claudeWasSignedIn);
+    }
 }
 
 void AuthController::applyCodexConnectionStatus(

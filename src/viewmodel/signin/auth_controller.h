@@ -29,6 +29,17 @@ class Usage;
 //
 // CLI checks run on worker threads; their results come back to the GUI thread while the window
 // lives (the window object is the guard).
+// The answers of the start-up's sign-in checks, held until the start-up releases them (see
+// AuthController::startStartupSignIn). GUI thread.
+struct StartupSignIn {
+    bool released = false;
+    std::optional<std::pair<CodexConnection::Status, QList<ClaudeModelOption>>> codex;
+    bool codexApplied = false;
+    std::optional<ClaudeCLIService::AuthCheckResult> claude;
+    bool claudeWasSignedIn = false;
+    bool claudeApplied = false;
+};
+
 class AuthController
 {
 public:
@@ -50,11 +61,15 @@ public:
     // is signed in; a terminal that cannot be opened is reported in the Codex detail and the status.
     void startCodexTerminalLogin();
 
-    // Shows that the Codex check runs and starts it; asked for, the Claude check starts beside it
-    // (each asks a CLI that takes a second or so to start). A signed-in Claude is applied at once;
-    // any other answer once the Codex one is, as the one follows the other: a signed-out Claude
-    // falls back to a connected Codex.
-    void beginCodexConnectionCheck(bool thenCheckClaude);
+    // The start-up's sign-in: both CLIs are asked at once, as soon as the window starts (each takes a
+    // second or so to start); their answers are held until the start-up has restored what they
+    // depend on (the hosted routes' credentials, the model) and released them, and are then applied
+    // in order: the Codex status, then the Claude answer. A signed-in Claude does not wait for the
+    // Codex status; any other answer does, as a signed-out Claude falls back to a connected Codex.
+    std::shared_ptr<StartupSignIn> startStartupSignIn();
+    void releaseStartupSignIn(const std::shared_ptr<StartupSignIn> &signIn);
+    // Shows that the Codex check runs and starts it.
+    void beginCodexConnectionCheck();
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
     // Rediscovers the Claude models in the background and applies them.
@@ -84,14 +99,12 @@ public:
     static constexpr std::chrono::seconds claudeLoginPollInterval{ 2 };
 
 private:
-    // A Claude check whose answer waits for the Codex check's (see beginCodexConnectionCheck).
-    struct ClaudeCheckAfterCodex {
-        bool codexApplied = false;
-        std::optional<ClaudeCLIService::AuthCheckResult> answer;
-        bool wasSignedIn = false;
-    };
-    // checkClaudeAuthentication; with `afterCodex`, the answer is applied once the Codex check's is.
-    void startClaudeAuthenticationCheck(const std::shared_ptr<ClaudeCheckAfterCodex> &afterCodex);
+    // checkClaudeAuthentication, handing the answer to `answered` (with whether the window was
+    // signed in when the check began).
+    void startClaudeAuthenticationCheck(
+        std::function<void(const ClaudeCLIService::AuthCheckResult &, bool wasSignedIn)> answered);
+    // Applies what a released start-up sign-in holds and may apply now.
+    void applyStartupSignIn(StartupSignIn &signIn);
     void applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn);
     void pollClaudeLogin(TaskHandle task, int failedChecks);
     void pollCodexLogin(TaskHandle task, int failedChecks);

@@ -454,7 +454,7 @@ void AppViewModel::startCodexTerminalLogin()
 
 void AppViewModel::beginCodexConnectionCheck()
 {
-    m_authController->beginCodexConnectionCheck(false);
+    m_authController->beginCodexConnectionCheck();
 }
 
 void AppViewModel::openNewWindow()
