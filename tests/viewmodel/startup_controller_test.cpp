@@ -376,7 +376,7 @@ TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
         std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
     };
     // A keychain that answers when the test lets it, with no key stored.
-    class GatedKeychain final : public CredentialPort
+    class GatedKeychain final : public StoredCredentials
     {
     public:
         std::promise<void> release;
@@ -384,20 +384,8 @@ TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
         bool hasKimiAPIKey() override
         {
             gate.wait();
-            return false;
+            return StoredCredentials::hasKimiAPIKey();
         }
-        std::expected<void, KimiCredentialStore::KimiCredentialError> saveKimiAPIKey(const QString &) override
-        {
-            return {};
-        }
-        void deleteKimiAPIKey() override { }
-        bool hasKimiModalCredentials() override { return false; }
-        std::expected<void, KimiModalCredentialStore::KimiModalCredentialError> saveKimiModalCredentials(
-            const QString &, const QString &) override
-        {
-            return {};
-        }
-        void deleteKimiModalCredentials() override { }
     };
     for (const bool signedIn : { false, true }) {
         SCOPED_TRACE(signedIn ? "Claude signed in" : "Claude signed out");

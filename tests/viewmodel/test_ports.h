@@ -87,7 +87,7 @@ public:
     }
 };
 
-class StoredCredentials final : public CredentialPort
+class StoredCredentials : public CredentialPort
 {
 public:
     std::atomic_bool kimiKey = false;
