@@ -30,7 +30,12 @@ AuthController::AuthController(Usage &usage, const Conversation &conversation, M
     , m_threads(threads)
     , m_settings(settings)
     , m_window(window)
-{ }
+{
+    QObject::connect(&m_session, &Session::oneShotsReleased, window, [this] {
+        if (std::exchange(m_modelRefreshHeld, false))
+            refreshModelLists();
+    });
+}
 
 bool AuthController::hasFallbackRoute() const
 {
@@ -342,6 +347,11 @@ void AuthController::applyCodexConnectionStatus(
 
 void AuthController::refreshModelLists()
 {
+    // Each model is probed with a run of the CLI: after the shell's first frame.
+    if (m_session.holdsOneShots()) {
+        m_modelRefreshHeld = true;
+        return;
+    }
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->discoverModels(); },
         [this](ClaudeCLIService::ModelDiscoveryResult discovered) {

@@ -123,4 +123,5 @@ private:
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
     TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
+    bool m_modelRefreshHeld = false; // a refresh asked for while the session held one-shots
 };

@@ -452,6 +452,16 @@ void AppViewModel::startCodexTerminalLogin()
     m_authController->startCodexTerminalLogin();
 }
 
+void AppViewModel::holdOneShotsUntilShellDrawn()
+{
+    m_sessionFeature->holdOneShots();
+}
+
+void AppViewModel::markShellDrawn()
+{
+    m_sessionFeature->releaseOneShots();
+}
+
 void AppViewModel::beginCodexConnectionCheck()
 {
     m_authController->beginCodexConnectionCheck();

@@ -114,6 +114,12 @@ public:
     Q_INVOKABLE void startCodexTerminalLogin();
     Q_INVOKABLE void beginCodexConnectionCheck();
 
+    // The window's background one-shots (CLI runs its first screen does not show: the model list's
+    // probes, thread titles) wait until the window says its shell's first frame is drawn, once it
+    // has said it holds them.
+    void holdOneShotsUntilShellDrawn();
+    void markShellDrawn();
+
     SessionViewModel *session() const { return m_session; }
     ModelsViewModel *models() const { return m_models; }
     SettingsViewModel *settings() const { return m_settings; }
