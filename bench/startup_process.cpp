@@ -173,10 +173,7 @@ int measureWindowStart(int argc, char **argv)
     // object, which also settles the graphics API the windows draw with.
     TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(u"Corvane"_s);
-    QGuiApplication::setOrganizationName(u"qel"_s);
-    QGuiApplication::setPalette(AppPalette::dark());
-    QQuickStyle::setStyle(u"Basic"_s);
+    StartupProcess::setUpApplication();
     // Every session of the history is listed: no age or count limit.
     UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
     UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
@@ -235,16 +232,28 @@ Services signedInServices()
     return services;
 }
 
+void setUpApplication()
+{
+    QGuiApplication::setApplicationName(u"Corvane"_s);
+    QGuiApplication::setOrganizationName(u"qel"_s);
+    QGuiApplication::setPalette(AppPalette::dark());
+    QQuickStyle::setStyle(u"Basic"_s);
+}
+
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window)
+{
+    engine.addImportPath(u"qrc:/"_s);
+    engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&window) } });
+    engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+}
+
 MainWindow openMainWindow(const Services &services)
 {
     MainWindow main;
     main.viewModel = std::make_unique<AppViewModel>(services);
     main.engine = std::make_unique<QQmlApplicationEngine>();
-    main.engine->addImportPath(u"qrc:/"_s);
-    main.engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(main.viewModel.get()) } });
-    main.engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    const QList<QObject *> roots = main.engine->rootObjects();
-    main.window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    main.window = loadMainWindow(*main.engine, *main.viewModel);
     if (!main.window)
         std::fprintf(stderr, "the window did not load\n");
     return main;

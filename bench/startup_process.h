@@ -30,6 +30,14 @@ inline constexpr const char *listingArgument = "--measure-listing";
 // and no title commands (a benchmark never runs an agent CLI that could reach the network).
 Services signedInServices();
 
+// What the app's entry sets on its application object once it exists: the names its folders and
+// settings come from, the dark palette and the controls' style.
+void setUpApplication();
+
+// The application's main window over a view model, loaded by the engine as the app loads it; null
+// when it did not load.
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window);
+
 // A main window as the application's entry makes it: the view model, the QML engine with Main.qml
 // loaded over it, and its window (null, with the reason on stderr, when Main.qml did not load). The
 // engine goes before the view model.

@@ -12,7 +12,8 @@
 #   --build DIR         build folder holding src/app/corvane and agent-clis (default: build)
 #   --delay SECONDS     wait before the picture is taken (default: 6)
 #   --size WxH          the display, which the window fills (default: 1440x900)
-#   --corpus            first copy the real-CLI fixture corpus (tests/fixtures/corpus) into <home>
+#   --corpus            first copy the real-CLI fixture corpus (tests/fixtures/corpus) into <home>,
+#                       with no thread visibility age (the corpus is as old as the day it was written)
 #   --signed-in         first write <home>/.claude.json naming a signed-in account, as the CLI does
 #                       after a login, and give the app a placeholder API key in its environment:
 #                       the CLI itself says "not logged in" without a real login, and that wins over
@@ -39,7 +40,7 @@ while [ $# -gt 0 ]; do
     --signed-in) signed_in=1; shift ;;
     --no-agent-clis) agent_clis=0; shift ;;
     --inner) inner=1; shift ;;
-    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "${BASH_SOURCE[0]}"; exit 0 ;;
     --*) echo "screenshot: unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -60,6 +61,17 @@ if [ "$inner" -eq 0 ]; then
 
     if [ "$corpus" -eq 1 ]; then
         cp -a "$here/tests/fixtures/corpus/.claude" "$here/tests/fixtures/corpus/.codex" "$home/"
+        # The corpus is as old as the day it was written: no visibility age, so that its threads
+        # are listed whatever today is (unless the home already chose one).
+        settings="$home/.config/qel/Corvane.conf"
+        if ! grep -qs '^tarnwick.threadVisibility.maxAgeDays=' "$settings"; then
+            mkdir -p "$(dirname "$settings")"
+            if grep -qs '^\[General\]' "$settings"; then
+                sed -i '/^\[General\]/a tarnwick.threadVisibility.maxAgeDays=0' "$settings"
+            else
+                printf '[General]\ntarnwick.threadVisibility.maxAgeDays=0\n' >>"$settings"
+            fi
+        fi
     fi
     if [ "$signed_in" -eq 1 ]; then
         printf '{\n  "oauthAccount": {\n    "accountUuid": "00000000-0000-4000-8000-000000000001",\n    "emailAddress": "dev@example.invalid"\n  }\n}\n' \

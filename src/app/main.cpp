@@ -16,6 +16,7 @@
 #include "platform/app_paths.h"
 #include "platform/child_process.h"
 #include "platform/private_files.h"
+#include "platform/qml_network_policy.h"
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
@@ -73,6 +74,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     DialogStyle::install();
+    // SIGTERM, SIGINT and SIGHUP quit like closing the last window, from the moment a later launch
+    // can find this instance on the bus.
+    QuitSignals::install();
     if (instance) {
         instance->offerOnSessionBus();
         // A later launch brings the windows forward.
@@ -96,9 +100,6 @@ int main(int argc, char *argv[])
         PrivateFiles::restrictTree(AppPaths::dataDirectory());
         ClaudeCLIService::removeLeftoverMCPConfigFiles();
     });
-    // SIGTERM, SIGINT and SIGHUP quit like closing the last window.
-    QuitSignals::install();
-
     // Every sound is synthesized once per process, off the GUI thread, when first wanted; the bed
     // follows the new-chat stage.
     CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();
@@ -114,6 +115,8 @@ int main(int argc, char *argv[])
     AppViewModel viewModel;
     WindowSounds::connect(viewModel, soundtrack);
     QQmlApplicationEngine engine;
+    // No element of the window fetches from the network, whatever text it shows.
+    QmlNetworkPolicy::install(engine);
     engine.addImportPath(u"qrc:/"_s);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },

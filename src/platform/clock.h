@@ -64,4 +64,13 @@ public:
 
     // The real clock over QDateTime, QElapsedTimer and QTimer; one for the process.
     static Clock &system();
+
+    // The time from `since` to `now`, two readings of now(), for a cache's age, a spacing or an
+    // idle limit. A `since` later than `now` (the wall clock was set back after it was read) is
+    // taken as long ago, so that no cache, spacing or watch holds until the clock catches up.
+    static std::chrono::milliseconds elapsed(const QDateTime &since, const QDateTime &now)
+    {
+        const qint64 milliseconds = since.msecsTo(now);
+        return milliseconds < 0 ? std::chrono::milliseconds::max() : std::chrono::milliseconds(milliseconds);
+    }
 };

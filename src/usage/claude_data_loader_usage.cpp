@@ -15,7 +15,7 @@ namespace {
 // An answer younger than this many milliseconds is served from the cache.
 bool isFresh(const QDateTime &fetchedAt, const QDateTime &now, qint64 maxAgeMsecs)
 {
-    return fetchedAt.msecsTo(now) < maxAgeMsecs;
+    return Clock::elapsed(fetchedAt, now) < std::chrono::milliseconds(maxAgeMsecs);
 }
 
 constexpr qint64 minimumRequestSpacingMsecs = 60'000;

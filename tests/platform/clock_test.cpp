@@ -52,3 +52,13 @@ TEST(SystemClock, RunsTimersOnTheEventLoopUnlessCancelledOrTheirContextIsGone)
     EXPECT_FALSE(orphanRan);
     EXPECT_LE(clock.now().secsTo(QDateTime::currentDateTimeUtc()), 1);
 }
+
+// Ages for caches and spacings: a reading later than now (the clock was set back) is long ago.
+TEST(Clock, ElapsedTakesALaterReadingAsLongAgo)
+{
+    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(Clock::elapsed(now, now), 0ms);
+    EXPECT_EQ(Clock::elapsed(now.addSecs(-90), now), 90'000ms);
+    EXPECT_EQ(Clock::elapsed(now.addMSecs(1), now), std::chrono::milliseconds::max());
+    EXPECT_EQ(Clock::elapsed(now.addYears(1), now), std::chrono::milliseconds::max());
+}

@@ -35,7 +35,7 @@ VirtualClock::~VirtualClock() = default;
 
 QDateTime VirtualClock::now() const
 {
-    return m_start.addMSecs(m_elapsed.count());
+    return m_start.addMSecs((m_elapsed + m_wallShift).count());
 }
 
 std::chrono::milliseconds VirtualClock::monotonicNow() const

@@ -25,6 +25,9 @@ public:
     void advance(std::chrono::milliseconds by);
     // Fires what is due now (delay 0 timers) without moving the time.
     void runDue() { advance(std::chrono::milliseconds(0)); }
+    // Sets the wall clock by this much (negative: back), as a user or a time server may; the
+    // monotonic time and the timers' due times do not move.
+    void setWallClockBy(std::chrono::milliseconds by) { m_wallShift += by; }
 
     // Timers scheduled and not yet fired or cancelled (repeating ones count until cancelled).
     int pendingTimerCount() const;
@@ -39,6 +42,7 @@ private:
     void prune();
 
     std::chrono::milliseconds m_elapsed{ 0 };
+    std::chrono::milliseconds m_wallShift{ 0 };
     const QDateTime m_start;
     quint64 m_nextSequence = 0;
     QList<std::shared_ptr<Timer>> m_timers;

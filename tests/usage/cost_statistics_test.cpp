@@ -262,6 +262,10 @@ TEST_F(UsageLogsTest, DailyTotalsEqualAnIndependentSum)
     const qint64 read = loader.filesRead();
     EXPECT_EQ(loader.loadEstimatedCostUsage()->asOf, clock.now());
     EXPECT_EQ(loader.filesRead(), read);
+
+    // The wall clock set back an hour: statistics dated after now are not served as fresh.
+    clock.setWallClockBy(-std::chrono::hours(1));
+    EXPECT_EQ(loader.loadEstimatedCostUsage()->asOf, clock.now());
 }
 
 } // namespace

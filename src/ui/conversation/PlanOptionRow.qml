@@ -44,13 +44,12 @@ Item {
         width: parent.width - 20
         spacing: 8
 
-        Text {
+        PlainText {
             text: root.modelData.numberText
             color: Theme.secondaryText
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             width: row.width - x - (info.visible ? info.width + 10 : 0)
             text: root.modelData.label
             color: Theme.primaryText
@@ -58,7 +57,6 @@ Item {
             elide: Text.ElideRight
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
-            textFormat: Text.PlainText
         }
         Text {
             id: info

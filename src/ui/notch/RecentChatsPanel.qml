@@ -143,7 +143,7 @@ Item {
             sourceSize.height: 26
             opacity: 0.5
         }
-        Text {
+        PlainText {
             text: root.controller.emptyText
             color: Theme.secondaryText
             font.pixelSize: 13

@@ -24,22 +24,20 @@ Popup {
     contentItem: Column {
         spacing: 14
 
-        Text {
+        PlainText {
             width: root.availableWidth
             text: root.title
             color: Theme.primaryText
             font.pixelSize: 14
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             width: root.availableWidth
             text: root.message
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
         Row {
             anchors.right: parent.right

@@ -238,7 +238,7 @@ Item {
 
     // What the window reports (an added project, a thread loading), at the window's bottom leading
     // corner, right of a docked panel.
-    Text {
+    PlainText {
         objectName: "windowStatusLine"
         z: 297
         x: state.dockedSidebarInset + 18
@@ -252,7 +252,6 @@ Item {
         font.pixelSize: 11
         elide: Text.ElideMiddle
         maximumLineCount: 1
-        textFormat: Text.PlainText
         Accessible.role: Accessible.StatusBar
     }
 

@@ -49,7 +49,7 @@ Popup {
         font.pixelSize: 12
         Accessible.name: text
 
-        contentItem: Text {
+        contentItem: PlainText {
             text: button.text
             font: button.font
             color: Theme.primaryText
@@ -75,10 +75,9 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 12
 
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: root.viewModel.pendingInstallTitle
-            textFormat: Text.PlainText
             color: Theme.primaryText
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -86,10 +85,9 @@ Popup {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: root.viewModel.pendingInstallDetail
-            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -102,12 +100,11 @@ Popup {
             model: root.viewModel.pendingInstallFiles
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            delegate: Text {
+            delegate: PlainText {
                 required property string modelData
 
                 width: ListView.view.width
                 text: modelData
-                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.family: "monospace"
                 font.pixelSize: 11

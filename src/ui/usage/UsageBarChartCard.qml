@@ -35,7 +35,7 @@ UsageCard {
         Repeater {
             model: root.axisLabels
 
-            Text {
+            PlainText {
                 required property string modelData
                 required property int index
 
@@ -47,7 +47,7 @@ UsageCard {
             }
         }
     }
-    Text {
+    PlainText {
         visible: root.note.length > 0
         Layout.fillWidth: true
         text: root.note
@@ -56,7 +56,7 @@ UsageCard {
         wrapMode: Text.Wrap
         maximumLineCount: 2
     }
-    Text {
+    PlainText {
         visible: root.footnote.length > 0
         text: root.footnote
         color: Theme.secondaryText

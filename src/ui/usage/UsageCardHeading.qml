@@ -11,7 +11,7 @@ RowLayout {
 
     spacing: 8
 
-    Text {
+    PlainText {
         objectName: "cardTitle"
         text: root.title
         color: Theme.primaryText
@@ -21,7 +21,7 @@ RowLayout {
     Item {
         Layout.fillWidth: true
     }
-    Text {
+    PlainText {
         objectName: "cardTrailing"
         visible: root.trailing.length > 0
         text: root.trailing

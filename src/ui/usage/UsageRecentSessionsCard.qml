@@ -33,7 +33,7 @@ UsageCard {
             Layout.bottomMargin: 5
             spacing: 3
 
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: row.modelData.title
                 color: Theme.primaryText
@@ -44,19 +44,19 @@ UsageCard {
                 Layout.fillWidth: true
                 spacing: 8
 
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: row.modelData.projectTitle
                     color: Theme.secondaryText
                     font.pixelSize: 12
                     elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     text: row.modelData.messagesText
                     color: Theme.secondaryText
                     font.pixelSize: 12
                 }
-                Text {
+                PlainText {
                     text: row.modelData.ageText
                     color: Theme.secondaryText
                     font.pixelSize: 12

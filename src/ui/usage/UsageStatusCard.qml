@@ -17,7 +17,7 @@ UsageCard {
         Layout.fillWidth: true
         title: root.title
     }
-    Text {
+    PlainText {
         objectName: "statusMessage"
         Layout.fillWidth: true
         text: root.message

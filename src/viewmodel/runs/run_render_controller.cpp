@@ -167,7 +167,8 @@ void RunRenderController::agentRunHeartbeatTick()
             continue;
         AgentRunRecord &record = *run->activeAgentRun;
         const QDateTime last = run->lastEventAt.value_or(record.startedAt);
-        if (last.msecsTo(now) < idleThresholdMsecs || record.currentActivity == AgentActivityLabel::Thinking)
+        if (Clock::elapsed(last, now) < std::chrono::milliseconds(idleThresholdMsecs)
+            || record.currentActivity == AgentActivityLabel::Thinking)
             continue;
         setCurrentActivity(AgentActivityLabel::Thinking, record);
         applyAgentRunRecord(record, m_activity.composingContextOfRun(run.key()), true);

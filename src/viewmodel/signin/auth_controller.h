@@ -61,6 +61,12 @@ public:
     // is signed in; a terminal that cannot be opened is reported in the Codex detail and the status.
     void startCodexTerminalLogin();
 
+    // The window became active: a sign-in made meanwhile outside the application (a `codex login`
+    // or a Claude login in a terminal, a provider set up in Codex's configuration) is read again
+    // for each agent that is not signed in, quietly; at most once per activationRecheckInterval.
+    void recheckSignInsOnActivation();
+    static constexpr std::chrono::seconds activationRecheckInterval{ 3 };
+
     // The start-up's sign-in: both CLIs are asked at once, as soon as the window starts (each takes a
     // second or so to start); their answers are held until the start-up has restored what they
     // depend on (the hosted routes' credentials, the model) and released them, and are then applied
@@ -72,9 +78,12 @@ public:
     void beginCodexConnectionCheck();
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
-    // Rediscovers the Claude models in the background and applies them.
+    // Rediscovers the Claude models in the background and applies them. A discovery that could not
+    // reach the API changes nothing (the list and the choice stay) and is tried again after
+    // modelRefreshRetryDelay.
     void refreshModelLists();
     void applyModelRefresh(const QList<ClaudeModelOption> &models, const std::optional<QString> &failureText);
+    void applyModelDiscovery(const ClaudeCLIService::ModelDiscoveryResult &discovered);
     // Moves the selection off a provider that lost its sign-in, to the first other usable model.
     void selectFirstAlternativeModel(AIProvider provider);
 
@@ -95,6 +104,7 @@ public:
     // Back to an empty, signed-out conversation state.
     void resetConversationStateAfterSignOut();
 
+    static constexpr std::chrono::seconds modelRefreshRetryDelay{ 120 };
     static constexpr int claudeLoginPollLimit = 120;
     static constexpr std::chrono::seconds claudeLoginPollInterval{ 2 };
 
@@ -124,4 +134,6 @@ private:
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
     TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
     bool m_modelRefreshHeld = false; // a refresh asked for while the session held one-shots
+    TaskHandle m_modelRefreshRetryTask; // the discovery again after one that reached no API
+    std::optional<std::chrono::milliseconds> m_lastActivationRecheck; // monotonic
 };

@@ -253,7 +253,7 @@ QList<ActiveSubagentInfo> SubagentController::activeSubagentCards()
         parent ? std::optional(parent->first) : std::nullopt, parent ? std::optional(parent->second) : std::nullopt };
     const QDateTime now = m_services.clock->now();
     auto &cache = m_state.activeSubagentCardCache;
-    if (cache && cache->key == key && cache->computedAt.msecsTo(now) < cardCachePeriod.count())
+    if (cache && cache->key == key && Clock::elapsed(cache->computedAt, now) < cardCachePeriod)
         return cache->value;
 
     QList<ActiveSubagentInfo> cards;

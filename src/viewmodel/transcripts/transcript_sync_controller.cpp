@@ -391,7 +391,7 @@ bool TranscriptSyncController::postRelaySafetyTick(const QString &threadID)
         return false;
     if (const auto last = watches.postRelayLastActivityAtByThreadID.constFind(threadID);
         last != watches.postRelayLastActivityAtByThreadID.constEnd()
-        && last->secsTo(m_services.clock->now()) >= postRelayIdleLimit.count()) {
+        && Clock::elapsed(*last, m_services.clock->now()) >= postRelayIdleLimit) {
         stopPostRelayTranscriptWatch(threadID);
         return false;
     }

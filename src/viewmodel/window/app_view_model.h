@@ -113,6 +113,8 @@ public:
     Q_INVOKABLE void logoutClaude();
     Q_INVOKABLE void startCodexTerminalLogin();
     Q_INVOKABLE void beginCodexConnectionCheck();
+    // The window became active: sign-ins made meanwhile outside the application are read again.
+    Q_INVOKABLE void recheckSignInsOnActivation();
 
     // The window's background one-shots (CLI runs its first screen does not show: the model list's
     // probes, thread titles) wait until the window says its shell's first frame is drawn, once it

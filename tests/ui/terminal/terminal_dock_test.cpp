@@ -283,7 +283,9 @@ TEST_F(TerminalDock, TheShell_GetsTheSessionEnvironmentAndNoDescriptorOfTheAppli
     EXPECT_EQ(passed.value("HOME").toStdString(), qgetenv("HOME").toStdString());
     EXPECT_FALSE(passed.contains("QTWEBENGINE_CHROMIUM_FLAGS"));
 
-    // Above 2 only the terminal itself (a shell may keep a copy of it, as bash does on 255).
+    // Above 2 only the terminal itself (a shell may keep a copy of it, as bash does on 255). Under
+    // scripts/run-tests-moved-clock.sh the preloaded libfaketime opens its shared memory in every
+    // process it loads into, the shell too.
     const QString fdFolder = u"/proc/%1/fd"_s.arg(shell);
     const QStringList descriptors = QDir(fdFolder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
     EXPECT_FALSE(descriptors.isEmpty());
@@ -291,7 +293,7 @@ TEST_F(TerminalDock, TheShell_GetsTheSessionEnvironmentAndNoDescriptorOfTheAppli
         if (descriptor.toInt() <= 2)
             continue;
         const QString target = QFile::symLinkTarget(fdFolder + u'/' + descriptor);
-        EXPECT_TRUE(target.startsWith(u"/dev/pts/"_s) || target.isEmpty())
+        EXPECT_TRUE(target.startsWith(u"/dev/pts/"_s) || target.isEmpty() || target.startsWith(u"/dev/shm/faketime_"_s))
             << descriptor.toStdString() << " -> " << target.toStdString();
     }
 
