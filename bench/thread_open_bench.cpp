@@ -12,6 +12,7 @@
 #include "app/app_palette.h"
 #include "app/window_qml_plugins.h"
 #include "bench_corpus.h"
+#include "bench_measure.h"
 #include "gui_stretch_application.h"
 #include "platform/user_defaults.h"
 #include "startup_process.h"
@@ -79,30 +80,9 @@ template <typename... Values> void trace(const char *format, Values... values)
 // The proportional set size of this process and all its descendants, in MB.
 double processTreePssMB()
 {
-    QHash<qint64, qint64> parentOf;
-    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // pid (comm) state ppid ...: the name may hold spaces and brackets, so read after the last ')'.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parentOf.insert(pid, fields[1].toLongLong());
-    }
-    QList<qint64> tree{ qint64(getpid()) };
-    for (qsizetype i = 0; i < tree.size(); ++i) {
-        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
-            if (it.value() == tree[i])
-                tree.append(it.key());
-        }
-    }
     double kilobytes = 0;
-    for (const qint64 pid : std::as_const(tree)) {
+    const QList<qint64> tree = BenchMeasure::processTreeStats().keys();
+    for (const qint64 pid : tree) {
         QFile rollup(u"/proc/%1/smaps_rollup"_s.arg(pid));
         if (!rollup.open(QIODevice::ReadOnly))
             continue;
