@@ -4,7 +4,7 @@
 // refresh, the GUI thread's worst stretch of work (the CPU time of one pass of its event loop; under
 // Xvfb the GUI thread also waits for drawing, which is not its work), the engine's own work after
 // each frame's callbacks, and where the page's time went, function by function; and, in runs of their
-// own, how soon after a patch reaches the page its newest word is legible. Needs a display, as the
+// own, how soon after a patch reaches the page the first word it brought is legible. Needs a display, as the
 // window benchmarks do.
 
 #include "ui/effects/render_capabilities.h"
@@ -143,21 +143,24 @@ QString phaseTimers()
                                                                                   : QStringList()));
 }
 
-// With the readable probe on, the page watches the newest word each patch brought (one at a time: a
-// patch that lands while a word is watched brings none) and keeps how long after the patch reached
+// With the readable probe on, the page watches the first new word each patch brought (one at a time:
+// a patch that lands while a word is watched brings none) and keeps how long after the patch reached
 // the page the word first drew legibly: at least 60% opaque and colour, blurred by at most a pixel,
 // itself and every element it is in. Read in each frame, so the frame figures of such a run are not
 // the page's own.
 const QString readableProbe = uR"(
 window.cvProbeReadable = []; window.cvProbeFirstReadable = 0;
 let cvProbeWatched = null, cvProbeWatchedSince = 0;
-window.cvProbeWatchNewestWord = function (since) {
+const cvProbeUnits = '#cv-streaming-msg .cv-assistant-reveal-word, #cv-streaming-msg .cv-assistant-reveal-run, ' +
+  '#cv-streaming-msg .cv-assistant-reveal-block';
+let cvProbeUnitsBefore = new Set();
+window.cvProbeNoteUnits = function () { cvProbeUnitsBefore = new Set(document.querySelectorAll(cvProbeUnits)); };
+window.cvProbeWatchFirstNewWord = function (since) {
   if (cvProbeWatched) return;
   queueMicrotask(function () {
-    const words = document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-word, ' +
-      '#cv-streaming-msg .cv-assistant-reveal-run, #cv-streaming-msg .cv-assistant-reveal-block');
-    if (!words.length) return;
-    cvProbeWatched = words[words.length - 1];
+    const first = Array.from(document.querySelectorAll(cvProbeUnits)).find((unit) => !cvProbeUnitsBefore.has(unit));
+    if (!first) return;
+    cvProbeWatched = first;
     cvProbeWatchedSince = since;
   });
 };
@@ -261,8 +264,9 @@ void streamingFrameProbe(benchmark::State &state)
             " frameEnd = performance.now(); patchesAtFrame = cvProbePatches.length; after.port2.postMessage(0); })"
             "(performance.now());"
             "const patch = window.cvPatchStreamingMessage;"
-            "window.cvPatchStreamingMessage = function (html) { const t = performance.now(); patch(html);"
-            " cvProbePatches.push(performance.now() - t); if (%2) cvProbeWatchNewestWord(t); };"
+            "window.cvPatchStreamingMessage = function (html) { if (%2) cvProbeNoteUnits();"
+            " const t = performance.now(); patch(html);"
+            " cvProbePatches.push(performance.now() - t); if (%2) cvProbeWatchFirstNewWord(t); };"
             "if (%1) document.documentElement.classList.add('cv-reduce-motion');"_s.arg(
                 state.range(0) ? u"true"_s : u"false"_s, state.range(2) ? u"true"_s : u"false"_s)
                 + readableProbe + trialScript() + phaseTimers() + u"true"_s,
@@ -373,7 +377,7 @@ void streamingFrameProbe(benchmark::State &state)
 // reducedMotion 1: the page under reduced motion, every reveal shown at once (no per-word filters to
 // draw). plainEffects 1: the page as a window drawing without a GPU shows it, the reveal a plain fade
 // (0: with its filters and tilt, as a GPU would draw it, here drawn on the CPU).
-// readable 1: how soon each patch's newest word is legible (under reduced motion, the reference: the
+// readable 1: how soon each patch's first new word is legible (under reduced motion, the reference: the
 // word shows in the first frame that draws it).
 BENCHMARK(streamingFrameProbe)
     ->Name("WebTranscript/StreamingFrameProbe")
