@@ -1,13 +1,20 @@
 #pragma once
 
 // What the benchmarks measure besides Google Benchmark's own times: the best time of a run kept
-// for a closing note, and the peak resident memory of one benchmark.
+// for a closing note, the peak resident memory of one benchmark, and the processes a benchmark's
+// process started (the web engine's).
 
 #include <QByteArrayView>
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QList>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <unistd.h>
+#include <utility>
 
 namespace BenchMeasure {
 
@@ -22,6 +29,40 @@ inline double statusMegabytes(QByteArrayView field)
             return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+// This process and every process below it, each with the fields of its /proc/<pid>/stat after the
+// command's name (state, ppid, ..., utime at 11, stime at 12).
+inline QHash<qint64, QList<QByteArray>> processTreeStats()
+{
+    QHash<qint64, QList<QByteArray>> stats;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        // /proc of a process that ends meanwhile: read through QFile, which fails quietly.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...: the name may hold spaces and brackets, so read after the last ')'.
+        QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            stats.insert(pid, std::move(fields));
+    }
+    const qint64 self = ::getpid();
+    QHash<qint64, QList<QByteArray>> tree;
+    for (auto it = stats.cbegin(); it != stats.cend(); ++it) {
+        for (qint64 pid = it.key(); pid > 1; pid = stats.value(pid).value(1).toLongLong()) {
+            if (pid == self) {
+                tree.insert(it.key(), it.value());
+                break;
+            }
+        }
+    }
+    return tree;
 }
 
 // The peak resident memory of one benchmark: the kernel's high-water mark is set back to what is

@@ -178,13 +178,12 @@ int measureWindowStart(int argc, char **argv)
     UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
     UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
 
-    auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    QQuickWindow *quickWindow = StartupProcess::loadMainWindow(*engine, *window);
-    if (!quickWindow) {
-        std::fprintf(stderr, "the window did not load\n");
+    StartupProcess::MainWindow main = StartupProcess::openMainWindow(StartupProcess::signedInServices());
+    if (!main.window)
         return 1;
-    }
+    std::unique_ptr<AppViewModel> &window = main.viewModel;
+    std::unique_ptr<QQmlApplicationEngine> &engine = main.engine;
+    QQuickWindow *quickWindow = main.window;
     SettleWatch watch(*window, *quickWindow, wall);
     if (!watch.wait())
         return 1;
@@ -247,6 +246,17 @@ QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window
     engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&window) } });
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
     return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+}
+
+MainWindow openMainWindow(const Services &services)
+{
+    MainWindow main;
+    main.viewModel = std::make_unique<AppViewModel>(services);
+    main.engine = std::make_unique<QQmlApplicationEngine>();
+    main.window = loadMainWindow(*main.engine, *main.viewModel);
+    if (!main.window)
+        std::fprintf(stderr, "the window did not load\n");
+    return main;
 }
 
 int listedPrimaryThreads(AppViewModel &window)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppViewModel;
@@ -36,6 +37,16 @@ void setUpApplication();
 // The application's main window over a view model, loaded by the engine as the app loads it; null
 // when it did not load.
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window);
+
+// A main window as the application's entry makes it: the view model, the QML engine with Main.qml
+// loaded over it, and its window (null, with the reason on stderr, when Main.qml did not load). The
+// engine goes before the view model.
+struct MainWindow {
+    std::unique_ptr<AppViewModel> viewModel;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+};
+MainWindow openMainWindow(const Services &services);
 
 // The primary threads a window lists in its sidebar.
 int listedPrimaryThreads(AppViewModel &window);

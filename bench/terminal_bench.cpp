@@ -1,3 +1,4 @@
+#include "gui_stretch_application.h"
 #include "ui/terminal/dock_terminal_view_model.h"
 #include "ui/terminal/terminal_screen_item.h"
 
@@ -11,54 +12,12 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
-#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The GUI thread's work, event by event: the CPU time of each event it delivers at the top level
-// (reading the shell's output, laying out and syncing a frame, timers), so waiting for the render
-// thread or for input does not count.
-class MeasuredApplication final : public QGuiApplication
-{
-public:
-    using QGuiApplication::QGuiApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth++ > 0) {
-            const bool handled = QGuiApplication::notify(receiver, event);
-            --m_depth;
-            return handled;
-        }
-        const double start = threadCpuMilliseconds();
-        const bool handled = QGuiApplication::notify(receiver, event);
-        const double spent = threadCpuMilliseconds() - start;
-        --m_depth;
-        if (measuring) {
-            worstStretch = std::max(worstStretch, spent);
-            total += spent;
-        }
-        return handled;
-    }
-
-    bool measuring = false;
-    double worstStretch = 0;
-    double total = 0;
-
-private:
-    int m_depth = 0;
-};
 
 template <typename Condition> bool runUntil(Condition condition, int timeoutMilliseconds)
 {
@@ -75,7 +34,7 @@ template <typename Condition> bool runUntil(Condition condition, int timeoutMill
 // The dock's shell prints a million lines (about 6.9 MB) while the window keeps drawing.
 void drawSeqOutput(benchmark::State &state)
 {
-    auto *application = static_cast<MeasuredApplication *>(QCoreApplication::instance());
+    auto *application = static_cast<GuiStretchApplication *>(QCoreApplication::instance());
     for (auto _ : state) {
         QTemporaryDir home;
         qputenv("HOME", home.path().toUtf8());
@@ -122,7 +81,7 @@ BENCHMARK(drawSeqOutput)->Name("Terminal/DrawSeqOutput")->Iterations(1)->UseManu
 
 int main(int argc, char **argv)
 {
-    MeasuredApplication app(argc, argv);
+    GuiStretchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,9 @@
 #include "bench_bare_parse.h"
 #include "bench_corpus.h"
+#include "bench_measure.h"
+#include "runs/run_record_merging.h"
 #include "storage/thread_message_loader.h"
+#include "threads/thread_timeline.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -25,8 +28,9 @@ struct Transcript {
 
 Transcript g_claude;
 Transcript g_codex;
-// The best times of the complete load and of the bare pass over the same transcript, in ms.
-double g_complete = 0, g_bare = 0;
+// The best times of the complete load, of the bare pass over the same transcript and of joining the
+// loaded messages with their run records, in ms.
+double g_complete = 0, g_bare = 0, g_joined = 0;
 
 // The largest transcript file under a folder (subagent transcripts left aside).
 Transcript largestTranscript(const QString &folder, AIProvider provider)
@@ -124,6 +128,27 @@ void claudeComplete(benchmark::State &state)
 }
 BENCHMARK(claudeComplete)->Name("ClaudeThread/Complete")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What opening the thread does beyond its load, on the loader's worker: the run records rebuilt from
+// the transcript merged (no stored ones: the corpus has no run store) and joined with the messages,
+// each run shown once.
+void claudeRunRecordsJoined(benchmark::State &state)
+{
+    const ThreadMessagesLoadResult loaded = loadThreadMessages(g_claude.thread, ThreadMessageLoadOptions::complete());
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const BenchMeasure::BestTime time(g_joined);
+        const QList<AgentRunRecord> merged = RunRecordMerging::mergeRunRecords({}, loaded.transcriptRunRecords);
+        const QList<ChatMessage> messages
+            = ThreadTimeline::interleaveAgentRunMessages(loaded.messages, merged, g_claude.thread.sessionID);
+        shown = messages.size();
+        benchmark::DoNotOptimize(messages);
+    }
+    state.counters["messages"] = double(loaded.messages.size());
+    state.counters["records"] = double(loaded.transcriptRunRecords.size());
+    state.counters["shown"] = double(shown);
+}
+BENCHMARK(claudeRunRecordsJoined)->Name("ClaudeThread/RunRecordsJoined")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void claudeLiveReload(benchmark::State &state)
 {
     loadThread(state, g_claude, ThreadMessageLoadOptions::liveReload());
@@ -175,5 +200,8 @@ int main(int argc, char **argv)
                     "core (%.0f MB/s)\n",
             double(g_claude.bytes) / 1e6, double(g_claude.bytes) / 1e3 / g_complete, g_bare / g_complete,
             double(g_claude.bytes) / 1e3 / g_bare);
+    if (g_complete > 0 && g_joined > 0)
+        std::printf("joining its %.0f ms load with its run records: %.0f ms = %.2f x the load\n", g_complete, g_joined,
+            g_joined / g_complete);
     return 0;
 }

@@ -3,8 +3,9 @@
 // page's worst frame (the longest gap between its animation frames) and the frames that missed a
 // refresh, the GUI thread's worst stretch of work (the CPU time of one pass of its event loop; under
 // Xvfb the GUI thread also waits for drawing, which is not its work), the engine's own work after
-// each frame's callbacks, and where the page's time went, function by function. Needs a display, as
-// the window benchmarks do.
+// each frame's callbacks, and where the page's time went, function by function; and, in runs of their
+// own, how soon after a patch reaches the page the first word it brought is legible. Needs a display, as the
+// window benchmarks do.
 
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/transcript_page_engine.h"
@@ -91,6 +92,16 @@ QJsonArray numbers(QQuickItem *webView, const QString &name)
     return QJsonDocument::fromJson(json.toUtf8()).array();
 }
 
+// The same, sorted.
+std::vector<double> sortedNumbers(QQuickItem *webView, const QString &name)
+{
+    std::vector<double> sorted;
+    for (const QJsonValue &number : numbers(webView, name))
+        sorted.push_back(number.toDouble());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
 // The page's functions whose time the probe keeps, each call timed on its own (a call made inside
 // another call of the same function counts in the outer one): the phases of a patch, the scroll
 // policy around it, and the frame callbacks and timers it schedules.
@@ -131,6 +142,50 @@ QString phaseTimers()
                jsonList(qEnvironmentVariableIntValue("CORVANE_PROBE_LAYOUT") == 1 ? layoutReadingPageFunctions
                                                                                   : QStringList()));
 }
+
+// With the readable probe on, the page watches the first new word each patch brought (one at a time:
+// a patch that lands while a word is watched brings none) and keeps how long after the patch reached
+// the page the word first drew legibly: at least 60% opaque and colour, blurred by at most a pixel,
+// itself and every element it is in. Read in each frame, so the frame figures of such a run are not
+// the page's own.
+const QString readableProbe = uR"(
+window.cvProbeReadable = []; window.cvProbeFirstReadable = 0;
+let cvProbeWatched = null, cvProbeWatchedSince = 0;
+const cvProbeUnits = '#cv-streaming-msg .cv-assistant-reveal-word, #cv-streaming-msg .cv-assistant-reveal-run, ' +
+  '#cv-streaming-msg .cv-assistant-reveal-block';
+let cvProbeUnitsBefore = new Set();
+window.cvProbeNoteUnits = function () { cvProbeUnitsBefore = new Set(document.querySelectorAll(cvProbeUnits)); };
+window.cvProbeWatchFirstNewWord = function (since) {
+  if (cvProbeWatched) return;
+  queueMicrotask(function () {
+    const first = Array.from(document.querySelectorAll(cvProbeUnits)).find((unit) => !cvProbeUnitsBefore.has(unit));
+    if (!first) return;
+    cvProbeWatched = first;
+    cvProbeWatchedSince = since;
+  });
+};
+function cvProbeLegible(element) {
+  for (let node = element; node && node !== document.body; node = node.parentElement) {
+    const style = getComputedStyle(node);
+    if (parseFloat(style.opacity) < 0.6) return false;
+    const blur = /blur\(([\d.]+)px\)/.exec(style.filter);
+    if (blur && parseFloat(blur[1]) > 1) return false;
+  }
+  const alpha = /rgba\([^)]*,\s*([\d.]+)\)/.exec(getComputedStyle(element).color);
+  return !alpha || parseFloat(alpha[1]) >= 0.6;
+}
+(function watch() {
+  if (cvProbeWatched && (!cvProbeWatched.isConnected || cvProbeLegible(cvProbeWatched))) {
+    if (cvProbeWatched.isConnected) {
+      const ms = performance.now() - cvProbeWatchedSince;
+      cvProbeReadable.push(ms);
+      if (!cvProbeFirstReadable) cvProbeFirstReadable = ms;
+    }
+    cvProbeWatched = null;
+  }
+  requestAnimationFrame(watch);
+})();
+)"_s;
 
 // A script the page runs before the answer streams, from the file CORVANE_PROBE_TRIAL_SCRIPT names
 // (none by default): a way to try a change to the page's scripts or styles against the same build.
@@ -209,11 +264,12 @@ void streamingFrameProbe(benchmark::State &state)
             " frameEnd = performance.now(); patchesAtFrame = cvProbePatches.length; after.port2.postMessage(0); })"
             "(performance.now());"
             "const patch = window.cvPatchStreamingMessage;"
-            "window.cvPatchStreamingMessage = function (html) { const t = performance.now(); patch(html);"
-            " cvProbePatches.push(performance.now() - t); };"
+            "window.cvPatchStreamingMessage = function (html) { if (%2) cvProbeNoteUnits();"
+            " const t = performance.now(); patch(html);"
+            " cvProbePatches.push(performance.now() - t); if (%2) cvProbeWatchFirstNewWord(t); };"
             "if (%1) document.documentElement.classList.add('cv-reduce-motion');"_s.arg(
-                state.range(0) ? u"true"_s : u"false"_s)
-                + trialScript() + phaseTimers() + u"true"_s,
+                state.range(0) ? u"true"_s : u"false"_s, state.range(2) ? u"true"_s : u"false"_s)
+                + readableProbe + trialScript() + phaseTimers() + u"true"_s,
             done);
         if (!coordinator.state().hasLoadedPage || !done) {
             state.SkipWithError("the page did not load");
@@ -266,10 +322,7 @@ void streamingFrameProbe(benchmark::State &state)
         const QJsonArray frames = numbers(coordinator.webView(), u"cvProbeFrames"_s);
         // The engine's own work after each frame's callbacks (style, layout, paint), in frames no
         // patch ran beside.
-        std::vector<double> render;
-        for (const QJsonValue &time : numbers(coordinator.webView(), u"cvProbeRender"_s))
-            render.push_back(time.toDouble());
-        std::sort(render.begin(), render.end());
+        const std::vector<double> render = sortedNumbers(coordinator.webView(), u"cvProbeRender"_s);
         state.counters["frameRenderMedianMs"] = quantile(render, 50);
         state.counters["frameRenderWorstMs"] = render.empty() ? 0 : render.back();
         const QString shown = evaluate(
@@ -277,10 +330,7 @@ void streamingFrameProbe(benchmark::State &state)
                                   .toString();
         // The page's own time for each patch it applied (the application drops a patch that a newer
         // one overtook before it reached the page).
-        std::vector<double> patchTimes;
-        for (const QJsonValue &time : numbers(coordinator.webView(), u"cvProbePatches"_s))
-            patchTimes.push_back(time.toDouble());
-        std::sort(patchTimes.begin(), patchTimes.end());
+        const std::vector<double> patchTimes = sortedNumbers(coordinator.webView(), u"cvProbePatches"_s);
         state.counters["patchesApplied"] = double(patchTimes.size());
         state.counters["patchScriptMedianMs"] = quantile(patchTimes, 50);
         state.counters["patchScriptWorstMs"] = patchTimes.empty() ? 0 : patchTimes.back();
@@ -313,18 +363,31 @@ void streamingFrameProbe(benchmark::State &state)
                 std::accumulate(times.begin(), times.end(), 0.0));
         }
         state.counters["answerCharsShown"] = shown.toDouble();
+        if (state.range(2)) {
+            const std::vector<double> readable = sortedNumbers(coordinator.webView(), u"cvProbeReadable"_s);
+            state.counters["wordsWatched"] = double(readable.size());
+            state.counters["wordReadableMedianMs"] = quantile(readable, 50);
+            state.counters["wordReadableP95Ms"] = quantile(readable, 95);
+            state.counters["firstWordReadableMs"]
+                = evaluate(coordinator.webView(), u"window.cvProbeFirstReadable || 0"_s, done).toDouble();
+        }
     }
 }
 
 // reducedMotion 1: the page under reduced motion, every reveal shown at once (no per-word filters to
 // draw). plainEffects 1: the page as a window drawing without a GPU shows it, the reveal a plain fade
 // (0: with its filters and tilt, as a GPU would draw it, here drawn on the CPU).
+// readable 1: how soon each patch's first new word is legible (under reduced motion, the reference: the
+// word shows in the first frame that draws it).
 BENCHMARK(streamingFrameProbe)
     ->Name("WebTranscript/StreamingFrameProbe")
-    ->ArgNames({ "reducedMotion", "plainEffects" })
-    ->Args({ 0, 1 })
-    ->Args({ 0, 0 })
-    ->Args({ 1, 1 })
+    ->ArgNames({ "reducedMotion", "plainEffects", "readable" })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 0, 0, 0 })
+    ->Args({ 1, 1, 0 })
+    ->Args({ 0, 1, 1 })
+    ->Args({ 0, 0, 1 })
+    ->Args({ 1, 1, 1 })
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

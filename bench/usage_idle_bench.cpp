@@ -14,6 +14,7 @@
 #include "accounts/provider_account_store.h"
 #include "app/window_qml_plugins.h"
 #include "bench_corpus.h"
+#include "bench_measure.h"
 #include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "ui/webtranscript/transcript_page_engine.h"
@@ -25,7 +26,6 @@
 #include "viewmodel/window/app_view_model.h"
 #include "viewmodel/window/main_shell_state.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -52,35 +52,11 @@ constexpr qint64 timeoutMs = 10 * 60 * 1000;
 // The CPU time in milliseconds of this process and every process below it (the web engine's).
 double applicationCpuMs()
 {
-    QHash<qint64, qint64> parents;
-    QHash<qint64, double> ticks;
-    QDirIterator processes(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (processes.hasNext()) {
-        bool isProcess = false;
-        const qint64 pid = processes.nextFileInfo().fileName().toLongLong(&isProcess);
-        if (!isProcess)
-            continue;
-        // /proc of a process that ends meanwhile: read through QFile, which fails quietly.
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // The fields after the command's closing parenthesis: state, ppid, ..., utime (12th), stime.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        parents.insert(pid, fields[1].toLongLong());
-        ticks.insert(pid, fields[11].toDouble() + fields[12].toDouble());
-    }
-    const qint64 self = ::getpid();
     double total = 0;
-    for (auto it = ticks.cbegin(); it != ticks.cend(); ++it) {
-        for (qint64 pid = it.key(); pid > 1; pid = parents.value(pid, 0)) {
-            if (pid == self) {
-                total += it.value();
-                break;
-            }
-        }
+    const QHash<qint64, QList<QByteArray>> tree = BenchMeasure::processTreeStats();
+    for (const QList<QByteArray> &fields : tree) {
+        if (fields.size() > 12)
+            total += fields[11].toDouble() + fields[12].toDouble();
     }
     return total * 1000.0 / double(::sysconf(_SC_CLK_TCK));
 }

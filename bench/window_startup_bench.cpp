@@ -102,11 +102,12 @@ void startUpToFirstFrame(benchmark::State &state)
         timer.start();
         const double guiStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
-        auto engine = std::make_unique<QQmlApplicationEngine>();
-        QQuickWindow *quickWindow = StartupProcess::loadMainWindow(*engine, *window);
-        if (!quickWindow)
+        StartupProcess::MainWindow main = StartupProcess::openMainWindow(StartupProcess::signedInServices());
+        if (!main.window)
             return state.SkipWithError("the window did not load");
+        std::unique_ptr<AppViewModel> &window = main.viewModel;
+        std::unique_ptr<QQmlApplicationEngine> &engine = main.engine;
+        QQuickWindow *quickWindow = main.window;
 
         bool listed = false;
         double listedAt = 0;

@@ -2,6 +2,11 @@
 
 #include "viewmodel/window/app_view_model.h"
 
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,6 +42,8 @@ void ContentGate::setViewModel(AppViewModel *viewModel)
     if (m_viewModel || !viewModel)
         return;
     m_viewModel = viewModel;
+    // The window's one-shots wait for the shell's first frame (see followAuthState).
+    m_viewModel->holdOneShotsUntilShellDrawn();
     connect(m_viewModel->session(), &SessionViewModel::authStateChanged, this, &ContentGate::followAuthState);
     connect(m_viewModel->session(), &SessionViewModel::authMessageChanged, this, &ContentGate::gateDetailChanged);
     Q_EMIT viewModelChanged();
@@ -62,6 +69,8 @@ void ContentGate::followAuthState()
     Q_EMIT screenChanged();
     if (screen != Screen::Shell)
         setParts(nullptr);
+    if (screen == Screen::Shell)
+        releaseOneShotsWithTheNextFrame();
 
     const bool stageIsShown = m_screen == Screen::StartupStage;
     if (stageIsShown) {
@@ -71,6 +80,28 @@ void ContentGate::followAuthState()
         // also one that a later return of the stage set again.
         clock().singleShot(handoffHoldTime, this, [this] { setStageHandoff(std::nullopt); });
     }
+}
+
+void ContentGate::releaseOneShotsWithTheNextFrame()
+{
+    // The window draws on its render thread: the frame is heard on the GUI thread, once. A gate
+    // declared in a window's QML is a child of the window's content item.
+    auto *window = qobject_cast<QQuickWindow *>(parent());
+    if (auto *item = qobject_cast<QQuickItem *>(parent()); !window && item)
+        window = item->window();
+    if (!window) {
+        m_viewModel->markShellDrawn();
+        return;
+    }
+    auto drawn = std::make_shared<QMetaObject::Connection>();
+    *drawn = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, drawn] {
+            disconnect(*drawn);
+            if (m_viewModel)
+                m_viewModel->markShellDrawn();
+        },
+        Qt::QueuedConnection);
 }
 
 void ContentGate::setStageHandoff(std::optional<QDateTime> handoff)

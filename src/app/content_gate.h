@@ -18,7 +18,8 @@
 //
 // While the shell is shown the gate holds the window's parts (WindowParts), made over the view
 // model before the shell appears and let go after it has gone: the shell's views leave first,
-// while the parts they show are still there. The view model is set once, when the window is made.
+// while the parts they show are still there. The view model is set once, when the window is made;
+// its background one-shots wait from then on until the window's first frame with the shell.
 class ContentGate : public QObject
 {
     Q_OBJECT
@@ -69,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void followAuthState();
+    // Lets the view model's held one-shots go once the window has drawn a frame.
+    void releaseOneShotsWithTheNextFrame();
     void setStageHandoff(std::optional<QDateTime> handoff);
     void setParts(WindowParts *parts);
     Clock &clock() const;

@@ -100,10 +100,9 @@ int main(int argc, char *argv[])
         PrivateFiles::restrictTree(AppPaths::dataDirectory());
         ClaudeCLIService::removeLeftoverMCPConfigFiles();
     });
-    // Every sound is synthesized once per process, off the GUI thread, from the start on; the bed
+    // Every sound is synthesized once per process, off the GUI thread, when first wanted; the bed
     // follows the new-chat stage.
     CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();
-    soundtrack.prepareBuffers();
     CuePlayback::followSpaceField(soundtrack, NewChatSpaceField::instance());
 
     // The accounts of the agent CLIs and the CLI update checks, one of each for the process; every

@@ -12,11 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // Every surrogate pair is one scalar; no white space lies outside the basic plane.
 bool isWhiteCharacter(QStringView character)
 {
@@ -238,38 +233,78 @@ QString stripWritingDirective(const QString &text)
 
 QString lowercasedWithoutWhitespace(const QString &text)
 {
-    if (isAscii(text)) {
-        QString key;
-        key.reserve(text.size());
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
-            if ((u >= 0x09 && u <= 0x0D) || u == 0x20)
-                continue;
-            key.append(u >= u'A' && u <= u'Z' ? QChar(u + 0x20) : c);
+    // ASCII text is keyed unit by unit into a buffer of its length; the first unit beyond ASCII
+    // sends the whole text through the character walk below.
+    QString key(text.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(key.data());
+    qsizetype written = 0;
+    bool ascii = true;
+    for (const char16_t u : std::u16string_view(QStringView(text).utf16(), size_t(text.size()))) {
+        if (u >= 0x80) {
+            ascii = false;
+            break;
         }
+        if ((u >= 0x09 && u <= 0x0D) || u == 0x20)
+            continue;
+        out[written++] = u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u;
+    }
+    if (ascii) {
+        key.truncate(written);
         return key;
     }
-    QString key;
+    // The characters that are not white, copied as runs between the white ones.
+    key.clear();
     const QString lowered = text.toLower();
+    qsizetype runStart = 0;
+    qsizetype runEnd = 0;
     VisibleCharacters::forEach(lowered, [&](QStringView character) {
-        if (!isWhiteCharacter(character))
-            key += character;
+        const qsizetype at = character.data() - lowered.data();
+        if (isWhiteCharacter(character)) {
+            key.append(QStringView(lowered).sliced(runStart, runEnd - runStart));
+            runStart = at + character.size();
+        }
+        runEnd = at + character.size();
         return true;
     });
+    key.append(QStringView(lowered).sliced(runStart, runEnd - runStart));
     return key;
 }
 
 bool isNearDuplicateText(const QString &a, const QString &b)
 {
-    const qsizetype na = nonWhitespaceScalarCount(a);
-    const qsizetype nb = nonWhitespaceScalarCount(b);
+    return isNearDuplicate(NearDuplicateKey(a), NearDuplicateKey(b));
+}
+
+qsizetype NearDuplicateKey::nonWhiteScalarCount() const
+{
+    if (!m_count)
+        m_count = nonWhitespaceScalarCount(m_text);
+    return *m_count;
+}
+
+const QString &NearDuplicateKey::leading() const
+{
+    if (!m_leading)
+        m_leading = leadingNonWhitespaceLowercased(m_text, 48);
+    return *m_leading;
+}
+
+const QString &NearDuplicateKey::trailing() const
+{
+    if (!m_trailing)
+        m_trailing = trailingNonWhitespaceLowercased(m_text, 32);
+    return *m_trailing;
+}
+
+bool isNearDuplicate(const NearDuplicateKey &a, const NearDuplicateKey &b)
+{
+    const qsizetype na = a.nonWhiteScalarCount();
+    const qsizetype nb = b.nonWhiteScalarCount();
     if (na < 60 || nb < 60)
         return false;
     if (static_cast<double>(std::min(na, nb)) / static_cast<double>(std::max(na, nb)) < 0.9)
         return false;
-    if (leadingNonWhitespaceLowercased(a, 48) != leadingNonWhitespaceLowercased(b, 48))
-        return false;
-    return trailingNonWhitespaceLowercased(a, 32) == trailingNonWhitespaceLowercased(b, 32);
+    return a.leading() == b.leading() && a.trailing() == b.trailing();
 }
 
 QString collapseRepeatedText(const QString &text)

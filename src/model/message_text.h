@@ -66,6 +66,27 @@ QString lowercasedWithoutWhitespace(const QString &text);
 // share their first 48 and last 32 non-white characters (ignoring case).
 bool isNearDuplicateText(const QString &a, const QString &b);
 
+// What isNearDuplicateText compares of one text, each part read when first asked for and kept, so a
+// text compared with many others is read once. Not thread-safe.
+class NearDuplicateKey
+{
+public:
+    explicit NearDuplicateKey(QString text)
+        : m_text(std::move(text))
+    { }
+    qsizetype nonWhiteScalarCount() const;
+    const QString &leading() const; // the first 48 non-white characters, lower-cased
+    const QString &trailing() const; // the last 32
+
+private:
+    QString m_text;
+    mutable std::optional<qsizetype> m_count;
+    mutable std::optional<QString> m_leading;
+    mutable std::optional<QString> m_trailing;
+};
+// isNearDuplicateText over the two texts' keys.
+bool isNearDuplicate(const NearDuplicateKey &a, const NearDuplicateKey &b);
+
 // Turns a text that is one block written two to four times over, separated by blank lines, into
 // one copy of the block; near-duplicate halves give the fuller half. Other texts come back
 // trimmed.

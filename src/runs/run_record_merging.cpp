@@ -3,11 +3,10 @@
 #include "model/message_text.h"
 #include "model/plain_text.h"
 #include "model/text_order.h"
-#include "model/visible_characters.h"
 #include "runs/run_keys.h"
+#include "runs/run_record_index.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -15,17 +14,9 @@ namespace RunRecordMerging {
 
 namespace {
 
-constexpr qsizetype textMatchPrefixLength = 220;
-constexpr double attachWindowSeconds = 600;
-
 QString key(const QString &text)
 {
     return MessageText::lowercasedWithoutWhitespace(text);
-}
-
-double secondsBetween(const QDateTime &a, const QDateTime &b)
-{
-    return std::abs(double(a.msecsTo(b)) / 1000.0);
 }
 
 bool hasCounts(const AgentRunSummary &summary)
@@ -46,22 +37,6 @@ QString withMoreLineBreaks(const QString &summary, const QString &trimmedSummary
             > PlainText::lineBreakCount(trimmedSummary, PlainText::CrLf::OneBreak)
         ? trimmedText
         : summary;
-}
-
-// Whether two keys are equal or one holds the other, or one holds the first characters of the
-// other; the score of the strongest relation, 0 for none.
-int keyRelationScore(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return 0;
-    if (a == b)
-        return 1000;
-    if (b.contains(a) || a.contains(b))
-        return 800;
-    if (b.contains(VisibleCharacters::prefix(a, textMatchPrefixLength))
-        || a.contains(VisibleCharacters::prefix(b, textMatchPrefixLength)))
-        return 620;
-    return 0;
 }
 
 } // namespace
@@ -143,39 +118,10 @@ AgentRunRecord mergedAgentRunRecord(const AgentRunRecord &a, const AgentRunRecor
 
 bool agentRunRecordsMatch(const AgentRunRecord &a, const AgentRunRecord &b)
 {
-    const QString assistantID = trimmedText(a.assistantMessageID);
-    if (!assistantID.isEmpty() && assistantID == trimmedText(b.assistantMessageID))
-        return true;
-    const QString runID = a.runID.trimmed();
-    if (!runID.isEmpty() && runID == b.runID.trimmed())
-        return true;
-    const QString messageID = a.messageID.trimmed();
-    if (!messageID.isEmpty() && messageID == b.messageID.trimmed())
-        return true;
-    // Two runs this application started are told apart by their ids alone: the same question asked
-    // twice gets the same answer twice, and each is a turn of its own.
-    if (RunKeys::isApplicationRun(a) && RunKeys::isApplicationRun(b))
-        return false;
-
-    const QString keyA = key(a.finalSummary);
-    const QString keyB = key(b.finalSummary);
-    if (keyA.isEmpty() || keyB.isEmpty())
-        return false;
-    if (keyA != keyB && !keyA.contains(keyB) && !keyB.contains(keyA))
-        return false;
-
-    const double seconds = secondsBetween(recordDate(a), recordDate(b));
-    const qsizetype shorter = std::min(VisibleCharacters::count(keyA), VisibleCharacters::count(keyB));
-    const bool near = seconds <= 120 && shorter >= 24;
-    const bool farButLong = seconds <= 1200 && shorter >= 40;
-    if (a.fileSummary == b.fileSummary)
-        return near || farButLong;
-    if (a.editedFiles.size() != b.editedFiles.size())
-        return near;
-    return near || (farButLong && !a.editedFiles.isEmpty());
+    return RunRecordIndex::areSameRun(a, b);
 }
 
-QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &records)
+RunRecordIndex deduplicatedAgentRunRecordIndex(const QList<AgentRunRecord> &records)
 {
     QList<AgentRunRecord> shown;
     for (const AgentRunRecord &record : records) {
@@ -184,16 +130,19 @@ QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &r
     }
     std::stable_sort(shown.begin(), shown.end(), agentRunRecordPrecedes);
 
-    QList<AgentRunRecord> result;
+    RunRecordIndex result;
     for (const AgentRunRecord &record : std::as_const(shown)) {
-        const auto same = std::find_if(result.begin(), result.end(),
-            [&record](const AgentRunRecord &kept) { return agentRunRecordsMatch(kept, record); });
-        if (same != result.end())
-            *same = mergedAgentRunRecord(*same, record);
+        if (const qsizetype same = result.firstSameRun(record); same >= 0)
+            result.replace(same, mergedAgentRunRecord(result.records()[same], record));
         else
             result.append(record);
     }
     return result;
+}
+
+QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &records)
+{
+    return deduplicatedAgentRunRecordIndex(records).records();
 }
 
 QList<AgentRunRecord> mergeRunRecords(const QList<AgentRunRecord> &stored, const QList<AgentRunRecord> &transcript)
@@ -264,47 +213,24 @@ QString mergedRunText(const QString &summary, const QString &text)
 
 bool agentRunRecordMatchesMessageText(const ChatMessage &message, const AgentRunRecord &record)
 {
-    if (!record.showsInlineChatDisplay)
-        return false;
-    const QString messageKey = key(message.text);
-    const QString summaryKey = key(record.finalSummary);
-    if (messageKey.isEmpty() || summaryKey.isEmpty())
-        return false;
-    return keyRelationScore(messageKey, summaryKey) > 0
-        || MessageText::isNearDuplicateText(message.text, record.finalSummary);
+    return record.showsInlineChatDisplay
+        && RunRecordIndex::textsMatch(RunRecordIndex::Text(message.text), RunRecordIndex::Text(record.finalSummary));
 }
 
 int agentRunTextMatchScore(const ChatMessage &message, const AgentRunRecord &record)
 {
-    return keyRelationScore(key(message.text), key(record.finalSummary));
+    return RunRecordIndex::textMatchScore(
+        RunRecordIndex::Text(message.text), RunRecordIndex::Text(record.finalSummary));
 }
 
 std::optional<AgentRunRecord> attachAgentRunRecords(
     const ChatMessage &message, bool includeSeen, const QList<AgentRunRecord> &records, const QSet<QString> &seenRunIDs)
 {
-    const auto distance = [&message](const AgentRunRecord &record) {
-        return message.timestamp ? secondsBetween(recordDate(record), *message.timestamp) : 0.0;
-    };
-    const AgentRunRecord *best = nullptr;
-    int bestScore = 0;
-    for (const AgentRunRecord &record : records) {
-        if (!includeSeen && seenRunIDs.contains(RunKeys::effectiveRunID(record)))
-            continue;
-        if (record.status == AgentRunStatus::Running && !record.finishedAt)
-            continue;
-        if (!agentRunRecordMatchesMessageText(message, record))
-            continue;
-        if (message.timestamp && distance(record) > attachWindowSeconds)
-            continue;
-        const int score = agentRunTextMatchScore(message, record);
-        if (!best || score > bestScore || (score == bestScore && distance(record) < distance(*best))) {
-            best = &record;
-            bestScore = score;
-        }
-    }
-    if (!best)
+    const qsizetype best
+        = RunRecordIndex(records).bestAnswerMatch(message, RunRecordIndex::Text(message.text), includeSeen, seenRunIDs);
+    if (best < 0)
         return std::nullopt;
-    return *best;
+    return records[best];
 }
 
 } // namespace RunRecordMerging

@@ -2,6 +2,7 @@
 
 #include "model/agent_run_record.h"
 #include "model/chat_message.h"
+#include "runs/run_record_index.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,6 +43,8 @@ bool agentRunRecordsMatch(const AgentRunRecord &a, const AgentRunRecord &b);
 // The records shown inline, sorted by record date, each run once (later copies merged into the
 // first).
 QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &records);
+// The same records as an index, for the questions asked of them next.
+RunRecordIndex deduplicatedAgentRunRecordIndex(const QList<AgentRunRecord> &records);
 
 // Folds records rebuilt from a transcript into the stored ones: a stored record with the same
 // assistant message id takes the counts, inline diffs and summary it lacks; the others are

@@ -4,6 +4,7 @@
 #include "model/uuid_text.h"
 #include "runs/run_keys.h"
 #include "runs/run_message_placement.h"
+#include "runs/run_record_index.h"
 #include "runs/run_record_merging.h"
 
 #include <QHash>
@@ -68,17 +69,18 @@ class Interleaving
 {
 public:
     Interleaving(const QList<AgentRunRecord> &records, const QString &sessionID, qsizetype messageCount)
-        : m_records(RunRecordMerging::deduplicatedAgentRunRecords(records))
+        : m_records(RunRecordMerging::deduplicatedAgentRunRecordIndex(records))
         , m_sessionID(sessionID)
     {
         m_byAssistantID
-            = recordsByID(m_records, assistantIDOf, [](AgentRunRecord &mapped, const AgentRunRecord &record) {
+            = recordsByID(m_records.records(), assistantIDOf, [](AgentRunRecord &mapped, const AgentRunRecord &record) {
                   mapped = mergedAgentRunRecord(mapped, record);
               });
-        m_byMessageID = recordsByID(m_records, messageIDOf, [](AgentRunRecord &mapped, const AgentRunRecord &record) {
-            if (recordDate(record) >= recordDate(mapped))
-                mapped = mergedAgentRunRecord(mapped, record);
-        });
+        m_byMessageID
+            = recordsByID(m_records.records(), messageIDOf, [](AgentRunRecord &mapped, const AgentRunRecord &record) {
+                  if (recordDate(record) >= recordDate(mapped))
+                      mapped = mergedAgentRunRecord(mapped, record);
+              });
         m_result.reserve(messageCount);
     }
 
@@ -107,19 +109,19 @@ public:
 private:
     void takeAgentRunMessage(const ChatMessage &message, const AgentRunRecord &carried)
     {
-        const auto unplaced = std::find_if(m_records.cbegin(), m_records.cend(), [&](const AgentRunRecord &record) {
-            return !m_seen.contains(effectiveRunID(record)) && RunRecordMerging::agentRunRecordsMatch(record, carried);
-        });
-        if (unplaced == m_records.cend()) {
+        const qsizetype unplaced = m_records.firstSameRun(carried, m_seen);
+        if (unplaced < 0) {
             m_result.append(message);
             return;
         }
-        place(mergedAgentRunRecord(*unplaced, carried), effectiveRunID(*unplaced), message);
+        const AgentRunRecord &record = m_records.records()[unplaced];
+        place(mergedAgentRunRecord(record, carried), effectiveRunID(record), message);
     }
 
     void takeAnswer(const ChatMessage &message)
     {
         const QString sourceID = trimmedText(message.sourceAssistantMessageID);
+        const RunRecordIndex::Text text(message.text);
         const auto mapped = [&](bool unplacedOnly) -> std::optional<AgentRunRecord> {
             const auto usable = [&](const AgentRunRecord &record) {
                 return !unplacedOnly || !m_seen.contains(effectiveRunID(record));
@@ -132,7 +134,8 @@ private:
             const auto byMessage = m_byMessageID.constFind(message.id);
             if (byMessage != m_byMessageID.cend() && usable(*byMessage))
                 return *byMessage;
-            return RunRecordMerging::attachAgentRunRecords(message, !unplacedOnly, m_records, m_seen);
+            const qsizetype byText = m_records.bestAnswerMatch(message, text, !unplacedOnly, m_seen);
+            return byText < 0 ? std::nullopt : std::optional(m_records.records()[byText]);
         };
 
         if (std::optional<AgentRunRecord> claimed = mapped(true)) {
@@ -203,17 +206,16 @@ private:
         QSet<QString> placedAssistantIDs;
         for (const AgentRunRecord &placed : std::as_const(m_placed))
             placedAssistantIDs.insert(assistantIDOf(placed));
+        const RunRecordIndex placed(m_placed.values());
 
         QList<AgentRunRecord> leftovers;
-        for (const AgentRunRecord &record : std::as_const(m_records)) {
+        for (const AgentRunRecord &record : m_records.records()) {
             if (m_seen.contains(effectiveRunID(record)))
                 continue;
             const QString assistantID = assistantIDOf(record);
             if (!assistantID.isEmpty() && placedAssistantIDs.contains(assistantID))
                 continue;
-            const bool matchesPlaced = std::any_of(m_placed.cbegin(), m_placed.cend(),
-                [&](const AgentRunRecord &placed) { return RunRecordMerging::agentRunRecordsMatch(placed, record); });
-            if (!matchesPlaced)
+            if (placed.firstSameRun(record) < 0)
                 leftovers.append(record);
         }
         std::stable_sort(leftovers.begin(), leftovers.end(), RunRecordMerging::agentRunRecordPrecedes);
@@ -232,7 +234,7 @@ private:
         }
     }
 
-    const QList<AgentRunRecord> m_records; // shown inline, de-duplicated, in record order
+    const RunRecordIndex m_records; // shown inline, de-duplicated, in record order
     const QString m_sessionID;
     QHash<QString, AgentRunRecord> m_byAssistantID;
     QHash<QString, AgentRunRecord> m_byMessageID;

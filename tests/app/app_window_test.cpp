@@ -8,6 +8,8 @@
 #include "test_window.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
+#include "window_activation.h"
+#include "writable_state.h"
 
 #include <QMutex>
 #include <QQuickItem>
@@ -227,6 +229,29 @@ TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
             return card && card->property("isCurrent").toBool();
         },
         10s));
+}
+
+// Typing into a window that has just started goes into the composer, with no click first.
+TEST_F(AppWindow, TheComposerHasTheKeyboardOnceTheShellShows)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    auto *input = window->findChild<QQuickItem *>(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    // Other test windows on the display may take the keyboard meanwhile: typed again until it lands.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            vm.composerController().setComposerText(QString());
+            if (!WindowActivation::activate(window) || window->activeFocusItem() != input)
+                return false;
+            QTest::keyClick(window, Qt::Key_H);
+            QTest::keyClick(window, Qt::Key_I);
+            return WritableState(vm).composerInput.text.get() == u"hi"_s;
+        },
+        60s))
+        << "the focus is on "
+        << (window->activeFocusItem() ? qPrintable(window->activeFocusItem()->objectName()) : "nothing");
 }
 
 TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)

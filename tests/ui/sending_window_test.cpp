@@ -51,7 +51,7 @@ protected:
         else
             m_ports.codex->status
                 = CodexConnection::SignedOut{ .binaryPath = *executable, .message = u"Not logged in"_s };
-        m_vm->authController().beginCodexConnectionCheck(false);
+        m_vm->authController().beginCodexConnectionCheck();
         ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get() == signedIn; }));
         settleBackgroundWork();
     }

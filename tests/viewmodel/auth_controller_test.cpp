@@ -154,6 +154,22 @@ TEST_F(SignIn, AnotherRouteOpensTheWindowWithoutClaude)
     EXPECT_TRUE(reloads->statusesShown.contains(u"Ready with Kimi Code"_s)) << "Kimi Code is named first";
 }
 
+// A window that holds its one-shots until its shell's first frame signs in at once, and probes the
+// models (a CLI run per model) only once the frame is drawn.
+TEST_F(SignIn, AHeldModelRefreshWaitsForTheShellsFirstFrame)
+{
+    sessionFeature().holdOneShots();
+    check();
+    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(session().authState.get()));
+    EXPECT_EQ(reloads->count, 1);
+    EXPECT_EQ(ports.scriptedClaude().discoveries, 0);
+    sessionFeature().releaseOneShots();
+    settleBackgroundWork();
+    EXPECT_EQ(ports.scriptedClaude().discoveries, 1);
+    check();
+    EXPECT_EQ(ports.scriptedClaude().discoveries, 2) << "held no more";
+}
+
 TEST_F(SignIn, ASignedInWindowKeepsItsShellWhenTheLoginExpires)
 {
     check();

@@ -68,7 +68,7 @@ TEST(CodexCliPort, ThePickerListsTheModelsOfTheClisCache)
     Services services = ports.services();
     services.codex = std::make_shared<CachedModelsCodex>(context);
     WindowFeatures window(services);
-    window.auth.beginCodexConnectionCheck(false);
+    window.auth.beginCodexConnectionCheck();
     settleBackgroundWork();
 
     // The cache's listed models, newest generation first, instead of the built-in list.

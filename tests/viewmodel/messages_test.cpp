@@ -169,6 +169,35 @@ TEST(Messages, OnlyTheNewestPlanIsCurrent)
     EXPECT_EQ(messages.planRunVisibility().latestPlanLikeRunID, u"q"_s);
 }
 
+// A list shown again is counted from its texts: a message whose text or attachments changed under
+// the same id counts anew, an equal text in storage of its own counts the same.
+TEST(MessageTokenEstimateTest, AListShownAgainIsCountedFromItsTexts)
+{
+    VirtualClock clock;
+    Messages messages;
+    MessageTokenEstimate estimate(messages, clock);
+    const QList<ChatMessage> list = conversation(3);
+    messages.show(list);
+    const qsizetype shown = estimate.value();
+
+    QList<ChatMessage> changed = list;
+    changed[1].text += u" and many more words than before, every one of them counted"_s;
+    messages.show(changed);
+    const qsizetype longer = estimate.value();
+    EXPECT_GT(longer, shown);
+    changed[1].attachmentPaths = { u"/tmp/picture.png"_s };
+    messages.show(changed);
+    EXPECT_GT(estimate.value(), longer);
+
+    messages.show(list);
+    EXPECT_EQ(estimate.value(), shown);
+    QList<ChatMessage> copied = list;
+    for (ChatMessage &message : copied)
+        message.text = QString(message.text.constData(), message.text.size());
+    messages.show(copied);
+    EXPECT_EQ(estimate.value(), shown);
+}
+
 // The token estimate follows a load or a send at once; the updates of a streaming answer move it
 // once, 420 ms after the last of them, and a change that is not streamed replaces the wait.
 TEST(MessageTokenEstimateTest, StreamedUpdatesAreCountedOnceAfterTheLast)

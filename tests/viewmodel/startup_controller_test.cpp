@@ -346,6 +346,97 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     EXPECT_EQ(reloads->count, 0);
 }
 
+// At start the two CLIs' sign-in checks run side by side, and beside the keychain's read. Their
+// answers count once the keychain has answered (a stored Kimi key is a route of its own); a
+// signed-in Claude then opens the window at once, any other answer only once the Codex one is in, so
+// a signed-out Claude opens the window on a connected Codex.
+TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
+{
+    class GatedCodex final : public CodexCLIPort
+    {
+    public:
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        std::atomic_bool asked = false;
+        CodexConnection::Status loginStatus() override
+        {
+            asked = true;
+            gate.wait();
+            return CodexConnection::Connected{ u"/bin/codex"_s, u"Connected with ChatGPT"_s };
+        }
+        QList<ClaudeModelOption> loadCachedModels() override { return {}; }
+        void respondToApproval(const QUuid &, const AgentApprovalRequest::RequestID &, AgentApprovalChoice) override { }
+    };
+    class GatedClaude final : public ClaudeCLIPort
+    {
+    public:
+        explicit GatedClaude(ClaudeCLIService::AuthCheckResult answer)
+            : answer(std::move(answer))
+        { }
+        ClaudeCLIService::AuthCheckResult answer;
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        std::atomic_bool asked = false;
+        ClaudeCLIService::AuthCheckResult checkAuthentication() override
+        {
+            asked = true;
+            gate.wait();
+            return answer;
+        }
+        ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), {} }; }
+        std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+        std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
+    };
+    // A keychain that answers when the test lets it, with no key stored.
+    class GatedKeychain final : public StoredCredentials
+    {
+    public:
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        bool hasKimiAPIKey() override
+        {
+            gate.wait();
+            return StoredCredentials::hasKimiAPIKey();
+        }
+    };
+    for (const bool signedIn : { false, true }) {
+        SCOPED_TRACE(signedIn ? "Claude signed in" : "Claude signed out");
+        auto codex = std::make_shared<GatedCodex>();
+        auto claude = std::make_shared<GatedClaude>(signedIn
+                ? ClaudeCLIService::AuthCheckResult(ClaudeAuth::Authenticated{})
+                : ClaudeCLIService::AuthCheckResult(ClaudeAuth::Unauthenticated{ u"Not logged in."_s }));
+        TestPorts ports;
+        ports.claude = claude;
+        auto keychain = std::make_shared<GatedKeychain>();
+        Services services = ports.services();
+        services.codex = codex;
+        services.credentials = keychain;
+        WindowFeatures window(services);
+        const std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
+        window.startup.startUp();
+        ASSERT_TRUE(waitUntil([&] { return codex->asked && claude->asked; }))
+            << "both CLIs are asked at once, while the keychain is read";
+
+        claude->release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 2; })) << "the Claude check has answered";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Checking>(window.session.state().authState.get()))
+            << "no answer counts before the keychain's";
+        keychain->release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 1; })) << "the keychain has answered";
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()), signedIn);
+        EXPECT_EQ(reloads->count, signedIn ? 1 : 0) << "a signed-out answer waits for the Codex one";
+
+        codex->release.set_value();
+        settleBackgroundWork();
+        EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()));
+        EXPECT_EQ(reloads->count, 1);
+        EXPECT_TRUE(reloads->statusesShown.contains(signedIn ? u"Ready"_s : u"Ready with Codex"_s));
+        EXPECT_TRUE(window.session.state().isCodexConnected.get());
+    }
+}
+
 TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
 {
     CountingWindow window;

@@ -29,13 +29,18 @@ public:
     ClaudeCLIService::ModelDiscoveryResult discovery{ claudeModelCatalog(), std::nullopt };
     std::optional<ClaudeEffort> effort;
     std::atomic_int authChecks = 0;
+    std::atomic_int discoveries = 0;
 
     ClaudeCLIService::AuthCheckResult checkAuthentication() override
     {
         ++authChecks;
         return authResult;
     }
-    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return discovery; }
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override
+    {
+        ++discoveries;
+        return discovery;
+    }
     std::optional<ClaudeEffort> defaultEffort() override { return effort; }
     std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override
     {
@@ -87,7 +92,7 @@ public:
     }
 };
 
-class StoredCredentials final : public CredentialPort
+class StoredCredentials : public CredentialPort
 {
 public:
     std::atomic_bool kimiKey = false;

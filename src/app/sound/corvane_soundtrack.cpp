@@ -6,8 +6,10 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <QWaitCondition>
 
 using namespace std::chrono_literals;
 
@@ -58,11 +60,23 @@ void CorvaneSoundtrack::shutDown()
     m_output.reset();
 }
 
+// The cues the render thread is asked for, in order, and whether it should stop.
+struct CorvaneSoundtrack::RenderQueue {
+    QMutex mutex;
+    QWaitCondition wake;
+    QList<CorvaneSoundCue> cues;
+    bool cancelled = false;
+};
+
 void CorvaneSoundtrack::stopRendering()
 {
     if (!m_renderThread)
         return;
-    m_renderCancelled->store(true);
+    {
+        const QMutexLocker locker(&m_renderQueue->mutex);
+        m_renderQueue->cancelled = true;
+        m_renderQueue->wake.wakeAll();
+    }
     m_renderThread->wait();
     delete m_renderThread;
     m_renderThread = nullptr;
@@ -70,28 +84,47 @@ void CorvaneSoundtrack::stopRendering()
 
 void CorvaneSoundtrack::prepareBuffers()
 {
-    if (m_hasStartedRendering)
+    for (const CorvaneSoundCue cue : SoundCueTable::preparationOrder())
+        requestBuffer(cue);
+}
+
+void CorvaneSoundtrack::requestBuffer(CorvaneSoundCue cue)
+{
+    if (m_buffers.contains(cue) || m_requestedBuffers.contains(cue) || !m_output)
         return;
-    m_hasStartedRendering = true;
-    // Each finished cue comes back to the GUI thread before the next is rendered, so the first
-    // cues of the order are playable while the long ones still render.
-    m_renderThread = QThread::create(
-        [renderer = m_renderer, cancelled = m_renderCancelled, target = QPointer<CorvaneSoundtrack>(this)] {
-            for (const CorvaneSoundCue cue : SoundCueTable::preparationOrder()) {
-                if (cancelled->load())
-                    return;
-                auto buffer = std::make_shared<const RenderedCue>(renderer(cue, sampleRate));
-                if (buffer->frameCount() == 0 || buffer->left.size() != buffer->right.size()
-                    || buffer->frameCount() > qsizetype(std::numeric_limits<quint32>::max()))
-                    continue;
-                QMetaObject::invokeMethod(target, [target, cue, buffer = std::move(buffer)]() mutable {
-                    if (target)
-                        target->storeBuffer(cue, std::move(buffer));
-                });
-            }
-        });
-    m_renderThread->setObjectName(QStringLiteral("CorvaneSoundRender"));
-    m_renderThread->start(QThread::LowPriority);
+    m_requestedBuffers.insert(cue);
+    if (!m_renderThread) {
+        m_renderQueue = std::make_shared<RenderQueue>();
+        // Each finished cue comes back to the GUI thread before the next is rendered, so a short cue
+        // asked for after a long one waits for that one only.
+        m_renderThread = QThread::create(
+            [renderer = m_renderer, queue = m_renderQueue, target = QPointer<CorvaneSoundtrack>(this)] {
+                for (;;) {
+                    CorvaneSoundCue cue;
+                    {
+                        QMutexLocker locker(&queue->mutex);
+                        while (queue->cues.isEmpty() && !queue->cancelled)
+                            queue->wake.wait(&queue->mutex);
+                        if (queue->cancelled)
+                            return;
+                        cue = queue->cues.takeFirst();
+                    }
+                    auto buffer = std::make_shared<const RenderedCue>(renderer(cue, sampleRate));
+                    if (buffer->frameCount() == 0 || buffer->left.size() != buffer->right.size()
+                        || buffer->frameCount() > qsizetype(std::numeric_limits<quint32>::max()))
+                        continue;
+                    QMetaObject::invokeMethod(target, [target, cue, buffer = std::move(buffer)]() mutable {
+                        if (target)
+                            target->storeBuffer(cue, std::move(buffer));
+                    });
+                }
+            });
+        m_renderThread->setObjectName(QStringLiteral("CorvaneSoundRender"));
+        m_renderThread->start(QThread::LowPriority);
+    }
+    const QMutexLocker locker(&m_renderQueue->mutex);
+    m_renderQueue->cues.append(cue);
+    m_renderQueue->wake.wakeAll();
 }
 
 void CorvaneSoundtrack::storeBuffer(CorvaneSoundCue cue, SoundOutput::Buffer buffer)
@@ -100,6 +133,23 @@ void CorvaneSoundtrack::storeBuffer(CorvaneSoundCue cue, SoundOutput::Buffer buf
     Q_EMIT bufferPrepared(cue);
     if (cue == CorvaneSoundCue::spaceFieldBed && m_spaceFieldHolders > 0)
         refreshSpaceFieldBed(2.4);
+    const std::chrono::milliseconds now = m_clock.monotonicNow();
+    if (cue == CorvaneSoundCue::seismicCharge && m_previewAskedAt) {
+        if (now - *std::exchange(m_previewAskedAt, std::nullopt) <= pendingPlayLimit)
+            previewSeismicCharge();
+    }
+    // The one-shots that waited for this buffer, in the order they were asked for.
+    QList<PendingPlay> waited;
+    m_pendingPlays.removeIf([&](const PendingPlay &pending) {
+        if (pending.cue != cue)
+            return false;
+        waited.append(pending);
+        return true;
+    });
+    for (const PendingPlay &pending : std::as_const(waited)) {
+        if (now - pending.askedAt <= pendingPlayLimit)
+            play(pending.cue, pending.volume);
+    }
 }
 
 bool CorvaneSoundtrack::ensureEngineRunning()
@@ -131,9 +181,14 @@ void CorvaneSoundtrack::scheduleOn(int player, CorvaneSoundCue cue, float volume
 
 void CorvaneSoundtrack::play(CorvaneSoundCue cue, float volume)
 {
-    if (!SoundSettings::storedSoundEnabled() || cue == CorvaneSoundCue::spaceFieldBed)
+    if (!SoundSettings::storedSoundEnabled() || cue == CorvaneSoundCue::spaceFieldBed || !m_output)
         return;
-    if (!m_buffers.contains(cue) || !ensureEngineRunning())
+    if (!m_buffers.contains(cue)) {
+        requestBuffer(cue);
+        m_pendingPlays.append({ cue, volume, m_clock.monotonicNow() });
+        return;
+    }
+    if (!ensureEngineRunning())
         return;
     // Six voices in rotation: a seventh overlapping cue cuts off the oldest.
     const int voice = m_nextOneShotVoice;
@@ -164,6 +219,8 @@ void CorvaneSoundtrack::playCompletionChime(const QString &identity)
 void CorvaneSoundtrack::playSeismicCharge(NewChatWarpIntensity intensity)
 {
     if (!m_buffers.contains(CorvaneSoundCue::seismicCharge)) {
+        // Made for the next lift-off; this one takes the send cue.
+        requestBuffer(CorvaneSoundCue::seismicCharge);
         play(CorvaneSoundCue::messageSend, 1.0f);
         return;
     }
@@ -191,8 +248,13 @@ void CorvaneSoundtrack::playSeismicCharge(NewChatWarpIntensity intensity)
 
 void CorvaneSoundtrack::previewSeismicCharge()
 {
-    if (!SoundSettings::storedSoundEnabled() || !m_buffers.contains(CorvaneSoundCue::seismicCharge)
-        || !ensureEngineRunning())
+    if (!m_buffers.contains(CorvaneSoundCue::seismicCharge)) {
+        // Played once made, as a one-shot asked for early is.
+        requestBuffer(CorvaneSoundCue::seismicCharge);
+        m_previewAskedAt = m_clock.monotonicNow();
+        return;
+    }
+    if (!SoundSettings::storedSoundEnabled() || !ensureEngineRunning())
         return;
     scheduleOn(SoundOutput::seismicPlayer, CorvaneSoundCue::seismicCharge, 0.8f, false);
 }

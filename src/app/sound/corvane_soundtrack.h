@@ -21,9 +21,12 @@ class QThread;
 
 // The application's one sound engine: the short cues of a conversation, the completion chime, the
 // seismic charge of a sent message's lift-off and the ambient bed with its cockpit chatter under
-// the new-chat stage. Every cue is synthesized once per process into 48 kHz stereo buffers, off
-// the GUI thread; playback only hands prepared buffers to the output. Everything here runs on the
-// GUI thread; every delay goes through the clock.
+// the new-chat stage. A cue is synthesized once per process into 48 kHz stereo buffers, off the GUI
+// thread, when it is first wanted: a one-shot asked for before its buffer is ready plays once it is
+// (if that is within half a second), the bed starts once its buffer is ready, and the charge is
+// made when a space field begins (a stage a message may lift off from is on screen), so nothing is
+// synthesized at start that the first screen does not play. Playback only hands prepared buffers to
+// the output. Everything here runs on the GUI thread; every delay goes through the clock.
 class CorvaneSoundtrack final : public QObject
 {
     Q_OBJECT
@@ -40,10 +43,14 @@ public:
         Clock &clock, std::unique_ptr<SoundOutput> output, Renderer renderer = {}, QObject *parent = nullptr);
     ~CorvaneSoundtrack() override;
 
-    // Starts rendering every cue on a thread of its own; only the first call does anything.
+    // How long a one-shot asked for before its buffer was ready may wait for it.
+    static constexpr std::chrono::milliseconds pendingPlayLimit{ 500 };
+
+    // Renders every cue not rendered or asked for yet, in the preparation order.
     void prepareBuffers();
-    // A one-shot cue at a volume (1 is the cue's own level); silent while sound is off or before
-    // the cue is rendered.
+    // A one-shot cue at a volume (1 is the cue's own level); silent while sound is off. A cue not
+    // rendered yet is rendered now and plays when ready, unless that takes longer than
+    // pendingPlayLimit.
     void play(CorvaneSoundCue cue, float volume);
     // The chime of one finished answer: once per identity, and not within 0.9 s of the last one.
     void playCompletionChime(const QString &identity);
@@ -78,6 +85,9 @@ Q_SIGNALS:
     void bufferPrepared(CorvaneSoundCue cue);
 
 private:
+    // Asks the render thread for the cue's buffer, once per cue; the thread starts with the first.
+    void requestBuffer(CorvaneSoundCue cue);
+    struct RenderQueue;
     bool ensureEngineRunning();
     void scheduleOn(int player, CorvaneSoundCue cue, float volume, bool looping);
     void setPlayerVolume(int player, float volume);
@@ -103,9 +113,16 @@ private:
     std::array<float, SoundOutput::playerCount> m_playerVolumes{ 1, 1, 1, 1, 1, 1, 1, 1 };
     int m_nextOneShotVoice = 0;
     bool m_hasConnectedNodes = false;
-    bool m_hasStartedRendering = false;
     QThread *m_renderThread = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_renderCancelled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<RenderQueue> m_renderQueue;
+    QSet<CorvaneSoundCue> m_requestedBuffers;
+    struct PendingPlay {
+        CorvaneSoundCue cue;
+        float volume;
+        std::chrono::milliseconds askedAt;
+    };
+    QList<PendingPlay> m_pendingPlays;
+    std::optional<std::chrono::milliseconds> m_previewAskedAt; // a preview of the charge waits for it
 
     bool m_isBedPlaying = false;
     int m_spaceFieldHolders = 0;

@@ -39,6 +39,8 @@ void CorvaneSoundtrack::beginSpaceField()
     m_bedRetireTask.cancel();
     m_bedRetireTask = {};
     ++m_spaceFieldHolders;
+    // A stage a message may lift off from is on screen: its charge is made for the send.
+    requestBuffer(CorvaneSoundCue::seismicCharge);
     if (m_spaceFieldHolders == 1) {
         ++m_spaceFieldGeneration;
         // The end of a running duck picks the bed up.
@@ -77,7 +79,12 @@ void CorvaneSoundtrack::setBedLevel(float target, double fadeSeconds)
     m_bedRampTask.cancel();
     m_bedRampTask = {};
     if (target > 0.0f) {
-        if (!m_buffers.contains(CorvaneSoundCue::spaceFieldBed) || !ensureEngineRunning())
+        // The bed starts once its buffer is made (storeBuffer refreshes it).
+        if (!m_buffers.contains(CorvaneSoundCue::spaceFieldBed)) {
+            requestBuffer(CorvaneSoundCue::spaceFieldBed);
+            return;
+        }
+        if (!ensureEngineRunning())
             return;
         if (!m_isBedPlaying) {
             scheduleOn(SoundOutput::bedPlayer, CorvaneSoundCue::spaceFieldBed, 0.0f, true);

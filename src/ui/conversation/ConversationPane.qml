@@ -29,6 +29,9 @@ Item {
     // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
     property ProjectFolderChooser folderChooser: null
 
+    // A pane made for a chat hands the keyboard to its composer: typing goes into the message.
+    Component.onCompleted: slot.composer.focusInput()
+
     NewChatProjectSelectorModel {
         id: projectSelector
 

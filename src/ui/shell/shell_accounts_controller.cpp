@@ -155,7 +155,7 @@ void ShellAccountsController::verifyClaudeAuthentication()
 
 void ShellAccountsController::beginCodexConnectionCheck()
 {
-    m_inputs.auth.beginCodexConnectionCheck(false);
+    m_inputs.auth.beginCodexConnectionCheck();
 }
 
 QString ShellAccountsController::composerText() const

@@ -175,6 +175,7 @@ void WebTranscriptCoordinator::applyConversationSwitch()
     m_state.activeConversationID = m_content.conversationID;
     m_state.openingAnimationConversationID = m_content.conversationID;
     m_state.hasCompletedInitialConversationRender = false;
+    m_state.hasShownActiveConversation = false;
     m_state.openingAnimationHasRenderedInitialLoad = false;
     m_state.openingAnimationGraceDeadline = QDateTime();
     m_state.isPinnedToBottom = true;
@@ -247,6 +248,15 @@ void WebTranscriptCoordinator::decideRender(const RenderKey &key, const std::opt
     }
     if (previous && *previous == key) {
         checkScrollToken();
+        return;
+    }
+    // Until the page has drawn anything of the conversation on show, a render of it in flight is
+    // drawn before a newer one starts: an opening thread's load brings more in steps (its latest
+    // messages, the whole window, its runs), and a page started over at each step would show
+    // nothing until the last. The newer render starts once the page reports this one drawn.
+    if (m_state.isRenderInFlight && !m_state.hasShownActiveConversation && !stableUnchanged && previous
+        && previous->messagesCount > 0 && previous->conversationID == key.conversationID) {
+        m_state.hasDeferredRender = true;
         return;
     }
     m_state.lastRenderKey = key;

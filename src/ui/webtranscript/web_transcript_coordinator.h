@@ -81,6 +81,10 @@ public:
         std::optional<PendingRender> pendingRender;
         bool isRenderInFlight = false;
         bool hasLoadedPage = false;
+        // The page has drawn a render with messages of the conversation on show.
+        bool hasShownActiveConversation = false;
+        // A newer render waits for the one in flight to be drawn (see decideRender).
+        bool hasDeferredRender = false;
         std::optional<QString> openingAnimationConversationID;
         bool openingAnimationHasRenderedInitialLoad = false;
         QDateTime openingAnimationGraceDeadline;

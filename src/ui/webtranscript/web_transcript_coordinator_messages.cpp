@@ -88,8 +88,12 @@ void WebTranscriptCoordinator::handle(const PageMessages::RenderReady &message)
     m_state.isRenderInFlight = false;
     if (key.messagesCount > 0) {
         m_state.hasCompletedInitialConversationRender = true;
+        if (key.conversationID == m_state.activeConversationID)
+            m_state.hasShownActiveConversation = true;
         markOpeningAnimationRendered(key.conversationID);
     }
+    if (std::exchange(m_state.hasDeferredRender, false))
+        scheduleUpdate();
     if (m_state.deferredPresentationEntrance && m_webView) {
         const bool force = *m_state.deferredPresentationEntrance;
         m_state.deferredPresentationEntrance.reset();
@@ -197,5 +201,6 @@ void WebTranscriptCoordinator::handleRenderProcessTerminated()
     m_state.pendingRender.reset();
     m_state.hasLoadedPage = false;
     m_state.isRenderInFlight = false;
+    m_state.hasDeferredRender = false;
     scheduleUpdate();
 }

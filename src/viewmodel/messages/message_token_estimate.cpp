@@ -22,9 +22,19 @@ void MessageTokenEstimate::recalculate()
     m_pending.cancel();
     m_pending = {};
     qsizetype total = 0;
-    for (const ChatMessage &message : m_messages.list())
-        total += ReplyPreviews::messageTextTokenEstimate(message.text)
-            + ReplyPreviews::attachmentTokenEstimate(message.attachmentPaths);
+    QHash<QString, Share> shares;
+    shares.reserve(m_messages.list().size());
+    for (const ChatMessage &message : m_messages.list()) {
+        const auto known = m_shareByMessageID.constFind(message.id);
+        const bool unchanged = known != m_shareByMessageID.cend() && known->text.constData() == message.text.constData()
+            && known->text.size() == message.text.size() && known->attachmentPaths == message.attachmentPaths;
+        const qsizetype tokens = unchanged ? known->tokens
+                                           : ReplyPreviews::messageTextTokenEstimate(message.text)
+                + ReplyPreviews::attachmentTokenEstimate(message.attachmentPaths);
+        shares.insert(message.id, Share{ message.text, message.attachmentPaths, tokens });
+        total += tokens;
+    }
+    m_shareByMessageID = std::move(shares);
     m_value = total;
     Q_EMIT recalculated(m_value);
 }

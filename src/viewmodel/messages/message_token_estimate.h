@@ -2,14 +2,19 @@
 
 #include "viewmodel/base/task_handle.h"
 
+#include <QHash>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 class Clock;
 class Messages;
 
 // How many tokens the conversation's messages hold, estimated from their texts and attachments.
 // A load, a send or a removal recomputes it at once; the many updates of an answer streaming in
-// recompute it once, 420 ms after the last of them. GUI thread.
+// recompute it once, 420 ms after the last of them. Each message's share is kept with the text it was
+// made from, so a recomputation reads again only the messages whose text is no longer the very same
+// string (a thread shown anew with its runs keeps most of its texts). GUI thread.
 class MessageTokenEstimate : public QObject
 {
     Q_OBJECT
@@ -37,4 +42,10 @@ private:
     Clock &m_clock;
     qsizetype m_value = 0;
     TaskHandle m_pending;
+    struct Share {
+        QString text; // held, so that an unchanged text is known by its storage
+        QStringList attachmentPaths;
+        qsizetype tokens = 0;
+    };
+    QHash<QString, Share> m_shareByMessageID;
 };

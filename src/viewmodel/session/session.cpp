@@ -83,6 +83,18 @@ void Session::markStarted()
     m_state.initialized = true;
 }
 
+void Session::holdOneShots()
+{
+    m_state.holdsOneShots = true;
+}
+
+void Session::releaseOneShots()
+{
+    if (!std::exchange(m_state.holdsOneShots, false))
+        return;
+    Q_EMIT oneShotsReleased();
+}
+
 void Session::announceSignOut()
 {
     Q_EMIT signingOut();

@@ -46,6 +46,14 @@ public:
     bool isStarted() const { return m_state.initialized; }
     void markStarted();
 
+    // A window holds its background one-shots (the model list's probes, thread titles: CLI runs the
+    // first screen does not show) until its shell's first frame is drawn, so they do not compete with
+    // the start for the machine. holdOneShots() says it does, releaseOneShots() lets them go
+    // (oneShotsReleased()); a session whose window never holds them (a feature's tests) holds nothing.
+    void holdOneShots();
+    void releaseOneShots();
+    bool holdsOneShots() const { return m_state.holdsOneShots; }
+
     // The window went back to signed out: the work in flight stops (signingOut()), then every
     // feature drops what it holds of the user's threads, runs and requests (signedOut()).
     void announceSignOut();
@@ -54,6 +62,7 @@ public:
     SessionState &legacyState() { return m_state; }
 
 Q_SIGNALS:
+    void oneShotsReleased();
     void signingOut();
     void signedOut();
 

@@ -36,4 +36,6 @@ struct SessionState {
 
     // Start-up has run (it runs once).
     bool initialized = false;
+    // The window holds its background one-shots until its shell's first frame (see Session).
+    bool holdsOneShots = false;
 };

@@ -33,7 +33,12 @@ AuthController::AuthController(Usage &usage, const Conversation &conversation, M
     , m_threads(threads)
     , m_settings(settings)
     , m_window(window)
-{ }
+{
+    QObject::connect(&m_session, &Session::oneShotsReleased, window, [this] {
+        if (std::exchange(m_modelRefreshHeld, false))
+            refreshModelLists();
+    });
+}
 
 bool AuthController::hasFallbackRoute() const
 {
@@ -48,6 +53,14 @@ QString AuthController::fallbackRouteName() const
 
 void AuthController::checkClaudeAuthentication()
 {
+    startClaudeAuthenticationCheck([this](const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn) {
+        applyClaudeAuthentication(result, wasSignedIn);
+    });
+}
+
+void AuthController::startClaudeAuthenticationCheck(
+    std::function<void(const ClaudeCLIService::AuthCheckResult &, bool wasSignedIn)> answered)
+{
     m_usage.abandonAuthRetry();
     m_loginPollingTask.cancel();
     m_loginPollingTask = {};
@@ -60,8 +73,8 @@ void AuthController::checkClaudeAuthentication()
 
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->checkAuthentication(); },
-        [this, wasSignedIn](
-            ClaudeCLIService::AuthCheckResult result) { applyClaudeAuthentication(result, wasSignedIn); });
+        [wasSignedIn, answered = std::move(answered)](
+            ClaudeCLIService::AuthCheckResult result) { answered(result, wasSignedIn); });
 }
 
 void AuthController::applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn)
@@ -227,7 +240,7 @@ void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
                     return;
                 if (std::holds_alternative<CodexConnection::Connected>(status)) {
                     m_codexLoginPollingTask = {};
-                    beginCodexConnectionCheck(false);
+                    beginCodexConnectionCheck();
                 } else if (std::holds_alternative<CodexConnection::BinaryMissing>(status)
                     || failedChecks + 1 >= claudeLoginPollLimit) {
                     if (m_codexLoginPollingTask == task)
@@ -250,29 +263,74 @@ void AuthController::recheckSignInsOnActivation()
     m_lastActivationRecheck = now;
     const SessionState &session = m_session.state();
     if (!session.isCodexConnected.get() && !m_codexLoginPollingTask.isRunning())
-        beginCodexConnectionCheck(false);
+        beginCodexConnectionCheck();
     if ((!m_session.isSignedIn() || session.providersNeedingAuth.get().contains(AIProvider::Claude))
         && !m_loginPollingTask)
         verifyClaudeAuthentication();
 }
 
-void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
+namespace {
+
+// The Codex check's work off the GUI thread: the login status, and the cached models once connected.
+std::pair<CodexConnection::Status, QList<ClaudeModelOption>> codexStatusAndModels(CodexCLIPort &codex)
+{
+    const CodexConnection::Status status = codex.loginStatus();
+    const QList<ClaudeModelOption> models = std::holds_alternative<CodexConnection::Connected>(status)
+        ? codex.loadCachedModels()
+        : QList<ClaudeModelOption>();
+    return std::pair(status, models);
+}
+
+} // namespace
+
+void AuthController::beginCodexConnectionCheck()
 {
     m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
     BackgroundJob::run(
-        m_window,
-        [codex = m_services.codex] {
-            const CodexConnection::Status status = codex->loginStatus();
-            const QList<ClaudeModelOption> models = std::holds_alternative<CodexConnection::Connected>(status)
-                ? codex->loadCachedModels()
-                : QList<ClaudeModelOption>();
-            return std::pair(status, models);
-        },
-        [this, thenCheckClaude](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
+        m_window, [codex = m_services.codex] { return codexStatusAndModels(*codex); },
+        [this](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
             applyCodexConnectionStatus(checked.first, checked.second);
-            if (thenCheckClaude)
-                checkClaudeAuthentication();
         });
+}
+
+std::shared_ptr<StartupSignIn> AuthController::startStartupSignIn()
+{
+    auto signIn = std::make_shared<StartupSignIn>();
+    m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
+    BackgroundJob::run(
+        m_window, [codex = m_services.codex] { return codexStatusAndModels(*codex); },
+        [this, signIn](std::pair<CodexConnection::Status, QList<ClaudeModelOption>> checked) {
+            signIn->codex = std::move(checked);
+            applyStartupSignIn(*signIn);
+        });
+    startClaudeAuthenticationCheck([this, signIn](const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn) {
+        signIn->claude = result;
+        signIn->claudeWasSignedIn = wasSignedIn;
+        applyStartupSignIn(*signIn);
+    });
+    return signIn;
+}
+
+void AuthController::releaseStartupSignIn(const std::shared_ptr<StartupSignIn> &signIn)
+{
+    signIn->released = true;
+    applyStartupSignIn(*signIn);
+}
+
+void AuthController::applyStartupSignIn(StartupSignIn &signIn)
+{
+    if (!signIn.released)
+        return;
+    if (signIn.codex && !signIn.codexApplied) {
+        signIn.codexApplied = true;
+        applyCodexConnectionStatus(signIn.codex->first, signIn.codex->second);
+    }
+    // A signed-in Claude opens the window whatever Codex answers.
+    if (signIn.claude && !signIn.claudeApplied
+        && (signIn.codexApplied || std::holds_alternative<ClaudeAuth::Authenticated>(*signIn.claude))) {
+        signIn.claudeApplied = true;
+        applyClaudeAuthentication(*signIn.claude, signIn.claudeWasSignedIn);
+    }
 }
 
 void AuthController::applyCodexConnectionStatus(
@@ -309,6 +367,11 @@ void AuthController::applyCodexConnectionStatus(
 
 void AuthController::refreshModelLists()
 {
+    // Each model is probed with a run of the CLI: after the shell's first frame.
+    if (m_session.holdsOneShots()) {
+        m_modelRefreshHeld = true;
+        return;
+    }
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->discoverModels(); },
         [this](ClaudeCLIService::ModelDiscoveryResult discovered) { applyModelDiscovery(discovered); });

@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class Messages;
 class Session;
@@ -28,6 +29,17 @@ class Usage;
 //
 // CLI checks run on worker threads; their results come back to the GUI thread while the window
 // lives (the window object is the guard).
+// The answers of the start-up's sign-in checks, held until the start-up releases them (see
+// AuthController::startStartupSignIn). GUI thread.
+struct StartupSignIn {
+    bool released = false;
+    std::optional<std::pair<CodexConnection::Status, QList<ClaudeModelOption>>> codex;
+    bool codexApplied = false;
+    std::optional<ClaudeCLIService::AuthCheckResult> claude;
+    bool claudeWasSignedIn = false;
+    bool claudeApplied = false;
+};
+
 class AuthController
 {
 public:
@@ -55,8 +67,15 @@ public:
     void recheckSignInsOnActivation();
     static constexpr std::chrono::seconds activationRecheckInterval{ 3 };
 
-    // Shows that the Codex check runs and starts it; the Claude check follows when asked for.
-    void beginCodexConnectionCheck(bool thenCheckClaude);
+    // The start-up's sign-in: both CLIs are asked at once, as soon as the window starts (each takes a
+    // second or so to start); their answers are held until the start-up has restored what they
+    // depend on (the hosted routes' credentials, the model) and released them, and are then applied
+    // in order: the Codex status, then the Claude answer. A signed-in Claude does not wait for the
+    // Codex status; any other answer does, as a signed-out Claude falls back to a connected Codex.
+    std::shared_ptr<StartupSignIn> startStartupSignIn();
+    void releaseStartupSignIn(const std::shared_ptr<StartupSignIn> &signIn);
+    // Shows that the Codex check runs and starts it.
+    void beginCodexConnectionCheck();
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
     // Rediscovers the Claude models in the background and applies them. A discovery that could not
@@ -90,6 +109,12 @@ public:
     static constexpr std::chrono::seconds claudeLoginPollInterval{ 2 };
 
 private:
+    // checkClaudeAuthentication, handing the answer to `answered` (with whether the window was
+    // signed in when the check began).
+    void startClaudeAuthenticationCheck(
+        std::function<void(const ClaudeCLIService::AuthCheckResult &, bool wasSignedIn)> answered);
+    // Applies what a released start-up sign-in holds and may apply now.
+    void applyStartupSignIn(StartupSignIn &signIn);
     void applyClaudeAuthentication(const ClaudeCLIService::AuthCheckResult &result, bool wasSignedIn);
     void pollClaudeLogin(TaskHandle task, int failedChecks);
     void pollCodexLogin(TaskHandle task, int failedChecks);
@@ -108,6 +133,7 @@ private:
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
     TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
+    bool m_modelRefreshHeld = false; // a refresh asked for while the session held one-shots
     TaskHandle m_modelRefreshRetryTask; // the discovery again after one that reached no API
     std::optional<std::chrono::milliseconds> m_lastActivationRecheck; // monotonic
 };

@@ -65,6 +65,9 @@ void StartupController::startUp()
     m_metadata.load();
     m_threads.loadSidebarCustomizations();
 
+    // The CLIs are asked now, beside the keychain; their answers wait for the steps below.
+    m_signIn = m_auth.startStartupSignIn();
+
     // The keychain may take a while to answer (a locked keychain asks the user first), so it is
     // read off the GUI thread, with the CLI's own settings file; the remaining steps follow in
     // their order when both are in.
@@ -92,13 +95,13 @@ void StartupController::finishStartUp(
     m_settings.restoreModelChoice(cliEffort);
     m_settings.applyThreadModelSettings(m_conversation.state().selectedThreadID.get().value_or(QString()));
 
-    m_auth.beginCodexConnectionCheck(true);
+    m_auth.releaseStartupSignIn(m_signIn);
 }
 
 void StartupController::handleActiveAccountChanged(AccountProvider provider)
 {
     if (provider == AccountProvider::Codex)
-        m_auth.beginCodexConnectionCheck(false);
+        m_auth.beginCodexConnectionCheck();
     else
         m_auth.verifyClaudeAuthentication();
     awaitUsageRefreshThenRequest(0);

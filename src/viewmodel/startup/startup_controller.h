@@ -13,6 +13,7 @@ class Usage;
 class Threads;
 class Session;
 class AuthController;
+struct StartupSignIn;
 class PermissionRequestController;
 class TranscriptSyncController;
 class Runs;
@@ -23,8 +24,9 @@ class Conversation;
 
 // The window's start-up, once, when its content is first shown: the permission bridge's folders
 // and change notification, the stored settings in a fixed order, the sidebar customizations and
-// thread-metadata.json, the hosted routes' credentials, the model and effort, and then the Codex
-// check that leads to the first Claude sign-in check and the first session list. Also the
+// thread-metadata.json, the hosted routes' credentials, the model and effort, and then the answers
+// of the Codex and Claude sign-in checks (asked for at once, beside the keychain) that lead to the
+// first session list. Also the
 // reaction to an account switch and the teardown of what would outlive the window.
 class StartupController
 {
@@ -67,4 +69,5 @@ private:
     TranscriptSyncController &m_transcripts;
     Runs &m_runs;
     QObject *m_window;
+    std::shared_ptr<StartupSignIn> m_signIn; // the start-up's sign-in, released once it may apply
 };

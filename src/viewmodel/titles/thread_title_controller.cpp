@@ -50,6 +50,9 @@ ThreadTitleController::ThreadTitleController(const Session &session, const Setti
         if (m_settings.state().isAutomaticThreadTitlesEnabled.get() && !previous)
             generateThreadTitles(m_threads.state().folders.get());
     });
+    // Titles are CLI runs the first screen does not need: held until the shell's first frame.
+    QObject::connect(&m_session, &Session::oneShotsReleased, window,
+        [this] { generateThreadTitles(m_threads.state().folders.get()); });
 }
 
 void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder> &folders)
@@ -57,7 +60,8 @@ void ThreadTitleController::generateThreadTitles(const QList<ClaudeThreadFolder>
     TitleState &titles = m_state;
     if (!m_services.threadTitles || !m_settings.state().isAutomaticThreadTitlesEnabled.get())
         return;
-    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()))
+    if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get())
+        || m_session.holdsOneShots())
         return;
     if (titles.threadTitleGenerationTask)
         return;

@@ -453,9 +453,19 @@ void AppViewModel::startCodexTerminalLogin()
     m_authController->startCodexTerminalLogin();
 }
 
+void AppViewModel::holdOneShotsUntilShellDrawn()
+{
+    m_sessionFeature->holdOneShots();
+}
+
+void AppViewModel::markShellDrawn()
+{
+    m_sessionFeature->releaseOneShots();
+}
+
 void AppViewModel::beginCodexConnectionCheck()
 {
-    m_authController->beginCodexConnectionCheck(false);
+    m_authController->beginCodexConnectionCheck();
 }
 
 void AppViewModel::recheckSignInsOnActivation()

@@ -116,6 +116,12 @@ public:
     // The window became active: sign-ins made meanwhile outside the application are read again.
     Q_INVOKABLE void recheckSignInsOnActivation();
 
+    // The window's background one-shots (CLI runs its first screen does not show: the model list's
+    // probes, thread titles) wait until the window says its shell's first frame is drawn, once it
+    // has said it holds them.
+    void holdOneShotsUntilShellDrawn();
+    void markShellDrawn();
+
     SessionViewModel *session() const { return m_session; }
     ModelsViewModel *models() const { return m_models; }
     SettingsViewModel *settings() const { return m_settings; }

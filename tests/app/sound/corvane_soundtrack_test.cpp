@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -129,9 +131,8 @@ TEST_F(Soundtrack, OneShots_RotateThroughSixVoices_AndCapTheirVolume)
     }
 }
 
-TEST_F(Soundtrack, Play_IsSilentForTheBedWithSoundOffBeforeRenderingOrWithoutAnOutput)
+TEST_F(Soundtrack, Play_IsSilentForTheBedWithSoundOffOrWithoutAnOutput)
 {
-    soundtrack->play(CorvaneSoundCue::messageSend, 1.0f); // not rendered yet
     prepare();
     soundtrack->play(CorvaneSoundCue::spaceFieldBed, 1.0f);
     output->available = false;
@@ -143,6 +144,50 @@ TEST_F(Soundtrack, Play_IsSilentForTheBedWithSoundOffBeforeRenderingOrWithoutAnO
     setDefault(SoundSettings::enabledKey, true);
     soundtrack->play(CorvaneSoundCue::messageSend, 1.0f);
     EXPECT_EQ(scheduledCues(), QList{ CorvaneSoundCue::messageSend });
+}
+
+// Nothing is synthesized until it is wanted: a one-shot asked for before its buffer is made plays
+// once it is, unless that took longer than half a second.
+TEST_F(Soundtrack, Play_BeforeItsBufferIsMade_PlaysOnceItIsReady)
+{
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    auto renders = std::make_shared<std::atomic_int>(0);
+    auto recording = std::make_unique<RecordingOutput>();
+    RecordingOutput *played = recording.get();
+    CorvaneSoundtrack lazy(clock, std::move(recording), [gate, renders](CorvaneSoundCue cue, double rate) {
+        gate.wait();
+        ++*renders;
+        return standIn(cue, rate);
+    });
+    lazy.play(CorvaneSoundCue::messageSend, 1.0f);
+    lazy.play(CorvaneSoundCue::runStopped, 1.0f);
+    lazy.play(CorvaneSoundCue::messageSend, 0.5f);
+    EXPECT_TRUE(played->scheduled.isEmpty());
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return lazy.hasBuffer(CorvaneSoundCue::runStopped); }));
+    ASSERT_EQ(played->scheduled.size(), 3);
+    EXPECT_EQ(played->scheduled[0].frames, framesOf(CorvaneSoundCue::messageSend));
+    EXPECT_EQ(played->scheduled[1].frames, framesOf(CorvaneSoundCue::messageSend));
+    EXPECT_EQ(played->scheduled[2].frames, framesOf(CorvaneSoundCue::runStopped));
+    EXPECT_EQ(*renders, 2) << "each cue once, and only the cues asked for";
+
+    // Asked for, then ready too late to be the answer to what asked.
+    std::promise<void> slowRelease;
+    std::shared_future<void> slowGate = slowRelease.get_future().share();
+    auto slowRecording = std::make_unique<RecordingOutput>();
+    RecordingOutput *slowPlayed = slowRecording.get();
+    CorvaneSoundtrack slow(clock, std::move(slowRecording), [slowGate](CorvaneSoundCue cue, double rate) {
+        slowGate.wait();
+        return standIn(cue, rate);
+    });
+    slow.play(CorvaneSoundCue::responseComplete, 1.0f);
+    clock.advance(CorvaneSoundtrack::pendingPlayLimit + 1ms);
+    slowRelease.set_value();
+    ASSERT_TRUE(waitUntil([&] { return slow.hasBuffer(CorvaneSoundCue::responseComplete); }));
+    EXPECT_TRUE(slowPlayed->scheduled.isEmpty());
+    slow.play(CorvaneSoundCue::responseComplete, 1.0f);
+    EXPECT_EQ(slowPlayed->scheduled.size(), 1) << "ready now: played at once";
 }
 
 TEST_F(Soundtrack, CompletionChime_ChimesOncePerIdentityAndNotTwiceWithin900ms)

@@ -101,6 +101,38 @@ TEST_F(CoordinatorDecisions, GrowthPatchesOnAReadyPageAndAfterTheRenderInFlight)
     EXPECT_FALSE(state().isRenderInFlight);
 }
 
+// An opening thread's load brings its messages in steps: each render in flight is drawn before the
+// next starts, until the page shows the thread; from then on a newer render starts at once.
+TEST_F(CoordinatorDecisions, UntilTheThreadIsDrawnARenderInFlightIsDrawnBeforeANewerOne)
+{
+    update();
+    const RenderKey first = *state().lastRenderKey;
+    m_content.messages.append(message(u"U2"_s, ChatMessage::Role::User, u"More"_s));
+    update();
+    EXPECT_EQ(*state().lastRenderKey, first) << "the render in flight goes on";
+    acceptRender();
+    ASSERT_TRUE(waitUntil([&] { return state().lastRenderKey->messagesCount == 3; }))
+        << "the newer render starts once the first is drawn";
+    EXPECT_TRUE(state().isRenderInFlight);
+    acceptRender();
+
+    m_content.messages.append(message(u"A2"_s, ChatMessage::Role::Assistant, u"Sure"_s));
+    update();
+    m_content.messages.append(message(u"U3"_s, ChatMessage::Role::User, u"Again"_s));
+    update();
+    EXPECT_EQ(state().lastRenderKey->messagesCount, 5) << "a shown thread's newer render overtakes";
+    acceptRender();
+    EXPECT_FALSE(state().isRenderInFlight);
+
+    // Another thread is a new opening: its first render is drawn first too.
+    m_content.conversationID = u"T2"_s;
+    m_content.renderCacheIdentity = u"T2"_s;
+    update();
+    m_content.messages.removeLast();
+    update();
+    EXPECT_EQ(state().lastRenderKey->messagesCount, 5);
+}
+
 TEST_F(CoordinatorDecisions, AKeyOnlyChangeDuringARenderKeepsTheRendersKey)
 {
     update();

@@ -149,6 +149,43 @@ TEST_F(PageScriptTest, Entrances_HoldTheirFirstFrameAndLeaveNothingInEffect)
     }
 }
 
+// A revealed word, run or block is legible in the first frame of its reveal (its motion may go on):
+// opaque and coloured enough to read, blurred by no more than a pixel; with filters and without.
+TEST_F(PageScriptTest, AnswerReveal_IsLegibleFromItsFirstFrame)
+{
+    show(RichThread::content({}, true));
+    const char *const reveals[]
+        = { "cv-assistant-reveal-word", "cv-assistant-reveal-run", "cv-assistant-reveal-block" };
+    for (const bool plainEffects : { false, true }) {
+        for (const char *reveal : reveals) {
+            const QVariantMap first = evaluate(uR"((function (reveal, plain) {
+                document.documentElement.classList.remove("cv-reduce-motion");
+                document.documentElement.classList.toggle("cv-plain-effects", plain);
+                const element = document.createElement("span");
+                element.className = reveal + " cv-assistant-reveal-active";
+                element.textContent = "Legible";
+                document.querySelector(".transcript").appendChild(element);
+                const animations = element.getAnimations();
+                animations.forEach((animation) => { animation.pause(); animation.currentTime = 0; });
+                const style = getComputedStyle(element);
+                const blur = /blur\(([\d.]+)px\)/.exec(style.filter);
+                const alpha = /rgba\([^)]*,\s*([\d.]+)\)/.exec(style.color);
+                const seen = { animations: animations.length, opacity: parseFloat(style.opacity),
+                    blur: blur ? parseFloat(blur[1]) : 0, alpha: alpha ? parseFloat(alpha[1]) : 1 };
+                element.remove();
+                return seen;
+            })(%1, %2))"_s.arg(TranscriptDocument::scriptLiteral(QString::fromLatin1(reveal)),
+                                                   plainEffects ? u"true"_s : u"false"_s))
+                                          .toMap();
+            const std::string where = std::string(reveal) + (plainEffects ? " (plain)" : "");
+            ASSERT_GT(first.value(u"animations"_s).toInt(), 0) << where;
+            EXPECT_GE(first.value(u"opacity"_s).toDouble(), 0.6) << where;
+            EXPECT_GE(first.value(u"alpha"_s).toDouble(), 0.6) << where;
+            EXPECT_LE(first.value(u"blur"_s).toDouble(), 1.0) << where;
+        }
+    }
+}
+
 TEST_F(PageScriptTest, ThinkingOrb_DrawsAndMoves)
 {
     show(RichThread::content({}, true));
