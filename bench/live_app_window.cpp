@@ -12,6 +12,7 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
 
@@ -41,7 +42,7 @@ void LiveAppWindow::prepareApplication(bool transcriptPage)
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, transcriptPage);
+    UserDefaults::setValue(Preferences::webTranscriptEnabled.key, transcriptPage);
 }
 
 std::expected<std::unique_ptr<LiveAppWindow>, QString> LiveAppWindow::open(

@@ -9,6 +9,7 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
@@ -175,8 +176,8 @@ int measureWindowStart(int argc, char **argv)
     QGuiApplication app(argc, argv);
     StartupProcess::setUpApplication();
     // Every session of the history is listed: no age or count limit.
-    UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
-    UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
+    UserDefaults::setValue(Preferences::threadMaxAgeDays.key, 0);
+    UserDefaults::setValue(Preferences::threadMaxPrimaryThreads.key, 100000);
 
     StartupProcess::MainWindow main = StartupProcess::openMainWindow(StartupProcess::signedInServices());
     if (!main.window)

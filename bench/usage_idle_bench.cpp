@@ -20,6 +20,7 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "usage/claude_data_loader.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
@@ -171,7 +172,7 @@ int main(int argc, char **argv)
     }
     BenchCorpus::useCorpus(corpus);
     qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
-    UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
+    UserDefaults::setValue(Preferences::threadMaxAgeDays.key, 0);
 
     // The process's accounts as the app has them (the accounts section of the page is theirs),
     // without the CLI update checks, which would ask the npm registry.

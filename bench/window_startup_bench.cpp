@@ -5,6 +5,7 @@
 #include "storage/thread_listing.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
@@ -71,8 +72,8 @@ bool prepareWarmCorpus()
         // The window's settings live in the scratch home too.
         qputenv("XDG_CONFIG_HOME", qgetenv("HOME") + "/.config");
         // Every session of the corpus is listed: no age or count limit.
-        UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
-        UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
+        UserDefaults::setValue(Preferences::threadMaxAgeDays.key, 0);
+        UserDefaults::setValue(Preferences::threadMaxPrimaryThreads.key, 100000);
         for (const ClaudeThreadFolder &folder : ClaudeStorageService::loadThreadSummaries()) {
             for (const ClaudeThreadSummary &thread : folder.threads)
                 g_listed += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "app/app_update_service.h"
 
 #include "json/json_access.h"
-#include "platform/user_defaults.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>
@@ -20,7 +20,7 @@ namespace {
 
 QString feedSetting()
 {
-    return UserDefaults::value(AppUpdateService::feedAddressKey).value_or(QVariant()).toString();
+    return Preferences::instance().value(Preferences::appUpdateFeedAddress);
 }
 
 constexpr qint64 largestFeed = 64 * 1024;

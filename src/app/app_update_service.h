@@ -40,7 +40,6 @@ class AppUpdateService : public QObject
     Q_PROPERTY(bool isUpdateFeedConfigured READ isUpdateFeedConfigured CONSTANT)
 
 public:
-    static constexpr QLatin1StringView feedAddressKey{ "SUFeedURL" };
     static constexpr std::chrono::seconds probeInterval{ 900 };
     static constexpr std::chrono::seconds minimumProbeSpacing{ 300 };
 

@@ -1,7 +1,5 @@
 #include "storage/model_picker_lists.h"
 
-#include "platform/user_defaults.h"
-
 using namespace Qt::StringLiterals;
 
 namespace ModelPickerLists {
@@ -40,22 +38,6 @@ QStringList shortlistIDs(const QString &favorites, const QString &recents)
             ids.append(recent);
     }
     return ids;
-}
-
-QString storedValue(QLatin1StringView key)
-{
-    const std::optional<QVariant> stored = UserDefaults::value(key);
-    if (!stored)
-        return {};
-    // The INI backend reads an unquoted "a,b" back as a list.
-    if (stored->typeId() == QMetaType::QStringList)
-        return stored->toStringList().join(u',');
-    return stored->toString();
-}
-
-void recordRecentModel(const QString &modelID)
-{
-    UserDefaults::setValue(recentsKey, updatedRecents(modelID, storedValue(recentsKey)));
 }
 
 } // namespace ModelPickerLists

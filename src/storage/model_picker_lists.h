@@ -5,7 +5,7 @@
 
 // The model picker's favourites and recents: two settings, each one string of model ids joined with
 // ",". Favourites are kept oldest star first; recents newest first, at most six. The list arithmetic
-// is pure; the reads and writes go through UserDefaults on the GUI thread.
+// is pure; the values are read and written through the view model's Preferences.
 namespace ModelPickerLists {
 
 inline constexpr QLatin1StringView favoritesKey{ "tarnwick.modelPicker.favorites" };
@@ -27,14 +27,5 @@ QString toggledFavorites(const QString &modelID, const QString &favorites);
 // The Favorites source: every favourite in stored order, then each recent that is not a
 // favourite, in stored order (a repeated recent shows as often as it is stored).
 QStringList shortlistIDs(const QString &favorites, const QString &recents);
-
-// The stored value of one of the two keys; the empty string when the key is missing. A value that
-// the settings file holds as a list (written by hand without quotes) reads as its pieces joined
-// with ",".
-QString storedValue(QLatin1StringView key);
-
-// Records `modelID` as the newest recent in the application's settings. Called once per send that
-// adds the user's message to the conversation.
-void recordRecentModel(const QString &modelID);
 
 } // namespace ModelPickerLists

@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "process_test_support.h"
 #include "test_environment.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
@@ -39,7 +40,7 @@ protected:
         // mock keeps waiting for their answer. The corpus is as old as the day it was written: the
         // app, on the real clock, lists it with no visibility age.
         copyCorpusToHome();
-        UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
+        UserDefaults::setValue(Preferences::threadMaxAgeDays.key, 0);
         const QString home = TestEnvironment::scratchHome();
         TestEnvironment::writeFile(home + u"/.claude.json"_s,
             R"({"oauthAccount": {"accountUuid": "00000000-0000-4000-8000-000000000001",

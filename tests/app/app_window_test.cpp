@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 #include "window_activation.h"
@@ -192,7 +193,7 @@ TEST_F(AppWindow, TheShellsPartsLiveWhileTheShellIsShown)
 TEST_F(AppWindow, SignedInWindowListsTheThreadsOfBothAgents)
 {
     copyCorpusToHome();
-    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+    UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
     vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open();
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
@@ -297,9 +298,9 @@ TEST_F(AppWindow, AnUpdateInTheFeedShowsTheButtonThatOffersIt)
         EXPECT_EQ(LoopbackHttpServer::path(head), u"/corvane/feed.json"_s);
         return LoopbackHttpServer::Reply{ 200, R"({"version":"99.1","url":"http://127.0.0.1/corvane/99.1"})" };
     });
-    UserDefaults::setValue(AppUpdateService::feedAddressKey, feed.address() + u"/corvane/feed.json"_s);
+    UserDefaults::setValue(Preferences::appUpdateFeedAddress.key, feed.address() + u"/corvane/feed.json"_s);
     open();
-    UserDefaults::remove(AppUpdateService::feedAddressKey);
+    UserDefaults::remove(Preferences::appUpdateFeedAddress.key);
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
 

@@ -6,6 +6,7 @@
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/git/git_panel_view_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -30,7 +31,7 @@ protected:
     {
         repo.write(u"notes.txt"_s, tenLines);
         repo.commitAll(u"First"_s);
-        UserDefaults::setValue(ComposingContextController::lastActiveProjectPathKey, repo.root());
+        UserDefaults::setValue(Preferences::lastActiveProjectPath.key, repo.root());
     }
     ~GitInWindow() override
     {

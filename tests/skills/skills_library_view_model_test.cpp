@@ -5,6 +5,7 @@
 #include "skills/installed_skill_library.h"
 #include "test_environment.h"
 #include "ui/skills/skills_library_view_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -381,7 +382,7 @@ TEST_F(SkillsLibrary, Links_OpenOnlyUsableAddresses)
     load();
     m_viewModel.openSource(recommended(u"gh-fix-ci"_s)->id);
     m_viewModel.openLearnMore();
-    UserDefaults::setValue(SkillsLibraryViewModel::learnMoreKey, u"javascript:alert(1)"_s);
+    UserDefaults::setValue(Preferences::skillsLearnMoreAddress.key, u"javascript:alert(1)"_s);
     EXPECT_FALSE(m_viewModel.hasLearnMoreURL());
     m_viewModel.openLearnMore();
     EXPECT_EQ(m_platform.openedURLs,

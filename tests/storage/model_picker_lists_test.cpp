@@ -1,7 +1,4 @@
-#include "platform/user_defaults.h"
 #include "storage/model_picker_lists.h"
-
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -62,31 +59,6 @@ TEST(ModelPickerLists, ShortlistIsFavouritesThenRecentsThatAreNotFavourites)
     EXPECT_EQ(shortlistIDs(u"b,a"_s, u"a,c,b,d"_s), (QStringList{ u"b"_s, u"a"_s, u"c"_s, u"d"_s }));
     EXPECT_EQ(shortlistIDs({}, u"c,a,c"_s), (QStringList{ u"c"_s, u"a"_s, u"c"_s }));
     EXPECT_EQ(shortlistIDs(u"a,a"_s, {}), (QStringList{ u"a"_s, u"a"_s }));
-}
-
-// The stored form is one string joined with ","; it survives the settings file and a restart.
-TEST(ModelPickerLists, RecordingStoresTheJoinedStringInTheSettings)
-{
-    EXPECT_EQ(storedValue(recentsKey), QString());
-    recordRecentModel(u"claude-sonnet-5-5"_s);
-    recordRecentModel(u"gpt-6.1-sol"_s);
-    recordRecentModel(u"claude-sonnet-5-5"_s);
-
-    const QSettings settings(UserDefaults::organization, UserDefaults::application);
-    const QVariant stored = settings.value(recentsKey);
-    EXPECT_EQ(stored.typeId(), QMetaType::QString);
-    EXPECT_EQ(stored.toString(), u"claude-sonnet-5-5,gpt-6.1-sol"_s);
-    EXPECT_EQ(storedValue(recentsKey), u"claude-sonnet-5-5,gpt-6.1-sol"_s);
-}
-
-// A value written into the settings file by hand, without quotes, reads back as a list.
-TEST(ModelPickerLists, HandWrittenListReadsAsTheSameIds)
-{
-    {
-        QSettings settings(UserDefaults::organization, UserDefaults::application);
-        settings.setValue(favoritesKey, QStringList{ u"a"_s, u"b"_s });
-    }
-    EXPECT_EQ(storedValue(favoritesKey), u"a,b"_s);
 }
 
 } // namespace

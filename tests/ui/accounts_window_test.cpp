@@ -12,6 +12,7 @@
 #include "ui/shell/window_parts.h"
 #include "usage/claude_session_usage.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "virtual_clock.h"
@@ -344,7 +345,7 @@ TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccou
     Services services = m_ports.services();
     services.clock = &Clock::system();
     m_vm = std::make_unique<AppViewModel>(services);
-    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+    UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
     object
         = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
     ASSERT_TRUE(object);

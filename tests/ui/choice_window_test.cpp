@@ -6,6 +6,7 @@
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 #include "window_driver.h"
@@ -149,7 +150,7 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_EQ(requests.first().value(u"model"_s).toString(), picked.cliArgument);
     EXPECT_EQ(requests.first().value(u"output_config"_s).toObject().value(u"effort"_s).toString(), rawValue(lowest));
-    EXPECT_TRUE(ModelPickerLists::storedValue(ModelPickerLists::recentsKey).startsWith(picked.id));
+    EXPECT_TRUE(Preferences::instance().value(Preferences::modelPickerRecents).startsWith(picked.id));
 }
 
 // Codex is not connected in this window: its source offers the sign-in, which raises Codex's

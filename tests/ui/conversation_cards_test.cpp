@@ -10,6 +10,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/run_views/follow_up.h"
+#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ class NativePane : public testing::Test
 protected:
     NativePane()
     {
-        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+        UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         ConversationState &conversation = WritableState(vm).conversation;
         // A run starts only in a project folder that exists.

@@ -11,6 +11,7 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 #include "window_driver.h"
 
@@ -71,7 +72,7 @@ TEST_P(ListedThread, SelectingAListedThreadShowsItsMessages)
 {
     const bool pageEnabled = GetParam();
     if (!pageEnabled)
-        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+        UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     copyCorpusToHome();
     vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
     open(vm);
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(, ListedThread, testing::Values(true, false),
 // message arrives; loading older messages keeps the former first message at the top.
 TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
 {
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+    UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     open(vm);
     WritableState(vm).conversation.isComposingNewThread.set(true);
     QList<ChatMessage> messages;
@@ -299,7 +300,7 @@ TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
 {
     // A running card of no run the window holds shows its answer only in the native list.
     if (GetParam() == AnswerShape::RunCard)
-        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+        UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     open(vm);
     WritableState(vm).conversation.isComposingNewThread.set(true);
     ChatMessage question;
@@ -667,7 +668,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
 // mock holds the rest of the answer after the table until the test has read it from the page.
 TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
 {
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, true);
+    UserDefaults::setValue(Preferences::webTranscriptEnabled.key, true);
     const QString shown
         = u"# Release plan\n\n1. Build the packages\n   - check the signatures\n2. Publish the notes\n\n"
           u"| Step | Owner |\n|:--|--:|\n| Build | Ada |\n"_s;
@@ -903,7 +904,7 @@ class LiveConversationLists : public LiveConversation, public testing::WithParam
 // items, two done. The mock holds the answer after the list until the test has seen the card.
 TEST_P(LiveConversationLists, ARunsToDoListShowsAboveTheComposer)
 {
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, GetParam());
+    UserDefaults::setValue(Preferences::webTranscriptEnabled.key, GetParam());
     const auto todo = [](const QString &content, const QString &status) {
         return QJsonObject{ { u"content"_s, content }, { u"status"_s, status }, { u"activeForm"_s, content } };
     };
@@ -948,7 +949,7 @@ INSTANTIATE_TEST_SUITE_P(, LiveConversationLists, testing::Bool(),
 // edited file and the final answer, formatted.
 TEST_F(LiveConversation, TheNativeListShowsARunsTimeline)
 {
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+    UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"write"_s, u"--write-name"_s, u"notes.txt"_s, u"--final-text"_s,
         u"## Written\n\nThe **notes** are in `notes.txt`."_s }));
     ASSERT_NO_FATAL_FAILURE(type(u"Write the notes"_s));

@@ -5,6 +5,7 @@
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/shell/timeline_host_feed.h"
+#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -126,7 +127,7 @@ TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
 {
     const bool pageEnabled = GetParam();
     if (!pageEnabled)
-        UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, false);
+        UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     TestPorts ports;
     AppViewModel vm{ ports.services() };
     TimelineHostFeed timeline{ vm };

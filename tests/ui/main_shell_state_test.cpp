@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 #include "ui/shell/relative_age.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/shell_geometry.h"
 
@@ -51,12 +52,12 @@ TEST(MainShellState, StoredSidebarWidthIsClampedAndSharedByEveryWindow)
     // Undocked, the notch bar holds the list and the content keeps the whole width.
     EXPECT_FALSE(first.showsDockedSidebar());
     EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 0);
-    UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+    UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
     EXPECT_TRUE(first.showsDockedSidebar());
-    UserDefaults::setValue(ShellGeometry::chatSidebarWidthKey, 250);
+    UserDefaults::setValue(Preferences::chatSidebarWidth.key, 250);
     EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 340);
     EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 350);
-    UserDefaults::setValue(ShellGeometry::chatSidebarWidthKey, 900);
+    UserDefaults::setValue(Preferences::chatSidebarWidth.key, 900);
     EXPECT_DOUBLE_EQ(first.dockedSidebarInset(), 510);
 
     // A drag starts from the clamped width and is seen by the other window at each step.
@@ -66,7 +67,7 @@ TEST(MainShellState, StoredSidebarWidthIsClampedAndSharedByEveryWindow)
     EXPECT_DOUBLE_EQ(second.dockedSidebarWidth(), 480);
     EXPECT_GE(secondChanged.count(), 1);
     first.dragChatSidebarResizer(-1000);
-    EXPECT_DOUBLE_EQ(UserDefaults::value(ShellGeometry::chatSidebarWidthKey)->toDouble(), 340);
+    EXPECT_DOUBLE_EQ(UserDefaults::value(Preferences::chatSidebarWidth.key)->toDouble(), 340);
     first.endChatSidebarResizerDrag();
     EXPECT_FALSE(first.isChatSidebarDragging());
     first.dragChatSidebarResizer(10.5);

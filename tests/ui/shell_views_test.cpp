@@ -9,6 +9,7 @@
 #include "ui/shell/window_parts.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/git/git_panel_view_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/shell_geometry.h"
@@ -168,7 +169,7 @@ class ShellWindow : public testing::Test
 protected:
     void SetUp() override
     {
-        UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, true);
+        UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
         shell = loader.createFromData(imports
                 + "MainShellView { required property AppViewModel vm; required property WindowParts windowParts; "
                   "viewModel: vm; parts: windowParts }",
@@ -198,7 +199,7 @@ protected:
     }
     double storedSidebarWidth() const
     {
-        return UserDefaults::value(ShellGeometry::chatSidebarWidthKey).value_or(QVariant()).toDouble();
+        return UserDefaults::value(Preferences::chatSidebarWidth.key).value_or(QVariant()).toDouble();
     }
 
     TestPorts ports;

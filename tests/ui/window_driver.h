@@ -5,6 +5,7 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"
@@ -38,7 +39,7 @@ protected:
     // user's, kept across restarts).
     void open(AppViewModel &viewModel, bool docked = true)
     {
-        UserDefaults::setValue(ShellGeometry::chatSidebarDockedKey, docked);
+        UserDefaults::setValue(Preferences::chatSidebarDocked.key, docked);
         object = loader.create(
             QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
         ASSERT_TRUE(object);

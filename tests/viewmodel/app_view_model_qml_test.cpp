@@ -5,6 +5,7 @@
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
@@ -216,6 +217,6 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         { { u"vm"_s, QVariant::fromValue(&vm) } });
     ASSERT_TRUE(view);
     EXPECT_EQ(steerChanged.count(), 1);
-    EXPECT_TRUE(UserDefaults::boolValue(Settings::steerQueueingKey, false));
+    EXPECT_TRUE(UserDefaults::boolValue(Preferences::steerQueueing.key, false));
     EXPECT_EQ(state.preferences.selectedEffort.get(), ClaudeEffort::Low);
 }

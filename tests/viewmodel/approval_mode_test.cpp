@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "stream_features.h"
 #include "test_ports.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QSignalSpy>
 
@@ -17,7 +18,10 @@ struct Approvals {
     RequestsViewModel &face = features.requestsFace;
 
     ToolPermissionMode mode() { return features.settings.state().selectedPermissionMode.get(); }
-    QString stored() const { return UserDefaults::value(Settings::permissionModeKey).value_or(QVariant()).toString(); }
+    QString stored() const
+    {
+        return UserDefaults::value(Preferences::permissionMode.key).value_or(QVariant()).toString();
+    }
 };
 
 } // namespace

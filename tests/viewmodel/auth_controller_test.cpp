@@ -6,6 +6,7 @@
 #include "session_reload_counter.h"
 #include "test_ports.h"
 #include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "wait_until.h"
@@ -243,7 +244,7 @@ TEST_F(SignIn, ADiscoveryThatReachesNoApiKeepsTheModelsAndTheChoiceAndProbesAgai
     const QList<ClaudeModelOption> before = preferences().availableModels.get();
     settingsFeature().chooseModel(u"claude-sonnet-5-5"_s);
     ASSERT_EQ(
-        UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString(), u"claude-sonnet-5-5"_s);
+        UserDefaults::value(Preferences::selectedModelID.key).value_or(QVariant()).toString(), u"claude-sonnet-5-5"_s);
     ClaudeModelOption haiku;
     for (const ClaudeModelOption &model : claudeModelCatalog()) {
         if (model.id == u"claude-haiku-5-5"_s)
@@ -256,7 +257,7 @@ TEST_F(SignIn, ADiscoveryThatReachesNoApiKeepsTheModelsAndTheChoiceAndProbesAgai
     EXPECT_EQ(preferences().availableModels.get(), before);
     EXPECT_EQ(preferences().selectedModelID.get(), u"claude-sonnet-5-5"_s);
     EXPECT_EQ(
-        UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString(), u"claude-sonnet-5-5"_s);
+        UserDefaults::value(Preferences::selectedModelID.key).value_or(QVariant()).toString(), u"claude-sonnet-5-5"_s);
 
     // The server is back: the next probes find only Haiku.
     ports.scriptedClaude().discovery = { { haiku }, std::nullopt };

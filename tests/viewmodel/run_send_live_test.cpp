@@ -7,6 +7,7 @@
 #include "viewmodel/run_control/run_cleanup_controller.h"
 #include "viewmodel/run_control/runs_view_model.h"
 #include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/settings/preferences.h"
 #include "writable_state.h"
 
 #include <QDirIterator>
@@ -67,7 +68,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     send(u"Reply with PONG"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
     EXPECT_EQ(state.messages.list().size(), 2) << "the user's message and the run's card at once";
-    EXPECT_EQ(ModelPickerLists::parseIDList(ModelPickerLists::storedValue(ModelPickerLists::recentsKey)),
+    EXPECT_EQ(ModelPickerLists::parseIDList(Preferences::instance().value(Preferences::modelPickerRecents)),
         QStringList{ state.preferences.selectedModelID.get() })
         << "a send that shows the user's message makes its model the newest recent";
     ASSERT_TRUE(waitForRunsToEnd());

@@ -3,6 +3,7 @@
 #include "test_ports.h"
 #include "thread_features.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 
 #include <QJsonDocument>
@@ -67,8 +68,8 @@ TEST_F(UserSettings, AModelKeepsTheEffortAmongItsOwn)
 
     features.settings.selectModel(u"no-medium"_s);
     EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::High) << "no medium: the model's last effort";
-    EXPECT_EQ(stored(Settings::selectedModelIDKey), u"no-medium"_s);
-    EXPECT_EQ(stored(Settings::selectedEffortKey), u"high"_s);
+    EXPECT_EQ(stored(Preferences::selectedModelID.key), u"no-medium"_s);
+    EXPECT_EQ(stored(Preferences::selectedEffort.key), u"high"_s);
     EXPECT_EQ(threadSettings(u"t1"_s), (ThreadModelSettings{ u"no-medium"_s, u"high"_s }));
 
     features.settings.selectEffort(ClaudeEffort::Low);
@@ -101,9 +102,9 @@ TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
     conversation().selectedThreadID.set(u"t1"_s);
     EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
     EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::High) << "the model moved it off medium";
-    EXPECT_EQ(stored(Settings::selectedModelIDKey), u"wide"_s)
+    EXPECT_EQ(stored(Preferences::selectedModelID.key), u"wide"_s)
         << "bringing back a thread's choice does not change the choice for new chats";
-    EXPECT_EQ(stored(Settings::selectedEffortKey), u"max"_s);
+    EXPECT_EQ(stored(Preferences::selectedEffort.key), u"max"_s);
 
     // A Codex model while Codex is not connected stays unselected; the entry's effort still applies.
     ThreadModelSettingsStore::storeThreadModelSettings(u"t3"_s, { u"gpt-5.5"_s, u"low"_s });
@@ -141,26 +142,26 @@ TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
 
 TEST_F(UserSettings, StoresEveryAssignmentOfTheToggles)
 {
-    UserDefaults::remove(Settings::steerQueueingKey);
+    UserDefaults::remove(Preferences::steerQueueing.key);
     features.settings.setSteerQueueingEnabled(true);
-    EXPECT_EQ(stored(Settings::steerQueueingKey), u"true"_s) << "an unchanged value is stored too";
+    EXPECT_EQ(stored(Preferences::steerQueueing.key), u"true"_s) << "an unchanged value is stored too";
 
     features.settings.setPermissionMode(ToolPermissionMode::Plan);
     EXPECT_EQ(preferences().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
     features.settings.setPermissionMode(ToolPermissionMode::Ask);
     EXPECT_EQ(preferences().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
-    EXPECT_EQ(stored(Settings::permissionModeKey), u"ask"_s);
+    EXPECT_EQ(stored(Preferences::permissionMode.key), u"ask"_s);
 
     conversation().activeFolderProjectPath.set(u"/work/app"_s);
     conversation().activeFolderProjectPath.set(std::nullopt);
-    EXPECT_EQ(stored(ComposingContextController::lastActiveProjectPathKey), u"/work/app"_s);
+    EXPECT_EQ(stored(Preferences::lastActiveProjectPath.key), u"/work/app"_s);
 }
 
 TEST_F(UserSettings, VisibilityLimitsAreClampedAndReloadTheListOnceStarted)
 {
     features.settings.setThreadVisibilityMaxAgeDays(-3);
     EXPECT_EQ(preferences().threadVisibilityMaxAgeDays.get(), 0);
-    EXPECT_EQ(stored(Settings::maxAgeDaysKey), u"0"_s);
+    EXPECT_EQ(stored(Preferences::threadMaxAgeDays.key), u"0"_s);
     EXPECT_EQ(sessionReloads(), 0) << "not before start-up";
 
     features.session.markStarted();
@@ -168,6 +169,6 @@ TEST_F(UserSettings, VisibilityLimitsAreClampedAndReloadTheListOnceStarted)
     EXPECT_EQ(preferences().threadVisibilityMaxPrimaryThreads.get(), 0);
     EXPECT_EQ(sessionReloads(), 1);
     features.settings.setThreadVisibilityMaxPrimaryThreads(0);
-    EXPECT_EQ(stored(Settings::maxPrimaryThreadsKey), u"0"_s);
+    EXPECT_EQ(stored(Preferences::threadMaxPrimaryThreads.key), u"0"_s);
     EXPECT_EQ(sessionReloads(), 1) << "the same value again stores it and does not reload";
 }

@@ -6,6 +6,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/handoff_link_controller.h"
 #include "viewmodel/threads/sidebar_controller.h"
@@ -84,9 +85,8 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     EXPECT_EQ(status(), u"Added project notes"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
     EXPECT_EQ(vm->conversation.state().activeFolderProjectPath.get(), notes);
-    EXPECT_EQ(UserDefaults::value(ComposingContextController::lastActiveProjectPathKey).value_or(QVariant()).toString(),
-        notes);
-    EXPECT_EQ(stored(SidebarController::userAddedFolderProjectPathsKey), QStringList{ notes });
+    EXPECT_EQ(UserDefaults::value(Preferences::lastActiveProjectPath.key).value_or(QVariant()).toString(), notes);
+    EXPECT_EQ(stored(Preferences::userAddedFolderProjectPaths.key), QStringList{ notes });
     ASSERT_EQ(sidebar().folders.get().size(), 1);
     EXPECT_EQ(sidebar().folders.get().first().projectPath, notes);
 
@@ -111,8 +111,8 @@ TEST_F(SidebarProjects, AHiddenFolderIsRestoredToTheFront)
     vm->threads.addProjectToSidebar(web);
     EXPECT_EQ(status(), u"Restored project web"_s);
     EXPECT_TRUE(sidebar().hiddenFolderProjectPaths.isEmpty());
-    EXPECT_TRUE(stored(SidebarController::hiddenFolderProjectPathsKey).isEmpty());
-    EXPECT_EQ(stored(SidebarController::folderOrderKey), (QStringList{ web, u"/a"_s }));
+    EXPECT_TRUE(stored(Preferences::hiddenFolderProjectPaths.key).isEmpty());
+    EXPECT_EQ(stored(Preferences::folderOrder.key), (QStringList{ web, u"/a"_s }));
 }
 
 TEST_F(SidebarProjects, APathThatIsNoFolderOnlySaysSo)

@@ -6,6 +6,7 @@
 #include "test_ports.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/startup/startup_controller.h"
 #include "viewmodel/threads/sidebar_controller.h"
@@ -231,18 +232,18 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
-        UserDefaults::remove(Settings::selectedEffortKey);
+        UserDefaults::remove(Preferences::selectedEffort.key);
         if (test.storedEffort)
-            UserDefaults::setValue(Settings::selectedEffortKey, *test.storedEffort);
-        UserDefaults::setValue(Settings::selectedModelIDKey, test.model);
+            UserDefaults::setValue(Preferences::selectedEffort.key, *test.storedEffort);
+        UserDefaults::setValue(Preferences::selectedModelID.key, test.model);
         CountingWindow window;
         window.ports.scriptedClaude().effort = test.cliEffort;
         window.ports.credentials->kimiKey = test.kimiKey;
         window.startUp();
         EXPECT_EQ(window.state().preferences.selectedModelID.get(), test.model);
         EXPECT_EQ(window.state().preferences.selectedEffort.get(), test.expected);
-        EXPECT_EQ(
-            UserDefaults::value(Settings::selectedEffortKey).value_or(QVariant()).toString(), rawValue(test.expected));
+        EXPECT_EQ(UserDefaults::value(Preferences::selectedEffort.key).value_or(QVariant()).toString(),
+            rawValue(test.expected));
     }
 }
 
@@ -254,7 +255,7 @@ TEST(StartUp, RestoresAStoredKimiModalChoiceWhileItsCredentialsAreStored)
     for (const bool stored : { true, false }) {
         for (const bool discoveryFails : { false, true }) {
             SCOPED_TRACE(testing::Message() << "stored " << stored << ", discovery fails " << discoveryFails);
-            UserDefaults::setValue(Settings::selectedModelIDKey, u"kimi-modal-k3"_s);
+            UserDefaults::setValue(Preferences::selectedModelID.key, u"kimi-modal-k3"_s);
             CountingWindow window;
             window.ports.credentials->kimiModal = stored;
             if (discoveryFails)
@@ -273,7 +274,7 @@ TEST(StartUp, RestoresAStoredKimiModalChoiceWhileItsCredentialsAreStored)
                 stored);
         }
     }
-    UserDefaults::remove(Settings::selectedModelIDKey);
+    UserDefaults::remove(Preferences::selectedModelID.key);
 }
 
 TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
@@ -283,14 +284,14 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     stored.threads[u"titled"_s].customTitle = u"Mine"_s;
     stored.threads[u"gauntlet"_s].isGauntletEnabled = true;
     ASSERT_TRUE(ThreadMetadataFile::save(stored));
-    UserDefaults::setValue(SidebarController::threadTitleOverridesKey,
+    UserDefaults::setValue(Preferences::threadTitleOverrides.key,
         QVariantMap{ { u"generated"_s, u"Old"_s }, { u"titled"_s, u"Old"_s }, { u"plain"_s, u"  Kept title "_s },
             { u"blank"_s, u"  "_s } });
     UserDefaults::setValue(
-        SidebarController::folderTitleOverridesKey, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
+        Preferences::folderTitleOverrides.key, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
     UserDefaults::setValue(
-        SidebarController::userAddedFolderProjectPathsKey, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
-    UserDefaults::setValue(SidebarController::folderOrderKey, QStringList{ u"/z"_s, u"/a"_s });
+        Preferences::userAddedFolderProjectPaths.key, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
+    UserDefaults::setValue(Preferences::folderOrder.key, QStringList{ u"/z"_s, u"/a"_s });
 
     CountingWindow window;
     window.startUp();
@@ -303,7 +304,7 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
     EXPECT_FALSE(saved.threads.value(u"generated"_s).customTitle);
     EXPECT_FALSE(saved.threads.contains(u"blank"_s));
     EXPECT_EQ(state.metadata.gauntletEnabledContextKeys.get(), QSet<QString>{ u"thread:gauntlet"_s });
-    EXPECT_EQ(UserDefaults::textMap(SidebarController::threadTitleOverridesKey).keys().size(), 3)
+    EXPECT_EQ(UserDefaults::textMap(Preferences::threadTitleOverrides.key).keys().size(), 3)
         << "the override of a thread with a generated title is dropped, the others stay";
     EXPECT_EQ(state.sidebar.folderTitleOverrides, (QHash<QString, QString>{ { u"/p"_s, u"Project"_s } }))
         << "an entry that is not a text is left out, the others kept";

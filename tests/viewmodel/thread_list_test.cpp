@@ -3,6 +3,7 @@
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/messages/message_list_model.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 
 #include <QSignalSpy>
@@ -194,7 +195,7 @@ TEST_F(ThreadList, CorpusThreads_SubagentsArchiveAndHiddenFolders)
     window->threads.archiveThread(archived);
     EXPECT_EQ(window->session.state().statusText.get(), u"Thread archived"_s);
     // A folder the user hid, as the stored customizations say.
-    UserDefaults::setTextList(SidebarController::hiddenFolderProjectPathsKey, { subagent->projectPath });
+    UserDefaults::setTextList(Preferences::hiddenFolderProjectPaths.key, { subagent->projectPath });
     window->threads.loadSidebarCustomizations();
     reload(*window);
     QSet<QString> listed;

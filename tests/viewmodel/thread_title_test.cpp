@@ -6,6 +6,7 @@
 #include "storage/thread_metadata_file.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/titles/thread_title_controller.h"
 
 #include <QMutex>
@@ -362,7 +363,7 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
     window->features.settings.setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     EXPECT_TRUE(scripted->calls().isEmpty());
-    EXPECT_FALSE(UserDefaults::boolValue(Settings::automaticTitlesKey, true));
+    EXPECT_FALSE(UserDefaults::boolValue(Preferences::automaticThreadTitles.key, true));
 
     state.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
     window->features.settings.setAutomaticThreadTitlesEnabled(true); // starts a pass over ids[0]

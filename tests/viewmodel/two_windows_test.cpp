@@ -7,6 +7,7 @@
 #include "viewmodel/run_control/run_view_queries.h"
 #include "viewmodel/run_control/runs_view_model.h"
 #include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/settings/preferences.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(TwoWindows, NoWindowUndoesWhatTheOtherSaved)
     EXPECT_EQ(saved.threads.value(ids[0]).customTitle, u"Named in A"_s);
     EXPECT_EQ(saved.threads.value(ids[1]).customTitle, u"Named in B"_s);
     EXPECT_EQ(saved.threads.value(ids[2]).isArchived, true);
-    const QHash<QString, QString> overrides = UserDefaults::textMap(SidebarController::threadTitleOverridesKey);
+    const QHash<QString, QString> overrides = UserDefaults::textMap(Preferences::threadTitleOverrides.key);
     EXPECT_EQ(overrides.value(ids[0]), u"Named in A"_s);
     EXPECT_EQ(overrides.value(ids[1]), u"Named in B"_s);
 

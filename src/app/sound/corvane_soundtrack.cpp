@@ -2,7 +2,7 @@
 
 #include "app/sound/audio_sink_output.h"
 #include "app/sound/cue_synthesis.h"
-#include "platform/user_defaults.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,8 +40,7 @@ CorvaneSoundtrack::CorvaneSoundtrack(
         connect(application, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { setApplicationActive(state == Qt::ApplicationActive); });
     }
-    connect(
-        &UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this] { handleDefaultsChange(); });
+    connect(&Preferences::instance(), &Preferences::changed, this, [this] { handleDefaultsChange(); });
     connect(m_output.get(), &SoundOutput::configurationChanged, this, [this] { handleEngineConfigurationChange(); });
 }
 

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The user's sound settings (written by the settings screen, read afresh on every call here).
+// The user's sound settings (Preferences::soundEnabled, soundVolume and spaceFieldBed: written by the
+// settings screen, read afresh on every call here).
 struct SoundSettings {
     bool enabled = true; // sound cues on
     double volume = 0.7; // master volume, 0 to 1
@@ -10,10 +11,6 @@ struct SoundSettings {
 
     // Field by field; the volume by numeric equality.
     bool operator==(const SoundSettings &) const = default;
-
-    static const QString enabledKey; // "tarnwick.sound.enabled"
-    static const QString volumeKey; // "tarnwick.sound.volume"
-    static const QString bedKey; // "tarnwick.sound.spaceFieldBed"
 
     // Each reader falls back to the default when nothing (or nothing of its type) is stored.
     static bool storedSoundEnabled();

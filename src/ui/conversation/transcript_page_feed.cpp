@@ -2,8 +2,6 @@
 
 #include "model/model_names.h"
 #include "model/raw_enum.h"
-#include "platform/user_defaults.h"
-#include "ui/richcontent/chat_markdown_settings.h"
 #include "ui/webtranscript/html/model_display_names.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 #include "ui/webtranscript/subagent_conversation_refresh.h"
@@ -12,6 +10,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/run_control/run_view_queries.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
@@ -40,20 +39,18 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
 
 TranscriptPageFeed::TranscriptPageFeed(QObject *parent)
     : QObject(parent)
-    , m_isPageEnabled(UserDefaults::boolValue(pageEnabledKey, true))
+    , m_isPageEnabled(Preferences::instance().value(Preferences::webTranscriptEnabled))
 {
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key != pageEnabledKey)
-            return;
-        const bool enabled = UserDefaults::boolValue(pageEnabledKey, true);
+    Preferences &preferences = Preferences::instance();
+    preferences.observe(Preferences::webTranscriptEnabled, this, [this] {
+        const bool enabled = Preferences::instance().value(Preferences::webTranscriptEnabled);
         if (enabled == m_isPageEnabled)
             return;
         m_isPageEnabled = enabled;
         Q_EMIT isPageEnabledChanged();
     });
-    ChatMarkdownSettings &settings = ChatMarkdownSettings::instance();
-    connect(&settings, &ChatMarkdownSettings::markdownEnabledChanged, this, &TranscriptPageFeed::rebuild);
-    connect(&settings, &ChatMarkdownSettings::showImagesEnabledChanged, this, &TranscriptPageFeed::rebuild);
+    connect(&preferences, &Preferences::chatMarkdownEnabledChanged, this, &TranscriptPageFeed::rebuild);
+    connect(&preferences, &Preferences::chatShowImagesChanged, this, &TranscriptPageFeed::rebuild);
 }
 
 void TranscriptPageFeed::setViewModel(AppViewModel *viewModel)
@@ -228,8 +225,8 @@ void TranscriptPageFeed::rebuild()
     if (!m_liftOffMessageID.isEmpty() && m_liftOffStartedAt.isValid())
         content.composerSendLiftOff = ComposerSendLiftOff{ m_liftOffMessageID, m_liftOffStartedAt };
     content.progressRowShimmerEnabled = m_isConversationWorking;
-    content.markdownEnabled = ChatMarkdownSettings::instance().markdownEnabled();
-    content.showImagesEnabled = ChatMarkdownSettings::instance().showImagesEnabled();
+    content.markdownEnabled = Preferences::instance().chatMarkdownEnabled();
+    content.showImagesEnabled = Preferences::instance().chatShowImages();
     if (content == m_content)
         return;
     m_content = std::move(content);

@@ -22,7 +22,7 @@ class AppViewModel;
 // show (the same history window as the native list, grown by loadOlder()), with the thinking row
 // while the conversation works and nothing shows the work yet, the live state of every shown run,
 // the send lift-off and the chat text settings, as one WebTranscriptContent. Also follows the user's
-// choice between the page and the native list ("tarnwick.settings.chat.webTranscriptEnabled", on
+// choice between the page and the native list (Preferences::webTranscriptEnabled, on
 // when unset). GUI thread.
 class TranscriptPageFeed : public QObject
 {
@@ -43,8 +43,6 @@ class TranscriptPageFeed : public QObject
     Q_PROPERTY(QString showingLatestTitle READ showingLatestTitle NOTIFY contentChanged)
 
 public:
-    static constexpr QLatin1StringView pageEnabledKey{ "tarnwick.settings.chat.webTranscriptEnabled" };
-
     explicit TranscriptPageFeed(QObject *parent = nullptr);
 
     AppViewModel *viewModel() const { return m_viewModel; }

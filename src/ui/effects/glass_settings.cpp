@@ -1,7 +1,7 @@
 #include "ui/effects/glass_settings.h"
 
-#include "platform/user_defaults.h"
 #include "ui/effects/effect_geometry.h"
+#include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,9 +9,7 @@ GlassSettings::GlassSettings(QObject *parent)
     : QObject(parent)
     , m_moreOpaque(storedMoreOpaque())
 {
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key != amountKey)
-            return;
+    Preferences::instance().observe(Preferences::glassAmount, this, [this] {
         const bool moreOpaque = storedMoreOpaque();
         if (moreOpaque == m_moreOpaque)
             return;
@@ -22,7 +20,7 @@ GlassSettings::GlassSettings(QObject *parent)
 
 bool GlassSettings::storedMoreOpaque()
 {
-    return UserDefaults::value(amountKey).value_or(QVariant()).toString() == "moreOpaque"_L1;
+    return Preferences::instance().value(Preferences::glassAmount) == "moreOpaque"_L1;
 }
 
 double PressFeedback::scale() const

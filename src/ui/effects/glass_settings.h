@@ -4,9 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// The user's glass amount for large surfaces, stored under "tarnwick.settings.mainChatGlassAmount":
-// "moreOpaque" lays an extra, more opaque sheet behind them; "standard" and any other value do not.
-// Follows a change made in any window at once.
+// The user's glass amount for large surfaces (Preferences::glassAmount): "moreOpaque" lays an extra, more opaque sheet
+// behind them; "standard" and any other value do not. Follows a change made in any window at once.
 class GlassSettings : public QObject
 {
     Q_OBJECT
@@ -17,7 +16,6 @@ class GlassSettings : public QObject
 public:
     explicit GlassSettings(QObject *parent = nullptr);
 
-    static constexpr QLatin1StringView amountKey{ "tarnwick.settings.mainChatGlassAmount" };
     static bool storedMoreOpaque();
 
     bool isMoreOpaque() const { return m_moreOpaque; }

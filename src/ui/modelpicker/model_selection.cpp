@@ -2,9 +2,9 @@
 
 #include "model/reasoning_halo.h"
 #include "model/selected_model_option.h"
-#include "platform/user_defaults.h"
 #include "ui/modelpicker/model_selector_rules.h"
 #include "ui/modelpicker/model_wheel_picker_rules.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QVariantMap>
 #include <QtQml/QQmlExtensionPlugin>
@@ -14,13 +14,6 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_GauntletPlugin)
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The settings screen writes it (SettingsScreenModel::gauntletLoopKey).
-constexpr QLatin1StringView gauntletLoopKey{ "tarnwick.settings.gauntletLoop" };
-
-} // namespace
-
 ModelSelection::ModelSelection(QObject *parent)
     : QObject(parent)
 {
@@ -28,15 +21,12 @@ ModelSelection::ModelSelection(QObject *parent)
     connect(this, &ModelSelection::availableModelsChanged, this, &ModelSelection::choiceChanged);
     connect(this, &ModelSelection::selectedModelIDChanged, this, &ModelSelection::choiceChanged);
     readShowsGauntletLoop();
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key == gauntletLoopKey)
-            readShowsGauntletLoop();
-    });
+    Preferences::instance().observe(Preferences::gauntletLoop, this, [this] { readShowsGauntletLoop(); });
 }
 
 void ModelSelection::readShowsGauntletLoop()
 {
-    const bool shows = UserDefaults::boolValue(gauntletLoopKey, false);
+    const bool shows = Preferences::instance().value(Preferences::gauntletLoop);
     if (shows == m_showsGauntletLoop)
         return;
     m_showsGauntletLoop = shows;

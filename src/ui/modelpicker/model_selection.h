@@ -59,7 +59,7 @@ class ModelSelection : public QObject
     Q_PROPERTY(bool hasHalo READ hasHalo NOTIFY choiceChanged)
     Q_PROPERTY(bool isMaximumTier READ isMaximumTier NOTIFY choiceChanged)
     Q_PROPERTY(double haloIntensity READ haloIntensity NOTIFY choiceChanged)
-    // The user's setting "tarnwick.settings.gauntletLoop" (off when absent): the popover offers the
+    // The user's setting Preferences::gauntletLoop (off when absent): the popover offers the
     // Gauntlet launch control.
     Q_PROPERTY(bool showsGauntletLoop READ showsGauntletLoop NOTIFY showsGauntletLoopChanged)
     // Increases each time the selector should ripple: a new model, a new effort, reasoning off,

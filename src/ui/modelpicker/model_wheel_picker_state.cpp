@@ -1,8 +1,8 @@
 #include "ui/modelpicker/model_wheel_picker_state.h"
 
-#include "platform/user_defaults.h"
 #include "storage/model_picker_lists.h"
 #include "ui/modelpicker/model_wheel_picker_rules.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QVariantMap>
 
@@ -15,10 +15,9 @@ ModelWheelPickerState::ModelWheelPickerState(QObject *parent)
     : QObject(parent)
 {
     readStoredLists();
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key == ModelPickerLists::favoritesKey || key == ModelPickerLists::recentsKey)
-            readStoredLists();
-    });
+    Preferences &preferences = Preferences::instance();
+    preferences.observe(Preferences::modelPickerFavorites, this, [this] { readStoredLists(); });
+    preferences.observe(Preferences::modelPickerRecents, this, [this] { readStoredLists(); });
     connect(this, &ModelWheelPickerState::changed, this, [this] {
         if (const QString identity = modelListIdentity(); identity != m_listedIdentity) {
             m_listedIdentity = identity;
@@ -234,8 +233,8 @@ void ModelWheelPickerState::toggleFavorite()
     const auto model = focusedModel();
     if (!model)
         return;
-    UserDefaults::setValue(
-        ModelPickerLists::favoritesKey, ModelPickerLists::toggledFavorites(model->id, m_favoritesRaw));
+    Preferences::instance().set(
+        Preferences::modelPickerFavorites, ModelPickerLists::toggledFavorites(model->id, m_favoritesRaw));
     readStoredLists();
 }
 
@@ -327,8 +326,8 @@ void ModelWheelPickerState::followSelectedModel()
 
 void ModelWheelPickerState::readStoredLists()
 {
-    const QString favorites = ModelPickerLists::storedValue(ModelPickerLists::favoritesKey);
-    const QString recents = ModelPickerLists::storedValue(ModelPickerLists::recentsKey);
+    const QString favorites = Preferences::instance().value(Preferences::modelPickerFavorites);
+    const QString recents = Preferences::instance().value(Preferences::modelPickerRecents);
     if (favorites == m_favoritesRaw && recents == m_recentsRaw)
         return;
     m_favoritesRaw = favorites;

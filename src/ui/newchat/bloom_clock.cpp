@@ -1,7 +1,7 @@
 #include "ui/newchat/bloom_clock.h"
 
-#include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_space_field.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <algorithm>
 
@@ -26,10 +26,7 @@ BloomClock::BloomClock(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(&clock)
 {
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key == NewChatWarp::intensityKey)
-            followIntensity();
-    });
+    Preferences::instance().observe(Preferences::warpIntensity, this, [this] { followIntensity(); });
     NewChatSpaceField::instance().begin();
     start();
 }

@@ -1,6 +1,6 @@
 #include "ui/newchat/new_chat_stage.h"
 
-#include "platform/user_defaults.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,11 +89,7 @@ namespace ComposerInsetMemo {
 
 double remembered()
 {
-    bool ok = false;
-    const double stored = UserDefaults::value(key).value_or(QVariant()).toDouble(&ok);
-    if (!ok || stored < minimum || stored > maximum)
-        return fallback;
-    return stored;
+    return Preferences::instance().value(Preferences::composerInsetHeight);
 }
 
 void store(double height)
@@ -101,7 +97,7 @@ void store(double height)
     if (height < minimum || height > maximum)
         return;
     if (std::abs(height - remembered()) > 1)
-        UserDefaults::setValue(key, height);
+        Preferences::instance().set(Preferences::composerInsetHeight, height);
 }
 
 } // namespace ComposerInsetMemo
@@ -135,7 +131,7 @@ QString rawValue(NewChatWarpIntensity intensity)
 
 NewChatWarpIntensity storedIntensity()
 {
-    return intensityFromRawValue(UserDefaults::value(intensityKey).value_or(QVariant()).toString())
+    return intensityFromRawValue(Preferences::instance().value(Preferences::warpIntensity))
         .value_or(NewChatWarpIntensity::Classic);
 }
 

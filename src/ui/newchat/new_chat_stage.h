@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/settings/preferences.h"
+
 #include <QLatin1StringView>
 #include <QString>
 #include <QVector4D>
@@ -36,14 +38,12 @@ struct NewChatStageLayout {
 };
 
 // The remembered height of the conversation composer, which the start-up stage and the new-chat
-// stage lay themselves out with before a composer was measured. Stored under the unprefixed key
-// "composerInsetHeightMemo".
+// stage lay themselves out with before a composer was measured (Preferences::composerInsetHeight).
 namespace ComposerInsetMemo {
 
-inline constexpr QLatin1StringView key{ "composerInsetHeightMemo" };
-inline constexpr double minimum = 80;
-inline constexpr double maximum = 420;
-inline constexpr double fallback = 148;
+inline constexpr double minimum = Preferences::composerInsetHeight.minimum;
+inline constexpr double maximum = Preferences::composerInsetHeight.maximum;
+inline constexpr double fallback = Preferences::composerInsetHeight.fallback;
 
 // The stored height when it lies in 80...420, otherwise 148.
 double remembered();
@@ -53,13 +53,10 @@ void store(double height);
 
 } // namespace ComposerInsetMemo
 
-// The backdrop's intensity, chosen in the settings; stored by name under
-// "tarnwick.newChat.warpIntensity".
+// The backdrop's intensity, chosen in the settings; stored by name (Preferences::warpIntensity).
 enum class NewChatWarpIntensity { Classic, Dense, Hyperspace, Supernova };
 
 namespace NewChatWarp {
-
-inline constexpr QLatin1StringView intensityKey{ "tarnwick.newChat.warpIntensity" };
 
 std::optional<NewChatWarpIntensity> intensityFromRawValue(const QString &raw);
 QString rawValue(NewChatWarpIntensity intensity);

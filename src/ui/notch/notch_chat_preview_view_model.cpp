@@ -2,9 +2,9 @@
 
 #include "model/context_key.h"
 #include "model/uuid_text.h"
-#include "platform/user_defaults.h"
 #include "ui/notch/notch_chat_window.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QSet>
 
@@ -51,7 +51,7 @@ NotchChatPreviewViewModel::NotchChatPreviewViewModel(NotchChatWindow &window, Cl
     , m_chat(std::move(chat))
     , m_title(std::move(title))
     , m_contentBottomPadding(contentBottomPadding)
-    , m_showsImages(UserDefaults::boolValue(showImagesKey, true))
+    , m_showsImages(Preferences::instance().chatShowImages())
 {
     refresh();
 }

@@ -86,7 +86,6 @@ class NotchChatPreviewViewModel : public QObject
 
 public:
     static constexpr std::chrono::milliseconds liveRefreshInterval{ 100 };
-    static constexpr QLatin1StringView showImagesKey{ "tarnwick.settings.chat.showImages" };
 
     // `title` as shown (the display title); the circles' previews are never the current chat.
     NotchChatPreviewViewModel(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat, QString title,

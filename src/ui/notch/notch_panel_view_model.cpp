@@ -1,7 +1,6 @@
 #include "ui/notch/notch_panel_view_model.h"
 
 #include "model/raw_enum.h"
-#include "platform/user_defaults.h"
 #include "ui/conversation/display_text.h"
 #include "ui/deck/chat_deck_card_text.h"
 #include "ui/deck/chat_deck_filters.h"
@@ -9,6 +8,7 @@
 #include "ui/notch/notch_chat_window.h"
 #include "ui/notch/notch_indicators.h"
 #include "ui/notch/notch_overlay_controls.h"
+#include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
 using namespace ChatDeckFilters;
@@ -19,13 +19,10 @@ NotchPanelViewModel::NotchPanelViewModel(NotchChatWindow &window, Clock &clock, 
     , m_clock(clock)
     , m_memo(memo)
     , m_gate(clock)
-    , m_compactCards(UserDefaults::boolValue(compactCardsKey, false))
+    , m_compactCards(Preferences::instance().value(Preferences::compactCards))
 {
     connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &NotchPanelViewModel::evaluate);
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key == compactCardsKey)
-            followCompactSetting();
-    });
+    Preferences::instance().observe(Preferences::compactCards, this, [this] { followCompactSetting(); });
     evaluate();
 }
 
@@ -181,13 +178,13 @@ void NotchPanelViewModel::toggleCompact()
 {
     m_compactCards = !m_compactCards;
     Q_EMIT compactCardsChanged();
-    UserDefaults::setValue(compactCardsKey, m_compactCards);
+    Preferences::instance().set(Preferences::compactCards, m_compactCards);
     evaluate();
 }
 
 void NotchPanelViewModel::followCompactSetting()
 {
-    const bool stored = UserDefaults::boolValue(compactCardsKey, false);
+    const bool stored = Preferences::instance().value(Preferences::compactCards);
     if (stored == m_compactCards)
         return;
     m_compactCards = stored;

@@ -58,7 +58,6 @@ class NotchPanelViewModel : public QObject
 
 public:
     static constexpr double defaultPanelWidth = 400;
-    static constexpr QLatin1StringView compactCardsKey{ "tarnwick.sidebar.compactCards" };
 
     NotchPanelViewModel(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
         ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());

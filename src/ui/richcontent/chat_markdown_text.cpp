@@ -3,10 +3,10 @@
 #include "markdown/markdown_links.h"
 #include "messages/chat_attachment_image_cache.h"
 #include "ui/effects/external_links.h"
-#include "ui/richcontent/chat_markdown_settings.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
 #include "ui/richcontent/inline_code_chip.h"
 #include "ui/richcontent/rich_content_clock.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -54,8 +54,8 @@ ChatMarkdownText::ChatMarkdownText(QObject *parent)
         restartPreparation();
         render();
     };
-    connect(&ChatMarkdownSettings::instance(), &ChatMarkdownSettings::markdownEnabledChanged, this, settingChanged);
-    connect(&ChatMarkdownSettings::instance(), &ChatMarkdownSettings::showImagesEnabledChanged, this, settingChanged);
+    connect(&Preferences::instance(), &Preferences::chatMarkdownEnabledChanged, this, settingChanged);
+    connect(&Preferences::instance(), &Preferences::chatShowImagesChanged, this, settingChanged);
 }
 
 ChatMarkdownText::~ChatMarkdownText()
@@ -163,12 +163,12 @@ void ChatMarkdownText::componentComplete()
 
 bool ChatMarkdownText::markdownEnabled() const
 {
-    return ChatMarkdownSettings::instance().markdownEnabled();
+    return Preferences::instance().chatMarkdownEnabled();
 }
 
 bool ChatMarkdownText::showImagesEnabled() const
 {
-    return ChatMarkdownSettings::instance().showImagesEnabled();
+    return Preferences::instance().chatShowImages();
 }
 
 bool ChatMarkdownText::shouldDefer() const

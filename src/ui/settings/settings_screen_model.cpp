@@ -1,13 +1,9 @@
 #include "ui/settings/settings_screen_model.h"
 
-#include "app/sound/sound_settings.h"
-#include "computeruse/computer_use_bridge.h"
-#include "platform/chat_completion_notification_center.h"
 #include "platform/desktop_notification_settings.h"
-#include "platform/user_defaults.h"
-#include "ui/effects/glass_settings.h"
 #include "ui/newchat/new_chat_stage.h"
 #include "ui/settings/settings_screen_texts.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <QDesktopServices>
 #include <QSysInfo>
@@ -38,46 +34,47 @@ QVariantList menuEntries(const QList<int> &presets, int current, QString (*text)
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
     : QObject(parent)
 {
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key.startsWith("tarnwick.settings."_L1) || key.startsWith("tarnwick.sound."_L1)
-            || key == NewChatWarp::intensityKey || key == ComputerUseBridge::enabledKey
-            || key == ChatCompletionNotificationCenter::enabledSettingKey)
-            Q_EMIT storedChanged();
-    });
+    Preferences &preferences = Preferences::instance();
+    for (const auto &preference :
+        { Preferences::usageHoverPreview, Preferences::gauntletLoop, Preferences::soundEnabled,
+            Preferences::spaceFieldBed, Preferences::notificationsEnabled, Preferences::computerUseEnabled })
+        preferences.observe(preference, this, [this] { Q_EMIT storedChanged(); });
+    preferences.observe(Preferences::soundVolume, this, [this] { Q_EMIT storedChanged(); });
+    preferences.observe(Preferences::glassAmount, this, [this] { Q_EMIT storedChanged(); });
+    preferences.observe(Preferences::warpIntensity, this, [this] { Q_EMIT storedChanged(); });
 }
 
 bool SettingsScreenModel::usageHoverPreview() const
 {
-    return UserDefaults::boolValue(usageHoverPreviewKey, true);
+    return Preferences::instance().value(Preferences::usageHoverPreview);
 }
 
 void SettingsScreenModel::setUsageHoverPreview(bool on)
 {
     if (on != usageHoverPreview())
-        UserDefaults::setValue(usageHoverPreviewKey, on);
+        Preferences::instance().set(Preferences::usageHoverPreview, on);
 }
 
 bool SettingsScreenModel::gauntletLoop() const
 {
-    return UserDefaults::boolValue(gauntletLoopKey, false);
+    return Preferences::instance().value(Preferences::gauntletLoop);
 }
 
 void SettingsScreenModel::setGauntletLoop(bool on)
 {
     if (on != gauntletLoop())
-        UserDefaults::setValue(gauntletLoopKey, on);
+        Preferences::instance().set(Preferences::gauntletLoop, on);
 }
 
 bool SettingsScreenModel::moreOpaqueGlass() const
 {
-    return SettingsScreenTexts::isMoreOpaqueGlass(
-        UserDefaults::value(GlassSettings::amountKey).value_or(QVariant()).toString());
+    return SettingsScreenTexts::isMoreOpaqueGlass(Preferences::instance().value(Preferences::glassAmount));
 }
 
 void SettingsScreenModel::setMoreOpaqueGlass(bool on)
 {
     // The key is always written, so a stored value of another kind gives way to a known one.
-    UserDefaults::setValue(GlassSettings::amountKey, SettingsScreenTexts::glassAmountFor(on));
+    Preferences::instance().set(Preferences::glassAmount, SettingsScreenTexts::glassAmountFor(on));
 }
 
 QString SettingsScreenModel::warpIntensity() const
@@ -88,7 +85,7 @@ QString SettingsScreenModel::warpIntensity() const
 void SettingsScreenModel::setWarpIntensity(const QString &intensity)
 {
     if (const auto known = NewChatWarp::intensityFromRawValue(intensity))
-        UserDefaults::setValue(NewChatWarp::intensityKey, NewChatWarp::rawValue(*known));
+        Preferences::instance().set(Preferences::warpIntensity, NewChatWarp::rawValue(*known));
 }
 
 QString SettingsScreenModel::starfieldDetail() const
@@ -98,25 +95,25 @@ QString SettingsScreenModel::starfieldDetail() const
 
 bool SettingsScreenModel::soundEnabled() const
 {
-    return SoundSettings::storedSoundEnabled();
+    return Preferences::instance().value(Preferences::soundEnabled);
 }
 
 void SettingsScreenModel::setSoundEnabled(bool on)
 {
     if (on != soundEnabled())
-        UserDefaults::setValue(SoundSettings::enabledKey, on);
+        Preferences::instance().set(Preferences::soundEnabled, on);
 }
 
 double SettingsScreenModel::soundVolume() const
 {
-    return SoundSettings::storedSoundVolume();
+    return Preferences::instance().value(Preferences::soundVolume);
 }
 
 void SettingsScreenModel::setSoundVolume(double volume)
 {
-    volume = std::clamp(std::isfinite(volume) ? volume : 0.0, 0.0, 1.0);
-    if (volume != soundVolume())
-        UserDefaults::setValue(SoundSettings::volumeKey, volume);
+    volume = std::isfinite(volume) ? volume : 0.0;
+    if (std::clamp(volume, Preferences::soundVolume.minimum, Preferences::soundVolume.maximum) != soundVolume())
+        Preferences::instance().set(Preferences::soundVolume, volume);
 }
 
 QString SettingsScreenModel::volumeText() const
@@ -126,35 +123,35 @@ QString SettingsScreenModel::volumeText() const
 
 bool SettingsScreenModel::spaceFieldBed() const
 {
-    return SoundSettings::storedBedEnabled();
+    return Preferences::instance().value(Preferences::spaceFieldBed);
 }
 
 void SettingsScreenModel::setSpaceFieldBed(bool on)
 {
     if (on != spaceFieldBed())
-        UserDefaults::setValue(SoundSettings::bedKey, on);
+        Preferences::instance().set(Preferences::spaceFieldBed, on);
 }
 
 bool SettingsScreenModel::notificationsEnabled() const
 {
-    return UserDefaults::boolValue(ChatCompletionNotificationCenter::enabledSettingKey, true);
+    return Preferences::instance().value(Preferences::notificationsEnabled);
 }
 
 void SettingsScreenModel::setNotificationsEnabled(bool on)
 {
     if (on != notificationsEnabled())
-        UserDefaults::setValue(ChatCompletionNotificationCenter::enabledSettingKey, on);
+        Preferences::instance().set(Preferences::notificationsEnabled, on);
 }
 
 bool SettingsScreenModel::computerUseEnabled() const
 {
-    return ComputerUseBridge::isEnabled();
+    return Preferences::instance().value(Preferences::computerUseEnabled);
 }
 
 void SettingsScreenModel::setComputerUseEnabled(bool on)
 {
     if (on != computerUseEnabled())
-        UserDefaults::setValue(ComputerUseBridge::enabledKey, on);
+        Preferences::instance().set(Preferences::computerUseEnabled, on);
 }
 
 QString SettingsScreenModel::appVersion() const
@@ -230,7 +227,7 @@ void SettingsScreenModel::noteKimiDisconnected()
 
 QString SettingsScreenModel::kimiConsoleAddress() const
 {
-    const QString stored = UserDefaults::value(kimiConsoleKey).value_or(QVariant()).toString().trimmed();
+    const QString stored = Preferences::instance().value(Preferences::kimiConsoleAddress).trimmed();
     const QUrl url(stored.isEmpty() ? u"https://www.kimi.com/code/console"_s : stored, QUrl::StrictMode);
     return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty() ? url.toString() : QString();
 }

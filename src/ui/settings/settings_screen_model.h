@@ -6,7 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The settings screen's stored preferences and texts. Each preference is read from and written
-// straight to its user-defaults key, where the features that use it read it too, so a change
+// through the view model's Preferences, where the features that use it read it too, so a change
 // reaches them at once; a change made elsewhere (another window) shows here at once. Also the
 // screen's own transient state: the Kimi key being typed and the last connection message. Built
 // afresh each time the screen is shown. GUI thread.
@@ -35,10 +35,6 @@ class SettingsScreenModel : public QObject
 
 public:
     explicit SettingsScreenModel(QObject *parent = nullptr);
-
-    static constexpr QLatin1StringView usageHoverPreviewKey{ "tarnwick.settings.usageHoverPreview" };
-    static constexpr QLatin1StringView gauntletLoopKey{ "tarnwick.settings.gauntletLoop" };
-    static constexpr QLatin1StringView kimiConsoleKey{ "tarnwick.kimiConsoleURL" };
 
     bool usageHoverPreview() const;
     void setUsageHoverPreview(bool on);

@@ -1,11 +1,11 @@
 #include "ui/skills/skills_library_view_model.h"
 
-#include "platform/user_defaults.h"
 #include "skills/installed_skill_library.h"
 #include "skills/remote_skill_catalogs.h"
 #include "skills/skill_icons.h"
 #include "ui/skills/skills_library_platform.h"
 #include "ui/skills/skills_logging.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ void SkillsLibraryViewModel::setSearchQuery(const QString &query)
 
 QUrl SkillsLibraryViewModel::learnMoreURL() const
 {
-    const QString stored = UserDefaults::value(learnMoreKey).value_or(QVariant()).toString();
+    const QString stored = Preferences::instance().value(Preferences::skillsLearnMoreAddress);
     const QUrl url(stored.isEmpty() ? u"https://developers.openai.com/codex/skills"_s : stored, QUrl::StrictMode);
     return url.isValid() && (url.scheme() == "https"_L1 || url.scheme() == "http"_L1) ? url : QUrl();
 }

@@ -48,8 +48,6 @@ class SkillsLibraryViewModel : public QObject
     Q_PROPERTY(QStringList pendingInstallFiles READ pendingInstallFiles NOTIFY pendingInstallChanged)
 
 public:
-    static constexpr QLatin1StringView learnMoreKey{ "tarnwick.skills.learnMoreURL" };
-
     // Over the process's installed skills, the desktop, and GitHub as the settings name it.
     explicit SkillsLibraryViewModel(QObject *parent = nullptr);
     SkillsLibraryViewModel(InstalledSkillLibrary &library, SkillsLibraryPlatform &platform,

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QLatin1StringView>
 #include <QObject>
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
-// The user's display settings for chat content: markdown rendering
-// ("tarnwick.settings.chat.markdownEnabled") and images shown as pictures
-// ("tarnwick.settings.chat.showImages"), both on when unset. Follows a change made in any window at
-// once; read only here.
+// The views' reading of the user's chat display preferences (Preferences::chatMarkdown and
+// Preferences::chatImages, both on when unset), followed at once when any window changes them.
 class ChatDisplaySettings : public QObject
 {
     Q_OBJECT
@@ -18,19 +15,12 @@ class ChatDisplaySettings : public QObject
     Q_PROPERTY(bool showImages READ showImages NOTIFY showImagesChanged)
 
 public:
-    static constexpr QLatin1StringView markdownEnabledKey{ "tarnwick.settings.chat.markdownEnabled" };
-    static constexpr QLatin1StringView showImagesKey{ "tarnwick.settings.chat.showImages" };
-
     explicit ChatDisplaySettings(QObject *parent = nullptr);
 
-    bool markdownEnabled() const { return m_markdownEnabled; }
-    bool showImages() const { return m_showImages; }
+    bool markdownEnabled() const;
+    bool showImages() const;
 
 Q_SIGNALS:
     void markdownEnabledChanged();
     void showImagesChanged();
-
-private:
-    bool m_markdownEnabled = true;
-    bool m_showImages = true;
 };

@@ -1,6 +1,5 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 
-#include "platform/user_defaults.h"
 #include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
@@ -8,6 +7,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ ComposingContextController::ComposingContextController(Conversation &owner, Conv
     m_conversation.activeFolderProjectPath.addObserver([this](const std::optional<QString> &previous) {
         const std::optional<QString> &path = m_conversation.activeFolderProjectPath.get();
         if (path && previous != path)
-            UserDefaults::setValue(lastActiveProjectPathKey, *path);
+            Preferences::instance().set(Preferences::lastActiveProjectPath, *path);
     });
 }
 
@@ -248,8 +248,8 @@ std::optional<QString> ComposingContextController::currentProjectPath() const
 
 std::optional<QString> ComposingContextController::rememberedProjectPath()
 {
-    if (const auto stored = UserDefaults::value(lastActiveProjectPathKey)) {
-        const QString path = stored->toString();
+    if (Preferences::instance().isStored(Preferences::lastActiveProjectPath)) {
+        const QString path = Preferences::instance().value(Preferences::lastActiveProjectPath);
         if (path != u"/"_s && !path.isEmpty() && QFileInfo(path).isDir())
             return path;
     }

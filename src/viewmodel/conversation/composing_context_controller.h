@@ -61,8 +61,6 @@ public:
     std::optional<QString> currentProjectPath() const;
 
     static QString draftKey(const QUuid &contextID) { return ContextKey::ofDraft(contextID); }
-    // The user-defaults key of the project new chats open in at start-up.
-    static constexpr QLatin1StringView lastActiveProjectPathKey{ "lastActiveProjectPath" };
     static QString threadKey(const QString &threadID) { return ContextKey::ofThread(threadID); }
 
 private:

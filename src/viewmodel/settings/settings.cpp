@@ -2,35 +2,19 @@
 
 #include "agents/claude/claude_run_options.h"
 #include "model/selected_model_option.h"
-#include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/model_picker_lists.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The integer reading of a stored value; absent when it holds none.
-std::optional<int> storedInteger(QLatin1StringView key)
-{
-    const std::optional<QVariant> stored = UserDefaults::value(key);
-    if (!stored)
-        return std::nullopt;
-    bool ok = false;
-    const int value = stored->toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 Settings::Settings(const Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    m_state.isAutomaticThreadTitlesEnabled.setWithoutObservers(UserDefaults::boolValue(automaticTitlesKey, true));
+    m_state.isAutomaticThreadTitlesEnabled.setWithoutObservers(
+        Preferences::instance().value(Preferences::automaticThreadTitles));
     installObservers();
 }
 
@@ -44,38 +28,44 @@ void Settings::installObservers()
             m_state.selectedEffort.set(
                 supported.contains(ClaudeEffort::Medium) ? ClaudeEffort::Medium : supported.last());
         if (!m_state.isApplyingThreadModelSettings)
-            UserDefaults::setValue(selectedModelIDKey, m_state.selectedModelID.get());
+            Preferences::instance().set(Preferences::selectedModelID, m_state.selectedModelID.get());
     });
 
     preferences.selectedEffort.addObserver([this](ClaudeEffort) {
         if (!m_state.isApplyingThreadModelSettings)
-            UserDefaults::setValue(selectedEffortKey, rawValue(m_state.selectedEffort.get()));
+            Preferences::instance().set(Preferences::selectedEffort, rawValue(m_state.selectedEffort.get()));
     });
 
     // The three toggles store on every assignment, also when the value did not change.
-    preferences.isKimiReasoningEnabled.addObserver(
-        [this](bool) { UserDefaults::setValue(kimiReasoningKey, m_state.isKimiReasoningEnabled.get()); });
-    preferences.isKimiModalReasoningEnabled.addObserver(
-        [this](bool) { UserDefaults::setValue(kimiModalReasoningKey, m_state.isKimiModalReasoningEnabled.get()); });
-    preferences.isSteerQueueingEnabled.addObserver(
-        [this](bool) { UserDefaults::setValue(steerQueueingKey, m_state.isSteerQueueingEnabled.get()); });
-    preferences.isAutomaticThreadTitlesEnabled.addObserver(
-        [this](bool) { UserDefaults::setValue(automaticTitlesKey, m_state.isAutomaticThreadTitlesEnabled.get()); });
+    preferences.isKimiReasoningEnabled.addObserver([this](bool) {
+        Preferences::instance().set(Preferences::kimiReasoning, m_state.isKimiReasoningEnabled.get());
+    });
+    preferences.isKimiModalReasoningEnabled.addObserver([this](bool) {
+        Preferences::instance().set(Preferences::kimiModalReasoning, m_state.isKimiModalReasoningEnabled.get());
+    });
+    preferences.isSteerQueueingEnabled.addObserver([this](bool) {
+        Preferences::instance().set(Preferences::steerQueueing, m_state.isSteerQueueingEnabled.get());
+    });
+    preferences.isAutomaticThreadTitlesEnabled.addObserver([this](bool) {
+        Preferences::instance().set(Preferences::automaticThreadTitles, m_state.isAutomaticThreadTitlesEnabled.get());
+    });
 
     preferences.selectedPermissionMode.addObserver([this](ToolPermissionMode previous) {
         if (previous != ToolPermissionMode::Plan)
             m_state.lastSelectedNonPlanPermissionMode = previous;
-        UserDefaults::setValue(permissionModeKey, rawValue(m_state.selectedPermissionMode.get()));
+        Preferences::instance().set(Preferences::permissionMode, rawValue(m_state.selectedPermissionMode.get()));
     });
 
-    preferences.threadVisibilityMaxAgeDays.addObserver(
-        [this](int previous) { observeVisibilityLimit(m_state.threadVisibilityMaxAgeDays, maxAgeDaysKey, previous); });
+    preferences.threadVisibilityMaxAgeDays.addObserver([this](int previous) {
+        observeVisibilityLimit(m_state.threadVisibilityMaxAgeDays, Preferences::threadMaxAgeDays, previous);
+    });
     preferences.threadVisibilityMaxPrimaryThreads.addObserver([this](int previous) {
-        observeVisibilityLimit(m_state.threadVisibilityMaxPrimaryThreads, maxPrimaryThreadsKey, previous);
+        observeVisibilityLimit(
+            m_state.threadVisibilityMaxPrimaryThreads, Preferences::threadMaxPrimaryThreads, previous);
     });
 }
 
-void Settings::observeVisibilityLimit(Published<int> &limit, QLatin1StringView key, int previous)
+void Settings::observeVisibilityLimit(Published<int> &limit, const IntegerPreference &preference, int previous)
 {
     const int value = limit.get();
     const int clamped = std::max(value, 0);
@@ -83,10 +73,10 @@ void Settings::observeVisibilityLimit(Published<int> &limit, QLatin1StringView k
         // The clamped value is stored without this observer; it then runs once more, as if the
         // unclamped value had been the previous one.
         limit.setWithoutObservers(clamped);
-        observeVisibilityLimit(limit, key, value);
+        observeVisibilityLimit(limit, preference, value);
         return;
     }
-    UserDefaults::setValue(key, value);
+    Preferences::instance().set(preference, value);
     if (previous != value)
         Q_EMIT threadVisibilityChanged();
 }
@@ -291,8 +281,8 @@ void Settings::selectFirstAlternativeModel(AIProvider provider, const QSet<AIPro
 
 void Settings::restoreStoredSettings()
 {
-    if (const auto stored = UserDefaults::value(permissionModeKey)) {
-        const QString text = stored->toString();
+    if (Preferences::instance().isStored(Preferences::permissionMode)) {
+        const QString text = Preferences::instance().value(Preferences::permissionMode);
         const std::optional<ToolPermissionMode> mode = text == "defaultPermissions"_L1
             ? std::optional(ToolPermissionMode::Ask)
             : fromRawValue<ToolPermissionMode>(text);
@@ -302,11 +292,11 @@ void Settings::restoreStoredSettings()
                 m_state.lastSelectedNonPlanPermissionMode = *mode;
         }
     }
-    if (UserDefaults::value(steerQueueingKey))
-        m_state.isSteerQueueingEnabled.set(UserDefaults::boolValue(steerQueueingKey, true));
-    if (const auto days = storedInteger(maxAgeDaysKey))
+    if (Preferences::instance().isStored(Preferences::steerQueueing))
+        m_state.isSteerQueueingEnabled.set(Preferences::instance().value(Preferences::steerQueueing));
+    if (const auto days = Preferences::instance().value(Preferences::threadMaxAgeDays))
         m_state.threadVisibilityMaxAgeDays.set(*days);
-    if (const auto count = storedInteger(maxPrimaryThreadsKey))
+    if (const auto count = Preferences::instance().value(Preferences::threadMaxPrimaryThreads))
         m_state.threadVisibilityMaxPrimaryThreads.set(*count);
 }
 
@@ -314,9 +304,9 @@ void Settings::restoreModelChoice(std::optional<ClaudeEffort> cliEffort)
 {
     const SessionState &session = m_session.state();
     // The effort the user chose last, read before the model's observer may adjust and store it.
-    const QString storedEffort = UserDefaults::value(selectedEffortKey).value_or(QVariant()).toString();
+    const QString storedEffort = Preferences::instance().value(Preferences::selectedEffort);
 
-    const QString storedModel = UserDefaults::value(selectedModelIDKey).value_or(QVariant()).toString();
+    const QString storedModel = Preferences::instance().value(Preferences::selectedModelID);
     if (!storedModel.isEmpty()) {
         // Codex is not checked yet; a stored Codex model comes back with the Codex check.
         bool accepted = false;
@@ -338,10 +328,10 @@ void Settings::restoreModelChoice(std::optional<ClaudeEffort> cliEffort)
             m_state.selectedModelID.set(storedModel);
     }
 
-    if (UserDefaults::value(kimiReasoningKey))
-        m_state.isKimiReasoningEnabled.set(UserDefaults::boolValue(kimiReasoningKey, true));
-    if (UserDefaults::value(kimiModalReasoningKey))
-        m_state.isKimiModalReasoningEnabled.set(UserDefaults::boolValue(kimiModalReasoningKey, true));
+    if (Preferences::instance().isStored(Preferences::kimiReasoning))
+        m_state.isKimiReasoningEnabled.set(Preferences::instance().value(Preferences::kimiReasoning));
+    if (Preferences::instance().isStored(Preferences::kimiModalReasoning))
+        m_state.isKimiModalReasoningEnabled.set(Preferences::instance().value(Preferences::kimiModalReasoning));
 
     m_state.selectedEffort.set(cliEffort.value_or(ClaudeEffort::Medium));
     const QList<ClaudeEffort> supported = selectedModelOption().supportedEfforts;
@@ -391,5 +381,7 @@ void Settings::recordThreadModelSettings(const QString &threadID)
 
 void Settings::recordRecentModel(const QString &modelID)
 {
-    ModelPickerLists::recordRecentModel(modelID);
+    Preferences &preferences = Preferences::instance();
+    preferences.set(Preferences::modelPickerRecents,
+        ModelPickerLists::updatedRecents(modelID, preferences.value(Preferences::modelPickerRecents)));
 }

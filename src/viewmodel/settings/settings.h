@@ -13,6 +13,7 @@
 #include <optional>
 
 class Session;
+struct IntegerPreference;
 
 // The user's choices (model, effort, reasoning toggles, permission mode, steer queueing, automatic
 // titles, the thread list's limits) and the models the connected routes offer. The only writer of
@@ -101,17 +102,6 @@ public:
     // The model of a send that shows a user message joins the model picker's recent models.
     void recordRecentModel(const QString &modelID);
 
-    // The user-defaults keys this feature writes.
-    static constexpr QLatin1StringView selectedModelIDKey{ "tarnwick.selectedModelID" };
-    static constexpr QLatin1StringView selectedEffortKey{ "tarnwick.selectedEffort" };
-    static constexpr QLatin1StringView permissionModeKey{ "tarnwick.permissionMode" };
-    static constexpr QLatin1StringView kimiReasoningKey{ "tarnwick.kimi.reasoningEnabled" };
-    static constexpr QLatin1StringView kimiModalReasoningKey{ "tarnwick.kimiModal.reasoningEnabled" };
-    static constexpr QLatin1StringView steerQueueingKey{ "tarnwick.steerQueueingEnabled" };
-    static constexpr QLatin1StringView maxAgeDaysKey{ "tarnwick.threadVisibility.maxAgeDays" };
-    static constexpr QLatin1StringView maxPrimaryThreadsKey{ "tarnwick.threadVisibility.maxPrimaryThreads" };
-    static constexpr QLatin1StringView automaticTitlesKey{ "tarnwick.automaticThreadTitlesEnabled" };
-
     // Transitional: direct writes for the tests that still set the state by hand.
     PreferencesState &legacyState() { return m_state; }
 
@@ -123,7 +113,7 @@ Q_SIGNALS:
 
 private:
     void installObservers();
-    void observeVisibilityLimit(Published<int> &limit, QLatin1StringView key, int previous);
+    void observeVisibilityLimit(Published<int> &limit, const IntegerPreference &preference, int previous);
 
     const Session &m_session;
     PreferencesState m_state;

@@ -2,13 +2,13 @@
 
 #include "accounts/provider_account_environment.h"
 #include "model/logging_category.h"
-#include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/usage/usage.h"
@@ -349,7 +349,7 @@ void AuthController::applyCodexConnectionStatus(
                 m_settings.applyThreadModelSettings(threadID);
             return;
         }
-        const QString storedModel = UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString();
+        const QString storedModel = Preferences::instance().value(Preferences::selectedModelID);
         if (providerForModelID(storedModel) == AIProvider::Codex
             && std::ranges::any_of(preferences.availableModels.get(),
                 [&](const ClaudeModelOption &model) { return model.id == storedModel; }))

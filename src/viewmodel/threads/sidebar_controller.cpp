@@ -2,7 +2,6 @@
 
 #include "model/text_normalizers.h"
 #include "platform/clock.h"
-#include "platform/user_defaults.h"
 #include "runs/subagent_nicknames.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
@@ -10,6 +9,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/handoff_link_controller.h"
 #include "viewmodel/threads/threads.h"
@@ -212,13 +212,12 @@ void SidebarController::saveSidebarCustomizations()
     const SidebarState &sidebar = m_sidebar;
     // Our own writes are not news to us (the notifier tells every window at once).
     const QScopedValueRollback saving(m_isSavingCustomizations, true);
-    UserDefaults::setTextMap(SidebarController::folderTitleOverridesKey, sidebar.folderTitleOverrides);
-    UserDefaults::setTextMap(SidebarController::threadTitleOverridesKey, sidebar.threadTitleOverrides);
-    UserDefaults::setTextList(
-        SidebarController::hiddenFolderProjectPathsKey, sortedList(sidebar.hiddenFolderProjectPaths));
-    UserDefaults::setTextList(
-        SidebarController::userAddedFolderProjectPathsKey, sortedList(sidebar.userAddedFolderProjectPaths));
-    UserDefaults::setTextList(SidebarController::folderOrderKey, sidebar.folderOrder);
+    Preferences &preferences = Preferences::instance();
+    preferences.set(Preferences::folderTitleOverrides, sidebar.folderTitleOverrides);
+    preferences.set(Preferences::threadTitleOverrides, sidebar.threadTitleOverrides);
+    preferences.set(Preferences::hiddenFolderProjectPaths, sortedList(sidebar.hiddenFolderProjectPaths));
+    preferences.set(Preferences::userAddedFolderProjectPaths, sortedList(sidebar.userAddedFolderProjectPaths));
+    preferences.set(Preferences::folderOrder, sidebar.folderOrder);
 }
 
 void SidebarController::loadSidebarCustomizations()
@@ -232,30 +231,32 @@ void SidebarController::loadSidebarCustomizations()
         sidebar.threadTitleOverrides.remove(threadID);
     if (!dropped.isEmpty()) {
         const QScopedValueRollback saving(m_isSavingCustomizations, true);
-        UserDefaults::setTextMap(threadTitleOverridesKey, sidebar.threadTitleOverrides);
+        Preferences::instance().set(Preferences::threadTitleOverrides, sidebar.threadTitleOverrides);
     }
 }
 
 void SidebarController::readStoredCustomizations()
 {
     SidebarState &sidebar = m_sidebar;
-    sidebar.folderTitleOverrides = UserDefaults::textMap(folderTitleOverridesKey);
-    sidebar.threadTitleOverrides = UserDefaults::textMap(threadTitleOverridesKey);
-    const QStringList hidden = UserDefaults::textList(hiddenFolderProjectPathsKey);
+    const Preferences &preferences = Preferences::instance();
+    sidebar.folderTitleOverrides = preferences.value(Preferences::folderTitleOverrides);
+    sidebar.threadTitleOverrides = preferences.value(Preferences::threadTitleOverrides);
+    const QStringList hidden = preferences.value(Preferences::hiddenFolderProjectPaths);
     sidebar.hiddenFolderProjectPaths = QSet<QString>(hidden.begin(), hidden.end());
     sidebar.userAddedFolderProjectPaths.clear();
-    for (const QString &path : UserDefaults::textList(userAddedFolderProjectPathsKey)) {
+    for (const QString &path : preferences.value(Preferences::userAddedFolderProjectPaths)) {
         const QString trimmed = path.trimmed();
         sidebar.userAddedFolderProjectPaths.insert(
             trimmed.isEmpty() ? QString() : TextNormalizers::standardizedDirectoryPath(trimmed));
     }
-    sidebar.folderOrder = UserDefaults::textList(folderOrderKey);
+    sidebar.folderOrder = preferences.value(Preferences::folderOrder);
 }
 
 void SidebarController::followStoredCustomizations(const QString &key)
 {
-    static const QSet<QString> keys{ folderTitleOverridesKey, threadTitleOverridesKey, hiddenFolderProjectPathsKey,
-        userAddedFolderProjectPathsKey, folderOrderKey };
+    static const QSet<QString> keys{ Preferences::folderTitleOverrides.key, Preferences::threadTitleOverrides.key,
+        Preferences::hiddenFolderProjectPaths.key, Preferences::userAddedFolderProjectPaths.key,
+        Preferences::folderOrder.key };
     if (m_isSavingCustomizations || !keys.contains(key))
         return;
     readStoredCustomizations();

@@ -56,12 +56,6 @@ public:
     // whose custom titles take over the older title overrides).
     void loadSidebarCustomizations();
 
-    // The user-defaults keys of the sidebar customizations.
-    static constexpr QLatin1StringView folderTitleOverridesKey{ "tarnwick.folderTitleOverrides" };
-    static constexpr QLatin1StringView threadTitleOverridesKey{ "tarnwick.threadTitleOverrides" };
-    static constexpr QLatin1StringView hiddenFolderProjectPathsKey{ "tarnwick.hiddenFolderProjectPaths" };
-    static constexpr QLatin1StringView userAddedFolderProjectPathsKey{ "tarnwick.userAddedFolderProjectPaths" };
-    static constexpr QLatin1StringView folderOrderKey{ "tarnwick.folderOrder" };
     void unhideFolder(const QString &projectPath);
     // A folder the user added by hand: listed first, shown again when it was hidden, and made the
     // active folder when none is; the outcome goes to the status line. A path that names no folder

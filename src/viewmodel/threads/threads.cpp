@@ -1,7 +1,6 @@
 #include "viewmodel/threads/threads.h"
 
 #include "platform/clock.h"
-#include "platform/user_defaults.h"
 #include "threads/sidebar_rules.h"
 #include "threads/thread_folders.h"
 #include "threads/thread_titles.h"
@@ -11,6 +10,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/sidebar_controller.h"
@@ -41,7 +41,7 @@ Threads::Threads(const Services &services, Session &session, Settings &settings,
     connect(&session, &Session::signedOut, this, &Threads::signedOut);
     // Other windows of the process: their metadata changes and sidebar keys.
     connect(&metadata, &ThreadMetadata::changedElsewhere, this, [this] { m_sidebar->followChangesElsewhere(); });
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this,
+    connect(&Preferences::instance(), &Preferences::changed, this,
         [this](const QString &key) { m_sidebar->followStoredCustomizations(key); });
 }
 

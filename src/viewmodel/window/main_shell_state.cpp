@@ -1,6 +1,6 @@
 #include "viewmodel/window/main_shell_state.h"
 
-#include "platform/user_defaults.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/shell_geometry.h"
 
 #include <cmath>
@@ -14,10 +14,9 @@ MainShellState::MainShellState(QObject *parent)
     , m_openTerminals(new OpenTerminalModel(this))
     , m_terminalPanelHeight(terminalPanelDefaultHeight)
 {
-    connect(&UserDefaultsNotifier::instance(), &UserDefaultsNotifier::changed, this, [this](const QString &key) {
-        if (key == chatSidebarDockedKey || key == chatSidebarWidthKey)
-            Q_EMIT sidebarChanged();
-    });
+    Preferences &preferences = Preferences::instance();
+    preferences.observe(Preferences::chatSidebarDocked, this, [this] { Q_EMIT sidebarChanged(); });
+    preferences.observe(Preferences::chatSidebarWidth, this, [this] { Q_EMIT sidebarChanged(); });
     connect(this, &MainShellState::selectedSectionChanged, this, &MainShellState::updatePromptsPlacementChanged);
     connect(this, &MainShellState::diffPanelChanged, this, &MainShellState::updatePromptsPlacementChanged);
 }
@@ -172,14 +171,12 @@ void MainShellState::toggleSettings()
 
 bool MainShellState::isChatSidebarDocked() const
 {
-    return UserDefaults::boolValue(chatSidebarDockedKey, false);
+    return Preferences::instance().value(Preferences::chatSidebarDocked);
 }
 
 double MainShellState::storedChatSidebarWidth() const
 {
-    bool ok = false;
-    const double stored = UserDefaults::value(chatSidebarWidthKey).value_or(QVariant()).toDouble(&ok);
-    return ok ? stored : chatSidebarDefaultWidth;
+    return Preferences::instance().value(Preferences::chatSidebarWidth);
 }
 
 double MainShellState::dockedSidebarWidth() const
@@ -208,14 +205,15 @@ void MainShellState::setHoveringChatSidebarResizer(bool value)
 void MainShellState::toggleChatSidebarDocking()
 {
     // The stored value changes; the notifier tells this and every other window.
-    UserDefaults::setValue(chatSidebarDockedKey, !isChatSidebarDocked());
+    Preferences::instance().set(Preferences::chatSidebarDocked, !isChatSidebarDocked());
 }
 
 void MainShellState::dragChatSidebarResizer(double translation)
 {
     if (!m_chatSidebarDragStartWidth)
         m_chatSidebarDragStartWidth = dockedSidebarWidth();
-    UserDefaults::setValue(chatSidebarWidthKey, chatSidebarDragWidth(*m_chatSidebarDragStartWidth, translation));
+    Preferences::instance().set(
+        Preferences::chatSidebarWidth, chatSidebarDragWidth(*m_chatSidebarDragStartWidth, translation));
     Q_EMIT sidebarChanged();
 }
 

@@ -12,7 +12,6 @@ inline constexpr double minimumWindowHeight = 720;
 
 inline constexpr double chatSidebarMinimumWidth = 340;
 inline constexpr double chatSidebarMaximumWidth = 500;
-inline constexpr double chatSidebarDefaultWidth = 400;
 inline constexpr double chatSidebarEdgeInset = 10;
 inline constexpr double chatSidebarResizerWidth = 12;
 
@@ -27,9 +26,6 @@ inline constexpr double workspaceToggleSize = 34;
 
 inline constexpr double terminalPanelDefaultHeight = 220;
 inline constexpr double windowDragStripHeight = 44;
-
-inline constexpr QLatin1StringView chatSidebarDockedKey{ "tarnwick.chatSidebar.isDocked" };
-inline constexpr QLatin1StringView chatSidebarWidthKey{ "tarnwick.chatSidebar.width" };
 
 // The docked sidebar's width: the stored width within 340...500.
 double dockedSidebarWidth(double storedWidth);

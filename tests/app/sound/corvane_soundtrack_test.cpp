@@ -2,6 +2,7 @@
 #include "app/sound/cue_playback.h"
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_space_field.h"
+#include "viewmodel/settings/preferences.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 
@@ -138,10 +139,10 @@ TEST_F(Soundtrack, Play_IsSilentForTheBedWithSoundOffOrWithoutAnOutput)
     output->available = false;
     soundtrack->play(CorvaneSoundCue::messageSend, 1.0f);
     output->available = true;
-    setDefault(SoundSettings::enabledKey, false);
+    setDefault(Preferences::soundEnabled.key, false);
     soundtrack->play(CorvaneSoundCue::messageSend, 1.0f);
     EXPECT_TRUE(output->scheduled.isEmpty());
-    setDefault(SoundSettings::enabledKey, true);
+    setDefault(Preferences::soundEnabled.key, true);
     soundtrack->play(CorvaneSoundCue::messageSend, 1.0f);
     EXPECT_EQ(scheduledCues(), QList{ CorvaneSoundCue::messageSend });
 }
@@ -206,10 +207,10 @@ TEST_F(Soundtrack, CompletionChime_ChimesOncePerIdentityAndNotTwiceWithin900ms)
     EXPECT_EQ(scheduledCues(), (QList{ CorvaneSoundCue::responseComplete, CorvaneSoundCue::responseComplete }));
 
     // With sound off the identity is still recorded.
-    setDefault(SoundSettings::enabledKey, false);
+    setDefault(Preferences::soundEnabled.key, false);
     clock.advance(1s);
     soundtrack->playCompletionChime(u"answer-4"_s);
-    setDefault(SoundSettings::enabledKey, true);
+    setDefault(Preferences::soundEnabled.key, true);
     clock.advance(1s);
     soundtrack->playCompletionChime(u"answer-4"_s);
     EXPECT_EQ(output->scheduled.size(), 2);
@@ -246,7 +247,7 @@ TEST_F(Soundtrack, SeismicCharge_PlaysAtItsIntensityOrFallsBackToTheSendCue)
     soundtrack->previewSeismicCharge();
     EXPECT_FLOAT_EQ(output->scheduled.last().volume, 0.8f);
 
-    setDefault(SoundSettings::enabledKey, false);
+    setDefault(Preferences::soundEnabled.key, false);
     clock.advance(3s);
     const qsizetype before = output->scheduled.size();
     soundtrack->playSeismicCharge(NewChatWarpIntensity::Classic);
@@ -279,13 +280,13 @@ TEST_F(Soundtrack, Settings_TheMasterVolumeFollowsOnlyASoundSetting)
     const qsizetype before = output->masterVolumes.size();
     setDefault(u"tarnwick.notifications.enabled"_s, false);
     EXPECT_EQ(output->masterVolumes.size(), before);
-    setDefault(SoundSettings::volumeKey, 0.25);
+    setDefault(Preferences::soundVolume.key, 0.25);
     EXPECT_EQ(output->masterVolumes.last(), 0.25f);
-    setDefault(SoundSettings::volumeKey, 7.0); // clamped
+    setDefault(Preferences::soundVolume.key, 7.0); // clamped
     EXPECT_EQ(output->masterVolumes.last(), 1.0f);
-    setDefault(SoundSettings::volumeKey, u"nan"_s); // not a volume: the default
+    setDefault(Preferences::soundVolume.key, u"nan"_s); // not a volume: the default
     EXPECT_EQ(output->masterVolumes.last(), 0.7f);
-    setDefault(SoundSettings::enabledKey, false);
+    setDefault(Preferences::soundEnabled.key, false);
     EXPECT_EQ(output->masterVolumes.last(), 0.0f);
 }
 
@@ -295,7 +296,7 @@ TEST_F(Soundtrack, Bed_FadesInWhenSwitchedOnWhileAFieldIsHeld)
     soundtrack->beginSpaceField();
     clock.advance(5s);
     EXPECT_FALSE(soundtrack->isBedPlaying()); // the setting is off
-    setDefault(SoundSettings::bedKey, true);
+    setDefault(Preferences::spaceFieldBed.key, true);
     EXPECT_TRUE(soundtrack->isBedPlaying());
     EXPECT_EQ(output->scheduled.last().player, SoundOutput::bedPlayer);
     EXPECT_TRUE(output->scheduled.last().looping);
@@ -309,7 +310,7 @@ TEST_F(Soundtrack, Bed_FadesInWhenSwitchedOnWhileAFieldIsHeld)
 
 TEST_F(Soundtrack, Bed_StaysThroughAQuickStageChangeAndRetiresHalfASecondAfterTheLast)
 {
-    setDefault(SoundSettings::bedKey, true);
+    setDefault(Preferences::spaceFieldBed.key, true);
     prepare();
     soundtrack->beginSpaceField();
     soundtrack->beginSpaceField();
@@ -336,7 +337,7 @@ TEST_F(Soundtrack, Bed_StaysThroughAQuickStageChangeAndRetiresHalfASecondAfterTh
 
 TEST_F(Soundtrack, Bed_FollowsTheApplicationsActivation)
 {
-    setDefault(SoundSettings::bedKey, true);
+    setDefault(Preferences::spaceFieldBed.key, true);
     prepare();
     soundtrack->beginSpaceField();
     clock.advance(3s);
@@ -352,7 +353,7 @@ TEST_F(Soundtrack, Bed_FollowsTheApplicationsActivation)
 
 TEST_F(Soundtrack, SeismicDuck_BringsTheBedBackOnlyForAFieldBegunDuringIt)
 {
-    setDefault(SoundSettings::bedKey, true);
+    setDefault(Preferences::spaceFieldBed.key, true);
     prepare();
     soundtrack->beginSpaceField();
     clock.advance(3s);
@@ -378,7 +379,7 @@ TEST_F(Soundtrack, SeismicDuck_BringsTheBedBackOnlyForAFieldBegunDuringIt)
 
 TEST_F(Soundtrack, CockpitChatter_ChirpsOverTheBedAtItsLevel)
 {
-    setDefault(SoundSettings::bedKey, true);
+    setDefault(Preferences::spaceFieldBed.key, true);
     prepare();
     soundtrack->beginSpaceField();
     clock.advance(11s + 16ms); // the first chirp comes 6 to 11 s in, once the bed is full
@@ -390,7 +391,7 @@ TEST_F(Soundtrack, CockpitChatter_ChirpsOverTheBedAtItsLevel)
     clock.advance(17s);
     EXPECT_GE(output->scheduled.size(), 3);
 
-    setDefault(SoundSettings::bedKey, false);
+    setDefault(Preferences::spaceFieldBed.key, false);
     const qsizetype before = output->scheduled.size();
     clock.advance(60s);
     EXPECT_EQ(output->scheduled.size(), before);
@@ -399,7 +400,7 @@ TEST_F(Soundtrack, CockpitChatter_ChirpsOverTheBedAtItsLevel)
 
 TEST_F(Soundtrack, OutputDeviceChange_RestartsAPlayingBed)
 {
-    setDefault(SoundSettings::bedKey, true);
+    setDefault(Preferences::spaceFieldBed.key, true);
     prepare();
     Q_EMIT output->configurationChanged(); // nothing plays: nothing restarts
     EXPECT_EQ(output->stopAllCount, 1);

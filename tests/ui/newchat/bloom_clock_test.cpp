@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "ui/newchat/bloom_clock.h"
 #include "ui/newchat/new_chat_space_field.h"
+#include "viewmodel/settings/preferences.h"
 #include "virtual_clock.h"
 
 #include <QSignalSpy>
@@ -54,15 +55,15 @@ TEST(BloomClock, IntensityChangeRetargetsOnlyWhileResolving)
     VirtualClock clock;
     BloomClock bloom(clock);
     clock.advance(1000ms);
-    UserDefaults::setValue(NewChatWarp::intensityKey, u"supernova"_s);
+    UserDefaults::setValue(Preferences::warpIntensity.key, u"supernova"_s);
     EXPECT_EQ(bloom.intensity(), NewChatWarpIntensity::Supernova);
     EXPECT_NEAR(bloom.warpRate(), 1, 1e-9) << "idle: only the jump rate changes";
 
     bloom.setResolving(true);
-    UserDefaults::setValue(NewChatWarp::intensityKey, u"classic"_s);
+    UserDefaults::setValue(Preferences::warpIntensity.key, u"classic"_s);
     clock.advance(300ms);
     const double reached = bloom.warpRate();
-    UserDefaults::setValue(NewChatWarp::intensityKey, u"supernova"_s);
+    UserDefaults::setValue(Preferences::warpIntensity.key, u"supernova"_s);
     EXPECT_NEAR(bloom.warpRate(), reached, 1e-9) << "the flow never jumps";
     clock.advance(550ms);
     EXPECT_NEAR(bloom.warpRate(), 12.5, 1e-9);

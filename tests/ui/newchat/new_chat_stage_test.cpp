@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_stage.h"
+#include "viewmodel/settings/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -34,28 +35,28 @@ TEST(ComposerInsetMemo, ReadsInRangeAndStoresRealChanges)
     EXPECT_DOUBLE_EQ(ComposerInsetMemo::remembered(), 148);
     for (const double outside : { 79.9, 420.5 }) {
         ComposerInsetMemo::store(outside);
-        EXPECT_FALSE(UserDefaults::value(ComposerInsetMemo::key)) << outside;
+        EXPECT_FALSE(UserDefaults::value(Preferences::composerInsetHeight.key)) << outside;
     }
     ComposerInsetMemo::store(148.8);
-    EXPECT_FALSE(UserDefaults::value(ComposerInsetMemo::key));
+    EXPECT_FALSE(UserDefaults::value(Preferences::composerInsetHeight.key));
     ComposerInsetMemo::store(149.5);
     EXPECT_DOUBLE_EQ(ComposerInsetMemo::remembered(), 149.5);
     ComposerInsetMemo::store(80);
     EXPECT_DOUBLE_EQ(ComposerInsetMemo::remembered(), 80);
 
     // An out-of-range stored value reads as 148 and is what a new height is compared with.
-    UserDefaults::setValue(ComposerInsetMemo::key, 500);
+    UserDefaults::setValue(Preferences::composerInsetHeight.key, 500);
     EXPECT_DOUBLE_EQ(ComposerInsetMemo::remembered(), 148);
     ComposerInsetMemo::store(148.5);
-    EXPECT_DOUBLE_EQ(UserDefaults::value(ComposerInsetMemo::key)->toDouble(), 500);
+    EXPECT_DOUBLE_EQ(UserDefaults::value(Preferences::composerInsetHeight.key)->toDouble(), 500);
 }
 
 TEST(NewChatWarp, StoredIntensityReadsClassicUnlessKnown)
 {
     EXPECT_EQ(NewChatWarp::storedIntensity(), NewChatWarpIntensity::Classic);
-    UserDefaults::setValue(NewChatWarp::intensityKey, u"warp9"_s);
+    UserDefaults::setValue(Preferences::warpIntensity.key, u"warp9"_s);
     EXPECT_EQ(NewChatWarp::storedIntensity(), NewChatWarpIntensity::Classic);
-    UserDefaults::setValue(NewChatWarp::intensityKey, u"supernova"_s);
+    UserDefaults::setValue(Preferences::warpIntensity.key, u"supernova"_s);
     EXPECT_EQ(NewChatWarp::storedIntensity(), NewChatWarpIntensity::Supernova);
     EXPECT_DOUBLE_EQ(NewChatWarp::jumpRate(NewChatWarpIntensity::Supernova), 12.5);
 }

@@ -2,9 +2,9 @@
 #include "platform/user_defaults.h"
 #include "rich_content_test_support.h"
 #include "test_environment.h"
-#include "ui/richcontent/chat_markdown_settings.h"
 #include "ui/richcontent/chat_markdown_text.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
+#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QDesktopServices>
@@ -143,13 +143,13 @@ TEST_F(MarkdownViewTest, SettingsOffShowTheSourceAndImagePlaceholders)
     const QString markdown = u"## Plan\nSee ![shot](/tmp/shot-1.png) **now**"_s;
     show(markdown);
     EXPECT_TRUE(text->showsRich());
-    UserDefaults::setValue(ChatMarkdownSettings::markdownEnabledKey, false);
+    UserDefaults::setValue(Preferences::chatMarkdown.key, false);
     EXPECT_FALSE(text->showsRich());
     EXPECT_EQ(shownText(), markdown);
-    UserDefaults::setValue(ChatMarkdownSettings::showImagesKey, false);
+    UserDefaults::setValue(Preferences::chatImages.key, false);
     EXPECT_EQ(shownText(), u"## Plan\nSee [Image: shot-1.png] **now**"_s);
-    UserDefaults::setValue(ChatMarkdownSettings::markdownEnabledKey, true);
-    UserDefaults::setValue(ChatMarkdownSettings::showImagesKey, true);
+    UserDefaults::setValue(Preferences::chatMarkdown.key, true);
+    UserDefaults::setValue(Preferences::chatImages.key, true);
     EXPECT_TRUE(text->showsRich());
 }
 

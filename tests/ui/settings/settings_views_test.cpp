@@ -12,6 +12,7 @@
 #include "ui/settings/settings_screen_model.h"
 #include "ui/settings/settings_screen_texts.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
@@ -95,14 +96,14 @@ TEST(SettingsScreenModel, ControlsWriteTheKeysTheirReadersUse)
     EXPECT_EQ(SoundSettings::stored(), (SoundSettings{ .enabled = false, .volume = 0.25, .bed = true }));
     EXPECT_EQ(screen.volumeText(), u"25%"_s);
 
-    UserDefaults::setValue(GlassSettings::amountKey, u"MoreOpaque"_s);
+    UserDefaults::setValue(Preferences::glassAmount.key, u"MoreOpaque"_s);
     EXPECT_FALSE(screen.moreOpaqueGlass()); // read only: the odd value stays until the switch is used
-    EXPECT_EQ(UserDefaults::value(GlassSettings::amountKey)->toString(), u"MoreOpaque"_s);
+    EXPECT_EQ(UserDefaults::value(Preferences::glassAmount.key)->toString(), u"MoreOpaque"_s);
     screen.setMoreOpaqueGlass(true);
     EXPECT_TRUE(glass.isMoreOpaque());
     screen.setMoreOpaqueGlass(false);
     EXPECT_FALSE(glass.isMoreOpaque());
-    EXPECT_EQ(UserDefaults::value(GlassSettings::amountKey)->toString(), u"standard"_s);
+    EXPECT_EQ(UserDefaults::value(Preferences::glassAmount.key)->toString(), u"standard"_s);
 
     EXPECT_EQ(screen.warpIntensity(), u"classic"_s);
     screen.setWarpIntensity(u"hyperspace"_s);
@@ -118,8 +119,8 @@ TEST(SettingsScreenModel, ControlsWriteTheKeysTheirReadersUse)
     EXPECT_TRUE(ComputerUseBridge::isEnabled());
     screen.setGauntletLoop(true);
     screen.setUsageHoverPreview(false);
-    EXPECT_TRUE(UserDefaults::boolValue(SettingsScreenModel::gauntletLoopKey, false));
-    EXPECT_FALSE(UserDefaults::boolValue(SettingsScreenModel::usageHoverPreviewKey, true));
+    EXPECT_TRUE(UserDefaults::boolValue(Preferences::gauntletLoop.key, false));
+    EXPECT_FALSE(UserDefaults::boolValue(Preferences::usageHoverPreview.key, true));
 }
 
 // The settings screen over a window's view model, shown in a window tall enough for every card.
@@ -201,7 +202,7 @@ TEST_F(SettingsScreenView, AgeMenuShowsAStoredOddAgeInItsPlaceAndAChoiceReachesT
 
     click(item(u"menuEntry_Last 7 days"_s));
     EXPECT_EQ(settings().state().threadVisibilityMaxAgeDays.get(), 7);
-    EXPECT_EQ(UserDefaults::value(Settings::maxAgeDaysKey)->toInt(), 7);
+    EXPECT_EQ(UserDefaults::value(Preferences::threadMaxAgeDays.key)->toInt(), 7);
     EXPECT_EQ(menu->property("text").toString(), u"Last 7 days"_s);
 
     settings().setThreadVisibilityMaxPrimaryThreads(1000);
@@ -222,7 +223,7 @@ TEST_F(SettingsScreenView, ChoosingAskInPlanModeLeavesPlanModeAndStoresAsk)
     click(item(u"segment_Ask"_s, picker));
     EXPECT_EQ(settings().state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_EQ(settings().state().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Ask);
-    EXPECT_EQ(UserDefaults::value(Settings::permissionModeKey)->toString(), u"ask"_s);
+    EXPECT_EQ(UserDefaults::value(Preferences::permissionMode.key)->toString(), u"ask"_s);
     EXPECT_EQ(picker->property("selection").toString(), u"ask"_s);
     // The indicator moves under the chosen segment.
     QQuickItem *indicator = item(u"segmentIndicator"_s, picker);
@@ -254,7 +255,7 @@ TEST_F(SettingsScreenView, AChoiceThatCannotBeStoredSaysSo)
 
 TEST_F(SettingsScreenView, SoundOffDimsAndDisablesItsThreeRowsAndKeepsTheirValues)
 {
-    UserDefaults::setValue(SoundSettings::volumeKey, 0.005);
+    UserDefaults::setValue(Preferences::soundVolume.key, 0.005);
     EXPECT_EQ(item(u"volumeText"_s)->property("text").toString(), u"1%"_s);
     const QStringList dependents{ u"volumeControl"_s, u"spaceFieldBedSwitch"_s, u"seismicPreviewButton"_s };
     for (const QString &name : dependents) {

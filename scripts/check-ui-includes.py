@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Checks what a view may include. A C++ file under src/ui includes Qt's and the standard library's
+headers (<...>) and, of the project, only the views (ui/), the view model (viewmodel/), the model's
+value types (model/) and the message markdown that every view draws with (markdown/): everything
+else reaches the views through the view model. The includes that do not keep to this yet are listed
+in scripts/ui-include-exceptions.txt, one `file: header` a line; the check fails on an include that
+is neither allowed nor listed, and on a listed one that is no longer there, so the list can only
+shrink. Takes the repository's root as an optional argument. Exit status 1 lists each fault found."""
+import pathlib
+import re
+import sys
+
+root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
+ALLOWED = ('ui/', 'viewmodel/', 'model/', 'markdown/')
+exceptions_file = root / 'scripts' / 'ui-include-exceptions.txt'
+
+listed = set()
+if exceptions_file.exists():
+    for line in exceptions_file.read_text().splitlines():
+        line = line.strip()
+        if line and not line.startswith('#'):
+            file, _, header = line.partition(': ')
+            listed.add((file, header))
+
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+found = set()
+faults = []
+for path in sorted((root / 'src' / 'ui').rglob('*')):
+    if path.suffix not in ('.h', '.cpp'):
+        continue
+    name = path.relative_to(root).as_posix()
+    for number, line in enumerate(path.read_text(errors='replace').splitlines(), 1):
+        match = include.match(line)
+        if not match:
+            continue
+        header = match.group(1)
+        if header.startswith(ALLOWED) or '/' not in header:
+            continue
+        found.add((name, header))
+        if (name, header) not in listed:
+            faults.append(f'{name}:{number}: a view includes "{header}"; take what it shows from the view model '
+                          f'(a view may include {", ".join(ALLOWED)})')
+for file, header in sorted(listed - found):
+    faults.append(f'scripts/ui-include-exceptions.txt: {file}: {header} is no longer included; remove the line')
+
+for fault in faults:
+    print(fault, file=sys.stderr)
+if faults:
+    sys.exit(1)
+print(f'ui includes: {len(found)} listed exceptions, nothing else below the view model')
