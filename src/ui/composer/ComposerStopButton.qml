@@ -23,6 +23,7 @@ ScaleOnPressButton {
 
     background: GlassSurface {
         radius: height / 2
+        floating: true
         Rectangle {
             anchors.fill: parent
             radius: height / 2
