@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -282,7 +283,7 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     };
     ASSERT_TRUE(waitUntil([&] { return openDialog(); }));
     QObject *dialog = openDialog();
-    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
+    EXPECT_EQ(dialog->property("title").toString(), u"Select a project folder to add to your chats"_s);
     EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
     const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
     QDir().mkpath(folder);
@@ -435,6 +436,19 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
     const QRectF bounds = line->mapRectToItem(root, QRectF(0, 0, line->width(), line->height()));
     EXPECT_TRUE(QRectF(0, 0, root->width(), root->height()).contains(bounds));
     EXPECT_GT(bounds.top(), root->height() / 2);
+
+    // A long report is read whole: wrapped, not cut in the middle, and by a screen reader too.
+    const QString refusal = u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another "
+                            "project for this chat."_s;
+    vm.sessionFeature().showStatus(refusal);
+    EXPECT_GT(line->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(line->property("truncated").toBool());
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(line);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::StatusBar);
+    EXPECT_EQ(read->text(QAccessible::Name), refusal);
+    EXPECT_TRUE(root->mapRectToItem(nullptr, QRectF(0, 0, root->width(), root->height()))
+                    .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
 }
 
 // The window has one timeline host, the one its conversation pane shows, and the host's copies go
