@@ -39,6 +39,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 18
+        floating: true
     }
     EnergyHaloStroke {
         anchors.fill: parent

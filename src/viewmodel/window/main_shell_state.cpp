@@ -29,7 +29,8 @@ double MainShellState::workspaceToggleTopInset() const
 
 double MainShellState::updatePromptsTopInset() const
 {
-    return ShellGeometry::workspaceToggleTopInset + ShellGeometry::workspaceToggleSize + 10;
+    // Under the toolbar's row; the main content, with the workspace toggle, starts below the cards.
+    return ShellGeometry::workspaceToggleTopInset;
 }
 
 double MainShellState::updatePromptsTrailingInset() const
