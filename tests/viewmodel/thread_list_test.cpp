@@ -162,6 +162,32 @@ TEST_F(ThreadList, DefaultLimit_ListsTheNewest250PrimaryThreads)
     EXPECT_EQ(rows, 250);
 }
 
+// Sessions that all lie beyond the visibility age are not "no sessions": the window says how many
+// the age hides and where to change it, until the age lists them.
+TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
+{
+    const QDateTime now = ports.clock->now();
+    writeGeneratedHistory(3, 2, now.addDays(-20));
+    auto window = open();
+    window->settings.setThreadVisibilityMaxAgeDays(10);
+    reload(*window);
+    ASSERT_TRUE(listedThreads(*window).isEmpty());
+    const QString note = u"3 threads are older than 10 days and hidden. Choose a longer time under \u201cShow "
+                         "recent threads\u201d in Settings to list them."_s;
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return window->threads.state().hiddenThreadsNote.get() == note;
+    })) << window->threads.state().hiddenThreadsNote.get().toStdString();
+    EXPECT_EQ(window->sidebar.hiddenThreadsNote(), note);
+    EXPECT_EQ(window->session.state().statusText.get(), note);
+
+    window->settings.setThreadVisibilityMaxAgeDays(30);
+    reload(*window);
+    EXPECT_EQ(listedThreads(*window).size(), 3);
+    EXPECT_EQ(window->sidebar.hiddenThreadsNote(), QString());
+    EXPECT_EQ(window->session.state().statusText.get(), u"Loaded 3 threads"_s);
+}
+
 // Over the corpus alone: the subagent is listed right under its parent with a nickname and colour,
 // an archived thread and a hidden folder follow the settings, and the count takes every row.
 TEST_F(ThreadList, CorpusThreads_SubagentsArchiveAndHiddenFolders)

@@ -42,7 +42,8 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.controller.accessibleLabel
         Accessible.description: root.controller.pillToolTip
-        ToolTip.visible: hovered && !root.controller.showsOverlay
+        // Neither over the open panel nor over the open deck, whose cards lie right under it.
+        ToolTip.visible: hovered && !root.controller.showsOverlay && !root.controller.isDeckOpen
         ToolTip.delay: 900
         ToolTip.text: root.controller.pillToolTip
         onHoveredChanged: root.controller.pointerHoverChanged(hovered)
