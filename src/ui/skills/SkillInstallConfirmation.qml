@@ -25,6 +25,9 @@ Popup {
     width: 460
     padding: 20
     modal: true
+    // It takes the keyboard focus while open, on Cancel.
+    focus: true
+    onOpened: cancelButton.forceActiveFocus()
     closePolicy: Popup.CloseOnEscape
     Component.onCompleted: follow()
     onClosed: {
@@ -74,6 +77,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 12
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.viewModel.pendingInstallTitle
+        Accessible.description: root.viewModel.pendingInstallDetail
 
         Text {
             Layout.fillWidth: true
@@ -119,6 +125,8 @@ Popup {
             spacing: 10
 
             DialogButton {
+                id: cancelButton
+
                 objectName: "cancelInstallButton"
                 text: qsTr("Cancel")
                 onClicked: root.close()
