@@ -6,7 +6,8 @@
 // folders (sessions with their subagent transcripts and meta files) and Codex rollout folders,
 // laid out and shaped as the pinned CLIs write them (the same record types, field sets and size
 // mix: big system-prompt snapshots and request shapes, tool results with file contents, many small
-// event records), scaled up to any total size. Generation is deterministic for given options, so a
+// event records; an answer as one line per content block, all with its ids), scaled up to any
+// total size. Generation is deterministic for given options, so a
 // corpus kept in CORVANE_BENCH_CORPUS is reused across runs and machines compare alike.
 namespace BenchCorpus {
 
@@ -15,6 +16,11 @@ struct Options {
     qint64 totalBytes = 1'000'000'000; // about; subagent transcripts included
     int codexPercent = 25; // share of the sessions that are Codex rollouts
     int subagentPercent = 20; // share of the Claude sessions that spawned subagents
+    // Share of the Claude sessions written by a CLI that wrote each content block of an answer
+    // while it streamed (the lines before an answer's last carry a part of its output count), and
+    // of those with a side question whose transcript replays the parent's last answers.
+    int streamedCopiesPercent = 30;
+    int sideQuestionPercent = 3;
     int projects = 40;
     // Size of the large text blobs (tool output, file contents, prompt snapshots) in percent of
     // what the CLIs write; lower values give more, smaller turns per megabyte.

@@ -15,23 +15,16 @@
 // words. The CLIs' and the mock's memory is theirs, not counted.
 
 #include "agent_clis.h"
-#include "agents/claude/claude_run_options.h"
-#include "app/app_palette.h"
 #include "app/window_qml_plugins.h"
 #include "bench_answers.h"
 #include "bench_measure.h"
-#include "cli_environment.h"
-#include "mock_server.h"
+#include "live_app_window.h"
+#include "page_window_probe.h"
 #include "platform/serial_file_writer.h"
-#include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "storage/agent_run_store.h"
-#include "ui/conversation/transcript_page_feed.h"
-#include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/run_control/send_controller.h"
-#include "viewmodel/services/claude_run_route.h"
-#include "viewmodel/services/services.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
 
@@ -41,14 +34,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QJSEngine>
-#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -113,49 +102,6 @@ QJsonObject mockScript()
     return { { u"prompts"_s, prompts }, { u"replies"_s, QJsonArray{ textReply(u"ok"_s) } } };
 }
 
-qint64 statusKilobytes(const QString &pid, QByteArrayView field)
-{
-    QFile status(u"/proc/"_s + pid + u"/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field) && line.size() > field.size() && line[field.size()] == ':')
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// The web engine's processes below this one (its zygote, renderers and utility processes); the
-// CLIs, the mock and the permission bridges are left out.
-QStringList engineProcesses()
-{
-    QHash<QString, QString> parents;
-    QStringList engine;
-    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!entry.front().isDigit())
-            continue;
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.insert(entry, QString::fromLatin1(fields[1]));
-        if (QFileInfo(u"/proc/"_s + entry + u"/exe"_s).symLinkTarget().endsWith(u"/QtWebEngineProcess"_s))
-            engine.append(entry);
-    }
-    const QString self = QString::number(getpid());
-    QStringList below;
-    for (const QString &pid : std::as_const(engine)) {
-        QString up = parents.value(pid);
-        for (int depth = 0; depth < 8 && !up.isEmpty() && up != self; ++depth)
-            up = parents.value(up);
-        if (up == self)
-            below.append(pid);
-    }
-    return below;
-}
-
 // Samples the resident memory of this process and of the engine's processes every 50 ms on a
 // thread of its own, keeping the peak of the sum.
 class MemorySampler
@@ -185,10 +131,10 @@ private:
     void sample()
     {
         qint64 engine = 0;
-        const QStringList processes = engineProcesses();
+        const QStringList processes = PageWindowProbe::engineProcesses();
         for (const QString &pid : processes)
-            engine += statusKilobytes(pid, "VmRSS");
-        const qint64 total = engine + statusKilobytes(QString::number(getpid()), "VmRSS");
+            engine += PageWindowProbe::statusKilobytes(pid, "VmRSS");
+        const qint64 total = engine + PageWindowProbe::statusKilobytes(QString::number(getpid()), "VmRSS");
         m_peakTotal = std::max(m_peakTotal.load(), total);
         m_peakEngine = std::max(m_peakEngine.load(), engine);
         m_engineProcesses = std::max(m_engineProcesses.load(), int(processes.size()));
@@ -240,29 +186,6 @@ private:
     std::vector<double> m_lates;
 };
 
-// The result of a script in the page.
-QVariant evaluate(QQuickItem *webView, const QString &script)
-{
-    QQmlEngine *engine = qmlEngine(webView);
-    if (!engine)
-        return {};
-    QJSValue holder = engine->newObject();
-    const QJSValue callback
-        = engine
-              ->evaluate(
-                  u"(function (holder) { return function (result) { holder.done = true; holder.result = result; }; })"_s)
-              .call({ holder });
-    QMetaObject::invokeMethod(webView, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
-    StartupProcess::runEventsUntil([&] { return holder.property(u"done"_s).toBool(); }, 10000);
-    return holder.property(u"result"_s).toVariant();
-}
-
-QQuickItem *transcriptPage(QQuickWindow &window)
-{
-    auto *view = window.findChild<QObject *>(u"webTranscriptView"_s);
-    return view ? qvariant_cast<QQuickItem *>(view->property("webView")) : nullptr;
-}
-
 // The assistant's text of a session's transcript, block after block.
 QString transcriptAnswer(const QString &claudeConfigDir, const QString &sessionID)
 {
@@ -289,70 +212,18 @@ QString transcriptAnswer(const QString &claudeConfigDir, const QString &sessionI
 // The child: one window, ten runs, the page on or off.
 int measureTenRuns(int argc, char **argv, bool pageOn)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-proxy-server");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    TranscriptPageEngine::initializeBeforeApplication();
+    LiveAppWindow::prepareBeforeApplication();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(u"Corvane"_s);
-    QGuiApplication::setOrganizationName(u"qel"_s);
-    QGuiApplication::setPalette(AppPalette::dark());
-    QQuickStyle::setStyle(u"Basic"_s);
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, pageOn);
-
-    const auto program = AgentClis::executable(AgentCli::Claude);
-    if (!program) {
-        std::fprintf(stderr, "%s\n", qPrintable(program.error()));
+    LiveAppWindow::prepareApplication(pageOn);
+    auto live = LiveAppWindow::open(mockScript(), { u"--chunk"_s, u"24"_s, u"--delay-ms"_s, u"3"_s });
+    if (!live) {
+        std::fprintf(stderr, "%s\n", qPrintable(live.error()));
         return 1;
     }
-    const QString home = QDir::homePath();
-    auto mock = MockServer::start(MockServer::Api::Anthropic, home + u"/mock"_s,
-        { .scenario = u"script"_s,
-            .script = mockScript(),
-            .arguments = { u"--chunk"_s, u"24"_s, u"--delay-ms"_s, u"3"_s },
-            .idleSeconds = 900,
-            .lifetimeSeconds = 900 });
-    if (!mock) {
-        std::fprintf(stderr, "%s\n", qPrintable(mock.error()));
-        return 1;
-    }
-    const CliFolders folders{ home, qEnvironmentVariable("CLAUDE_CONFIG_DIR"), qEnvironmentVariable("CODEX_HOME"),
-        home + u"/tmp"_s };
-    QProcessEnvironment environment = CliEnvironment::claude(folders, **mock);
-    environment.insert(u"PATH"_s, QFileInfo(*program).absolutePath() + u":/usr/bin:/bin"_s);
-    for (const QString &name : environment.keys())
-        qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
-    ClaudeCLIService::forgetProbeResults();
-    ClaudeCLIService::setPermissionBridgeExecutablePath(QStringLiteral(CORVANE_APP_EXECUTABLE));
-    const ClaudeCLIService::LocationContext location{ home, environment };
-
-    Services services = StartupProcess::signedInServices();
-    services.claudeRoute = std::make_shared<ClaudeRunRoute>([location] { return location; });
-    auto store = services.agentRunStore;
-    auto window = std::make_unique<AppViewModel>(services);
-    auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(u"qrc:/"_s);
-    engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
-    engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    auto *quickWindow
-        = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-    if (!quickWindow) {
-        std::fprintf(stderr, "the window did not load\n");
-        return 1;
-    }
-    quickWindow->resize(1440, 900);
-    if (!StartupProcess::runEventsUntil(
-            [&] {
-                return quickWindow->findChild<QObject *>(u"mainShell"_s) && window->sessionFeature().isSignedIn()
-                    && !WritableState(*window).session.isRefreshing.get();
-            },
-            60000)) {
-        std::fprintf(stderr, "the window never showed its shell\n");
-        return 1;
-    }
-    const QString project = home + u"/projects/app"_s;
-    QDir().mkpath(project);
+    AppViewModel *window = &(*live)->viewModel();
+    QQuickWindow *quickWindow = &(*live)->window();
+    AgentRunStore *store = &(*live)->runStore();
+    const QString project = (*live)->projectFolder(u"app"_s);
 
     MemorySampler memory;
     StallWatch stalls;
@@ -402,7 +273,7 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     int exactRecords = 0;
     QHash<QString, int> runOfSession;
     for (const QString &session : std::as_const(sessions)) {
-        const QString saved = transcriptAnswer(folders.claudeConfig, session);
+        const QString saved = transcriptAnswer((*live)->claudeConfigFolder(), session);
         int run = -1;
         for (int candidate = 0; candidate < runs && run < 0; ++candidate)
             run = saved.startsWith(marker(candidate, false)) ? candidate : -1;
@@ -421,8 +292,8 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     }
     const double appPeakMB = BenchMeasure::statusMegabytes("VmHWM");
     double engineHighWaterMB = 0;
-    for (const QString &pid : engineProcesses())
-        engineHighWaterMB += double(statusKilobytes(pid, "VmHWM")) / 1024;
+    for (const QString &pid : PageWindowProbe::engineProcesses())
+        engineHighWaterMB += double(PageWindowProbe::statusKilobytes(pid, "VmHWM")) / 1024;
     memory.stop();
 
     // The page shows each chat's whole answer: its first and its last sentence.
@@ -430,21 +301,14 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     if (pageOn) {
         for (auto it = runOfSession.cbegin(); it != runOfSession.cend(); ++it) {
             window->sidebar()->selectThread(it.key());
-            const QString script
-                = u"(function () { const t = document.body ? document.body.textContent : '';"
-                  " return t.includes(%1) && t.includes(%2); })()"_s.arg(
-                      QString::fromUtf8(
-                          QJsonDocument(QJsonArray{ marker(it.value(), false) }).toJson(QJsonDocument::Compact))
-                          .mid(1)
-                          .chopped(1),
-                      QString::fromUtf8(
-                          QJsonDocument(QJsonArray{ marker(it.value(), true) }).toJson(QJsonDocument::Compact))
-                          .mid(1)
-                          .chopped(1));
+            const QString script = u"(function () { const t = document.body ? document.body.textContent : '';"
+                                   " return t.includes(%1) && t.includes(%2); })()"_s.arg(
+                                       PageWindowProbe::scriptString(marker(it.value(), false)),
+                                       PageWindowProbe::scriptString(marker(it.value(), true)));
             shownOnPage += StartupProcess::runEventsUntil(
                 [&] {
-                    QQuickItem *page = transcriptPage(*quickWindow);
-                    return page && evaluate(page, script).toBool();
+                    QQuickItem *page = PageWindowProbe::transcriptPage(*quickWindow);
+                    return page && PageWindowProbe::evaluate(page, script).toBool();
                 },
                 20000);
         }
@@ -461,6 +325,7 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     // window's item tree down piece by piece (which is not what is measured).
     BackgroundJob::waitForAll();
     SerialFileWriter::flushAll();
+    (*live)->endMock();
     std::_Exit(0);
 }
 

@@ -54,6 +54,7 @@ public:
     qint64 chatImageRevision(const QString &) const override { return 0; }
     QStringList imagePathsForThread(const QString &id) const override { return images.value(id); }
     bool isUnseenCompletedThread(const QString &) const override { return false; }
+    bool endsWithInterruptedRun(const QString &) const override { return false; }
     bool hasPendingPlanRequestForThread(const QString &) const override { return false; }
     bool hasPendingPermissionRequestForThread(const QString &) const override { return false; }
     bool isThreadBusy(const QString &id) const override { return busy.contains(id); }

@@ -173,21 +173,14 @@ int measureWindowStart(int argc, char **argv)
     // object, which also settles the graphics API the windows draw with.
     TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(u"Corvane"_s);
-    QGuiApplication::setOrganizationName(u"qel"_s);
-    QGuiApplication::setPalette(AppPalette::dark());
-    QQuickStyle::setStyle(u"Basic"_s);
+    StartupProcess::setUpApplication();
     // Every session of the history is listed: no age or count limit.
     UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
     UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
 
     auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(u"qrc:/"_s);
-    engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
-    engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    auto *quickWindow
-        = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+    QQuickWindow *quickWindow = StartupProcess::loadMainWindow(*engine, *window);
     if (!quickWindow) {
         std::fprintf(stderr, "the window did not load\n");
         return 1;
@@ -238,6 +231,22 @@ Services signedInServices()
     services.credentials = std::make_shared<NoCredentials>();
     services.threadTitles = std::make_shared<NoTitles>();
     return services;
+}
+
+void setUpApplication()
+{
+    QGuiApplication::setApplicationName(u"Corvane"_s);
+    QGuiApplication::setOrganizationName(u"qel"_s);
+    QGuiApplication::setPalette(AppPalette::dark());
+    QQuickStyle::setStyle(u"Basic"_s);
+}
+
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window)
+{
+    engine.addImportPath(u"qrc:/"_s);
+    engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&window) } });
+    engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
+    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
 }
 
 int listedPrimaryThreads(AppViewModel &window)

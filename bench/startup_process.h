@@ -9,6 +9,8 @@
 #include <optional>
 
 class AppViewModel;
+class QQmlApplicationEngine;
+class QQuickWindow;
 struct Services;
 
 // A start measured in a process of its own, so that its CPU time and peak memory are the whole
@@ -26,6 +28,14 @@ inline constexpr const char *listingArgument = "--measure-listing";
 // status` is a Node program whose start-up is not the window's), no Codex, no keychain entries,
 // and no title commands (a benchmark never runs an agent CLI that could reach the network).
 Services signedInServices();
+
+// What the app's entry sets on its application object once it exists: the names its folders and
+// settings come from, the dark palette and the controls' style.
+void setUpApplication();
+
+// The application's main window over a view model, loaded by the engine as the app loads it; null
+// when it did not load.
+QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window);
 
 // The primary threads a window lists in its sidebar.
 int listedPrimaryThreads(AppViewModel &window);

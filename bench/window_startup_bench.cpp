@@ -104,11 +104,7 @@ void startUpToFirstFrame(benchmark::State &state)
         const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         auto window = std::make_unique<AppViewModel>(StartupProcess::signedInServices());
         auto engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(u"qrc:/"_s);
-        engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(window.get()) } });
-        engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-        auto *quickWindow
-            = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QQuickWindow *quickWindow = StartupProcess::loadMainWindow(*engine, *window);
         if (!quickWindow)
             return state.SkipWithError("the window did not load");
 

@@ -6,11 +6,16 @@
 #   check-sources.sh qml <qmllint> <build folder>
 #       qmllint over every .qml file under src/, with the QML modules the build made on the import
 #       path. Passes when there is no QML file.
+#   check-sources.sh qmltext
+#       every QML view shows text from outside as plain text (scripts/check-qml-text.py over src/):
+#       no Text, Label, TextEdit or TextArea bound to anything but a literal without a plain format,
+#       no rich format without a word on its escaping, no control or tool tip labelled with data
+#       through the style's own label.
 # Files are found when the check runs, so files added since the last configure are checked too.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-check=${1:?format or qml}
+check=${1:?format, qml or qmltext}
 case "$check" in
 format)
     tool=${2:?clang-format}
@@ -52,6 +57,9 @@ qml)
     fi
     "$tool" "${imports[@]}" "${files[@]}"
     echo "qml: ${#files[@]} files lint clean"
+    ;;
+qmltext)
+    python3 scripts/check-qml-text.py src
     ;;
 *)
     echo "unknown check: $check" >&2

@@ -33,6 +33,8 @@ packages=(
     # computer-use helper: other applications' trees through libatspi, keys and clicks through XTest,
     # covered windows' pixels through XComposite
     at-spi2-core libatspi2.0-dev libx11-dev libxext-dev libxtst-dev libxcomposite-dev
+    # the GTK 3 windows that the computer-use desktop tests operate (Debian's python3 runs them)
+    python3-gi gir1.2-gtk-3.0
     # scripts/screenshot.sh
     imagemagick x11-utils
     python3 nodejs npm bubblewrap

@@ -94,7 +94,7 @@ TOOLS = [
                 "app": _STRING,
                 "x": _NUMBER,
                 "y": _NUMBER,
-                "click_count": {"type": "integer", "minimum": 1},
+                "click_count": {"type": "integer", "minimum": 1, "maximum": 3},
                 "mouse_button": {"type": "string", "enum": ["left", "right", "middle"]},
                 "element_index": _STRING,
             },
@@ -139,7 +139,7 @@ TOOLS = [
                 "app": _STRING,
                 "direction": {"type": "string", "enum": ["up", "down", "left", "right"]},
                 "element_index": _STRING,
-                "pages": {"type": "integer", "minimum": 1},
+                "pages": {"type": "integer", "minimum": 1, "maximum": 50},
             },
             ["app", "direction", "element_index"],
         ),
@@ -170,7 +170,12 @@ KEY_NAMES = frozenset(
 
 
 class HelperError(Exception):
-    pass
+    """A failure to report. `may_have_acted`: the command was one that acts, and nothing tells
+    that it did not (it timed out, or ended without its answer): it must not run again."""
+
+    def __init__(self, message, may_have_acted=False):
+        super().__init__(message)
+        self.may_have_acted = may_have_acted
 
 
 def run_cmd(args, input_text=None, timeout=20, check=True):
@@ -235,25 +240,35 @@ def _parse_helper_output(command, out, err):
 
 def run_helper_json(command, options=None, timeout=30, require_ok=True):
     args = helper_command_line(command, options)
+    acts = command in ACTING_COMMANDS
     code, out, err = run_cmd(args, timeout=timeout, check=False)
     if code == 124 and not out:
-        raise HelperError(err)
-    answer = _parse_helper_output(command, out, err)
+        raise HelperError(err, may_have_acted=acts)
+    try:
+        answer = _parse_helper_output(command, out, err)
+    except HelperError as error:
+        raise HelperError(str(error), may_have_acted=acts)
     if not isinstance(answer, dict):
-        raise HelperError("Invalid helper response for `%s`." % command)
+        raise HelperError("Invalid helper response for `%s`." % command, may_have_acted=acts)
     if code != 0:
-        raise HelperError(str(answer.get("error") or err or out or "Helper command `%s` failed." % command))
+        message = str(answer.get("error") or err or out or "Helper command `%s` failed." % command)
+        # The helper's own deadline says "Timed out"; a helper killed by a signal said nothing of it.
+        raise HelperError(message, may_have_acted=acts and (code < 0 or "timed out" in message.lower()))
     if require_ok and answer.get("ok") is not True:
         raise HelperError(str(answer.get("error") or "Helper command `%s` was not successful." % command))
     return answer
 
 
-def _retryable(command, message):
-    low = message.lower()
-    if "no accessible window" in low:
-        return True
-    # A time-out of a command that acts may come after the action took place.
-    return "timed out" in low and command not in ACTING_COMMANDS
+def _may_have_acted(error):
+    return getattr(error, "may_have_acted", False) or "timed out" in str(error).lower()
+
+
+def _retryable(command, error):
+    # A command that acts is never run again once it may have acted.
+    if command in ACTING_COMMANDS and _may_have_acted(error):
+        return False
+    low = str(error).lower()
+    return "no accessible window" in low or "timed out" in low
 
 
 def run_helper_window_retry(command, options=None, timeout=45, attempts=4):
@@ -262,7 +277,7 @@ def run_helper_window_retry(command, options=None, timeout=45, attempts=4):
         try:
             return run_helper_json(command, options, timeout=timeout, require_ok=True)
         except HelperError as error:
-            if attempt >= attempts or not _retryable(command, str(error)):
+            if attempt >= attempts or not _retryable(command, error):
                 raise
             log("retrying %s after: %s" % (command, error))
             time.sleep(0.15 * attempt)
@@ -367,13 +382,18 @@ def ensure_app_running(app):
     query = str(app or "").strip()
     if not query:
         return
-    listing = _list_apps_quietly()
-    if listing and find_running_app_entry(query, listing):
+    # A listing that failed tells nothing of what runs: the failure is reported and nothing is
+    # launched, so an application that is running is never started a second time.
+    listing = run_helper_json("list-apps", timeout=20, require_ok=True)
+    if find_running_app_entry(query, listing):
         return
     launch_app_background(query)
     deadline = time.monotonic() + 10.0
     while time.monotonic() < deadline:
-        listing = _list_apps_quietly()
+        try:
+            listing = _list_apps_quietly()
+        except HelperError:
+            listing = None
         if listing and find_running_app_entry(query, listing):
             return
         time.sleep(0.25)
@@ -988,23 +1008,46 @@ def _at_least_one(value):
     return max(1, int(value))
 
 
+MAX_CLICK_COUNT = 3
+# The helper scrolls at most this many pages at once.
+MAX_SCROLL_PAGES = 50
+
+# The presses of one click are this far apart: a button shows its press for a while (Qt's for 100 ms)
+# and takes a second press within that time for the same one.
+CLICK_REPEAT_GAP_SECONDS = 0.15
+
+
+def _clicked_repeatedly(click_count, click):
+    answer = None
+    for number in range(click_count):
+        if number:
+            time.sleep(CLICK_REPEAT_GAP_SECONDS)
+        answer = click()
+    return answer
+
+
 def click_tool(arguments):
+    # A single, double or triple click: each press is a helper run of its own.
+    click_count = _at_least_one(arguments.get("click_count"))
+    if click_count > MAX_CLICK_COUNT:
+        return error_result("click_count must be at most %d." % MAX_CLICK_COUNT)
     app, failure = _running_target(arguments, "Click failed: ")
     if failure:
         return failure
     button = _arg_text(arguments, "mouse_button").lower() or "left"
     if button not in ("left", "right", "middle"):
         button = "left"
-    click_count = _at_least_one(arguments.get("click_count"))
     element_index = _arg_text(arguments, "element_index")
     answer = None
     if element_index:
         glide_cursor_to(prefetch_element_center(app, element_index), app)
         try:
-            for _ in range(click_count):
-                answer = run_helper_window_retry(
+            answer = _clicked_repeatedly(
+                click_count,
+                lambda: run_helper_window_retry(
                     "click-index", {"app": app, "index": element_index, "button": button}, 45, 4
-                )
+                ),
+            )
             point = (int(answer["clicked_x"]), int(answer["clicked_y"]))
             remember_element_index_for_app(app, element_index)
         except Exception as error:
@@ -1015,8 +1058,10 @@ def click_tool(arguments):
         x, y = int(float(arguments["x"])), int(float(arguments["y"]))
         glide_cursor_to((x, y), app)
         try:
-            for _ in range(click_count):
-                answer = run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": button}, timeout=45)
+            answer = _clicked_repeatedly(
+                click_count,
+                lambda: run_helper_json("click-point", {"app": app, "x": x, "y": y, "button": button}, timeout=45),
+            )
         except Exception as error:
             return error_result("Click failed: " + classify_helper_error(error, "accessibility"))
         point = (_int_or(answer.get("clicked_x"), x), _int_or(answer.get("clicked_y"), y))
@@ -1127,10 +1172,6 @@ def press_key_tool(arguments):
     )
 
 
-def _may_have_acted(error):
-    return "timed out" in str(error).lower()
-
-
 def post_app_key_event_tool(arguments):
     app = _arg_text(arguments, "app")
     if not app:
@@ -1215,10 +1256,12 @@ def scroll_tool(arguments):
     if direction not in ("up", "down", "left", "right"):
         return error_result("scroll direction must be one of up/down/left/right.")
     try:
-        run_helper_json("scroll", {"app": app, "direction": direction, "pages": pages}, timeout=10)
+        answer = run_helper_json("scroll", {"app": app, "direction": direction, "pages": pages}, timeout=10)
     except Exception as error:
         return error_result(classify_helper_error(error, "accessibility"))
-    return {"content": [text_item("Scrolled %s %d page(s)." % (direction, pages))]}
+    # What the helper scrolled: it takes at most MAX_SCROLL_PAGES.
+    scrolled = _int_or(answer.get("pages"), min(pages, MAX_SCROLL_PAGES))
+    return {"content": [text_item("Scrolled %s %d page(s)." % (direction, scrolled))]}
 
 
 TOOL_FUNCTIONS = {
@@ -1245,42 +1288,112 @@ def call_tool(name, arguments):
 # Transport and protocol ------------------------------------------------------------------------------
 
 
-class _NotJson(Exception):
-    pass
+class _Unreadable(Exception):
+    """A message that is skipped: it is answered with this JSON-RPC error, and the next one read."""
 
+    def __init__(self, code, message):
+        super().__init__(message)
+        self.code = code
+
+
+# What one message may be. Far above anything a client sends, far below what would exhaust the
+# memory or the parser's recursion.
+MAX_MESSAGE_BYTES = 16 * 1024 * 1024
+MAX_NESTING = 64
+MAX_HEADER_LINE_BYTES = 8192
+_DISCARD_CHUNK_BYTES = 1024 * 1024
+
+PARSE_ERROR = -32700
+INVALID_REQUEST = -32600
 
 _HEADER_LINE = re.compile(r"^[A-Za-z0-9-]+[ \t]*:")
+_JSON_STRING = re.compile(rb'"[^"\\]*(?:\\.[^"\\]*)*"')
+_NOT_A_BRACKET = bytes(b for b in range(256) if b not in b"[]{}")
 
 
-def _parse_json(text):
+def _nesting_depth(data):
+    """How deep the arrays and objects of a JSON text nest (brackets inside strings do not count)."""
+    depth = deepest = 0
+    for byte in _JSON_STRING.sub(b"", data).translate(None, _NOT_A_BRACKET):
+        if byte in b"[{":
+            depth += 1
+            deepest = max(deepest, depth)
+        else:
+            depth -= 1
+    return deepest
+
+
+def _non_finite(text):
+    raise ValueError("not a finite number: %s" % text)
+
+
+def _finite_float(text):
+    number = float(text)
+    if number != number or number in (float("inf"), float("-inf")):
+        _non_finite(text)
+    return number
+
+
+def _parse_json(data):
+    if _nesting_depth(data) > MAX_NESTING:
+        raise _Unreadable(INVALID_REQUEST, "Message nests deeper than %d levels" % MAX_NESTING)
     try:
-        return json.loads(text)
-    except ValueError:
-        raise _NotJson(text)
+        # NaN, Infinity and numbers too large for a float are not JSON, and could not be written back.
+        return json.loads(data.decode("utf-8", errors="replace"), parse_constant=_non_finite, parse_float=_finite_float)
+    except (ValueError, RecursionError) as error:
+        raise _Unreadable(PARSE_ERROR, "Parse error: %s" % error)
+
+
+def _read_line(stream, limit):
+    """One line of at most `limit` bytes, and False; a longer one is read to its end and dropped:
+    its first `limit` bytes, and True."""
+    raw = stream.readline(limit + 1)
+    if len(raw) <= limit or raw.endswith(b"\n"):
+        return raw, False
+    rest = raw
+    while rest and not rest.endswith(b"\n"):
+        rest = stream.readline(_DISCARD_CHUNK_BYTES)
+    return raw[:limit], True
+
+
+def _discard(stream, length):
+    """Reads `length` bytes without keeping them; False when the input ends first."""
+    while length > 0:
+        chunk = stream.read(min(length, _DISCARD_CHUNK_BYTES))
+        if not chunk:
+            return False
+        length -= len(chunk)
+    return True
 
 
 def read_message(stream=None):
-    """The next message, None at end of input or an unusable header block, or raises _NotJson."""
+    """The next message, None at end of input or an unusable header block, or raises _Unreadable."""
     global TRANSPORT_MODE
     stream = stream or sys.stdin.buffer
     while True:
-        raw = stream.readline()
+        raw, overlong = _read_line(stream, MAX_MESSAGE_BYTES)
         if not raw:
             return None
-        line = raw.decode("utf-8", errors="replace").strip()
-        if line:
+        if raw.strip():
             break
-    if line.startswith("{"):
+    if raw.lstrip().startswith(b"{"):
         TRANSPORT_MODE = "ndjson"
-        return _parse_json(line)
+        if overlong:
+            raise _Unreadable(INVALID_REQUEST, "Message is larger than %d bytes" % MAX_MESSAGE_BYTES)
+        return _parse_json(raw.strip())
+    if overlong:
+        raise _Unreadable(PARSE_ERROR, "Parse error: not a JSON message or a header")
+    line = raw.decode("utf-8", errors="replace").strip()
     if not _HEADER_LINE.match(line):
         # Neither a JSON line nor a header: dropped, so it cannot swallow the messages after it.
-        raise _NotJson(line)
+        raise _Unreadable(PARSE_ERROR, "Parse error: not a JSON message or a header")
     headers = {}
     name, value = line.split(":", 1)
     headers[name.strip().lower()] = value.strip()
     while True:
-        raw = stream.readline()
+        raw, overlong = _read_line(stream, MAX_HEADER_LINE_BYTES)
+        if overlong:
+            continue  # an overlong header line says nothing this server reads
         if not raw:
             return None
         if raw in (b"\n", b"\r\n"):
@@ -1288,23 +1401,31 @@ def read_message(stream=None):
         text = raw.decode("utf-8", errors="replace")
         if ":" in text:
             name, value = text.split(":", 1)
-            headers[name.strip().lower()] = value.strip()
+            if len(headers) < 64 or name.strip().lower() in headers:
+                headers[name.strip().lower()] = value.strip()
     try:
         length = int(headers.get("content-length", ""))
     except ValueError:
         return None
     if length <= 0:
         return None
+    if length > MAX_MESSAGE_BYTES:
+        if not _discard(stream, length):
+            return None
+        raise _Unreadable(INVALID_REQUEST, "Message of %d bytes is larger than %d bytes" % (length, MAX_MESSAGE_BYTES))
     body = stream.read(length)
     if not body:
         return None
-    return _parse_json(body.decode("utf-8", errors="replace"))
+    return _parse_json(body)
 
 
 def write_message(payload, stream=None):
     stream = stream or sys.stdout.buffer
-    text = json.dumps(payload, ensure_ascii=False, separators=(",", ":"))
-    data = text.encode("utf-8")
+    try:
+        data = json.dumps(payload, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+    except UnicodeEncodeError:
+        # A lone surrogate (a JSON escape such as \ud800 echoed in an id) has no UTF-8 form: escaped.
+        data = json.dumps(payload, ensure_ascii=True, separators=(",", ":")).encode("ascii")
     if TRANSPORT_MODE == "ndjson":
         stream.write(data + b"\n")
     else:
@@ -1351,9 +1472,10 @@ def main():
     while True:
         try:
             message = read_message()
-        except _NotJson as bad:
-            # A message that is not JSON has no id to answer; it is dropped and the next one read.
-            log("Skipped a message that is not JSON: %.200s" % bad)
+        except _Unreadable as bad:
+            # Its id cannot be known: the error answers with a null one, and the next message is read.
+            log("Skipped a message: %s" % bad)
+            write_message({"jsonrpc": "2.0", "id": None, "error": {"code": bad.code, "message": str(bad)}})
             continue
         if message is None:
             return 0

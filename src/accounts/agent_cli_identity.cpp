@@ -2,6 +2,7 @@
 
 #include "accounts/account_folders.h"
 #include "accounts/detail/folder_entries.h"
+#include "agents/claude/claude_auth.h"
 #include "json/json_access.h"
 #include "platform/regular_file.h"
 #include "platform/store_file.h"
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +91,10 @@ std::optional<ProviderAccountIdentity> readClaudeIdentity(const std::optional<QS
     }
     if (hasClaudeCredentials(configDirectory))
         return ProviderAccountIdentity{ std::nullopt, u"Claude account"_s, std::nullopt, std::nullopt };
+    // A key or token in the application's environment signs the default configuration's CLI in, as
+    // the sign-in check counts it; the value is not read.
+    if (!configDirectory && ClaudeCLIService::hasCredentialEnvironment(QProcessEnvironment::systemEnvironment()))
+        return ProviderAccountIdentity{ std::nullopt, u"API key"_s, std::nullopt, u"API key"_s };
     return std::nullopt;
 }
 

@@ -33,7 +33,9 @@ bool hasClaudeCredentials(const std::optional<QString> &configDirectory);
 void seedClaudeConfigFile(const QString &accountFolder);
 
 // The signed-in Claude user: the "oauthAccount" of the folder's .claude.json when it names an
-// e-mail; else "Claude account" when the CLI's login file exists; else none.
+// e-mail; else "Claude account" when the CLI's login file exists; else, for the default
+// configuration, "API key" when the application's environment holds a key or token for the CLI
+// (ClaudeCLIService::hasCredentialEnvironment); else none.
 std::optional<ProviderAccountIdentity> readClaudeIdentity(const std::optional<QString> &configDirectory);
 
 // The signed-in Codex user from the folder's auth.json: the claims of its ID token (e-mail, name,

@@ -30,6 +30,9 @@ ApplicationWindow {
         width = minimumWidth
     onHeightChanged: if (height < minimumHeight)
         height = minimumHeight
+    // A sign-in made in a terminal meanwhile is noticed when the user comes back.
+    onActiveChanged: if (active)
+        window.viewModel.recheckSignInsOnActivation()
 
     ContentGate {
         id: gate

@@ -35,7 +35,7 @@ Popup {
     contentItem: Column {
         spacing: 12
 
-        Text {
+        PlainText {
             objectName: "updateDialogTitle"
             width: parent.width
             text: root.title
@@ -44,7 +44,7 @@ Popup {
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
         }
-        Text {
+        PlainText {
             objectName: "updateDialogMessage"
             width: parent.width
             text: root.message

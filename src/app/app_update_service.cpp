@@ -24,6 +24,7 @@ QString feedSetting()
 }
 
 constexpr qint64 largestFeed = 64 * 1024;
+constexpr int redirectLimit = 5;
 
 bool isLoopbackHost(const QString &host)
 {
@@ -119,25 +120,30 @@ void AppUpdateService::checkForUpdates()
 
 void AppUpdateService::request()
 {
-    QNetworkRequest request(m_feed);
-    // A redirect is followed only to an address the feed itself could have had.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(30'000);
     m_body.clear();
     m_feedTooLarge = false;
+    m_redirectsLeft = redirectLimit;
+    get(m_feed);
+}
+
+void AppUpdateService::get(const QUrl &address)
+{
+    QNetworkRequest request(address);
+    // Redirects are followed here, each as a request of its own with the read limit below: the
+    // request Qt makes when it follows one itself has no such limit and reads a body whole while
+    // this thread is busy. A redirect is followed only to an address the feed itself could have had.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(30'000);
     m_reply = m_network->get(request);
     QNetworkReply *reply = m_reply;
     // The reply holds no more than the feed may have, so the connection is read no further than
     // that: the body is taken out as it comes, and one byte past the limit ends the request.
     reply->setReadBufferSize(largestFeed + 1);
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl &target) {
-        if (isAcceptedAddress(target, m_feed))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply] { headersArrived(reply); });
     connect(reply, &QNetworkReply::readyRead, reply, [this, reply] {
+        if (m_redirect)
+            return;
         m_body += reply->read(largestFeed + 1 - m_body.size());
         if (m_body.size() > largestFeed) {
             m_feedTooLarge = true;
@@ -147,15 +153,42 @@ void AppUpdateService::request()
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
 }
 
+void AppUpdateService::headersArrived(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+        // What a redirect says besides its target is not read.
+        m_redirect = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location").trimmed(), QUrl::StrictMode));
+        reply->abort();
+        return;
+    }
+    // A body that says it is longer than the feed may be is refused before any of it is read.
+    if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        length.isValid() && length.toLongLong() > largestFeed) {
+        m_feedTooLarge = true;
+        reply->abort();
+    }
+}
+
 void AppUpdateService::finished(QNetworkReply *reply)
 {
     reply->deleteLater();
     m_reply = nullptr;
+    const std::optional<QUrl> redirect = std::exchange(m_redirect, std::nullopt);
+    if (redirect && m_redirectsLeft > 0 && isAcceptedAddress(*redirect, m_feed)) {
+        --m_redirectsLeft;
+        get(*redirect);
+        return;
+    }
     const bool userWaiting = std::exchange(m_userWaiting, false);
     const auto fail = [&](const QString &reason) {
         if (userWaiting)
             Q_EMIT checkFailed(reason);
     };
+    if (redirect) {
+        fail(u"The update feed redirected too often, or to an address it may not lead to."_s);
+        return;
+    }
     if (m_feedTooLarge) {
         fail(u"The update feed is larger than %1 KiB."_s.arg(largestFeed / 1024));
         return;

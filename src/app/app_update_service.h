@@ -23,7 +23,8 @@ class QNetworkReply;
 // The feed is a JSON object of at most 64 KiB: "version" (the newest version, dotted numbers) and
 // "url" (its download page). An answer with a newer version than this build's is an update; any
 // other valid answer says there is none; a failed, unreadable or larger answer changes nothing, and
-// no more of a larger one is read than the limit. The feed, its redirects and the page are https
+// no more of a larger one is read than the limit (none of its body when its length says so). At
+// most five redirects are followed. The feed, its redirects and the page are https
 // addresses; plain http only when the feed's setting names a loopback address (a local test feed),
 // and then only loopback addresses.
 //
@@ -78,7 +79,10 @@ private Q_SLOTS:
 
 private:
     void startUpdateProbes();
+    // A probe: the feed's address, then where its redirects lead.
     void request();
+    void get(const QUrl &address);
+    void headersArrived(QNetworkReply *reply);
     void finished(QNetworkReply *reply);
     void report(std::optional<QString> version, const QUrl &page);
 
@@ -89,6 +93,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body; // of the reply in flight
     bool m_feedTooLarge = false;
+    std::optional<QUrl> m_redirect; // where the reply in flight redirects to
+    int m_redirectsLeft = 0;
     bool m_userWaiting = false;
     std::optional<QDateTime> m_lastProbeDate;
     std::optional<QString> m_latestVersion;

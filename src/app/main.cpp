@@ -17,6 +17,7 @@
 #include "platform/child_process.h"
 #include "platform/display_locale.h"
 #include "platform/private_files.h"
+#include "platform/qml_network_policy.h"
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
@@ -75,6 +76,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setPalette(AppPalette::dark());
     DisplayLocale::install();
     DialogStyle::install();
+    // SIGTERM, SIGINT and SIGHUP quit like closing the last window, from the moment a later launch
+    // can find this instance on the bus.
+    QuitSignals::install();
     if (instance) {
         instance->offerOnSessionBus();
         // A later launch brings the windows forward.
@@ -98,9 +102,6 @@ int main(int argc, char *argv[])
         PrivateFiles::restrictTree(AppPaths::dataDirectory());
         ClaudeCLIService::removeLeftoverMCPConfigFiles();
     });
-    // SIGTERM, SIGINT and SIGHUP quit like closing the last window.
-    QuitSignals::install();
-
     // Every sound is synthesized once per process, off the GUI thread, from the start on; the bed
     // follows the new-chat stage.
     CorvaneSoundtrack &soundtrack = CorvaneSoundtrack::shared();
@@ -117,6 +118,8 @@ int main(int argc, char *argv[])
     AppViewModel viewModel;
     WindowSounds::connect(viewModel, soundtrack);
     QQmlApplicationEngine engine;
+    // No element of the window fetches from the network, whatever text it shows.
+    QmlNetworkPolicy::install(engine);
     engine.addImportPath(u"qrc:/"_s);
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },

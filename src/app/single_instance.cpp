@@ -2,6 +2,7 @@
 
 #include "model/logging_category.h"
 #include "platform/private_files.h"
+#include "platform/quit_signals.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,6 +13,8 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QSet>
 
 #include <cerrno>
 #include <chrono>
@@ -30,31 +33,63 @@ namespace {
 
 const QString objectPath = u"/org/qel/Corvane/Instance"_s;
 const QString interfaceName = u"org.qel.Corvane.Instance"_s;
+const QString quittingError = u"org.qel.Corvane.Instance.Error.Quitting"_s;
 
-// The first instance offers itself on the bus right after it took the lock; a launch that finds the
-// lock held while that instance is still starting waits this long for its name.
-constexpr auto busNameWait = std::chrono::seconds(5);
+constexpr auto pollInterval = std::chrono::milliseconds(50);
+// An instance answers a hand-over from its event loop; one that is busy for longer is not waited
+// for, and the launch goes on waiting for the lock.
+constexpr int activateTimeoutMs = 5'000;
 
-bool handOver(const QString &dataFolder, const QStringList &arguments)
+bool tryLock(int fd)
+{
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
+    return locked == 0;
+}
+
+// Waits for the lock held by another instance, handing the arguments to that instance once it is on
+// the bus. Each owner of the bus name is asked once: an instance that refuses (it quits) or does not
+// answer is not asked again, but one that starts meanwhile (a launch that won the lock first) is.
+struct LockWait {
+    enum class Outcome { Locked, HandedOver, TimedOut };
+    Outcome outcome = Outcome::TimedOut;
+    QString failure; // why it timed out, for the refusal message
+};
+
+LockWait waitForLockOrHandOver(int fd, const QString &dataFolder, const QStringList &arguments)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
     const QString name = SingleInstance::busName(dataFolder);
-    const auto deadline = std::chrono::steady_clock::now() + busNameWait;
-    while (!bus.interface()->isServiceRegistered(name).value()) {
+    QSet<QString> askedOwners;
+    QString failure = bus.isConnected() ? u"it is not on the session bus"_s : u"no session bus"_s;
+    const auto deadline = std::chrono::steady_clock::now() + SingleInstance::lockWait;
+    for (;;) {
+        if (tryLock(fd))
+            return { LockWait::Outcome::Locked, {} };
+        if (bus.isConnected()) {
+            const QDBusReply<QString> owner = bus.interface()->serviceOwner(name);
+            if (owner.isValid() && !askedOwners.contains(owner.value())) {
+                askedOwners.insert(owner.value());
+                QDBusMessage call
+                    = QDBusMessage::createMethodCall(owner.value(), objectPath, interfaceName, u"Activate"_s);
+                call << arguments;
+                const QDBusMessage reply = bus.call(call, QDBus::Block, activateTimeoutMs);
+                if (reply.type() == QDBusMessage::ReplyMessage)
+                    return { LockWait::Outcome::HandedOver, {} };
+                if (reply.errorName() == quittingError) {
+                    failure = u"it did not end after it started to quit"_s;
+                    qCInfo(lcSingleInstance) << "the running instance is quitting: waiting for it to end";
+                } else {
+                    failure = u"it did not answer: "_s + reply.errorMessage();
+                    qCWarning(lcSingleInstance).noquote()
+                        << "the running instance did not answer:" << reply.errorMessage();
+                }
+            }
+        }
         if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return { LockWait::Outcome::TimedOut, failure };
+        std::this_thread::sleep_for(pollInterval);
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(name, objectPath, interfaceName, u"Activate"_s);
-    call << arguments;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 10'000);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        qCWarning(lcSingleInstance).noquote() << "the running instance did not answer:" << reply.errorMessage();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -79,11 +114,11 @@ QString SingleInstance::busName(const QString &dataFolder)
     return u"org.qel.Corvane.Instance.d"_s + QString::fromLatin1(hash);
 }
 
-QString SingleInstance::refusalMessage(const QString &dataFolder)
+QString SingleInstance::refusalMessage(const QString &dataFolder, const QString &reason)
 {
     return u"Corvane is already running with the data folder %1, and it could not be asked to come "
-           "forward (no session bus). Only one Corvane can use a data folder at a time: switch to the "
-           "running one, or quit it first."_s.arg(QDir::toNativeSeparators(dataFolder));
+           "forward (%2). Only one Corvane can use a data folder at a time: switch to the "
+           "running one, or quit it first."_s.arg(QDir::toNativeSeparators(dataFolder), reason);
 }
 
 std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstance::claim(
@@ -99,26 +134,35 @@ std::pair<SingleInstance::Outcome, std::unique_ptr<SingleInstance>> SingleInstan
             << "cannot open the instance lock" << QString::fromLocal8Bit(lockPath) << std::strerror(errno);
         return { Outcome::First, nullptr };
     }
-    int locked;
-    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
-    if (locked == 0)
+    if (tryLock(fd))
         return { Outcome::First, std::unique_ptr<SingleInstance>(new SingleInstance(dataFolder, fd)) };
-    ::close(fd);
 
-    std::unique_ptr<QCoreApplication> application;
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "corvane";
-        static char *argv[] = { name, nullptr };
-        application = std::make_unique<QCoreApplication>(argc, argv);
+    LockWait waited;
+    {
+        std::unique_ptr<QCoreApplication> application;
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "corvane";
+            static char *argv[] = { name, nullptr };
+            application = std::make_unique<QCoreApplication>(argc, argv);
+        }
+        waited = waitForLockOrHandOver(fd, dataFolder, arguments);
     }
-    if (handOver(dataFolder, arguments)) {
+    switch (waited.outcome) {
+    case LockWait::Outcome::Locked:
+        qCInfo(lcSingleInstance) << "the instance that ran over this data folder has ended: starting";
+        return { Outcome::First, std::unique_ptr<SingleInstance>(new SingleInstance(dataFolder, fd)) };
+    case LockWait::Outcome::HandedOver:
+        ::close(fd);
         std::fprintf(stderr, "%s\n",
             qPrintable(u"Corvane is already running with the data folder %1; its window was brought forward."_s.arg(
                 QDir::toNativeSeparators(dataFolder))));
         return { Outcome::HandedOver, nullptr };
+    case LockWait::Outcome::TimedOut:
+        break;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(refusalMessage(dataFolder)));
+    ::close(fd);
+    std::fprintf(stderr, "%s\n", qPrintable(refusalMessage(dataFolder, waited.failure)));
     return { Outcome::Refused, nullptr };
 }
 
@@ -135,11 +179,42 @@ bool SingleInstance::offerOnSessionBus()
             << "cannot take the bus name" << busName(m_dataFolder) << ":" << bus.lastError().message();
         return false;
     }
+    m_offered = true;
+    // A quit gives the name up before the quit's own work (ending children, writing saves), which
+    // holds the lock a while longer: a launch meanwhile waits for the lock instead of handing its
+    // arguments to an instance that is going.
+    connect(
+        QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SingleInstance::withdrawFromSessionBus);
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::lastWindowClosed, this, [this] {
+            if (QGuiApplication::quitOnLastWindowClosed())
+                withdrawFromSessionBus();
+        });
+    }
     return true;
+}
+
+void SingleInstance::withdrawFromSessionBus()
+{
+    if (m_withdrawn)
+        return;
+    m_withdrawn = true;
+    if (!m_offered)
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.unregisterService(busName(m_dataFolder)))
+        qCWarning(lcSingleInstance).noquote() << "cannot give up the bus name:" << bus.lastError().message();
+    bus.unregisterObject(objectPath);
+    qCInfo(lcSingleInstance) << "quitting: later launches wait for this instance to end";
 }
 
 void SingleInstance::Activate(const QStringList &arguments)
 {
+    if (m_withdrawn || QuitSignals::quitRequested()) {
+        if (calledFromDBus())
+            sendErrorReply(quittingError, u"This Corvane is quitting."_s);
+        return;
+    }
     qCInfo(lcSingleInstance).noquote() << "a second launch asked this instance to come forward" << arguments;
     Q_EMIT activationRequested(arguments);
 }

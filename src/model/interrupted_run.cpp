@@ -20,4 +20,13 @@ bool wasInterrupted(const AgentRunRecord &record)
         [&](const AgentRunLogEntry &entry) { return entry.kind == AgentRunLogKind::Stderr && entry.text == text; });
 }
 
+bool endsWithInterruptedRun(const QList<ChatMessage> &messages)
+{
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
+        if (const AgentRunRecord *record = message->agentRun())
+            return wasInterrupted(*record);
+    }
+    return false;
+}
+
 } // namespace InterruptedRun

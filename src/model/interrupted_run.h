@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/agent_run_record.h"
+#include "model/chat_message.h"
 
+#include <QList>
 #include <QString>
 
 // A run that was still running when the application ended (a crash, a kill) is closed when its
@@ -13,5 +15,9 @@ QString reason();
 
 // Failed, and closed for that reason.
 bool wasInterrupted(const AgentRunRecord &record);
+
+// The conversation's latest run card is of a run closed for that reason: what every view that
+// sums up the conversation says of it (its card, its row in the recent chats).
+bool endsWithInterruptedRun(const QList<ChatMessage> &messages);
 
 } // namespace InterruptedRun

@@ -57,6 +57,14 @@ QString prefix(const QString &text, qsizetype n)
     return text.first(unitsOfPrefix(text, n));
 }
 
+QString shortened(const QString &text, qsizetype n)
+{
+    const qsizetype kept = unitsOfPrefix(text, n);
+    if (kept == text.size())
+        return text;
+    return text.first(unitsOfPrefix(text, n - 1)) + u'\u2026';
+}
+
 bool isBoundary(QStringView text, qsizetype position)
 {
     if (position <= 0 || position >= text.size())

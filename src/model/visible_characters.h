@@ -15,6 +15,10 @@ qsizetype count(QStringView text);
 // The first n characters of the text (the whole text when it has fewer).
 QString prefix(const QString &text, qsizetype n);
 
+// The text as a label of one line shows it: whole when it has at most n characters, else its first
+// n - 1 and "…" (n at least 1).
+QString shortened(const QString &text, qsizetype n);
+
 // The number of UTF-16 code units that the first n characters of the text take.
 qsizetype unitsOfPrefix(QStringView text, qsizetype n);
 

@@ -51,7 +51,7 @@ QFuture<void> ChatCompletionNotificationCenter::notifyCompletion(
     }
 
     DesktopNotification notification{ .identifier = u"tarnwick."_s + threadID + u'.' + identity,
-        .title = title.isEmpty() ? u"Corvane"_s : title,
+        .title = notificationTitle(title),
         .body = notificationBody(text),
         .playsSound = true };
     return QtConcurrent::run(
@@ -75,6 +75,12 @@ QString ChatCompletionNotificationCenter::messageIdentity(
     const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text)
 {
     return AnswerIdentity::messageIdentityKey(assistantMessageID, sessionID, text);
+}
+
+QString ChatCompletionNotificationCenter::notificationTitle(const QString &title)
+{
+    const QString folded = PlainText::collapseWhitespace(title).trimmed();
+    return folded.isEmpty() ? u"Corvane"_s : folded;
 }
 
 QString ChatCompletionNotificationCenter::notificationBody(const QString &text)

@@ -42,6 +42,9 @@ public:
     static QString messageIdentity(
         const std::optional<QString> &assistantMessageID, const std::optional<QString> &sessionID, const QString &text);
 
+    // The summary for a thread's title, which stays one line: white space folded to single blanks and
+    // trimmed; "Corvane" when nothing is left.
+    static QString notificationTitle(const QString &title);
     // The body for an answer: white space folded to single blanks and trimmed, cut to 180 characters
     // (then trimmed and followed by "…"); "The latest agent response is ready." when nothing is left.
     static QString notificationBody(const QString &text);

@@ -67,6 +67,8 @@ std::expected<DesktopNotificationDelivery, DesktopNotificationError> DesktopNoti
         return DesktopNotificationDelivery::PrintedToConsole;
     }
 
+    // A D-Bus string ends at a NUL: the characters after one would be lost.
+    const auto carried = [](QString text) { return text.remove(QChar(0)); };
     QVariantMap hints{ { u"x-corvane-id"_s, notification.identifier } };
     if (notification.playsSound)
         hints.insert(u"sound-name"_s, messageSound);
@@ -74,8 +76,8 @@ std::expected<DesktopNotificationDelivery, DesktopNotificationError> DesktopNoti
     // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout (-1: the
     // service's default).
     // The summary is plain text to every service; only the body may be read as markup.
-    call << QString(applicationName) << 0u << QString() << notification.title << bodyFor(*m_bus, notification.body)
-         << QStringList() << hints << -1;
+    call << QString(applicationName) << 0u << QString() << carried(notification.title)
+         << bodyFor(*m_bus, carried(notification.body)) << QStringList() << hints << -1;
     const QDBusMessage reply = m_bus->call(call, QDBus::Block, static_cast<int>(callTimeout.count()));
     if (reply.type() == QDBusMessage::ReplyMessage)
         return DesktopNotificationDelivery::Shown;

@@ -18,7 +18,8 @@ struct DesktopNotification {
     // the vendor hint "x-corvane-id".
     QString identifier;
     QString title;
-    // Plain text; for a service that reads the body as markup, "<", ">" and "&" go as entities.
+    // Plain text; for a service that reads the body as markup, "<", ">" and "&" go as entities. A NUL
+    // (which no D-Bus string carries) is left out of the title and the body.
     QString body;
     // Ask the service for its usual sound for a new message.
     bool playsSound = true;

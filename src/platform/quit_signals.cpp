@@ -53,4 +53,9 @@ void install()
         ::sigaction(signal, &action, nullptr);
 }
 
+bool quitRequested()
+{
+    return quitting.load();
+}
+
 } // namespace QuitSignals

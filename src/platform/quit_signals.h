@@ -9,4 +9,7 @@ namespace QuitSignals {
 // Call once, after the application object exists.
 void install();
 
+// One of those signals arrived: the application is quitting, or about to. Any thread.
+bool quitRequested();
+
 } // namespace QuitSignals

@@ -47,6 +47,17 @@ public:
         m_cache.insert(key, new T(std::move(value)), weight);
     }
 
+    // Removes the entries whose key `drop` accepts.
+    template <typename Predicate> void removeIf(Predicate drop)
+    {
+        const QMutexLocker locker(&m_mutex);
+        const QList<Key> keys = m_cache.keys();
+        for (const Key &key : keys) {
+            if (drop(key))
+                m_cache.remove(key);
+        }
+    }
+
     qsizetype count() const
     {
         const QMutexLocker locker(&m_mutex);

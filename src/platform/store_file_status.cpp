@@ -36,15 +36,20 @@ void StoreFileStatus::noteSaved(const QString &path)
 
 void StoreFileStatus::noteFailed(const StoreFileFailure &failure)
 {
+    noteFailed(failure, userMessage(failure));
+}
+
+void StoreFileStatus::noteFailed(const StoreFileFailure &failure, const QString &message, const QString &topic)
+{
     {
         const QMutexLocker locker(&m_lock);
-        if (m_failing.contains(failure.path)) {
-            qCDebug(lcStoreFile).noquote() << "still cannot save" << failure.path << failure.reason;
+        QSet<QString> &told = m_failing[failure.path];
+        if (told.contains(topic)) {
+            qCDebug(lcStoreFile).noquote() << "still cannot save" << failure.path << topic << failure.reason;
             return;
         }
-        m_failing.insert(failure.path);
+        told.insert(topic);
     }
-    const QString message = userMessage(failure);
     qCWarning(lcStoreFile).noquote() << message << u"("_s + failure.path + u")"_s;
     QMetaObject::invokeMethod(
         this, [this, path = failure.path, message] { Q_EMIT saveFailed(path, message); }, Qt::QueuedConnection);
@@ -53,5 +58,6 @@ void StoreFileStatus::noteFailed(const StoreFileFailure &failure)
 QSet<QString> StoreFileStatus::failingPaths() const
 {
     const QMutexLocker locker(&m_lock);
-    return m_failing;
+    const QList<QString> paths = m_failing.keys();
+    return QSet<QString>(paths.begin(), paths.end());
 }

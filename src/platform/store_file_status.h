@@ -2,6 +2,7 @@
 
 #include "platform/store_file.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
@@ -9,7 +10,9 @@
 
 // The health of the application's saves, file by file: a file whose save fails is told of once
 // (a warning on stderr and saveFailed), not at every later attempt, until a save of it succeeds
-// again (saveRecovered). Any thread reports; the signals arrive on the GUI thread.
+// again (saveRecovered). A file that holds many separate things (the settings) may be told of once
+// for each of them that could not be saved, a topic. Any thread reports; the signals arrive on the
+// GUI thread.
 class StoreFileStatus : public QObject
 {
     Q_OBJECT
@@ -17,7 +20,10 @@ public:
     static StoreFileStatus &instance();
 
     void noteSaved(const QString &path);
+    // Told with userMessage(failure), or with the message given, once for the file or once for each
+    // topic.
     void noteFailed(const StoreFileFailure &failure);
+    void noteFailed(const StoreFileFailure &failure, const QString &message, const QString &topic = {});
 
     // The files whose last save failed.
     QSet<QString> failingPaths() const;
@@ -31,5 +37,5 @@ private:
     StoreFileStatus() = default;
 
     mutable QMutex m_lock;
-    QSet<QString> m_failing;
+    QHash<QString, QSet<QString>> m_failing; // path: the topics told of (an empty one: the file)
 };

@@ -1,6 +1,8 @@
 #include "platform/user_defaults.h"
 
 #include "platform/private_files.h"
+#include "platform/store_file.h"
+#include "platform/store_file_status.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -9,6 +11,10 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -73,51 +79,160 @@ bool isUnreadable(const QSettings &settings)
     return file.open(QIODevice::ReadOnly) && !readsAsSettings(file.readAll());
 }
 
+// Whether text is what a settings file of ours holds: no control characters (tabs aside) and no
+// bytes that were not UTF-8.
+bool isCleanText(QStringView text)
+{
+    return std::ranges::none_of(text, [](QChar c) {
+        return c == QChar::ReplacementCharacter || (c.category() == QChar::Other_Control && c != u'\t');
+    });
+}
+
+// NaN and the infinities: no setting of ours holds one, and a reader that takes the value as a
+// number (the sound's volume) would take it as is.
+bool isNonFiniteNumber(QStringView value)
+{
+    static const QStringList words{ u"nan"_s, u"inf"_s, u"infinity"_s };
+    QStringView word = value.trimmed();
+    if (word.startsWith(u'+') || word.startsWith(u'-'))
+        word = word.sliced(1);
+    return std::ranges::any_of(
+        words, [&](const QString &known) { return word.compare(known, Qt::CaseInsensitive) == 0; });
+}
+
+// What is sound in a settings file that could not be read in whole: the entries, in their sections,
+// whose section, key and value are clean text and whose value is not NaN or an infinity. The rest
+// (lines of another format, sections and entries of bytes that are no text) is left out.
+QByteArray soundEntries(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines;
+    bool continued = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (continued)
+            lines.last() += u'\n' + line.toString();
+        else
+            lines.append(line.toString());
+        continued = line.trimmed().endsWith(u'\\');
+    }
+    QString sound;
+    bool inSoundSection = true;
+    for (const QString &line : std::as_const(lines)) {
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            inSoundSection = trimmed.size() > 2 && isCleanText(trimmed);
+            if (inSoundSection)
+                sound += trimmed.toString() + u'\n';
+            continue;
+        }
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (!inSoundSection || equals <= 0 || trimmed.startsWith(u';') || trimmed.startsWith(u'#'))
+            continue;
+        if (isCleanText(line) && !trimmed.first(equals).trimmed().isEmpty()
+            && !isNonFiniteNumber(trimmed.sliced(equals + 1)))
+            sound += line + u'\n';
+    }
+    return sound.toUtf8();
+}
+
 // A settings file that cannot be parsed is read in part (or not at all), and the first write would
-// replace it with only what was read: it is copied to "<file>.corrupt-<UTC time>" first.
-void keepUnparsableFileAside(const QSettings &settings)
+// replace it with what was read, junk included: it is copied to "<file>.corrupt-<UTC time>" first,
+// and only its sound entries are kept in its place. True when the file was replaced.
+bool setUnparsableFileAside(const QSettings &settings)
 {
     if (!isUnreadable(settings))
-        return;
+        return false;
     const QString file = settings.fileName();
     const QString base = file + u".corrupt-"_s + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
     QString aside = base;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = base + u'-' + QString::number(n);
-    if (QFile::copy(file, aside)) {
-        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        qCWarning(lcCorvaneSettings).noquote() << "the settings file" << file << "cannot be parsed; it is kept as"
-                                               << aside << "before it is written again";
-    } else {
+    if (!QFile::copy(file, aside)) {
         qCWarning(lcCorvaneSettings).noquote() << "the settings file" << file << "cannot be parsed nor kept aside";
+        return false;
     }
+    QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile damaged(file);
+    if (!damaged.open(QIODevice::ReadOnly) || !StoreFile::write(file, soundEntries(damaged.readAll()))) {
+        qCWarning(lcCorvaneSettings).noquote()
+            << "the settings file" << file << "cannot be parsed; it is kept as" << aside << "but cannot be cleaned";
+        return false;
+    }
+    qCWarning(lcCorvaneSettings).noquote() << "the settings file" << file << "cannot be parsed; it is kept as" << aside
+                                           << "and only its sound entries stay";
+    return true;
+}
+
+// Why the settings file could not be written, in the system's words where they can be found:
+// QSettings says only that it failed.
+QString writeFailureReason(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QString::fromLocal8Bit(::strerror(EISDIR));
+    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(::strerror(errno));
+    return u"the system refused the write"_s;
 }
 
 // The settings hold the user's folders, accounts and choices: their folder and file are the user's
 // alone (0700 and 0600), whatever the umask. The folder is made private before the file is written
 // into it; QSettings keeps the rights of the file it replaces, so the file is narrowed once written.
+// A write that does not reach the disk is told of once for each key (StoreFileStatus), until one
+// does again: the first failure may be a write the user did not make (at start), the next one is a
+// choice of theirs that will be lost.
 class PrivateSettings
 {
 public:
     PrivateSettings()
+        : m_settings(std::in_place, organization, application)
     {
-        PrivateFiles::makeFolder(QFileInfo(m_settings.fileName()).absolutePath());
-        keepUnparsableFileAside(m_settings);
+        PrivateFiles::makeFolder(QFileInfo(m_settings->fileName()).absolutePath());
+        // Read again from what replaced the file.
+        if (setUnparsableFileAside(*m_settings)) {
+            m_settings.reset();
+            m_settings.emplace(organization, application);
+        }
     }
     ~PrivateSettings()
     {
-        m_settings.sync();
-        const QString file = m_settings.fileName();
+        m_settings->sync();
+        const QString file = m_settings->fileName();
+        if (m_written) {
+            if (m_settings->status() == QSettings::NoError) {
+                StoreFileStatus::instance().noteSaved(file);
+            } else {
+                const StoreFileFailure failure{ file, writeFailureReason(file) };
+                StoreFileStatus::instance().noteFailed(
+                    failure, u"Your settings could not be saved (%1)."_s.arg(failure.reason), m_writtenKey);
+            }
+        }
         constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-        if (const QFileInfo info(file); info.exists() && (info.permissions() & others))
+        if (const QFileInfo info(file); info.isFile() && (info.permissions() & others))
             QFile::setPermissions(file, PrivateFiles::filePermissions);
     }
-    QSettings &operator*() { return m_settings; }
-    QSettings *operator->() { return &m_settings; }
+    const QSettings &operator*() const { return *m_settings; }
+    const QSettings *operator->() const { return &*m_settings; }
+    void setValue(const QString &key, const QVariant &value)
+    {
+        m_written = true;
+        m_writtenKey = key;
+        m_settings->setValue(key, value);
+    }
+    void remove(const QString &key)
+    {
+        m_written = true;
+        m_writtenKey = key;
+        m_settings->remove(key);
+    }
 
 private:
-    QSettings m_settings{ organization, application };
+    std::optional<QSettings> m_settings;
+    bool m_written = false;
+    QString m_writtenKey; // the last one written
 };
 
 } // namespace
@@ -156,7 +271,7 @@ void setValue(const QString &key, const QVariant &value)
         if (const QSettings settings(organization, application); settings.contains(key) && settings.value(key) == value)
             return;
         PrivateSettings settings;
-        settings->setValue(key, value);
+        settings.setValue(key, value);
     }
     announce(key);
 }
@@ -264,7 +379,7 @@ std::optional<QString> keepAside(const QString &key)
     QString aside = base;
     for (int n = 2; settings->contains(aside); ++n)
         aside = base + u'-' + QString::number(n);
-    settings->setValue(aside, settings->value(key));
+    settings.setValue(aside, settings->value(key));
     return aside;
 }
 
@@ -277,7 +392,7 @@ void remove(const QString &key)
 {
     {
         PrivateSettings settings;
-        settings->remove(key);
+        settings.remove(key);
     }
     announce(key);
 }

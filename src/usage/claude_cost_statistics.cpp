@@ -129,6 +129,12 @@ qint64 ClaudeTokenDayBucket::totalTokens() const
     return saturatingAdd(saturatingAdd(inputTokens, outputTokens), saturatingAdd(cacheCreationTokens, cacheReadTokens));
 }
 
+qint64 ClaudeEstimatedCostUsage::totalTrackedTokens() const
+{
+    return saturatingAdd(saturatingAdd(totalInputTokens, totalOutputTokens),
+        saturatingAdd(totalCacheCreationTokens, totalCacheReadTokens));
+}
+
 namespace ClaudeCostStatistics {
 
 APICostRates apiCostRates(const std::optional<QString> &model)
@@ -198,8 +204,7 @@ std::optional<ClaudeEstimatedCostUsage> compute(
     size_t day = 0; // the index of the entry's day while it lies in the heatmap
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ClaudeUsageEntries::Record &record = entries.record(i);
-        const qint64 tokens = saturatingAdd(saturatingAdd(record.inputTokens, record.outputTokens),
-            saturatingAdd(record.cacheCreationTokens, record.cacheReadTokens));
+        const qint64 tokens = record.totalTokens();
         usage.totalInputTokens = saturatingAdd(usage.totalInputTokens, record.inputTokens);
         usage.totalOutputTokens = saturatingAdd(usage.totalOutputTokens, record.outputTokens);
         usage.totalCacheCreationTokens = saturatingAdd(usage.totalCacheCreationTokens, record.cacheCreationTokens);

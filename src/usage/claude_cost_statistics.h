@@ -78,6 +78,9 @@ struct ClaudeEstimatedCostUsage {
     std::optional<ClaudeModelTokenBreakdown> topModelLast30Days;
     qint64 longestUsageStreak = 0; // consecutive days with tokens, up to today
     qint64 currentUsageStreak = 0; // consecutive days with tokens ending today
+
+    // The four totals summed, at most the 64-bit maximum.
+    qint64 totalTrackedTokens() const;
 };
 
 namespace ClaudeCostStatistics {

@@ -1,5 +1,6 @@
 #include "usage/claude_data_loader.h"
 
+#include "accounts/provider_account_environment.h"
 #include "usage/detail/usage_file_reader.h"
 #include "usage/usage_log_format.h"
 
@@ -193,7 +194,7 @@ QTimeZone ClaudeDataLoader::timeZone() const
     return m_timeZone ? *m_timeZone : QTimeZone::systemTimeZone();
 }
 
-QStringList ClaudeDataLoader::dataPaths()
+QStringList ClaudeDataLoader::dataPaths(const QStringList &configDirectories)
 {
     if (qEnvironmentVariableIsSet("CLAUDE_DATA_PATHS")) {
         QStringList roots;
@@ -204,13 +205,32 @@ QStringList ClaudeDataLoader::dataPaths()
     }
     if (qEnvironmentVariableIsSet("CLAUDE_DATA_PATH"))
         return { QFileInfo(expandedHome(qEnvironmentVariable("CLAUDE_DATA_PATH"))).absoluteFilePath() };
+    QStringList candidates{ QDir::homePath() + u"/.claude/projects"_s,
+        QDir::homePath() + u"/.config/claude/projects"_s };
+    const auto addFolder = [&](const std::optional<QString> &folder) {
+        if (folder && !folder->trimmed().isEmpty())
+            candidates.append(QFileInfo(expandedHome(*folder)).absoluteFilePath() + u"/projects"_s);
+    };
+    addFolder(qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
+    addFolder(ProviderAccountEnvironment::shared().claudeConfigDirectory());
+    for (const QString &folder : configDirectories)
+        addFolder(folder);
     QStringList roots;
-    for (const QString &candidate : { u"/.claude/projects"_s, u"/.config/claude/projects"_s }) {
-        const QString path = QDir::homePath() + candidate;
-        if (QFileInfo::exists(path))
-            roots.append(path);
+    QSet<QString> seen;
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString real = QFileInfo(candidate).canonicalFilePath(); // empty when nothing is there
+        if (!real.isEmpty() && !seen.contains(real)) {
+            seen.insert(real);
+            roots.append(QDir::cleanPath(candidate));
+        }
     }
     return roots;
+}
+
+void ClaudeDataLoader::setConfigDirectories(QStringList directories)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_configDirectories = std::move(directories);
 }
 
 QList<ClaudeDataLoader::FileDescriptor> ClaudeDataLoader::findJSONLFiles(const std::optional<QDateTime> &date)
@@ -239,7 +259,12 @@ std::optional<QString> ClaudeDataLoader::fallbackProjectPath(const QString &file
 
 ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> &since)
 {
-    const QStringList roots = dataPaths();
+    QStringList configDirectories;
+    {
+        const QMutexLocker lock(&m_mutex);
+        configDirectories = m_configDirectories;
+    }
+    const QStringList roots = dataPaths(configDirectories);
     const QList<FileDescriptor> all = allFiles(roots, &m_readers);
     const QList<FileDescriptor> selected = modifiedAfter(all, since);
     if (selected.isEmpty())

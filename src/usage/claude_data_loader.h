@@ -52,9 +52,16 @@ public:
     QTimeZone timeZone() const;
 
     // The folders searched for logs: CLAUDE_DATA_PATHS (":"-separated; when set, even to nothing,
-    // it alone decides), else CLAUDE_DATA_PATH, else those of ~/.claude/projects and
-    // ~/.config/claude/projects that exist. A leading "~" means the home folder.
-    static QStringList dataPaths();
+    // it alone decides), else CLAUDE_DATA_PATH, else the "projects" folder of every configuration
+    // folder the application runs claude with that exists: ~/.claude/projects and
+    // ~/.config/claude/projects, then those of the process's CLAUDE_CONFIG_DIR, of the active
+    // account's folder (ProviderAccountEnvironment) and of the given folders (the other accounts'),
+    // each once however it is reached (an account's history is a link to the shared one). A
+    // leading "~" means the home folder.
+    static QStringList dataPaths(const QStringList &configDirectories = {});
+    // The configuration folders of the accounts the application runs claude with, whose logs the
+    // loads read beside the default ones (see dataPaths). Any thread.
+    void setConfigDirectories(QStringList directories);
 
     // Every file with the extension "jsonl" at any depth below the roots, hidden files and folders
     // left out; with a date, only those modified after it (or of unknown modification time).
@@ -123,6 +130,7 @@ private:
     QList<MergedLoad> m_mergedLoads; // the last loads with a date and without one
     std::optional<std::pair<ClaudeEstimatedCostUsage, QDateTime>> m_cachedCost;
     std::optional<QTimeZone> m_timeZone;
+    QStringList m_configDirectories;
     std::atomic<qint64> m_filesRead = 0;
 
     // The endpoint's state; the loader's own thread only.

@@ -42,6 +42,10 @@ QList<ClaudeSessionBlock> build(const ClaudeUsageEntries &entries)
     std::optional<ClaudeSessionBlock> open;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const ClaudeUsageEntries::Record &record = entries.record(i);
+        // A record without tokens is no work of the model: an API error the CLI writes under the
+        // "<synthetic>" model, a line that carries a tool's result and no usage of its own.
+        if (record.totalTokens() == 0)
+            continue;
         const qint64 weighted = costWeightedTokens(record);
         if (open) {
             const bool pastEnd = record.timestampNs >= open->endTimeNs;

@@ -31,7 +31,8 @@ qint64 costWeightedTokens(const ClaudeUsageEntries::Record &record);
 qint64 floorToUTCHour(qint64 timeNs);
 
 // The blocks of entries sorted by time, earliest first (as the reader returns them), in the order
-// they were opened. The input is not sorted here.
+// they were opened. The input is not sorted here. An entry whose four counts are all 0 neither
+// opens a block nor joins one.
 QList<ClaudeSessionBlock> build(const ClaudeUsageEntries &entries);
 
 } // namespace ClaudeSessionBlocks

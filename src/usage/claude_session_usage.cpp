@@ -29,7 +29,7 @@ bool ClaudeSessionUsage::operator==(const ClaudeSessionUsage &other) const
         && sessionEndTime == other.sessionEndTime && weeklyResetTime == other.weeklyResetTime
         && planType == other.planType && planDisplayName == other.planDisplayName && weeklyTokens == other.weeklyTokens
         && weeklyTokenBudget == other.weeklyTokenBudget && sessionPercentUsed == other.sessionPercentUsed
-        && weeklyPercentUsed == other.weeklyPercentUsed;
+        && weeklyPercentUsed == other.weeklyPercentUsed && isPlanKnown == other.isPlanKnown;
 }
 
 namespace ClaudeSessionUsages {
@@ -84,12 +84,18 @@ std::optional<ClaudeSessionUsage> localEstimate(
     }
     usage.weeklyTokenBudget = std::max<qint64>(1, saturatingMultiply(usage.tokenLimit, 10));
     usage.hasActiveSessionWindow = true;
+    usage.isPlanKnown = configuredPlan.has_value();
     return usage;
 }
 
 std::optional<ClaudePlanLimit> configuredPlan(const std::optional<QString> &configDirectory)
 {
-    const QString folder = configDirectory ? *configDirectory : QDir::homePath();
+    // The default configuration keeps the file in the application's CLAUDE_CONFIG_DIR when one is
+    // set, as the CLI does, else in the home folder.
+    const QString configured = qEnvironmentVariable("CLAUDE_CONFIG_DIR");
+    const QString folder = configDirectory ? *configDirectory
+        : configured.trimmed().isEmpty()   ? QDir::homePath()
+                                           : configured;
     QFile file;
     if (!RegularFile::openForReading(file, folder + u"/.claude.json"_s))
         return std::nullopt;

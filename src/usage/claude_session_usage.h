@@ -29,6 +29,14 @@ struct ClaudeSessionUsage {
     std::optional<qint64> weeklyPercentUsed;
     // The endpoint's answer held a five-hour window; always true for an estimate. Not compared.
     bool hasActiveSessionWindow = true;
+    // The plan was read (from the endpoint's credential or the CLI's configuration); false for an
+    // estimate whose plan was only guessed from the largest block (a sign-in with an API key has no
+    // plan), whose limits are then unknown.
+    bool isPlanKnown = true;
+
+    // Whether the used shares can be told: a percentage of the endpoint, or tokens against the limit
+    // of a plan that was read.
+    bool hasKnownLimits() const { return sessionPercentUsed || weeklyPercentUsed || isPlanKnown; }
 
     bool operator==(const ClaudeSessionUsage &other) const;
 };
@@ -51,14 +59,14 @@ ClaudeSessionUsage fromSnapshot(const ClaudeUsageEndpoint::Snapshot &snapshot, c
 
 // The estimate from the entries of the log files changed in the last week (sorted by time): the
 // running five-hour block's tokens against the plan's limit, and the last week's tokens against ten
-// times that. The plan is the configured one when given, else the one the largest block suggests.
-// Nothing when there are no entries.
+// times that. The plan is the configured one when given, else the one the largest block suggests
+// (and then not known). Nothing when there are no entries.
 std::optional<ClaudeSessionUsage> localEstimate(
     const ClaudeUsageEntries &entries, const QDateTime &now, const std::optional<ClaudePlanLimit> &configuredPlan);
 
 // The plan the CLI recorded in its configuration file, ".claude.json" in the configuration folder
-// (in the home folder when none is given); nothing when the file is missing, unreadable or names
-// no plan. Reads the file on the calling thread.
+// (when none is given, in the application's CLAUDE_CONFIG_DIR, else in the home folder); nothing
+// when the file is missing, unreadable or names no plan. Reads the file on the calling thread.
 std::optional<ClaudePlanLimit> configuredPlan(const std::optional<QString> &configDirectory);
 std::optional<ClaudePlanLimit> configuredPlanFromJson(QByteArrayView fileContent);
 

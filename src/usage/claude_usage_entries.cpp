@@ -1,11 +1,12 @@
 #include "usage/claude_usage_entries.h"
 
+#include "usage/detail/saturating.h"
+
 #include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
-#include <unordered_set>
 
 namespace {
 
@@ -23,21 +24,6 @@ std::optional<std::string_view> utf8Bytes(const std::optional<QString> &text, QB
     storage = text->toUtf8();
     return std::string_view(storage.constData(), size_t(storage.size()));
 }
-
-struct IdPair {
-    std::string_view messageId;
-    std::string_view requestId;
-    bool operator==(const IdPair &) const = default;
-};
-
-struct IdPairHash {
-    size_t operator()(const IdPair &pair) const
-    {
-        const size_t first = std::hash<std::string_view>()(pair.messageId);
-        return first
-            ^ (std::hash<std::string_view>()(pair.requestId) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
-    }
-};
 
 } // namespace
 
@@ -57,6 +43,11 @@ QDateTime usageDateTime(qint64 nanoseconds)
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 }
 
+qint64 ClaudeUsageFile::Record::totalTokens() const
+{
+    return saturatingAdd(saturatingAdd(inputTokens, outputTokens), saturatingAdd(cacheCreationTokens, cacheReadTokens));
+}
+
 ClaudeUsageEntry ClaudeUsageFile::entry(qsizetype index) const
 {
     const Record &record = m_records[size_t(index)];
@@ -70,6 +61,7 @@ ClaudeUsageEntry ClaudeUsageFile::entry(qsizetype index) const
         utf8Text(messageId(record)),
         utf8Text(requestId(record)),
         text(record.projectPath),
+        record.isSidechain != 0,
     };
 }
 
@@ -87,7 +79,7 @@ std::optional<std::string_view> ClaudeUsageFile::messageId(const Record &record)
 
 std::optional<std::string_view> ClaudeUsageFile::requestId(const Record &record) const
 {
-    return idBytes(record.requestIdOffset, record.requestIdLength);
+    return idBytes(record.requestIdOffset, qint32(record.requestIdLength));
 }
 
 std::optional<std::string_view> ClaudeUsageFile::idBytes(qint32 offset, qint32 length) const
@@ -116,6 +108,7 @@ void ClaudeUsageFile::append(const ClaudeUsageEntry &entry)
     record.outputTokens = entry.outputTokens;
     record.cacheCreationTokens = entry.cacheCreationTokens;
     record.cacheReadTokens = entry.cacheReadTokens;
+    record.isSidechain = entry.isSidechain ? 1 : 0;
     record.model = entry.model ? addText(*entry.model) : -1;
     record.projectPath = entry.projectPath ? addText(*entry.projectPath) : -1;
     QByteArray messageStorage, requestStorage;
@@ -126,7 +119,9 @@ void ClaudeUsageFile::append(
     Record record, std::optional<std::string_view> messageId, std::optional<std::string_view> requestId)
 {
     record.messageIdOffset = addId(messageId, &record.messageIdLength);
-    record.requestIdOffset = addId(requestId, &record.requestIdLength);
+    qint32 requestIdLength = 0;
+    record.requestIdOffset = addId(requestId, &requestIdLength);
+    record.requestIdLength = quint32(requestIdLength);
     m_records.push_back(record);
 }
 
@@ -180,19 +175,100 @@ ClaudeUsageEntries ClaudeUsageEntries::merge(std::vector<std::shared_ptr<const C
     std::ranges::sort(keyed, [](const Keyed &a, const Keyed &b) {
         return std::tie(a.timestampNs, a.file, a.record) < std::tie(b.timestampNs, b.file, b.record);
     });
+    const auto recordOf
+        = [&](const Keyed &entry) -> const Record & { return files[entry.file]->records()[entry.record]; };
+
+    // Every answer (message id) once, with whether a main conversation names it, and its groups of
+    // records by request id: a short list per answer, as an answer seldom has more than one. The
+    // answers are found file by file, in the order the records lie in memory, through a table open
+    // to probing (no allocation per answer).
+    struct Answer {
+        std::string_view messageId;
+        bool namedByMain = false;
+        qint32 firstGroup = -1;
+    };
+    struct Group {
+        std::string_view requestId;
+        size_t kept; // into keyed
+        qint64 tokens;
+        qint32 next;
+    };
+    std::vector<size_t> firstOfFile(files.size(), 0);
+    for (size_t f = 1; f < files.size(); ++f)
+        firstOfFile[f] = firstOfFile[f - 1] + files[f - 1]->records().size();
+    std::vector<Answer> answers;
+    std::vector<Group> groups;
+    std::vector<qint32> answerOf(total, -1); // by file, then record
+    struct Slot {
+        size_t hash = 0;
+        qint32 answer = -1;
+    };
+    size_t capacity = 16;
+    while (capacity < 2 * total)
+        capacity *= 2;
+    std::vector<Slot> table(capacity);
+    const std::hash<std::string_view> hashOf;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const ClaudeUsageFile &file = *files[f];
+        const auto &records = file.records();
+        for (size_t r = 0; r < records.size(); ++r) {
+            const auto messageId = file.messageId(records[r]);
+            if (!messageId)
+                continue;
+            const size_t hash = hashOf(*messageId);
+            size_t slot = hash & (capacity - 1);
+            while (table[slot].answer >= 0
+                && (table[slot].hash != hash || answers[size_t(table[slot].answer)].messageId != *messageId))
+                slot = (slot + 1) & (capacity - 1);
+            if (table[slot].answer < 0) {
+                table[slot] = { hash, qint32(answers.size()) };
+                answers.push_back({ *messageId });
+            }
+            answerOf[firstOfFile[f] + r] = table[slot].answer;
+            if (!records[r].isSidechain)
+                answers[size_t(table[slot].answer)].namedByMain = true;
+        }
+    }
+
+    std::vector<bool> keep(keyed.size(), true);
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        const qint32 answerIndex = answerOf[firstOfFile[keyed[i].file] + keyed[i].record];
+        if (answerIndex < 0)
+            continue;
+        const ClaudeUsageFile &file = *files[keyed[i].file];
+        const Record &record = recordOf(keyed[i]);
+        Answer &answer = answers[size_t(answerIndex)];
+        if (record.isSidechain && answer.namedByMain) {
+            keep[i] = false; // a replay of the main conversation's answer
+            continue;
+        }
+        const auto requestId = file.requestId(record);
+        if (!requestId)
+            continue;
+        const qint64 tokens = record.totalTokens();
+        qint32 *link = &answer.firstGroup;
+        while (*link >= 0 && groups[size_t(*link)].requestId != *requestId)
+            link = &groups[size_t(*link)].next;
+        if (*link < 0) {
+            *link = qint32(groups.size());
+            groups.push_back({ *requestId, i, tokens, -1 });
+            continue;
+        }
+        Group &group = groups[size_t(*link)];
+        if (tokens >= group.tokens) {
+            keep[group.kept] = false;
+            group.kept = i;
+            group.tokens = tokens;
+        } else {
+            keep[i] = false;
+        }
+    }
 
     auto data = std::make_shared<Data>();
     data->refs.reserve(keyed.size());
-    std::unordered_set<IdPair, IdPairHash> seen;
-    seen.reserve(keyed.size());
-    for (const Keyed &entry : keyed) {
-        const ClaudeUsageFile &file = *files[entry.file];
-        const Record &record = file.records()[entry.record];
-        const auto messageId = file.messageId(record);
-        const auto requestId = file.requestId(record);
-        if (messageId && requestId && !seen.insert({ *messageId, *requestId }).second)
-            continue;
-        data->refs.push_back({ entry.file, entry.record });
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (keep[i])
+            data->refs.push_back({ keyed[i].file, keyed[i].record });
     }
     data->files = std::move(files);
     data->indexTexts();

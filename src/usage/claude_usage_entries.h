@@ -28,7 +28,11 @@ public:
         qint32 messageIdOffset = -1; // into the id bytes; -1 when absent
         qint32 messageIdLength = 0;
         qint32 requestIdOffset = -1;
-        qint32 requestIdLength = 0;
+        quint32 requestIdLength : 31 = 0;
+        quint32 isSidechain : 1 = 0; // kept in the length's spare bit: a history holds many records
+
+        // The sum of the four counts, at most the 64-bit maximum.
+        qint64 totalTokens() const;
     };
 
     const std::vector<Record> &records() const { return m_records; }
@@ -62,8 +66,8 @@ private:
     QByteArray m_ids;
 };
 
-// Usage records merged from many log files: sorted by time, earliest first, with later copies of
-// one answer (the same message id and request id) dropped. The records stay in the files they were
+// Usage records merged from many log files: sorted by time, earliest first, each answer counted once
+// at its final size. The records stay in the files they were
 // read from, which are shared with the reader's cache, so a merge costs 16 bytes per record. The
 // distinct models and project paths are kept once for all files, so that a pass over the entries
 // groups by them by index, without a text per entry.
@@ -75,9 +79,17 @@ public:
     ClaudeUsageEntries() = default;
     // The entries as given, in the given order (neither sorted nor de-duplicated).
     static ClaudeUsageEntries fromList(const QList<ClaudeUsageEntry> &entries);
-    // The records of the files merged: sorted by time (equal times in file, then line order) and
-    // de-duplicated, of several copies the earliest kept. An entry that lacks either id is always
-    // kept.
+    // The records of the files merged: sorted by time (equal times in file, then line order), each
+    // answer once.
+    //
+    // The CLI writes one line per content block of an answer, all with its message id and request id;
+    // some of its versions wrote them while the answer streamed, so the earlier lines carry a part of
+    // the output count. Of the records that share both ids the one with the most tokens (the sum of
+    // the four counts; of equal ones the later) is kept. A side question's transcript
+    // (isSidechain) may replay its parent's answers under new request ids: a sidechain record whose
+    // message id a record of a main conversation also names is dropped, whatever its request id.
+    // A record without a message id is always kept, and one without a request id unless it is such
+    // a replay.
     static ClaudeUsageEntries merge(std::vector<std::shared_ptr<const ClaudeUsageFile>> files);
 
     qsizetype size() const { return m_data ? qsizetype(m_data->refs.size()) : 0; }

@@ -6,7 +6,7 @@
 #include <optional>
 
 // One token-usage record of a Claude Code log line: when the answer was written, its four token
-// counts, and the model, ids and project folder the line names.
+// counts (never negative), and the model, ids and project folder the line names.
 struct ClaudeUsageEntry {
     qint64 timestampNs = 0; // nanoseconds since 1970-01-01 UTC
     qint64 inputTokens = 0;
@@ -17,6 +17,8 @@ struct ClaudeUsageEntry {
     std::optional<QString> messageId;
     std::optional<QString> requestId;
     std::optional<QString> projectPath; // normalised: absolute, without "." or ".." segments
+    // The line came from a side question's or a subagent's transcript ("isSidechain": true).
+    bool isSidechain = false;
 
     // The timestamp to the millisecond, UTC.
     QDateTime timestamp() const;

@@ -107,7 +107,7 @@ namespace ProviderUsage {
 
 QList<ProviderUsageWindow> claudeUsageWindows(const std::optional<ClaudeSessionUsage> &usage)
 {
-    if (!usage)
+    if (!usage || !usage->hasKnownLimits())
         return {};
     double sessionUsed = 0;
     if (usage->sessionPercentUsed)

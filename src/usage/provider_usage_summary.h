@@ -76,7 +76,7 @@ struct ProviderUsageInputs {
 namespace ProviderUsage {
 
 // [5-hour, Weekly]; only the 5-hour window when no weekly percentage or budget is known; empty
-// without usage.
+// without usage, and for an estimate whose plan (so its limits) is not known.
 QList<ProviderUsageWindow> claudeUsageWindows(const std::optional<ClaudeSessionUsage> &usage);
 // The primary and secondary windows, shortest first (a window without a length last).
 QList<ProviderUsageWindow> codexUsageWindows(const std::optional<CodexRateLimitUsage> &usage);

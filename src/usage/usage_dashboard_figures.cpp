@@ -44,8 +44,7 @@ UsageDashboardEstimatedCostKey UsageDashboardEstimatedCostKey::of(const ClaudeEs
         .weekCostUSD = usage.weekCostUSD,
         .monthCostUSD = usage.monthCostUSD,
         .totalCostUSD = usage.totalCostUSD,
-        .totalTrackedTokens = usage.totalInputTokens + usage.totalOutputTokens + usage.totalCacheCreationTokens
-            + usage.totalCacheReadTokens,
+        .totalTrackedTokens = usage.totalTrackedTokens(),
         .dailyBucketCount = usage.dailyBuckets.size(),
         .heatmapBucketCount = usage.heatmapBuckets.size(),
         .modelCostCount = usage.modelCosts.size(),
@@ -63,7 +62,8 @@ bool UsageDashboardData::operator==(const UsageDashboardData &other) const
 {
     return snapshot == other.snapshot && sessionUsage == other.sessionUsage && codexUsage == other.codexUsage
         && isCodexConnected == other.isCodexConnected && usageLastUpdatedAt == other.usageLastUpdatedAt
-        && sameCost(estimatedCostKey, other.estimatedCostKey) && hasLoadedUsageData == other.hasLoadedUsageData;
+        && sameCost(estimatedCostKey, other.estimatedCostKey) && hasLoadedUsageData == other.hasLoadedUsageData
+        && hasLoadedEstimatedCost == other.hasLoadedEstimatedCost;
 }
 
 namespace UsageDashboardFigures {
@@ -134,10 +134,10 @@ QString formatUsageCost(double amountUSD, const QLocale &locale)
     return locale.toCurrencyString(amountUSD, locale.currencySymbol(QLocale::CurrencySymbol), 2);
 }
 
-double claudeSessionUsedFraction(const UsageDashboardData &data)
+std::optional<double> claudeSessionUsedFraction(const UsageDashboardData &data)
 {
-    if (!data.sessionUsage)
-        return data.snapshot.sessionUsageFraction;
+    if (!data.sessionUsage || !data.sessionUsage->hasKnownLimits())
+        return std::nullopt;
     const ClaudeSessionUsage &usage = *data.sessionUsage;
     if (usage.sessionPercentUsed)
         return clamp01(double(*usage.sessionPercentUsed) / 100);
@@ -146,10 +146,10 @@ double claudeSessionUsedFraction(const UsageDashboardData &data)
     return 0;
 }
 
-double claudeWeeklyUsedFraction(const UsageDashboardData &data)
+std::optional<double> claudeWeeklyUsedFraction(const UsageDashboardData &data)
 {
-    if (!data.sessionUsage)
-        return data.snapshot.weeklyUsageFraction;
+    if (!data.sessionUsage || !data.sessionUsage->hasKnownLimits())
+        return std::nullopt;
     const ClaudeSessionUsage &usage = *data.sessionUsage;
     if (usage.weeklyPercentUsed)
         return clamp01(double(*usage.weeklyPercentUsed) / 100);
@@ -158,27 +158,35 @@ double claudeWeeklyUsedFraction(const UsageDashboardData &data)
     return 0;
 }
 
+QString claudePlanText(const UsageDashboardData &data)
+{
+    return data.sessionUsage && data.sessionUsage->isPlanKnown ? data.sessionUsage->planDisplayName : u"Unknown"_s;
+}
+
 QList<UsageStatTileItem> overviewItems(const UsageDashboardData &data)
 {
+    const std::optional<double> weekUsed = claudeWeeklyUsedFraction(data);
     return {
         { QString::number(data.snapshot.totalProjects), u"Projects"_s, rgb(0.40, 0.62, 1.0) },
         { QString::number(data.snapshot.totalSessions), u"Sessions"_s, rgb(0.45, 0.78, 1.0) },
         { QString::number(data.snapshot.messagesLast7Days), u"Msgs (7d)"_s, rgb(0.35, 0.66, 1.0) },
-        { percentText(claudeWeeklyUsedFraction(data)), u"Week used"_s, rgb(0.55, 0.58, 1.0) },
+        { weekUsed ? percentText(*weekUsed) : u"—"_s, u"Week used"_s, rgb(0.55, 0.58, 1.0) },
     };
 }
 
 QList<ProviderUsageLimitItem> claudeLimitItems(const UsageDashboardData &data, const QDateTime &now)
 {
-    const QDateTime sessionEnd = data.sessionUsage ? data.sessionUsage->sessionEndTime : data.snapshot.sessionResetAt;
-    const QDateTime weeklyReset = data.sessionUsage && data.sessionUsage->weeklyResetTime
-        ? *data.sessionUsage->weeklyResetTime
-        : data.snapshot.weeklyResetAt;
+    const std::optional<double> sessionUsed = claudeSessionUsedFraction(data);
+    const std::optional<double> weeklyUsed = claudeWeeklyUsedFraction(data);
+    if (!sessionUsed || !weeklyUsed)
+        return {};
+    const ClaudeSessionUsage &usage = *data.sessionUsage;
     return {
-        { u"claude-session"_s, u"5-hour"_s, 1 - claudeSessionUsedFraction(data),
-            u"Resets "_s + resetCountdownText(sessionEnd, now) },
-        { u"claude-weekly"_s, u"Weekly"_s, 1 - claudeWeeklyUsedFraction(data),
-            u"Resets "_s + resetCountdownText(weeklyReset, now) },
+        { u"claude-session"_s, u"5-hour"_s, 1 - *sessionUsed,
+            u"Resets "_s + resetCountdownText(usage.sessionEndTime, now) },
+        { u"claude-weekly"_s, u"Weekly"_s, 1 - *weeklyUsed,
+            usage.weeklyResetTime ? u"Resets "_s + resetCountdownText(*usage.weeklyResetTime, now)
+                                  : u"Reset time unavailable"_s },
     };
 }
 
@@ -214,9 +222,9 @@ QList<ProviderUsagePanelItem> providerPanels(const UsageDashboardData &data, con
     ProviderUsagePanelItem claude{
         u"claude"_s,
         u"Claude"_s,
-        data.sessionUsage ? data.sessionUsage->planDisplayName : u"Unknown"_s,
+        claudePlanText(data),
         claudeLimitItems(data, now),
-        std::nullopt,
+        u"Claude usage limits are unknown for this sign-in."_s,
     };
     return { codex, claude };
 }
@@ -240,12 +248,26 @@ QString headerSummaryText(const UsageDashboardData &data)
         .arg(data.snapshot.sessionsLast30Days);
 }
 
+QString tokenActivityStatusText(const UsageDashboardData &data)
+{
+    if (data.estimatedCostUsage || !data.hasLoadedEstimatedCost)
+        return u"Preparing token totals and the daily heatmap from your local Claude logs…"_s;
+    return u"No Claude token logs were found yet, so the token heatmap is empty."_s;
+}
+
+QString costStatusText(const UsageDashboardData &data)
+{
+    if (data.estimatedCostUsage || !data.hasLoadedEstimatedCost)
+        return u"Calculating model and daily cost estimates from your local Claude logs…"_s;
+    return u"No Claude token logs were found yet, so there is no cost to estimate."_s;
+}
+
 QStringList headerChipTexts(const UsageDashboardData &data, const QDateTime &now, const QLocale &locale)
 {
     return {
         data.usageLastUpdatedAt ? u"Updated "_s + relativeTimeText(*data.usageLastUpdatedAt, now, locale)
                                 : u"Not updated yet"_s,
-        u"Plan "_s + (data.sessionUsage ? data.sessionUsage->planDisplayName : u"Unknown"_s),
+        u"Plan "_s + claudePlanText(data),
         u"Refresh on tab open"_s,
     };
 }

@@ -43,6 +43,8 @@ struct UsageDashboardData {
     std::optional<ClaudeEstimatedCostUsage> estimatedCostUsage;
     std::optional<UsageDashboardEstimatedCostKey> estimatedCostKey;
     bool hasLoadedUsageData = false;
+    // A computation of the cost has ended: without a record then, the logs hold no usage.
+    bool hasLoadedEstimatedCost = false;
 
     void setEstimatedCostUsage(const std::optional<ClaudeEstimatedCostUsage> &usage);
     bool operator==(const UsageDashboardData &other) const;
@@ -109,18 +111,26 @@ QString codexWindowTitle(const std::optional<qint64> &minutes, qsizetype positio
 // the locale has no currency); no conversion.
 QString formatUsageCost(double amountUSD, const QLocale &locale = QLocale());
 
-// Used fractions of Claude's two windows: the endpoint's percentages, else the token estimate,
-// else the snapshot's.
-double claudeSessionUsedFraction(const UsageDashboardData &data);
-double claudeWeeklyUsedFraction(const UsageDashboardData &data);
+// Used fractions of Claude's two windows: the endpoint's percentages, else the token estimate
+// against the limit of a plan that was read; nothing when the limits are not known (no usage was
+// read, or the plan of an estimate was only guessed).
+std::optional<double> claudeSessionUsedFraction(const UsageDashboardData &data);
+std::optional<double> claudeWeeklyUsedFraction(const UsageDashboardData &data);
+// The plan that was read, else "Unknown".
+QString claudePlanText(const UsageDashboardData &data);
 
 QList<UsageStatTileItem> overviewItems(const UsageDashboardData &data);
+// Claude's two windows; none when their limits are not known (the panel says so).
 QList<ProviderUsageLimitItem> claudeLimitItems(const UsageDashboardData &data, const QDateTime &now);
 QList<ProviderUsageLimitItem> codexLimitItems(const UsageDashboardData &data, const QDateTime &now);
 // The Codex panel, then the Claude panel.
 QList<ProviderUsagePanelItem> providerPanels(const UsageDashboardData &data, const QDateTime &now);
 QList<UsageStatTileItem> costSummaryItems(const UsageDashboardData &data, const QLocale &locale = QLocale());
 QString headerSummaryText(const UsageDashboardData &data);
+// What the token activity and the cost cards say in place of their figures: that they are being
+// worked out, or (once a computation ended without a record) that the logs hold no usage.
+QString tokenActivityStatusText(const UsageDashboardData &data);
+QString costStatusText(const UsageDashboardData &data);
 QStringList headerChipTexts(const UsageDashboardData &data, const QDateTime &now, const QLocale &locale = QLocale());
 
 // "12,345" with the locale's grouping; "1.23M", "1.50K", "2.00B" above a thousand.

@@ -162,6 +162,7 @@ std::optional<ClaudeUsageEntry> parseUsageLine(QByteArrayView line, const std::o
         text(scanned.messageId),
         text(scanned.requestId),
         normalizedProjectPath(scanned.rawProjectPath ? text(scanned.rawProjectPath) : fallbackProjectPath),
+        scanned.isSidechain,
     };
 }
 

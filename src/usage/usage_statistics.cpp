@@ -69,6 +69,41 @@ double clampedFraction(double value)
 
 } // namespace
 
+QList<ClaudeThreadFolder> usageHistoryFolders(
+    const QList<ClaudeThreadFolder> &listed, const QList<ClaudeThreadFolder> &history)
+{
+    if (history.isEmpty())
+        return listed;
+    QSet<QString> listedIDs;
+    QHash<QString, const ClaudeThreadFolder *> listedFolders;
+    for (const ClaudeThreadFolder &folder : listed) {
+        listedFolders.insert(folder.projectPath, &folder);
+        for (const ClaudeThreadSummary &thread : folder.threads)
+            listedIDs.insert(thread.id);
+    }
+    QList<ClaudeThreadFolder> merged;
+    merged.reserve(history.size() + listed.size());
+    QSet<QString> mergedPaths;
+    for (const ClaudeThreadFolder &folder : history) {
+        ClaudeThreadFolder copy{ folder.id, folder.title, folder.projectPath, {} };
+        if (const ClaudeThreadFolder *shown = listedFolders.value(folder.projectPath)) {
+            copy.title = shown->title;
+            copy.threads = shown->threads;
+        }
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (!listedIDs.contains(thread.id))
+                copy.threads.append(thread);
+        }
+        mergedPaths.insert(folder.projectPath);
+        merged.append(std::move(copy));
+    }
+    for (const ClaudeThreadFolder &folder : listed) {
+        if (!mergedPaths.contains(folder.projectPath))
+            merged.append(folder);
+    }
+    return merged;
+}
+
 UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const QDateTime &now, double sessionFraction)
 {
     // The threads are pointed at, not copied: a long history has thousands.

@@ -1,6 +1,7 @@
 #include "usage/usage_token_heatmap.h"
 
 #include "usage/claude_model_table.h"
+#include "usage/detail/saturating.h"
 #include "usage/usage_dashboard_figures.h"
 #include "usage/usage_token_terrain.h"
 
@@ -24,7 +25,16 @@ QCollator caseInsensitiveCollator()
 
 qint64 dayTotal(const ClaudeTokenDayBucket &bucket)
 {
-    return bucket.inputTokens + bucket.outputTokens + bucket.cacheCreationTokens + bucket.cacheReadTokens;
+    return bucket.totalTokens();
+}
+
+// Adds a record's four counts to a day's, each sum stopping at the 64-bit maximum.
+void addCounts(ClaudeTokenDayBucket &bucket, const ClaudeUsageEntries::Record &record)
+{
+    bucket.inputTokens = saturatingAdd(bucket.inputTokens, record.inputTokens);
+    bucket.outputTokens = saturatingAdd(bucket.outputTokens, record.outputTokens);
+    bucket.cacheCreationTokens = saturatingAdd(bucket.cacheCreationTokens, record.cacheCreationTokens);
+    bucket.cacheReadTokens = saturatingAdd(bucket.cacheReadTokens, record.cacheReadTokens);
 }
 
 using ModelNames = ClaudeModelTable::Model;
@@ -38,10 +48,7 @@ struct ModelTokens {
 // The running sums of one selection while the entries are walked.
 struct SelectionAccumulator {
     bool present = false; // an entry has counted
-    qint64 input = 0;
-    qint64 output = 0;
-    qint64 cacheCreation = 0;
-    qint64 cacheRead = 0;
+    ClaudeTokenDayBucket totals; // over the whole history
     std::vector<ClaudeTokenDayBucket> days; // by heatmap position; sized on first use
     std::vector<ModelTokens> models; // by model key index; sized on first use
     std::optional<qint64> lastActiveNs;
@@ -49,6 +56,21 @@ struct SelectionAccumulator {
 };
 
 } // namespace
+
+qint64 UsageTokenHeatmapSelectionSummary::inputAndCacheReadTokens() const
+{
+    return saturatingAdd(totalInputTokens, totalCacheReadTokens);
+}
+
+qint64 UsageTokenHeatmapSelectionSummary::outputAndCacheCreationTokens() const
+{
+    return saturatingAdd(totalOutputTokens, totalCacheCreationTokens);
+}
+
+qint64 UsageTokenHeatmapSelectionSummary::totalTokens() const
+{
+    return saturatingAdd(inputAndCacheReadTokens(), outputAndCacheCreationTokens());
+}
 
 const UsageTokenHeatmapSelection &UsageDashboardAggregates::selection(const std::optional<QString> &projectPath) const
 {
@@ -203,10 +225,10 @@ UsageTokenHeatmapSelection finish(SelectionAccumulator &acc, const QList<ClaudeT
 {
     UsageTokenHeatmapSelection result;
     UsageTokenHeatmapSelectionSummary &summary = result.summary;
-    summary.totalInputTokens = acc.input;
-    summary.totalOutputTokens = acc.output;
-    summary.totalCacheCreationTokens = acc.cacheCreation;
-    summary.totalCacheReadTokens = acc.cacheRead;
+    summary.totalInputTokens = acc.totals.inputTokens;
+    summary.totalOutputTokens = acc.totals.outputTokens;
+    summary.totalCacheCreationTokens = acc.totals.cacheCreationTokens;
+    summary.totalCacheReadTokens = acc.totals.cacheReadTokens;
     summary.heatmapBuckets.reserve(dates.size());
     for (qsizetype i = 0; i < dates.size(); ++i) {
         ClaudeTokenDayBucket bucket{ .date = dates[i].date };
@@ -284,18 +306,11 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
     const auto add = [&](SelectionAccumulator &acc, const ClaudeUsageEntries::Record &record, qsizetype day,
                          qint64 total, const ModelNames *names) {
         acc.present = true;
-        acc.input += record.inputTokens;
-        acc.output += record.outputTokens;
-        acc.cacheCreation += record.cacheCreationTokens;
-        acc.cacheRead += record.cacheReadTokens;
+        addCounts(acc.totals, record);
         if (day >= 0) {
             if (acc.days.empty())
                 acc.days.resize(size_t(dates.size()));
-            ClaudeTokenDayBucket &bucket = acc.days[size_t(day)];
-            bucket.inputTokens += record.inputTokens;
-            bucket.outputTokens += record.outputTokens;
-            bucket.cacheCreationTokens += record.cacheCreationTokens;
-            bucket.cacheReadTokens += record.cacheReadTokens;
+            addCounts(acc.days[size_t(day)], record);
         }
         if (total <= 0)
             return;
@@ -304,7 +319,7 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
         ModelTokens &tokens = acc.models[size_t(names->keyIndex)];
         if (!tokens.first)
             tokens.first = names;
-        tokens.total += total;
+        tokens.total = saturatingAdd(tokens.total, total);
         if (!acc.lastActiveNs || record.timestampNs > *acc.lastActiveNs) {
             acc.lastActiveNs = record.timestampNs;
             acc.lastActiveModel = names;
@@ -318,8 +333,7 @@ std::shared_ptr<const UsageDashboardAggregates> aggregate(
         qsizetype day = -1;
         if (!dayStarts.empty() && record.timestampNs >= dayStarts.front() && record.timestampNs < dayStarts.back())
             day = qsizetype(std::ranges::upper_bound(dayStarts, record.timestampNs) - dayStarts.begin()) - 1;
-        const qint64 total
-            = record.inputTokens + record.outputTokens + record.cacheCreationTokens + record.cacheReadTokens;
+        const qint64 total = record.totalTokens();
         const ModelNames *names = total > 0 ? &models.of(entries.modelIndex(i)) : nullptr;
         add(all, record, day, total, names);
         if (const qint32 path = entries.projectPathIndex(i); path >= 0)
@@ -356,7 +370,7 @@ QString tooltipDetail(const ClaudeTokenDayBucket &bucket, bool isFuture, const Q
     using UsageDashboardFigures::compactTokenCount;
     return compactTokenCount(dayTotal(bucket), locale) + u" total • "_s + compactTokenCount(bucket.inputTokens, locale)
         + u" in • "_s + compactTokenCount(bucket.outputTokens, locale) + u" out • "_s
-        + compactTokenCount(bucket.cacheCreationTokens + bucket.cacheReadTokens, locale) + u" cache"_s;
+        + compactTokenCount(saturatingAdd(bucket.cacheCreationTokens, bucket.cacheReadTokens), locale) + u" cache"_s;
 }
 
 QString descriptionText(const std::optional<QString> &selectedTitle, qsizetype heatmapDays, qint64 daysTracked)

@@ -41,6 +41,13 @@ struct UsageTokenHeatmapSelectionSummary {
     std::optional<QDateTime> lastActiveAt;
     qint64 longestUsageStreak = 0;
     qint64 currentUsageStreak = 0;
+
+    // The headline sums, each at most the 64-bit maximum: what went in (input and cache reads), what
+    // came out (output and cache writes), and both.
+    qint64 inputAndCacheReadTokens() const;
+    qint64 outputAndCacheCreationTokens() const;
+    qint64 totalTokens() const;
+
     bool operator==(const UsageTokenHeatmapSelectionSummary &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "usage/usage_token_terrain.h"
 
 #include "usage/claude_usage_entries.h"
+#include "usage/detail/saturating.h"
 #include "usage/usage_token_heatmap.h"
 
 #include <QCollator>
@@ -206,16 +207,16 @@ QHash<QString, qint64> projectTokenTotals(const ClaudeUsageEntries &entries)
         const qint32 path = entries.projectPathIndex(i);
         if (path < 0)
             continue;
-        const ClaudeUsageEntries::Record &record = entries.record(i);
-        const qint64 tokens
-            = record.inputTokens + record.outputTokens + record.cacheCreationTokens + record.cacheReadTokens;
-        byPath[size_t(path)] = std::max<qint64>(byPath[size_t(path)], 0) + std::max<qint64>(tokens, 0);
+        const qint64 tokens = entries.record(i).totalTokens();
+        byPath[size_t(path)] = saturatingAdd(std::max<qint64>(byPath[size_t(path)], 0), std::max<qint64>(tokens, 0));
     }
     QHash<QString, qint64> totals;
     for (qsizetype path = 0; path < paths.size(); ++path) {
         const QString trimmed = paths[path].trimmed();
-        if (byPath[size_t(path)] >= 0 && !trimmed.isEmpty())
-            totals[trimmed] += byPath[size_t(path)];
+        if (byPath[size_t(path)] >= 0 && !trimmed.isEmpty()) {
+            qint64 &total = totals[trimmed];
+            total = saturatingAdd(total, byPath[size_t(path)]);
+        }
     }
     return totals;
 }

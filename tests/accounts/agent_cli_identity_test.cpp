@@ -85,6 +85,25 @@ TEST(ClaudeIdentity, DefaultConfigurationUsesTheApplicationsFolder)
         (Identity{ u"me@example.com"_s, std::nullopt, std::nullopt, std::nullopt }));
 }
 
+// A key in the application's environment signs the default configuration in, as the window's sign-in
+// check counts it (the composer can send), so its card does not read as signed out; an extra
+// account's folder is still signed in only by its own login.
+TEST(ClaudeIdentity, AnApiKeyInTheEnvironmentSignsTheDefaultConfigurationIn)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("ANTHROPIC_API_KEY");
+    const QByteArray saved = qgetenv("ANTHROPIC_API_KEY");
+    qunsetenv("ANTHROPIC_API_KEY");
+    EXPECT_EQ(AgentCliIdentity::readClaudeIdentity(std::nullopt), std::nullopt);
+    qputenv("ANTHROPIC_API_KEY", "placeholder-key");
+    EXPECT_EQ(AgentCliIdentity::readClaudeIdentity(std::nullopt),
+        (Identity{ std::nullopt, u"API key"_s, std::nullopt, u"API key"_s }));
+    EXPECT_EQ(AgentCliIdentity::readClaudeIdentity(accountFolder()), std::nullopt);
+    if (wasSet)
+        qputenv("ANTHROPIC_API_KEY", saved);
+    else
+        qunsetenv("ANTHROPIC_API_KEY");
+}
+
 struct CodexCase {
     const char *name;
     QJsonObject auth;

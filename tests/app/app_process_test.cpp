@@ -1,4 +1,5 @@
 #include "agent_clis.h"
+#include "app/single_instance.h"
 #include "cli_environment.h"
 #include "corpus_fixture.h"
 #include "mock_server.h"
@@ -8,12 +9,15 @@
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDirIterator>
 #include <QProcess>
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -182,4 +186,45 @@ TEST_F(AppProcess, ASecondLaunchOverOneDataFolderHandsOverAndEnds)
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(30'000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A launch while the running instance quits (a window closed, a session ending) starts once that
+// instance has ended: the quitting instance gives up its bus name at once and refuses a hand-over,
+// and the launch waits for the data folder's lock. Each round quits the instance of the round
+// before and launches the next one that long after the signal.
+TEST_F(AppProcess, ALaunchWhileTheRunningInstanceQuitsStartsOnceItEnds)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    const QString name = SingleInstance::busName(qEnvironmentVariable("XDG_DATA_HOME") + u"/Corvane"_s);
+    const auto offers = [&](const QProcess &app) {
+        const QDBusReply<uint> pid = bus.interface()->servicePid(name);
+        return pid.isValid() && qint64(pid.value()) == app.processId();
+    };
+    const auto launch = [&](QProcess &app) {
+        app.setProcessEnvironment(environment());
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(TestEnvironment::binaryDir() + u"/src/app/corvane"_s, {});
+        return app.waitForStarted();
+    };
+
+    auto running = std::make_unique<QProcess>();
+    ASSERT_TRUE(launch(*running));
+    ASSERT_TRUE(waitUntil([&] { return offers(*running); }, 90s)) << "the first instance is on the bus";
+    for (const auto delay : { 0ms, 50ms, 100ms }) {
+        ::kill(static_cast<pid_t>(running->processId()), SIGTERM);
+        std::this_thread::sleep_for(delay);
+        auto next = std::make_unique<QProcess>();
+        ASSERT_TRUE(launch(*next));
+        ASSERT_TRUE(running->waitForFinished(30'000)) << delay.count() << " ms";
+        EXPECT_EQ(running->exitCode(), 0);
+        EXPECT_TRUE(waitUntil([&] { return offers(*next) || next->state() == QProcess::NotRunning; }, 90s));
+        ASSERT_EQ(next->state(), QProcess::Running)
+            << "a launch " << delay.count() << " ms into a quit ended with " << next->exitCode();
+        EXPECT_TRUE(offers(*next)) << delay.count() << " ms";
+        running = std::move(next);
+    }
+    ::kill(static_cast<pid_t>(running->processId()), SIGTERM);
+    ASSERT_TRUE(running->waitForFinished(30'000));
+    EXPECT_EQ(running->exitCode(), 0);
 }

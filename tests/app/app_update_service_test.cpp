@@ -3,9 +3,16 @@
 #include "virtual_clock.h"
 #include "wait_until.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -128,75 +135,182 @@ TEST(AppUpdateService, TheUsersCheckAlwaysAnswers)
     EXPECT_EQ(feed.requests, 2);
 }
 
+// Redirects are followed, relative ones too, at most five in a row and only to addresses the feed
+// itself could have had; the user's check says why it gave up.
+TEST(AppUpdateService, RedirectsAreFollowedWithinTheirLimits)
+{
+    const QByteArray update = R"({"version":"2.0.0","url":"https://127.0.0.1/corvane/2.0.0"})";
+    const struct {
+        const char *name;
+        QByteArray location; // where /feed.json leads; every other path answers the update
+        int requests;
+        bool offered;
+    } cases[] = {
+        { "Relative", "/next.json", 2, true },
+        { "ToItself", "/feed.json", 6, false },
+        { "AwayFromLoopback", "http://updates.example.com/feed.json", 1, false },
+    };
+    for (const auto &c : cases) {
+        int requests = 0;
+        LoopbackHttpServer server([&](const QByteArray &head) {
+            ++requests;
+            if (LoopbackHttpServer::path(head) == "/feed.json"_L1)
+                return LoopbackHttpServer::Reply{ 302, {}, "Location: " + c.location + "\r\n" };
+            return LoopbackHttpServer::Reply{ 200, update };
+        });
+        VirtualClock clock;
+        AppUpdateService service(clock, server.address() + u"/feed.json"_s, u"1.0"_s);
+        QSignalSpy offered(&service, &AppUpdateService::updateOffered);
+        QSignalSpy failed(&service, &AppUpdateService::checkFailed);
+        service.checkForUpdates();
+        ASSERT_TRUE(waitUntil([&] { return offered.count() + failed.count() == 1; }, 30s)) << c.name;
+        EXPECT_EQ(offered.count() == 1, c.offered) << c.name;
+        EXPECT_EQ(requests, c.requests) << c.name;
+        if (!c.offered) {
+            EXPECT_EQ(failed.first().first().toString(),
+                u"The update feed redirected too often, or to an address it may not lead to."_s)
+                << c.name;
+        }
+    }
+}
+
 namespace {
 
-// A loopback feed of 300 MB, written only as fast as the connection takes it: what it counts as
-// written is what the client's side of the connection took in (its reads and the kernel's buffers).
-class HugeFeed : public QObject
+// A loopback feed of 300 MB on a thread of its own, written as fast as the connection takes it: what
+// it counts as written is what the client's side of the connection took in (its reads and the
+// kernel's buffers). It may send the client to the large body with a redirect first, and may leave
+// the body's length unsaid (the end of the connection ends the body).
+class HugeFeed
 {
 public:
     static constexpr qint64 size = 300 * 1024 * 1024;
+    struct Shape {
+        bool redirected = false;
+        bool declaresLength = true;
+    };
 
-    HugeFeed()
+    explicit HugeFeed(Shape shape)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket *socket = m_server.nextPendingConnection();
+        m_server.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_server, [this, shape] { m_server.start(shape); }, Qt::BlockingQueuedConnection);
+    }
+    ~HugeFeed()
+    {
+        QMetaObject::invokeMethod(
+            &m_server, [this] { m_server.stop(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString address() const { return u"http://127.0.0.1:%1/feed.json"_s.arg(m_server.port.load()); }
+    qint64 written() const { return m_server.written.load(); }
+    bool closed() const { return m_server.closed.load(); }
+
+private:
+    class Server : public QObject
+    {
+    public:
+        void start(Shape shape)
+        {
+            m_shape = shape;
+            m_listener = new QTcpServer(this);
+            m_listener->listen(QHostAddress::LocalHost, 0);
+            port = m_listener->serverPort();
+            connect(
+                m_listener, &QTcpServer::newConnection, this, [this] { accept(m_listener->nextPendingConnection()); });
+        }
+        void stop() { delete std::exchange(m_listener, nullptr); }
+
+        std::atomic<quint16> port = 0;
+        std::atomic<qint64> written = 0;
+        std::atomic<bool> closed = false;
+
+    private:
+        void accept(QTcpSocket *socket)
+        {
             socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                m_head += socket->readAll();
-                if (!m_head.contains("\r\n\r\n") || m_answering)
+            auto head = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, head] {
+                *head += socket->readAll();
+                if (!head->contains("\r\n\r\n") || m_answering)
                     return;
+                if (m_shape.redirected && head->startsWith("GET /feed.json ")) {
+                    head->clear();
+                    socket->write("HTTP/1.1 302 Found\r\nLocation: /big.json\r\nContent-Length: 0\r\n\r\n");
+                    return;
+                }
                 m_answering = true;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                    + QByteArray::number(size) + "\r\n\r\n{\"version\":\"9.0\",\"padding\":\"");
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    + (m_shape.declaresLength ? "Content-Length: " + QByteArray::number(size) : "Connection: close")
+                    + "\r\n\r\n{\"version\":\"9.0\",\"padding\":\"");
                 more(socket);
             });
             connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 bytes) {
-                m_written += bytes;
+                if (!m_answering)
+                    return;
+                written += bytes;
                 more(socket);
             });
             connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-                m_closed = true;
+                closed = m_answering;
                 socket->deleteLater();
             });
-        });
-    }
-    QString address() const { return u"http://127.0.0.1:%1/feed.json"_s.arg(m_server.serverPort()); }
-    qint64 written() const { return m_written; }
-    bool closed() const { return m_closed; }
+        }
+        // Keeps a little queued, so the client's side is never waited for.
+        void more(QTcpSocket *socket)
+        {
+            static const QByteArray chunk(64 * 1024, 'x');
+            while (socket->bytesToWrite() < 4 * chunk.size() && m_queued < size) {
+                socket->write(chunk);
+                m_queued += chunk.size();
+            }
+        }
 
-private:
-    void more(QTcpSocket *socket)
-    {
-        static const QByteArray chunk(64 * 1024, 'x');
-        if (socket->bytesToWrite() == 0 && m_written < size)
-            socket->write(chunk);
-    }
+        Shape m_shape;
+        QTcpServer *m_listener = nullptr;
+        bool m_answering = false;
+        qint64 m_queued = 0;
+    };
 
-    QTcpServer m_server;
-    QByteArray m_head;
-    bool m_answering = false;
-    bool m_closed = false;
-    qint64 m_written = 0;
+    QThread m_thread;
+    Server m_server;
 };
 
 } // namespace
 
-// A feed far past its 64 KiB is not read on: the request ends at the limit, and the client took in
-// no more than the limit and what the connection's buffers hold.
+// A feed far past its 64 KiB is not read on, whether it says its length or not and whether a
+// redirect leads to it, even while the application's thread is busy: the request ends at the limit
+// (at its head when the length says so), and the client took in no more than the limit and what the
+// connection's buffers hold.
 TEST(AppUpdateService, AHugeFeedIsReadNoFurtherThanItsLimit)
 {
-    HugeFeed feed;
-    VirtualClock clock;
-    AppUpdateService service(clock, feed.address(), u"1.0"_s);
-    QSignalSpy failed(&service, &AppUpdateService::checkFailed);
-    service.checkForUpdates();
-    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 60s));
-    EXPECT_EQ(failed.first().first().toString(), u"The update feed is larger than 64 KiB."_s);
-    ASSERT_TRUE(waitUntil([&] { return feed.closed(); }, 30s));
-    EXPECT_FALSE(service.isUpdateAvailable());
-    EXPECT_LT(feed.written(), 4 * 1024 * 1024) << "bytes the client took in";
+    const struct {
+        const char *name;
+        HugeFeed::Shape shape;
+    } cases[] = {
+        { "WithItsLength", { .redirected = false, .declaresLength = true } },
+        { "WithoutItsLength", { .redirected = false, .declaresLength = false } },
+        { "RedirectedWithItsLength", { .redirected = true, .declaresLength = true } },
+        { "RedirectedWithoutItsLength", { .redirected = true, .declaresLength = false } },
+    };
+    for (const auto &c : cases) {
+        HugeFeed feed(c.shape);
+        VirtualClock clock;
+        AppUpdateService service(clock, feed.address(), u"1.0"_s);
+        QSignalSpy failed(&service, &AppUpdateService::checkFailed);
+        service.checkForUpdates();
+        // The body starts to come while this thread is busy a moment (a window starting): what is
+        // read meanwhile is read on Qt's own network thread.
+        ASSERT_TRUE(waitUntil([&] { return feed.written() > 0; }, 30s)) << c.name;
+        for (const QDeadlineTimer busy(2s); !busy.hasExpired() && feed.written() < 8 * 1024 * 1024;)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 60s)) << c.name;
+        EXPECT_EQ(failed.first().first().toString(), u"The update feed is larger than 64 KiB."_s) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return feed.closed(); }, 30s)) << c.name;
+        EXPECT_FALSE(service.isUpdateAvailable()) << c.name;
+        EXPECT_LT(feed.written(), 4 * 1024 * 1024) << c.name << ": bytes the client took in";
+    }
 }
 
 // Only https is followed, the feed, its redirect and its page alike, unless the feed's setting names a

@@ -4,6 +4,7 @@
 // script and the helper; turned off, the run has no computer-use server at all.
 
 #include "agents/claude/claude_run_options.h"
+#include "agents/claude/detail/stream_json_parser.h"
 #include "computeruse/computer_use_bridge.h"
 #include "desktop_session.h"
 #include "peers_test_support.h"
@@ -134,6 +135,20 @@ TEST_F(ComputerUseClaudeLive, TheModelObservesAndClicksTheFixtureThroughTheServe
 
     // The click reached the application.
     ASSERT_TRUE(fixture->waitForEvent([](const QJsonObject &event) { return event.value(u"event"_s) == u"click"_s; }));
+
+    // The run's steps show both calls, as the stream parser makes them of the CLI's output.
+    QStringList steps;
+    AttemptCapture capture;
+    for (const QByteArray &line : result.stdoutLines)
+        parseStreamLine(
+            line, StreamOutputMode::StreamJson,
+            [&](const StreamingEvent &event) {
+                if (const auto *milestone = event.as<StreamingEvent::JsonEvent>();
+                    milestone && milestone->kind == MilestoneKind::Tool)
+                    steps.append(milestone->summary);
+            },
+            capture, QUuid::createUuid());
+    EXPECT_EQ(steps, (QStringList{ u"Looked at "_s + fixtureApp, u"Clicked in "_s + fixtureApp }));
 
     // The model was offered the server's tools and got the window's picture back from get_app_state.
     const QList<QJsonObject> bodies = m_mock->requestBodies();

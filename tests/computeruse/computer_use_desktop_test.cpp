@@ -270,10 +270,17 @@ TEST_F(ComputerUseDesktop, PostKeyAndScroll_UseTheRealDevicesOnlyForTheFocusedAp
         return event.value(u"event"_s) == u"key"_s && event.value(u"key"_s) == u"Tab"_s;
     }));
 
-    const DesktopSession::Answer scrolled
-        = session.helper({ u"scroll"_s, u"--app"_s, fixtureApp, u"--direction"_s, u"UP"_s, u"--pages"_s, u"3"_s });
-    EXPECT_EQ(scrolled.json,
-        (QJsonObject{ { u"direction"_s, u"up"_s }, { u"lines"_s, 30 }, { u"ok"_s, true }, { u"pages"_s, 3 } }));
+    // Pages beyond the limit scroll the limit, whatever their number.
+    const QList<std::pair<QString, int>> pages{ { u"3"_s, 3 }, { u"1000000000"_s, 50 }, { u"1000000000000"_s, 50 },
+        { u"0"_s, 1 } };
+    for (const auto &[given, scrolledPages] : pages) {
+        const DesktopSession::Answer scrolled
+            = session.helper({ u"scroll"_s, u"--app"_s, fixtureApp, u"--direction"_s, u"UP"_s, u"--pages"_s, given });
+        EXPECT_EQ(scrolled.json,
+            (QJsonObject{ { u"direction"_s, u"up"_s }, { u"lines"_s, scrolledPages * 10 }, { u"ok"_s, true },
+                { u"pages"_s, scrolledPages } }))
+            << given.toStdString();
+    }
 }
 
 TEST_F(ComputerUseDesktop, CaptureWindow_TakesTheCoveredWindowAsItIs)

@@ -134,10 +134,38 @@ bool DesktopSession::waitForApp(qint64 pid) const
 
 DesktopSession::Fixture *DesktopSession::startFixture(const QStringList &arguments)
 {
+    return start(QStringLiteral(CORVANE_COMPUTER_USE_FIXTURE), arguments);
+}
+
+DesktopSession::Fixture *DesktopSession::startGtkFixture(const QStringList &arguments)
+{
+    return start(QStringLiteral(CORVANE_GTK_FIXTURE), arguments);
+}
+
+qint64 DesktopSession::registryPid() const
+{
+    // Started for this session's bus, which its environment names.
+    const QByteArray bus = "DBUS_SESSION_BUS_ADDRESS=" + m_environment.value(u"DBUS_SESSION_BUS_ADDRESS"_s).toUtf8();
+    for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile command(u"/proc/"_s + entry + u"/comm"_s);
+        QFile environment(u"/proc/"_s + entry + u"/environ"_s);
+        if (command.open(QIODevice::ReadOnly) && command.readAll().trimmed() == "at-spi2-registr"
+            && environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(bus))
+            return pid;
+    }
+    return 0;
+}
+
+DesktopSession::Fixture *DesktopSession::start(const QString &program, const QStringList &arguments)
+{
     auto fixture = std::make_unique<Fixture>();
     fixture->m_process.setProcessEnvironment(m_environment);
     fixture->m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    fixture->m_process.start(QStringLiteral(CORVANE_COMPUTER_USE_FIXTURE), arguments);
+    fixture->m_process.start(program, arguments);
     if (!fixture->m_process.waitForStarted()
         || !fixture->waitForEvent([](const QJsonObject &event) { return event.value(u"event"_s) == u"shown"_s; }))
         return nullptr;

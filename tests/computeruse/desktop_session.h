@@ -54,6 +54,10 @@ public:
     // Starts the fixture with the arguments and waits until its window is on the accessibility bus
     // (nothing when it does not come up).
     Fixture *startFixture(const QStringList &arguments = {});
+    // The same for the GTK 3 fixture (tests/computeruse/fixture/gtk_fixture.py).
+    Fixture *startGtkFixture(const QStringList &arguments = {});
+    // The process of the session's accessibility registry (at-spi2-registryd), or 0.
+    qint64 registryPid() const;
     // Waits until list-apps shows a process.
     bool waitForApp(qint64 pid) const;
 
@@ -68,6 +72,7 @@ public:
 
 private:
     static QByteArray firstLine(QProcess &process);
+    Fixture *start(const QString &program, const QStringList &arguments);
     Answer run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra) const;
     QString m_failure;
     QString m_display;

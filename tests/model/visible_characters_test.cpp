@@ -47,6 +47,16 @@ TEST(VisibleCharacters, PrefixCountsWhatAPersonSees)
     EXPECT_EQ(prefix(u"ab"_s, 0), QString());
 }
 
+TEST(VisibleCharacters, ShortenedKeepsATextThatFitsAndEndsALongerOneWithAnEllipsis)
+{
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
+    EXPECT_EQ(shortened(u"abc"_s, 3), u"abc"_s);
+    EXPECT_EQ(shortened(u"abcd"_s, 3), u"ab\u2026"_s);
+    EXPECT_EQ(shortened(family + family + family, 2), family + u"\u2026"_s);
+    EXPECT_EQ(shortened(QString(10000, u'W'), 120), QString(119, u'W') + u"\u2026"_s);
+    EXPECT_EQ(shortened(QString(), 1), QString());
+}
+
 // Each case: the text, its characters; CR LF is one character, a lone CR one of its own, ASCII and
 // non-ASCII texts alike.
 TEST(VisibleCharacters, EveryRuleAgreesOnWhereCharactersEnd)

@@ -209,6 +209,23 @@ TEST_F(CompletionNotifications, MarkupCharactersOfTheAnswerShowAsWritten)
             { u"Corvane"_s, u"tarnwick.T1.assistant:A2"_s, u"A <b> & c"_s, answer } }));
 }
 
+// The title (a thread's, which the model may have written) is the notification's one-line summary:
+// its line breaks and tabs fold into blanks. A NUL, which a D-Bus string cannot carry, is left out
+// rather than ending the title or the body there.
+TEST_F(CompletionNotifications, TheTitleIsOneLineAndANulCutsNothingOff)
+{
+    registerService();
+    ChatCompletionNotificationCenter center{ DesktopNotifier(m_clientConnection) };
+    const QString nul(QChar(0));
+    waitFor(center.notifyCompletion(
+        u"T1"_s, u"Fix\nthe <b>login</b>\t\tnow"_s + nul + u"!\n"_s, u"assistant:A1"_s, u"Done"_s + nul + u"."_s));
+    waitFor(center.notifyCompletion(u"T1"_s, u" \n\t "_s, u"assistant:A2"_s, u"\u200FNext"_s));
+
+    EXPECT_EQ(m_service.calls(),
+        (QList<NotifyCall>{ { u"Corvane"_s, u"tarnwick.T1.assistant:A1"_s, u"Fix the <b>login</b> now!"_s, u"Done."_s },
+            { u"Corvane"_s, u"tarnwick.T1.assistant:A2"_s, u"Corvane"_s, u"\u200FNext"_s } }));
+}
+
 TEST_F(CompletionNotifications, AnAnswerThatCouldNotBeShownIsTriedAgain)
 {
     ChatCompletionNotificationCenter center{ DesktopNotifier(m_clientConnection) };

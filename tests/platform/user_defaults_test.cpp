@@ -1,9 +1,13 @@
+#include "platform/store_file_status.h"
 #include "platform/user_defaults.h"
+#include "qt_test_printers.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -86,4 +90,77 @@ TEST(UserDefaults, BinaryGarbageIsKeptAsideAndTheFileIsPrivate)
     EXPECT_EQ(QFile::permissions(folder) & 0x0777, QFileDevice::Permissions(0x0700));
     EXPECT_TRUE(QDir(folder).entryList({ u"Corvane.conf.corrupt-*"_s }, QDir::Files).isEmpty())
         << "a file QSettings wrote is never copied aside";
+}
+
+// A file that could not be parsed keeps, once it is set aside, only its sound entries: sections and
+// entries of bytes that are no text, lines of another format and values that are no finite number
+// stay only in the copy.
+TEST(UserDefaults, AFileSetAsideKeepsNoneOfItsJunk)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestEnvironment::scratchHome() + u"/.config"_s);
+    const QString folder = TestEnvironment::scratchHome() + u"/.config/qel"_s;
+    const QString path = folder + u"/Corvane.conf"_s;
+    const QByteArray damaged = "[General]\n"
+                               "tarnwick.sound.enabled=true\n"
+                               "tarnwick.sound.volume=NaN\n"
+                               "tarnwick.sound.pitch=-inf\n"
+                               "a line of another format\n"
+                               "tarnwick.title=caf\xc3\xa9 \xff\xfe\n"
+                               "[\x89PNG\x1a\x02]\n"
+                               "tarnwick.hidden=1\n"
+                               "[sidebar]\n"
+                               "width=280\n";
+    TestEnvironment::writeFile(path, damaged);
+
+    UserDefaults::setValue(u"tarnwick.notifications.enabled"_s, false);
+
+    const QStringList asides = QDir(folder).entryList({ u"Corvane.conf.corrupt-*"_s }, QDir::Files);
+    ASSERT_EQ(asides.size(), 1) << asides.join(u", "_s).toStdString();
+    QFile aside(folder + u'/' + asides.first());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+
+    const QSettings rewritten(path, QSettings::IniFormat);
+    QStringList keys = rewritten.allKeys();
+    keys.sort();
+    EXPECT_EQ(
+        keys, QStringList({ u"sidebar/width"_s, u"tarnwick.notifications.enabled"_s, u"tarnwick.sound.enabled"_s }));
+    EXPECT_TRUE(UserDefaults::boolValue(u"tarnwick.sound.enabled"_s, false));
+    EXPECT_FALSE(UserDefaults::value(u"tarnwick.sound.volume"_s));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("NaN") || bytes.contains("PNG") || bytes.contains('\xff')) << bytes.constData();
+    EXPECT_EQ(QDir(folder).entryList({ u"Corvane.conf.corrupt-*"_s }, QDir::Files).size(), 1)
+        << "what was written since is read in whole";
+}
+
+// A setting that cannot reach the disk (a folder stands where the settings file goes) is told of
+// with the system's reason, once for each key however often it is written (the first failure may
+// be a write the user did not make); the first write that reaches the disk again says so.
+TEST(UserDefaults, AWriteThatDoesNotReachTheDiskIsToldOfOnceForItsKey)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestEnvironment::scratchHome() + u"/.config"_s);
+    const QString path = TestEnvironment::scratchHome() + u"/.config/qel/Corvane.conf"_s;
+    ASSERT_TRUE(QDir().mkpath(path + u"/in-the-way"_s));
+    QSignalSpy failed(&StoreFileStatus::instance(), &StoreFileStatus::saveFailed);
+    QSignalSpy recovered(&StoreFileStatus::instance(), &StoreFileStatus::saveRecovered);
+
+    UserDefaults::setValue(u"corvane.migrations.legacyDefaultsMerged"_s, true);
+    UserDefaults::setValue(u"tarnwick.permissions.mode"_s, u"ask"_s);
+    UserDefaults::setValue(u"tarnwick.permissions.mode"_s, u"plan"_s);
+    UserDefaults::remove(u"tarnwick.sound.volume"_s);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 3; })) << failed.count();
+    for (const QList<QVariant> &told : std::as_const(failed)) {
+        EXPECT_EQ(told.at(0).toString(), path);
+        EXPECT_EQ(told.at(1).toString(), u"Your settings could not be saved (Is a directory)."_s);
+    }
+    EXPECT_TRUE(StoreFileStatus::instance().failingPaths().contains(path));
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    UserDefaults::setValue(u"tarnwick.sound.enabled"_s, true);
+    ASSERT_TRUE(waitUntil([&] { return recovered.count() == 1; }));
+    EXPECT_EQ(failed.count(), 3);
+    EXPECT_FALSE(StoreFileStatus::instance().failingPaths().contains(path));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value(u"tarnwick.sound.enabled"_s).toString(), u"true"_s);
 }

@@ -194,9 +194,12 @@ TEST(SkillsViews, Library_ShowsSectionsAndInstallsAfterConfirmation)
     saveScreenshot(window, u"skills_installed"_s);
 }
 
+// A catalog skill's web picture is fetched from the catalogs' own address (outside the QML engine,
+// which fetches nothing); a picture elsewhere is never asked for and the tile keeps its symbol.
 TEST(SkillsViews, IconTile_WaitsForAWebPictureAndFallsBackToTheSymbol)
 {
     FakeGitHub github;
+    github.storeAsSettings();
     QByteArray png;
     {
         QImage image(32, 32, QImage::Format_ARGB32);
@@ -217,6 +220,15 @@ TEST(SkillsViews, IconTile_WaitsForAWebPictureAndFallsBackToTheSymbol)
     EXPECT_FALSE(web->property("showsPicture").toBool());
     github.release();
     EXPECT_TRUE(waitUntil([&] { return web->property("showsPicture").toBool(); }));
+
+    FakeGitHub elsewhere;
+    elsewhere.answer(u"/raw/icon.png"_s, 200, png);
+    auto foreign = loader.create(
+        component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl(elsewhere.endpoints().raw + u"/icon.png"_s) } });
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !foreign->property("isWaiting").toBool(); }));
+    EXPECT_FALSE(foreign->property("showsPicture").toBool());
+    EXPECT_TRUE(elsewhere.requestedPaths().isEmpty()) << elsewhere.requestedPaths().join(u' ').toStdString();
 
     auto broken = loader.create(component(u"SkillIconTile"_s), { { u"iconURL"_s, QUrl::fromLocalFile(notAnImage) } });
     ASSERT_NE(broken, nullptr);

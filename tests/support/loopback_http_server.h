@@ -17,8 +17,14 @@ class LoopbackHttpServer : public QObject
 {
 public:
     struct Reply {
-        int status = 200;
+        Reply(int status = 200, QByteArray body = {}, QByteArray headers = {})
+            : status(status)
+            , body(std::move(body))
+            , headers(std::move(headers))
+        { }
+        int status;
         QByteArray body;
+        QByteArray headers; // further header lines, each ended by "\r\n"
     };
     using Responder = std::function<Reply(const QByteArray &requestHead)>;
 
@@ -47,8 +53,8 @@ private:
             return;
         const Reply reply = m_respond(m_buffers.take(socket));
         socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: application/json\r\n"
-            + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
-            + reply.body);
+            + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n" + reply.headers
+            + "\r\n" + reply.body);
         socket->disconnectFromHost();
     }
 

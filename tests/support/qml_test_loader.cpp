@@ -1,5 +1,6 @@
 #include "qml_test_loader.h"
 
+#include "platform/qml_network_policy.h"
 #include "ui/effects/dialog_style.h"
 
 #include <QMutex>
@@ -44,6 +45,8 @@ QmlTestLoader::QmlTestLoader()
     // The style the application sets, once per process, before anything imports the controls.
     [[maybe_unused]] static const bool styled = (DialogStyle::install(), true);
     m_engine->addImportPath(u"qrc:/"_s);
+    // What the engine may fetch, as in the application.
+    QmlNetworkPolicy::install(*m_engine);
     // Files chosen by the style, as the application's engine chooses them (Qt's own dialogs have one
     // for each style).
     new QQmlFileSelector(m_engine.get(), m_engine.get());

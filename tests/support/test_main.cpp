@@ -10,9 +10,9 @@ using TestApplication = QCoreApplication;
 
 #if defined(CORVANE_TEST_WEB_ENGINE)
 #include "ui/webtranscript/transcript_page_engine.h"
+#endif
 
 #include <unistd.h>
-#endif
 
 namespace TestEnvironment {
 void installScratchHome();
@@ -34,6 +34,10 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     TranscriptPageEngine::initializeBeforeApplication();
 #endif
+    // As root the tests run as a sandbox, which claude takes Full access from (their CLI runs have
+    // IS_SANDBOX=1 too); a test of the refusal clears it.
+    if (geteuid() == 0)
+        qputenv("IS_SANDBOX", "1");
     TestApplication app(argc, argv);
     TestEnvironment::installScratchHome();
     return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "live_run_support.h"
+#include "live_window.h"
 #include "model/raw_enum.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
@@ -451,29 +452,13 @@ QString pageRowsSummary(const QList<ChatMessage> &messages)
     return rows.join(u' ');
 }
 
-// A signed-in window whose sends run the real claude against the loopback mock, composing a new
-// chat in the project folder, driven with mouse and key events.
-class LiveConversation : public LiveRunWindow, protected WindowDriver
+// The live window of the conversation's tests.
+class LiveConversation : public LiveWindow
 {
 protected:
     LiveConversation()
-        : WindowDriver(u"conversation-"_s)
+        : LiveWindow(u"conversation-"_s)
     { }
-
-    void TearDown() override
-    {
-        closeWindow();
-        LiveRunWindow::TearDown();
-    }
-
-    void start(const QStringList &mockArguments, ToolPermissionMode mode = ToolPermissionMode::FullAccess,
-        AgentCli cli = AgentCli::Claude)
-    {
-        ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments, Credentials::Present, cli));
-        m_vm->settingsFeature().setPermissionMode(mode);
-        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
-        ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
-    }
 
     void type(const QString &message) { typeIntoComposer(*m_vm, message); }
 

@@ -93,15 +93,7 @@ protected:
         screen->setProperty("contentY", 0);
     }
 
-    bool settle(const std::function<bool()> &condition)
-    {
-        return waitUntil(
-            [&] {
-                ports.clock->advance(100ms);
-                return condition();
-            },
-            30s);
-    }
+    bool settle(const std::function<bool()> &condition) { return waitUntilAdvancing(*ports.clock, 100ms, condition); }
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };

@@ -1,6 +1,9 @@
+#include "accounts/provider_account_environment.h"
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "test_window.h"
+#include "usage/usage_dashboard_figures.h"
+#include "usage/usage_token_heatmap.h"
 #include "usage/usage_token_terrain.h"
 #include "usage_test_support.h"
 #include "viewmodel/usage/usage.h"
@@ -13,12 +16,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
@@ -61,24 +69,84 @@ protected:
 
     void SetUp() override
     {
-        copyCorpusToHome();
-        const QString root = TestEnvironment::scratchHome() + u"/usage-logs/-work-app"_s;
-        QDir().mkpath(root);
-        qputenv("CLAUDE_DATA_PATH", QFile::encodeName(TestEnvironment::scratchHome() + u"/usage-logs"_s));
-        // The window's day is half gone; each answer a few minutes after the start of its day in the
-        // machine's zone, so that it stays on its day.
+        // The window's day is half gone.
         ports.clock->advance(12h);
-        const QDate today = ports.clock->now().toLocalTime().date();
-        QFile log(root + u"/session.jsonl"_s);
-        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        writeHistory();
+    }
+
+    // The fixture history, in a logs folder the reader searches alone.
+    virtual void writeHistory()
+    {
+        copyCorpusToHome();
+        QByteArray lines;
         for (qsizetype i = 0; i < history.size(); ++i) {
             const Answer &answer = history[i];
-            const QDateTime at(today.addDays(-answer.daysAgo), QTime(0, 0));
-            const QByteArray stamp = at.addSecs(60 * i).toUTC().toString(Qt::ISODate).toLatin1();
-            log.write(assistantLine(stamp, "msg-" + QByteArray::number(i), "req-" + QByteArray::number(i), answer.input,
-                          answer.output, 0, 0, answer.model, answer.project)
-                + '\n');
+            lines
+                += assistantLine(stampOn(answer.daysAgo, i), "msg-" + QByteArray::number(i),
+                       "req-" + QByteArray::number(i), answer.input, answer.output, 0, 0, answer.model, answer.project)
+                + '\n';
         }
+        writeLogs(u"-work-app/session.jsonl"_s, lines);
+    }
+
+    // Writes a log under the logs folder and makes it the only one the reader searches.
+    static void writeLogs(const QString &relativePath, const QByteArray &lines)
+    {
+        qputenv("CLAUDE_DATA_PATH", QFile::encodeName(TestEnvironment::scratchHome() + u"/usage-logs"_s));
+        TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/usage-logs/"_s + relativePath, lines);
+    }
+
+    // A moment `minute` minutes after the start of the day `daysAgo` days before the window's today
+    // in the machine's zone, so that it stays on its day.
+    QByteArray stampOn(int daysAgo, qsizetype minute) const
+    {
+        const QDate today = ports.clock->now().toLocalTime().date();
+        const QDateTime at(today.addDays(-daysAgo), QTime(0, 0));
+        return at.addSecs(60 * minute).toUTC().toString(Qt::ISODateWithMs).toLatin1();
+    }
+
+    // Waits for the loaded page, its refresh ended and its fade-in over.
+    void waitForPage()
+    {
+        ASSERT_TRUE(
+            waitUntil([&] { return named(u"usageDashboardPage"_s) && !vm.usage()->isRefreshingUsageData(); }, 60s));
+        ASSERT_TRUE(waitUntil([&] { return named(u"usageDashboardPage"_s)->parentItem()->opacity() == 1; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return !named(u"usagePlaceholderStill"_s); }, 5s));
+    }
+
+    // The texts of every visible item named `objectName` below `from`, in the item tree's order.
+    QStringList textsOf(const QString &objectName, QQuickItem *from) const
+    {
+        QStringList texts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *node) {
+            if (!node->isVisible())
+                return;
+            if (node->objectName() == objectName)
+                texts.append(node->property("text").toString());
+            for (QQuickItem *child : node->childItems())
+                collect(child);
+        };
+        if (from)
+            collect(from);
+        return texts;
+    }
+
+    // Every text the page shows.
+    QStringList pageTexts() const
+    {
+        QStringList texts;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *node) {
+            if (!node->isVisible())
+                return;
+            const QVariant text = node->property("text");
+            if (text.isValid() && !text.toString().isEmpty())
+                texts.append(text.toString());
+            for (QQuickItem *child : node->childItems())
+                collect(child);
+        };
+        if (QQuickItem *page = named(u"usageDashboardPage"_s))
+            collect(page);
+        return texts;
     }
 
     void showUsage()
@@ -139,16 +207,7 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     const QLocale locale;
     const QString allTracked = textOf(u"tileValue"_s, named(u"costTile_All Tracked"_s));
     EXPECT_TRUE(allTracked.contains(locale.toString(cost, 'f', 2))) << allTracked.toStdString() << " vs " << cost;
-    QStringList headline;
-    for (QQuickItem *item : { named(u"tokenHeatmapCard"_s) }) {
-        std::function<void(QQuickItem *)> collect = [&](QQuickItem *node) {
-            if (node->objectName() == u"headlineValue"_s)
-                headline.append(node->property("text").toString());
-            for (QQuickItem *child : node->childItems())
-                collect(child);
-        };
-        collect(item);
-    }
+    const QStringList headline = textsOf(u"headlineValue"_s, named(u"tokenHeatmapCard"_s));
     const auto compact = [&](qint64 n) { return locale.toString(std::round(double(n) / 10) / 100, 'f', 2) + u'K'; };
     EXPECT_EQ(headline, (QStringList{ compact(inputs), compact(outputs), compact(tokens) }));
     EXPECT_EQ(textOf(u"cardTrailing"_s, named(u"costByModelCard"_s)), u"2"_s);
@@ -265,3 +324,204 @@ TEST_F(UsageWindow, AChangedFigureRollsToItsNewValueOnTheSameTile)
     EXPECT_EQ(still->property("text").toString(), after);
     shot(u"1440-cost-changed"_s);
 }
+
+namespace {
+
+// A history as several released CLIs wrote it: each answer a line per content block with growing
+// output counts (or equal copies), and a side question whose transcript replays two of the parent's
+// answers under new request ids before an answer of its own.
+class StreamedHistoryWindow : public UsageWindow
+{
+protected:
+    struct Copy {
+        int daysAgo;
+        const char *messageId;
+        const char *requestId;
+        qint64 input, output, cacheCreation, cacheRead;
+    };
+
+    void writeHistory() override
+    {
+        const auto lines = [&](const QList<Copy> &copies, bool sidechain) {
+            QByteArray text;
+            for (qsizetype i = 0; i < copies.size(); ++i) {
+                const Copy &c = copies[i];
+                QByteArray line = assistantLine(
+                    stampOn(c.daysAgo, i), c.messageId, c.requestId, c.input, c.output, c.cacheCreation, c.cacheRead);
+                if (sidechain)
+                    line.replace(R"("isSidechain":false)", R"("isSidechain":true)");
+                text += line + '\n';
+            }
+            return text;
+        };
+        writeLogs(u"-work-app/s.jsonl"_s,
+            lines({ { 0, "msg-a", "req-a", 1200, 2, 300, 5000 }, { 0, "msg-a", "req-a", 1200, 9, 300, 5000 },
+                      { 0, "msg-a", "req-a", 1200, 700, 300, 5000 }, { 0, "msg-b", "req-b", 800, 150, 0, 2000 },
+                      { 0, "msg-b", "req-b", 800, 150, 0, 2000 }, { 1, "msg-c", "req-c", 40000, 1, 1000, 9000 },
+                      { 1, "msg-c", "req-c", 40000, 1800, 1000, 9000 } },
+                false));
+        writeLogs(u"-work-app/s/subagents/agent-side.jsonl"_s,
+            lines({ { 1, "msg-c", "req-side-1", 40000, 1800, 1000, 9000 },
+                      { 0, "msg-a", "req-side-2", 1200, 700, 300, 5000 }, { 0, "msg-d", "req-d", 500, 3, 0, 4000 },
+                      { 0, "msg-d", "req-d", 500, 60, 0, 4000 } },
+                true));
+    }
+};
+
+// Every day's totals are those of its distinct answers at their final size, in the day's tooltip,
+// the headline figures and the cost.
+TEST_F(StreamedHistoryWindow, EachDayShowsItsAnswersOnceAtTheirFinalSize)
+{
+    ASSERT_NO_FATAL_FAILURE(open(vm));
+    ASSERT_NO_FATAL_FAILURE(showUsage());
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    ASSERT_TRUE(waitUntil([&] { return named(u"tokenHeatmapCard"_s); }, 60s));
+    // The answers A, B and the side question's D today; C yesterday.
+    const ClaudeTokenDayBucket today{ .date = {},
+        .inputTokens = 1200 + 800 + 500,
+        .outputTokens = 700 + 150 + 60,
+        .cacheCreationTokens = 300,
+        .cacheReadTokens = 5000 + 2000 + 4000 };
+    const ClaudeTokenDayBucket yesterday{
+        .date = {}, .inputTokens = 40000, .outputTokens = 1800, .cacheCreationTokens = 1000, .cacheReadTokens = 9000
+    };
+    UsageDashboardViewModel *dashboard = vm.usage()->dashboard();
+    const QDate day = ports.clock->now().toLocalTime().date();
+    QHash<QDate, QString> details;
+    for (int cell = 0; cell < dashboard->columnCount() * 7; ++cell) {
+        const QVariantMap tooltip = dashboard->cellTooltip(cell);
+        for (const QDate date : { day, day.addDays(-1) }) {
+            if (tooltip.value(u"title"_s).toString() == UsageTokenHeatmap::tooltipTitle(date))
+                details.insert(date, tooltip.value(u"detail"_s).toString());
+        }
+    }
+    EXPECT_EQ(details.value(day), UsageTokenHeatmap::tooltipDetail(today, false));
+    EXPECT_EQ(details.value(day.addDays(-1)), UsageTokenHeatmap::tooltipDetail(yesterday, false));
+
+    const QLocale locale;
+    const auto compact = [&](qint64 n) { return UsageDashboardFigures::compactTokenCount(n, locale); };
+    const qint64 in = today.inputTokens + today.cacheReadTokens + yesterday.inputTokens + yesterday.cacheReadTokens;
+    const qint64 out
+        = today.outputTokens + today.cacheCreationTokens + yesterday.outputTokens + yesterday.cacheCreationTokens;
+    EXPECT_EQ(textsOf(u"headlineValue"_s, named(u"tokenHeatmapCard"_s)),
+        (QStringList{ compact(in), compact(out), compact(in + out) }));
+    // claude-sonnet-4-5: 3 and 15 dollars per million, cache writes at 1.25 and reads at 0.1 times input.
+    const auto cost = [](const ClaudeTokenDayBucket &b) {
+        return (3.0 * double(b.inputTokens) + 15.0 * double(b.outputTokens) + 3.75 * double(b.cacheCreationTokens)
+                   + 0.3 * double(b.cacheReadTokens))
+            / 1e6;
+    };
+    EXPECT_EQ(textOf(u"tileValue"_s, named(u"costTile_All Tracked"_s)),
+        UsageDashboardFigures::formatUsageCost(cost(today) + cost(yesterday), locale));
+    scrollTo(u"tokenHeatmapCard"_s);
+    shot(u"streamed-tokens"_s);
+}
+
+// A history no answer could have written, in two configuration folders: the default one holds two
+// answers near the 64-bit maximum, a negative count, a count that is not a number, a fraction and
+// an API error; the active account's own folder holds an ordinary answer.
+class HostileHistoryWindow : public UsageWindow
+{
+protected:
+    ~HostileHistoryWindow() override { ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt); }
+
+    void writeHistory() override
+    {
+        qunsetenv("CLAUDE_DATA_PATH");
+        const QString home = TestEnvironment::scratchHome();
+        const QByteArray huge = "9223372036854775000";
+        QByteArray lines = assistantLine(stampOn(0, 1), "h1", "r1", 0, 10, 0, 0, "claude-opus-4-5", "/work/heavy")
+                               .replace(R"("input_tokens":0)", R"("input_tokens":)" + huge)
+            + '\n'
+            + assistantLine(stampOn(0, 2), "h2", "r2", 0, 10, 0, 0, "claude-opus-4-5", "/work/heavy")
+                  .replace(R"("input_tokens":0)", R"("input_tokens":)" + huge)
+            + '\n' + assistantLine(stampOn(0, 3), "l1", "r3", -50000, 10, 0, 0, "claude-haiku-4-5", "/work/light")
+            + '\n'
+            + assistantLine(stampOn(0, 4), "l2", "r4", 0, 10, 0, 0, "claude-haiku-4-5", "/work/light")
+                  .replace(R"("input_tokens":0)", R"("input_tokens":NaN)")
+            + '\n'
+            + assistantLine(stampOn(0, 5), "l3", "r5", 0, 10, 0, 0, "claude-haiku-4-5", "/work/light")
+                  .replace(R"("input_tokens":0)", R"("input_tokens":1.5)")
+            + '\n' + assistantLine(stampOn(0, 6), "e1", "r6", 0, 0, 0, 0, "<synthetic>", "/work/light") + '\n';
+        TestEnvironment::writeFile(home + u"/.claude/projects/-work-heavy/s.jsonl"_s, lines);
+        TestEnvironment::writeFile(home + u"/second/projects/-work-second/s.jsonl"_s,
+            assistantLine(stampOn(1, 1), "s1", "r7", 1000, 100, 0, 0, "claude-sonnet-4-5", "/work/second") + '\n');
+        ProviderAccountEnvironment::shared().setClaudeConfigDirectory(home + u"/second"_s);
+    }
+};
+
+// Every figure on every card is sane: nothing negative or not a number, the heaviest project and
+// model first, the account's answer counted, and limits that no sign-in told read as unknown.
+TEST_F(HostileHistoryWindow, EveryCardShowsSaneFigures)
+{
+    ASSERT_NO_FATAL_FAILURE(open(vm));
+    ASSERT_NO_FATAL_FAILURE(showUsage());
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    ASSERT_TRUE(waitUntil([&] { return named(u"tokenHeatmapCard"_s); }, 60s));
+    static const QRegularExpression insane(uR"(-\s*[0-9]|nan|inf)"_s, QRegularExpression::CaseInsensitiveOption);
+    const QStringList texts = pageTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &text : texts)
+        EXPECT_FALSE(insane.match(text).hasMatch()) << text.toStdString();
+
+    const QStringList headline = textsOf(u"headlineValue"_s, named(u"tokenHeatmapCard"_s));
+    ASSERT_EQ(headline.size(), 3);
+    EXPECT_EQ(headline.first(), UsageDashboardFigures::compactTokenCount(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(textsOf(u"detailValue"_s, named(u"tokenHeatmapCard"_s)).value(0), u"Claude Opus 4.5"_s);
+    QStringList options;
+    for (const QVariant &option : vm.usage()->dashboard()->projectOptions())
+        options.append(option.toMap().value(u"path"_s).toString());
+    EXPECT_EQ(options, (QStringList{ u"/work/heavy"_s, u"/work/light"_s, u"/work/second"_s }));
+    const QJsonArray peaks = QJsonDocument::fromJson(vm.usage()->dashboard()->terrainPeaksJson().toUtf8())
+                                 .object()
+                                 .value(u"peaks"_s)
+                                 .toArray();
+    ASSERT_EQ(peaks.size(), 3);
+    EXPECT_EQ(peaks.first().toObject().value(u"id"_s).toString(), u"/work/heavy"_s);
+    EXPECT_FALSE(peaks.first().toObject().value(u"displayLabel"_s).toString().contains(u'-'));
+    EXPECT_EQ(textOf(u"panelMessage"_s, named(u"providerPanel_claude"_s)),
+        u"Claude usage limits are unknown for this sign-in."_s);
+    EXPECT_EQ(textOf(u"panelPlan"_s, named(u"providerPanel_claude"_s)), u"Unknown"_s);
+    shot(u"hostile-top"_s);
+    scrollTo(u"tokenHeatmapCard"_s);
+    shot(u"hostile-tokens"_s);
+    scrollTo(u"costTiles"_s);
+    shot(u"hostile-cost"_s);
+}
+
+// No log and no thread at all.
+class EmptyHistoryWindow : public UsageWindow
+{
+protected:
+    void writeHistory() override { qunsetenv("CLAUDE_DATA_PATH"); }
+};
+
+// An empty history says so on every card, where the cost card said it was calculating for ever.
+TEST_F(EmptyHistoryWindow, EveryCardSaysThereIsNothingYet)
+{
+    ASSERT_NO_FATAL_FAILURE(open(vm));
+    ASSERT_NO_FATAL_FAILURE(showUsage());
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return textOf(u"statusMessage"_s, named(u"costLoadingCard"_s))
+                == u"No Claude token logs were found yet, so there is no cost to estimate."_s;
+        },
+        60s));
+    EXPECT_EQ(textOf(u"statusMessage"_s, named(u"tokenHeatmapStatusCard"_s)),
+        u"No Claude token logs were found yet, so the token heatmap is empty."_s);
+    for (const QString &text : pageTexts()) {
+        EXPECT_FALSE(text.contains(u"Calculating"_s) || text.contains(u"Preparing"_s)) << text.toStdString();
+    }
+    QStringList tiles;
+    for (const QString &tile : { u"Projects"_s, u"Sessions"_s, u"Msgs (7d)"_s, u"Week used"_s })
+        tiles.append(textOf(u"tileValue"_s, named(u"overviewTile_"_s + tile)));
+    EXPECT_EQ(tiles, (QStringList{ u"0"_s, u"0"_s, u"0"_s, u"—"_s }));
+    EXPECT_EQ(textOf(u"panelMessage"_s, named(u"providerPanel_claude"_s)),
+        u"Claude usage limits are unknown for this sign-in."_s);
+    shot(u"empty-top"_s);
+    scrollTo(u"costLoadingCard"_s);
+    shot(u"empty-cost"_s);
+}
+
+} // namespace

@@ -1,8 +1,12 @@
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "live_run_support.h"
+#include "model/interrupted_run.h"
 #include "new_chat_test_support.h"
+#include "platform/app_paths.h"
 #include "platform/user_defaults.h"
+#include "run_record_builder.h"
+#include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/deck/chat_deck_overview_view_model.h"
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -68,12 +73,7 @@ protected:
     // the view model through throttled refreshes).
     bool settle(const std::function<bool()> &condition, std::chrono::milliseconds step = 50ms)
     {
-        return waitUntil(
-            [&] {
-                ports.clock->advance(step);
-                return condition();
-            },
-            20s);
+        return waitUntilAdvancing(*ports.clock, step, condition, 20s);
     }
 
     static QList<ClaudeThreadSummary> primaryThreads(AppViewModel &viewModel)
@@ -688,6 +688,44 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     EXPECT_TRUE(vm.conversation()->selectedThreadID().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return named(u"newChatHero"_s); }));
     EXPECT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == u"New Chat"_s; }));
+}
+
+// A run cut short when the application ended (its record left running by a process that is gone)
+// reads "Interrupted" in its chat's card once the chat is loaded, as its conversation does, not
+// "Done".
+TEST_F(ChatsWindow, AChatWhoseRunWasCutShortReadsInterruptedInItsCard)
+{
+    Services services = ports.services();
+    services.agentRunStore = std::make_shared<AgentRunStore>();
+    AppViewModel vm{ services };
+    const auto closing = qScopeGuard([&] { closeWindow(); }); // before this view model goes
+    vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    ASSERT_NO_FATAL_FAILURE(openWindow(vm, true));
+    NotchPanelViewModel *panel = chats->dockedPanel();
+    ASSERT_TRUE(panel);
+    const ClaudeThreadSummary cut = primaryThreads(vm).at(2);
+    AgentRunRecord record = RunRecordBuilder(AgentRunStatus::Running).record;
+    record.startedAt = cut.lastMessageAt.addSecs(30);
+    record.finalSummary = u"Half of the scripts are tidy"_s;
+    TestEnvironment::writeFile(AppPaths::dataDirectory() + u"/agent-runs/"_s + cut.sessionID + u".json"_s,
+        QJsonDocument(AgentRunStore::payload({ record })).toJson());
+    const QString cardID = u"thread:"_s + cut.id;
+    const auto card = [&]() -> std::optional<NotchPanelCardModel::Row> {
+        const int row = panel->cards()->rowOfItem(cardID);
+        return row >= 0 ? std::optional(panel->cards()->rows().at(row)) : std::nullopt;
+    };
+    ASSERT_TRUE(settle([&] { return card().has_value(); }));
+    EXPECT_EQ(card()->status, int(ChatDeckStatus::Done)) << "not loaded yet";
+
+    ASSERT_TRUE(settle([&] { return threadCard(cut.id); }));
+    click(threadCard(cut.id), QPointF(40, 12));
+    ASSERT_TRUE(settle([&] {
+        return vm.conversation()->selectedThreadID() == cut.id
+            && InterruptedRun::endsWithInterruptedRun(vm.messagesFeature().list());
+    })) << "the conversation shows the run cut short";
+    EXPECT_TRUE(settle([&] { return card()->status == int(ChatDeckStatus::Interrupted); }));
+    EXPECT_TRUE(card()->accessibleLabel.endsWith(u", Interrupted"_s)) << card()->accessibleLabel.toStdString();
+    shot(u"interrupted-card"_s);
 }
 
 namespace {

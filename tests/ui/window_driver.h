@@ -56,6 +56,20 @@ protected:
         return gate ? gate->parts() : nullptr;
     }
 
+    // Waits until the condition holds while time passes on the window's own clock, `step` before
+    // each look: for what follows throttled or timed work of the window.
+    template <typename Clock>
+    static bool waitUntilAdvancing(Clock &clock, std::chrono::milliseconds step, const std::function<bool()> &condition,
+        std::chrono::milliseconds deadline = 30s)
+    {
+        return waitUntil(
+            [&] {
+                clock.advance(step);
+                return condition();
+            },
+            deadline);
+    }
+
     void closeWindow()
     {
         object.reset();

@@ -1,6 +1,7 @@
 #include "usage/claude_plan.h"
 #include "usage/claude_session_blocks.h"
 #include "usage/claude_session_usage.h"
+#include "usage/usage_log_format.h"
 #include "usage_test_support.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,30 @@ TEST(SessionBlocks, OpenAtTheUTCHourAndCloseFiveHoursLater)
         (ClaudeSessionBlock{ at("2025-03-01T15:00:00Z"), at("2025-03-01T20:00:00Z"), at("2025-03-01T15:00:00Z"), 4 }));
     EXPECT_EQ(blocks[2].startTimeNs, at("2025-03-01T21:00:00Z"));
     EXPECT_EQ(ClaudeSessionBlocks::floorToUTCHour(at("1969-12-31T23:30:00.5Z")), at("1969-12-31T23:00:00Z"));
+}
+
+// An API error (the CLI's "<synthetic>" model, no tokens) before the first answer, and a line with
+// no usage of its own (a tool's result) after the first block ended: each block opens at the hour of
+// its first answer.
+TEST(SessionBlocks, RecordsWithoutTokensNeitherOpenNorMoveABlock)
+{
+    const QByteArray synthetic = R"({"type":"assistant","timestamp":"2025-03-01T09:59:00Z","message":{"id":"e",)"
+                                 R"("model":"<synthetic>","usage":{"input_tokens":0,"output_tokens":0}}})";
+    const QByteArray toolResult = R"({"type":"user","timestamp":"2025-03-01T15:30:00Z",)"
+                                  R"("toolUseResult":{"usage":{"input_tokens":900}}})";
+    QList<ClaudeUsageEntry> entries;
+    for (const QByteArray &line : { synthetic, assistantLine("2025-03-01T10:05:00Z", "a", "r", 10, 1), toolResult,
+             assistantLine("2025-03-01T16:10:00Z", "b", "r", 20, 2) }) {
+        const auto entry = UsageLogFormat::parseUsageLine(line);
+        ASSERT_TRUE(entry) << line.constData();
+        entries.append(*entry);
+    }
+    const auto blocks = ClaudeSessionBlocks::build(ClaudeUsageEntries::fromList(entries));
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0],
+        (ClaudeSessionBlock{ at("2025-03-01T10:00:00Z"), at("2025-03-01T15:00:00Z"), at("2025-03-01T10:05:00Z"), 15 }));
+    EXPECT_EQ(blocks[1],
+        (ClaudeSessionBlock{ at("2025-03-01T16:00:00Z"), at("2025-03-01T21:00:00Z"), at("2025-03-01T16:10:00Z"), 30 }));
 }
 
 struct TierCase {
@@ -129,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(ClaudeSessionUsages, ConfiguredPlans,
         ConfigCase{ "NoAccount", R"({"numStartups":3})", std::nullopt }, ConfigCase{ "NotJSON", "{", std::nullopt }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The default configuration's file is where the CLI keeps it: in CLAUDE_CONFIG_DIR when that is set,
+// else in the home folder; an account's in its own folder.
+TEST(ClaudeSessionUsages, ConfiguredPlan_ReadsTheFileTheCLIKeeps)
+{
+    const QString home = TestEnvironment::scratchHome();
+    TestEnvironment::writeFile(home + u"/.claude/.claude.json"_s, R"({"oauthAccount":{"userRateLimitTier":"max_5x"}})");
+    TestEnvironment::writeFile(home + u"/.claude.json"_s, R"({"oauthAccount":{"userRateLimitTier":"max_20x"}})");
+    TestEnvironment::writeFile(
+        home + u"/account/.claude.json"_s, R"({"oauthAccount":{"billingType":"stripe_subscription"}})");
+    const auto planOf = [](const std::optional<QString> &folder) {
+        const auto plan = ClaudeSessionUsages::configuredPlan(folder);
+        return plan ? plan->plan.type : std::optional<ClaudePlanType>();
+    };
+    qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(home + u"/.claude"_s));
+    EXPECT_EQ(planOf(std::nullopt), ClaudePlanType::Max5);
+    EXPECT_EQ(planOf(home + u"/account"_s), ClaudePlanType::Pro);
+    qunsetenv("CLAUDE_CONFIG_DIR");
+    EXPECT_EQ(planOf(std::nullopt), ClaudePlanType::Max20);
+}
+
 // Now is 12:00 UTC; a block opened at 10:20 ends at 15:00.
 class LocalEstimate : public testing::Test
 {
@@ -155,6 +200,7 @@ TEST_F(LocalEstimate, InfersThePlanFromThePeak)
     EXPECT_TRUE(usage->hasActiveSessionWindow);
     EXPECT_EQ(usage->sessionPercentUsed, std::nullopt);
     EXPECT_EQ(usage->weeklyResetTime, std::nullopt);
+    EXPECT_FALSE(usage->isPlanKnown) << "guessed from the peak";
 }
 
 TEST_F(LocalEstimate, TakesTheConfiguredPlanButKeepsTheTokens)
@@ -166,6 +212,7 @@ TEST_F(LocalEstimate, TakesTheConfiguredPlanButKeepsTheTokens)
     EXPECT_EQ(usage->planType, ClaudePlanType::Max5);
     EXPECT_EQ(usage->tokenLimit, 88'000);
     EXPECT_EQ(usage->currentTokens, 95'000);
+    EXPECT_TRUE(usage->isPlanKnown);
 }
 
 TEST_F(LocalEstimate, AfterEveryBlockEnded_CountsNoSessionButTheWeek)

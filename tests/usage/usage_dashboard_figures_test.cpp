@@ -1,3 +1,4 @@
+#include "usage/provider_usage_summary.h"
 #include "usage/usage_dashboard_figures.h"
 
 #include "platform/display_locale.h"
@@ -125,16 +126,15 @@ UsageDashboardData loadedData()
 TEST(UsageDashboardFigures, OverviewAndClaudeRowsPreferTheEndpointsPercentages)
 {
     UsageDashboardData data = loadedData();
-    // Without session usage: the snapshot's fractions and resets, an unknown plan.
+    // Without session usage the limits are not known: no rows (the panel says so), no share of the
+    // week, an unknown plan; the snapshot's own estimates are not shown as limits.
     QList<UsageStatTileItem> tiles = overviewItems(data);
     ASSERT_EQ(tiles.size(), 4);
-    EXPECT_EQ(
-        tiles[0].value + u'|' + tiles[1].value + u'|' + tiles[2].value + u'|' + tiles[3].value, u"3|17|240|43%"_s);
+    EXPECT_EQ(tiles[0].value + u'|' + tiles[1].value + u'|' + tiles[2].value + u'|' + tiles[3].value, u"3|17|240|—"_s);
     EXPECT_EQ(tiles[3].label, u"Week used"_s);
     QList<ProviderUsageLimitItem> rows = claudeLimitItems(data, now);
-    EXPECT_DOUBLE_EQ(rows[0].remainingFraction, 0.75);
-    EXPECT_EQ(rows[0].resetText, u"Resets in 3h 12m"_s);
-    EXPECT_EQ(rows[1].resetText, u"Resets in 2d 5h"_s);
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(providerPanels(data, now)[1].unavailableMessage, u"Claude usage limits are unknown for this sign-in."_s);
     EXPECT_EQ(
         headerChipTexts(data, now), (QStringList{ u"Not updated yet"_s, u"Plan Unknown"_s, u"Refresh on tab open"_s }));
     EXPECT_EQ(headerSummaryText(data), u"2 active today · 11 sessions in 30 days"_s);
@@ -156,15 +156,49 @@ TEST(UsageDashboardFigures, OverviewAndClaudeRowsPreferTheEndpointsPercentages)
         usage.planDisplayName = u"Max 5x"_s;
         data.sessionUsage = usage;
         rows = claudeLimitItems(data, now);
+        ASSERT_EQ(rows.size(), 2);
         EXPECT_NEAR(rows[0].remainingFraction, c.remaining, 1e-9) << c.currentTokens;
         EXPECT_EQ(rows[0].resetText, u"Resets in 0m"_s);
-        // No weekly reset from the endpoint: the snapshot's.
-        EXPECT_EQ(rows[1].resetText, u"Resets in 2d 5h"_s);
+        // No weekly reset from the endpoint: none is made up.
+        EXPECT_EQ(rows[1].resetText, u"Reset time unavailable"_s);
         EXPECT_EQ(overviewItems(data)[3].value, u"81%"_s);
     }
     data.usageLastUpdatedAt = now.addSecs(-300);
     EXPECT_EQ(headerChipTexts(data, now).mid(0, 2), (QStringList{ u"Updated 5m ago"_s, u"Plan Max 5x"_s }));
     EXPECT_EQ(providerPanels(data, now)[1].planLabel, u"Max 5x"_s);
+}
+
+// An estimate from the logs whose plan was only guessed from its largest block (a sign-in with an
+// API key has none): its limits are not known, so no share is shown anywhere and the plan is unknown;
+// the tokens the logs hold still count.
+TEST(UsageDashboardFigures, AnEstimateWithAGuessedPlanShowsNoLimits)
+{
+    UsageDashboardData data = loadedData();
+    ClaudeSessionUsage estimate;
+    estimate.currentTokens = 400'000;
+    estimate.tokenLimit = 230'000;
+    estimate.weeklyTokens = 900'000;
+    estimate.weeklyTokenBudget = 2'300'000;
+    estimate.planType = ClaudePlanType::CustomMax;
+    estimate.planDisplayName = u"Custom Max"_s;
+    estimate.sessionEndTime = now.addSecs(3600);
+    estimate.isPlanKnown = false;
+    data.sessionUsage = estimate;
+    EXPECT_TRUE(claudeLimitItems(data, now).isEmpty());
+    EXPECT_EQ(overviewItems(data)[3].value, u"—"_s);
+    EXPECT_EQ(providerPanels(data, now)[1].planLabel, u"Unknown"_s);
+    EXPECT_EQ(headerChipTexts(data, now)[1], u"Plan Unknown"_s);
+    EXPECT_TRUE(ProviderUsage::claudeUsageWindows(estimate).isEmpty());
+    const ProviderUsageSummary summary = ProviderUsage::makeSummary(
+        { .claudeSessionUsage = estimate, .codexRateLimitUsage = std::nullopt, .hasLoadedUsageData = true });
+    EXPECT_EQ(summary.statusText(), u"Limits unavailable"_s);
+
+    // The same estimate under a plan the CLI's configuration names: an estimate against that limit.
+    estimate.isPlanKnown = true;
+    data.sessionUsage = estimate;
+    ASSERT_EQ(claudeLimitItems(data, now).size(), 2);
+    EXPECT_EQ(claudeLimitItems(data, now)[0].remainingFraction, 0);
+    EXPECT_EQ(ProviderUsage::claudeUsageWindows(estimate).first().percentLeftText(), u"≈0%"_s);
 }
 
 TEST(UsageDashboardFigures, CodexPanelShowsItsWindowsOrWhyNot)

@@ -150,6 +150,34 @@ TEST_F(UsageLogReader, DataPaths_FollowTheVariables)
     EXPECT_EQ(ClaudeDataLoader::dataPaths(), (QStringList{ home + u"/a"_s, u"/b"_s }));
 }
 
+// The folders the application runs claude with: the default one, the process's CLAUDE_CONFIG_DIR
+// and every account's, each read once, also where an account's history links to another's.
+TEST_F(UsageLogReader, DataPaths_ReadEveryConfigurationFolderOnce)
+{
+    const QString home = TestEnvironment::scratchHome();
+    const QByteArray line = R"({"timestamp":"2025-03-01T10:00:00Z","usage":{"input_tokens":1}})";
+    writeFile(home + u"/.claude/projects/-a/s.jsonl"_s, line);
+    writeFile(home + u"/configured/projects/-b/s.jsonl"_s, line);
+    writeFile(home + u"/accounts/one/projects/-c/s.jsonl"_s, line);
+    QDir().mkpath(home + u"/accounts/two"_s);
+    ASSERT_TRUE(QFile::link(home + u"/configured/projects"_s, home + u"/accounts/two/projects"_s));
+    QDir().mkpath(home + u"/accounts/new"_s); // no history yet
+    qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(home + u"/configured"_s));
+
+    const QStringList accounts{ home + u"/accounts/one"_s, home + u"/accounts/two"_s, home + u"/accounts/new"_s,
+        home + u"/accounts/one/"_s };
+    EXPECT_EQ(ClaudeDataLoader::dataPaths(accounts),
+        (QStringList{
+            home + u"/.claude/projects"_s, home + u"/configured/projects"_s, home + u"/accounts/one/projects"_s }));
+    ClaudeDataLoader loader;
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 2); // without the accounts
+    loader.setConfigDirectories(accounts);
+    const ClaudeUsageEntries entries = loader.loadEntries(std::nullopt);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries.projectPath(2), u"/c"_s);
+    EXPECT_EQ(loader.filesRead(), 3);
+}
+
 TEST_F(UsageLogReader, EmptyDataPaths_LoadNothingThoughTheDefaultFolderHasLogs)
 {
     const QString home = TestEnvironment::scratchHome();
@@ -217,10 +245,10 @@ TEST_F(UsageLogReader, FallbackProjectPath_DecodesTheProjectFolder)
     EXPECT_EQ(ClaudeDataLoader::fallbackProjectPath(u"/elsewhere/-a/s.jsonl"_s, roots), std::nullopt);
 }
 
-TEST_F(UsageLogReader, MergesSortsAndDropsLaterCopiesAcrossFiles)
+TEST_F(UsageLogReader, MergesSortsAndCountsAnAnswerOnceAcrossFiles)
 {
     const QString root = useLogRoot();
-    // The same answer in two files (a resumed session copies it): the earlier copy is kept.
+    // The same answer in two files (a resumed session copies it): counted once.
     writeFile(root + u"/-work-app/one.jsonl"_s,
         assistantLine("2025-03-01T10:05:00Z", "msg_a", "req_a", 10, 1) + '\n'
             + assistantLine("2025-03-01T10:01:00Z", "msg_b", "req_b", 20, 2) + '\n');
@@ -234,7 +262,7 @@ TEST_F(UsageLogReader, MergesSortsAndDropsLaterCopiesAcrossFiles)
     const QList<ClaudeUsageEntry> entries = loader.loadEntries(std::nullopt).toList();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].inputTokens, 20);
-    EXPECT_EQ(entries[1].inputTokens, 30); // 10:03, the earlier copy of msg_a
+    EXPECT_EQ(entries[1].inputTokens, 30); // 10:03, the larger copy of msg_a
     EXPECT_EQ(entries[2].inputTokens, 40); // no ids: always kept
     EXPECT_EQ(entries[2].projectPath, u"/work/app"_s); // from the folder's name
 }

@@ -245,3 +245,33 @@ TEST_F(UsageSnapshotTest, ResetTimes)
         EXPECT_EQ(snapshot.weeklyResetAt, c.weekly) << qPrintable(c.now.toString(Qt::ISODate));
     }
 }
+
+// The history's threads with the list's copies in their place: the list's message count and the
+// folder's title as the list shows them, the threads the list leaves out, and a folder only the
+// list has.
+TEST(UsageHistoryFolders, TheListsThreadsReplaceTheirCopiesAndTheRestStay)
+{
+    const QDateTime day = utc("2026-03-02T10:00:00Z");
+    const QList<ClaudeThreadFolder> history{
+        { u"/w/a"_s, u"a"_s, u"/w/a"_s, { thread(u"new"_s, u"/w/a"_s, day, 2), thread(u"old"_s, u"/w/a"_s, day, 5) } },
+        { u"/w/b"_s, u"b"_s, u"/w/b"_s, { thread(u"older"_s, u"/w/b"_s, day, 1) } },
+    };
+    const QList<ClaudeThreadFolder> listed{
+        { u"/w/a"_s, u"Alpha"_s, u"/w/a"_s, { thread(u"new"_s, u"/w/a"_s, day, 4) } },
+        { u"/w/c"_s, u"c"_s, u"/w/c"_s, { thread(u"started"_s, u"/w/c"_s, day, 1) } },
+    };
+    const QList<ClaudeThreadFolder> merged = usageHistoryFolders(listed, history);
+    const auto describe = [](const QList<ClaudeThreadFolder> &folders) {
+        QStringList lines;
+        for (const ClaudeThreadFolder &folder : folders) {
+            QStringList threads;
+            for (const ClaudeThreadSummary &summary : folder.threads)
+                threads.append(summary.id + u':' + QString::number(summary.messageCount));
+            lines.append(folder.title + u' ' + threads.join(u','));
+        }
+        return lines;
+    };
+    EXPECT_EQ(describe(merged), (QStringList{ u"Alpha new:4,old:5"_s, u"b older:1"_s, u"c started:1"_s }));
+    EXPECT_EQ(usageHistoryFolders(listed, {}), listed);
+    EXPECT_EQ(makeUsageSnapshot(merged, day, 0).totalSessions, 4);
+}

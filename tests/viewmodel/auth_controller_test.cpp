@@ -2,6 +2,7 @@
 #include "cli_environment.h"
 #include "live_run_support.h"
 #include "mock_server.h"
+#include "platform/user_defaults.h"
 #include "session_reload_counter.h"
 #include "test_ports.h"
 #include "viewmodel/session/session_view_model.h"
@@ -216,6 +217,40 @@ TEST_F(SignIn, TheModelListMergesTheConnectedRoutesAndKeepsTheSelectionInside)
     sessionFeature().markProviderNeedsAuth(AIProvider::Claude);
     auth().selectFirstAlternativeModel(AIProvider::Claude);
     EXPECT_EQ(preferences().selectedModelID.get(), kimiModelCatalog().first().id);
+}
+
+// A discovery whose probes reached no API (a server briefly down at start) takes no model away and
+// leaves the user's choice and its stored value alone; the models are probed again later, and a
+// discovery that answers then applies.
+TEST_F(SignIn, ADiscoveryThatReachesNoApiKeepsTheModelsAndTheChoiceAndProbesAgainLater)
+{
+    const QList<ClaudeModelOption> before = preferences().availableModels.get();
+    settingsFeature().chooseModel(u"claude-sonnet-5-5"_s);
+    ASSERT_EQ(
+        UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString(), u"claude-sonnet-5-5"_s);
+    ClaudeModelOption haiku;
+    for (const ClaudeModelOption &model : claudeModelCatalog()) {
+        if (model.id == u"claude-haiku-5-5"_s)
+            haiku = model;
+    }
+    ports.scriptedClaude().discovery
+        = { claudeModelCatalog(), std::nullopt, u"API Error: Connection refused (retried 10 times)"_s };
+    auth().refreshModelLists();
+    settleBackgroundWork();
+    EXPECT_EQ(preferences().availableModels.get(), before);
+    EXPECT_EQ(preferences().selectedModelID.get(), u"claude-sonnet-5-5"_s);
+    EXPECT_EQ(
+        UserDefaults::value(Settings::selectedModelIDKey).value_or(QVariant()).toString(), u"claude-sonnet-5-5"_s);
+
+    // The server is back: the next probes find only Haiku.
+    ports.scriptedClaude().discovery = { { haiku }, std::nullopt };
+    ports.clock->advance(AuthController::modelRefreshRetryDelay - std::chrono::seconds(1));
+    settleBackgroundWork();
+    EXPECT_EQ(preferences().availableModels.get(), before) << "not yet";
+    ports.clock->advance(std::chrono::seconds(1));
+    settleBackgroundWork();
+    EXPECT_EQ(availableIDs(), QStringList{ u"claude-haiku-5-5"_s });
+    EXPECT_EQ(preferences().selectedModelID.get(), u"claude-haiku-5-5"_s) << "a model the API refused goes";
 }
 
 // The login poll waits on the window's clock: the first check 2 s after the terminal opened, then

@@ -146,6 +146,8 @@ protected:
             ? CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock)
             : CliEnvironment::codex(CliFolders::ofRunningTest(), *m_mock);
         environment.insert(u"PATH"_s, QFileInfo(*executable).absolutePath() + u":/usr/bin:/bin"_s);
+        for (auto it = m_environmentOverrides.cbegin(); it != m_environmentOverrides.cend(); ++it)
+            environment.insert(it.key(), it.value());
         if (credentials == Credentials::Absent) {
             for (const QString &name :
                 { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s })
@@ -160,6 +162,8 @@ protected:
         m_ports.codexRoute = std::make_shared<CodexRunRoute>([location] { return location; });
         m_ports.completionNotifications = &m_notifications;
         Services services = m_ports.services();
+        if (m_realCodexSignIn)
+            services.codex = ProductionPorts::codexCLI([location] { return location; });
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
         m_vm = std::make_unique<AppViewModel>(services);
@@ -294,6 +298,11 @@ protected:
     }
 
     TestPorts m_ports;
+    // The window's Codex sign-in checks ask the real codex (login status, its config.toml), not the
+    // test's port.
+    bool m_realCodexSignIn = false;
+    // Variables of the CLI's environment that the test sets in place of the usual ones.
+    QHash<QString, QString> m_environmentOverrides;
     // The mock's kind when not the CLI's own (the hosted route's chat-completions endpoint).
     std::optional<MockServer::Api> m_mockApi;
     ChatCompletionNotificationCenter m_notifications{ DesktopNotifier(std::nullopt) };

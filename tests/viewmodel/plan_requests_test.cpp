@@ -189,8 +189,8 @@ TEST(PlanReady, AFifoPlanFileIsNeverReadAndTheLastEvaluationDecides)
     EXPECT_TRUE(blocked.requests.state().planCompletionContextByRunID.isEmpty());
 }
 
-// A finished run that names no plan file, or left its plan file empty, has nothing to wait for:
-// the question comes at the first evaluation.
+// A finished run that names no plan file (its plan handed over as it left plan mode), or left its
+// plan file empty, has nothing to wait for: the question comes at the first evaluation.
 TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
 {
     const QString emptyPlan = PlanRequestController::plansFolder() + u"/empty-plan.md"_s;
@@ -199,7 +199,10 @@ TEST(PlanReady, WithoutPlanContentToWaitForTheQuestionComesAtOnce)
         RequestFeatures w;
         w.show(u"T1"_s);
         const QUuid run = finishedPlanRun(w, u"T1"_s, planFile);
-        w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+        if (planFile)
+            w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+        else
+            w.plans.handlePlanExitModeRequest(run, u"1. Do it"_s);
         passEvaluations(w, 250ms);
         EXPECT_TRUE(w.plans.activePlanInputRequestID()) << planFile.value_or(u"no plan file"_s).toStdString();
         EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
@@ -221,9 +224,41 @@ TEST(PlanReady, OnlyCompletedPlanRunsWithAPlanAreScheduled)
     w.plans.schedulePlanImplementationIfNeeded(standard, ToolPermissionMode::Ask);
     EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
-    const QUuid summaryOnly = finishedPlanRun(w, u"T5"_s, std::nullopt);
-    w.plans.schedulePlanImplementationIfNeeded(summaryOnly, ToolPermissionMode::Plan);
-    EXPECT_EQ(w.requests.state().planCompletionContextByRunID.keys(), QList<QUuid>{ summaryOnly });
+    const QUuid withPlanFile = finishedPlanRun(w, u"T5"_s, u"p.md"_s);
+    w.plans.schedulePlanImplementationIfNeeded(withPlanFile, ToolPermissionMode::Plan);
+    EXPECT_EQ(w.requests.state().planCompletionContextByRunID.keys(), QList<QUuid>{ withPlanFile });
+}
+
+// The plan the agent handed over as it left plan mode comes with the question, whole (the card
+// shows its first lines and the rest on request). The question is asked once for that plan: a
+// later reply of the plan-mode thread that brings no plan asks nothing.
+TEST(PlanReady, TheQuestionShowsThePlanAndALaterReplyDoesNotAskAgain)
+{
+    RequestFeatures w;
+    w.show(u"T1"_s);
+    w.settings.setPermissionMode(ToolPermissionMode::Plan);
+    const QString plan = u"# Release plan\n1. Build the packages\n2. Publish the notes\n3. Tag the release"_s;
+    const QUuid run = finishedPlanRun(w, u"T1"_s, std::nullopt);
+    w.plans.handlePlanExitModeRequest(run, u"\n"_s + plan + u"\n"_s);
+    w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
+    w.endRun(run);
+    passEvaluations(w, 250ms);
+    const std::optional<PendingPlanInputRequest> ready = w.plans.activePlanInputRequest();
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->kind, PendingPlanInputKind::ImplementPlan);
+    EXPECT_EQ(ready->planText, plan);
+    EXPECT_EQ(w.requestsFace.activePlanText(), plan);
+    w.requestsFace.dismissPlanInputRequest();
+    EXPECT_FALSE(w.plans.activePlanInputRequestID());
+    EXPECT_TRUE(w.requestsFace.activePlanText().isEmpty());
+
+    // The user asks about the plan; the agent answers in plan mode, without a new plan.
+    const QUuid reply = finishedPlanRun(w, u"T1"_s, std::nullopt);
+    w.plans.schedulePlanImplementationIfNeeded(reply, ToolPermissionMode::Plan);
+    w.endRun(reply);
+    passEvaluations(w, 1s);
+    EXPECT_FALSE(w.plans.activePlanInputRequestID()) << "no question without a plan";
+    EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 }
 
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)

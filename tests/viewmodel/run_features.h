@@ -34,5 +34,5 @@ struct RunFeatures : StreamFeatures {
     RunFinishController finish{ threads, runs, conversation, activity, sounds, messages, session, features.services,
         requests, auth, diffs, cleanup, postRunRefresh, context, accounts };
     SendController send{ runs, conversation, activity, messages, session, features.services, requests, transcripts,
-        threads, settings, metadata, diffs, finish, context, composer };
+        threads, settings, metadata, diffs, finish, context, composer, auth };
 };

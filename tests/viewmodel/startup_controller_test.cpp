@@ -226,7 +226,8 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
         { "StoredWins", ClaudeEffort::High, u"low"_s, u"claude-sonnet-5-5"_s, false, ClaudeEffort::Low },
         { "StoredUnsupported", ClaudeEffort::High, u"ultra"_s, u"claude-sonnet-5-5"_s, false, ClaudeEffort::High },
         { "StoredNamesNoEffort", std::nullopt, u"HIGH"_s, u"claude-sonnet-5-5"_s, false, ClaudeEffort::Medium },
-        { "KimiModelWithItsKey", std::nullopt, u"high"_s, u"kimi-k3"_s, true, ClaudeEffort::High },
+        // Kimi 3.0 offers one effort only: the stored one is no choice for it.
+        { "KimiModelWithItsKey", std::nullopt, u"high"_s, u"kimi-k3"_s, true, ClaudeEffort::Max },
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -245,21 +246,32 @@ TEST(StartUp, ChoosesTheEffortFromTheCliTheStoredChoiceAndTheModel)
     }
 }
 
-// A stored Kimi K3 Modal choice comes back at start while its credentials are stored, also once
-// the sign-in check has refreshed the models; without them the default model is used.
+// A stored Kimi K3 Modal choice comes back at start while its credentials are stored: the picker
+// offers the route and the composer's model is that one from the start, also when the Claude model
+// refresh that follows the sign-in check fails; without them the default model is used.
 TEST(StartUp, RestoresAStoredKimiModalChoiceWhileItsCredentialsAreStored)
 {
     for (const bool stored : { true, false }) {
-        SCOPED_TRACE(stored);
-        UserDefaults::setValue(Settings::selectedModelIDKey, u"kimi-modal-k3"_s);
-        CountingWindow window;
-        window.ports.credentials->kimiModal = stored;
-        window.startUp();
-        ASSERT_TRUE(waitUntil(
-            [&] { return std::holds_alternative<ClaudeAuth::Authenticated>(window.state().session.authState.get()); }));
-        settleBackgroundWork();
-        EXPECT_EQ(
-            window.state().preferences.selectedModelID.get(), stored ? u"kimi-modal-k3"_s : defaultModelOption().id);
+        for (const bool discoveryFails : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "stored " << stored << ", discovery fails " << discoveryFails);
+            UserDefaults::setValue(Settings::selectedModelIDKey, u"kimi-modal-k3"_s);
+            CountingWindow window;
+            window.ports.credentials->kimiModal = stored;
+            if (discoveryFails)
+                window.ports.scriptedClaude().discovery.authFailureMessage = u"The probe timed out."_s;
+            window.startUp();
+            ASSERT_TRUE(waitUntil([&] {
+                return std::holds_alternative<ClaudeAuth::Authenticated>(window.state().session.authState.get());
+            }));
+            settleBackgroundWork();
+            const QString expected = stored ? u"kimi-modal-k3"_s : defaultModelOption().id;
+            EXPECT_EQ(window.state().preferences.selectedModelID.get(), expected);
+            EXPECT_EQ(window.features.settings.selectedModelOption().id, expected) << "the model the composer shows";
+            const QList<ClaudeModelOption> &offered = window.state().preferences.availableModels.get();
+            EXPECT_EQ(std::ranges::any_of(
+                          offered, [](const ClaudeModelOption &model) { return model.id == u"kimi-modal-k3"_s; }),
+                stored);
+        }
     }
     UserDefaults::remove(Settings::selectedModelIDKey);
 }

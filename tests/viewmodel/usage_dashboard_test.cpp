@@ -93,6 +93,29 @@ TEST(UsageDashboard, RebuildsOnlyWhenWhatItShowsChanged)
     EXPECT_EQ(f.dashboard.rebuildCount(), initial + 2);
 }
 
+// A row shows the start of a title, folder or model name of any length, on its one line: a word of
+// thousands of characters kept the page's layouts from settling.
+TEST(UsageDashboard, RowLabelsOfAnyLengthShowTheirStart)
+{
+    DashboardFixture f;
+    const QString word = QString(10000, u'w');
+    UsageSnapshot snapshot;
+    snapshot.projectBuckets = { { .id = u"/w/a"_s, .title = word, .value = 2, .estimatedTokens = 240 } };
+    snapshot.recentSessions = { { .id = u"S1"_s, .title = word, .projectTitle = word, .messageCount = 3 },
+        { .id = u"S2"_s, .title = u"<b>short</b> &amp;"_s, .projectTitle = u"a"_s, .messageCount = 1 } };
+    f.state.usageSnapshot.set(snapshot);
+    f.state.hasLoadedUsageData.set(true);
+    f.settle();
+
+    const QString start = u"W"_s + QString(118, u'w') + u"\u2026"_s;
+    const QVariantMap session = f.dashboard.recentSessions().value(0).toMap();
+    EXPECT_EQ(session.value(u"title"_s).toString(), start);
+    EXPECT_EQ(session.value(u"projectTitle"_s).toString(), QString(119, u'w') + u"\u2026"_s);
+    EXPECT_EQ(f.dashboard.recentSessions().value(1).toMap().value(u"title"_s).toString(), u"<b>short</b> &amp;"_s);
+    EXPECT_EQ(
+        f.dashboard.projectRows().value(0).toMap().value(u"title"_s).toString(), QString(119, u'w') + u"\u2026"_s);
+}
+
 TEST(UsageDashboard, ProjectFilterPicksAPrecomputedSelectionAndResetsWhenStale)
 {
     DashboardFixture f;

@@ -2,10 +2,13 @@
 #include "loopback_http_server.h"
 #include "platform/user_defaults.h"
 #include "test_ports.h"
+#include "thread_list_fixture.h"
 #include "usage/claude_usage_endpoint.h"
 #include "viewmodel/usage/usage.h"
+#include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "wait_until.h"
+#include "window_features.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +37,9 @@ protected:
     }
 
     TestPorts ports;
+    Services services = ports.services();
     QObject window;
-    Usage feature{ *ports.clock, &window };
+    Usage feature{ services, &window };
     const UsageState &state = feature.state();
     Published<bool> isCodexConnected{ false };
     UsageViewModel face{ state, isCodexConnected, *ports.clock, nullptr };
@@ -43,6 +47,9 @@ protected:
 
 TEST_F(UsageRefresh, TheLogsAndTheCodexLimitsMakeTheRingsAndTheStatusLine)
 {
+    // The CLI's configuration names the plan, whose limit the logs' tokens are estimated against.
+    TestEnvironment::writeFile(QDir::homePath() + u"/.claude/.claude.json"_s,
+        R"({"oauthAccount":{"userRateLimitTier":"default_claude_max_20x"}})");
     ports.codex->rateLimits = CodexRateLimitUsage{ .primary
         = CodexRateLimitWindow{
             .usedPercent = 20, .windowDurationMinutes = 300, .resetsAt = ports.clock->now().addSecs(3600) } };
@@ -86,9 +93,10 @@ TEST_F(UsageRefresh, ATimeStampMovesOnlyWhenItsFigureChanged)
     EXPECT_GT(face.codexUsageLastUpdatedAt(), codexStamp);
 }
 
-// A non-fresh request during a refresh is dropped; a fresh one runs once afterwards, without the
-// cost.
-TEST_F(UsageRefresh, ARequestDuringARefreshIsDroppedOrRunsOnceAfter)
+// A request during a refresh that asks for more than it reads (the cost, a fresh read) is read by
+// one refresh right after it, however many such requests came; one that asks for no more is
+// already served.
+TEST_F(UsageRefresh, ARequestDuringARefreshRunsOnceAfterItWhenItAsksForMore)
 {
     QList<std::pair<bool, bool>> usage;
     std::function<void()> finishUsage;
@@ -96,14 +104,47 @@ TEST_F(UsageRefresh, ARequestDuringARefreshIsDroppedOrRunsOnceAfter)
         usage.append({ cost, fresh });
         finishUsage = std::move(finished);
     };
-    feature.requestRefresh(true, false);
-    feature.requestRefresh(true, false);
+    feature.requestRefresh(false, false);
+    feature.requestRefresh(false, false);
     EXPECT_EQ(usage.size(), 1);
-    feature.requestRefresh(true, true);
     finishUsage();
-    EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { true, false }, { false, true } }));
+    EXPECT_EQ(usage.size(), 1) << "nothing more was asked for";
+
+    feature.requestRefresh(false, false);
+    feature.requestRefresh(true, false); // the dashboard opened meanwhile
+    feature.requestRefresh(false, true);
+    feature.requestRefresh(false, false);
+    EXPECT_EQ(usage.size(), 2);
     finishUsage();
+    EXPECT_EQ(usage, (QList<std::pair<bool, bool>>{ { false, false }, { false, false }, { true, true } }));
+    feature.requestRefresh(true, false);
+    finishUsage();
+    EXPECT_EQ(usage.size(), 3) << "the running refresh reads the cost already";
     EXPECT_FALSE(face.isRefreshingUsageData());
+}
+
+// A history without a usage line: the cost is looked for once and the dashboard says there is none,
+// where it said it was still calculating until then.
+TEST(UsageRefreshEmpty, AHistoryWithoutUsageSaysSo)
+{
+    TestPorts ports;
+    const Services services = ports.services();
+    QObject window;
+    Usage feature{ services, &window };
+    Published<bool> isCodexConnected{ false };
+    UsageViewModel face{ feature.state(), isCodexConnected, *ports.clock, nullptr };
+    UsageDashboardViewModel *dashboard = face.dashboard();
+    EXPECT_EQ(
+        dashboard->costStatusText(), u"Calculating model and daily cost estimates from your local Claude logs…"_s);
+    feature.requestRefresh(true, false);
+    ASSERT_TRUE(
+        waitUntil([&] { return feature.state().hasLoadedEstimatedCost.get() && !face.isRefreshingUsageData(); }));
+    ASSERT_TRUE(waitUntil([&] { return dashboard->hasLoaded(); }));
+    EXPECT_FALSE(dashboard->hasCostRecord());
+    EXPECT_EQ(dashboard->costStatusText(), u"No Claude token logs were found yet, so there is no cost to estimate."_s);
+    EXPECT_EQ(
+        dashboard->tokenActivityStatusText(), u"No Claude token logs were found yet, so the token heatmap is empty."_s);
+    settleBackgroundWork();
 }
 
 // A refused usage token: the refresh ends without Claude figures and marks the refusal; the retry
@@ -156,6 +197,56 @@ TEST_F(UsageRefresh, ARefusedTokenIsAskedAgainBackingOffThenGivenUp)
     EXPECT_FALSE(state.claudeUsageAuthRefused);
     ASSERT_TRUE(state.claudeSessionUsage.get());
     EXPECT_EQ(state.claudeSessionUsage.get()->sessionPercentUsed, 42);
+}
+
+} // namespace
+
+namespace {
+
+class UsageHistory : public ThreadList
+{
+};
+
+// A history whose newest session is eleven days old: the sidebar lists none of it (its visibility
+// age is ten days by default), and the usage figures count every session once a refresh with the
+// cost has listed the history; the sidebar's own threads keep counting as it shows them.
+TEST_F(UsageHistory, TheSnapshotCountsTheThreadsTheSidebarLeavesOut)
+{
+    writeGeneratedHistory(6, 2, ports.clock->now().addDays(-11));
+    auto window = open<SignInFeatures>();
+    reload(window->threads, window->session);
+    ASSERT_TRUE(listedThreads(window->threads).isEmpty()) << "older than the visibility age";
+    window->usage.setListedThreads(window->threads.state().folders.get());
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 0);
+
+    window->usage.requestRefresh(true, false);
+    ASSERT_TRUE(waitUntil([&] { return !window->usage.state().isRefreshingUsageData.get(); }));
+    const UsageSnapshot snapshot = window->usage.state().usageSnapshot.get();
+    EXPECT_EQ(snapshot.totalSessions, 6);
+    EXPECT_EQ(snapshot.sessionsLast30Days, 6);
+    EXPECT_EQ(snapshot.totalProjects, 2);
+    EXPECT_EQ(snapshot.recentSessions.size(), 5);
+
+    // A thread the sidebar lists joins the history, and stays when the sidebar no longer lists it.
+    // The next refresh with the cost lists nothing again; a fresh one lists what the disk holds.
+    ClaudeThreadSummary started;
+    started.id = u"started"_s;
+    started.projectPath = u"/home/dev/projects/new"_s;
+    started.modifiedAt = ports.clock->now();
+    started.messageCount = 3;
+    window->usage.setListedThreads({ { started.projectPath, u"new"_s, started.projectPath, { started } } });
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 7);
+    window->usage.setListedThreads({});
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 7);
+    const int scans = ports.transcripts->scans;
+    window->usage.requestRefresh(true, false);
+    ASSERT_TRUE(waitUntil([&] { return !window->usage.state().isRefreshingUsageData.get(); }));
+    EXPECT_EQ(ports.transcripts->scans, scans);
+    window->usage.requestRefresh(true, true);
+    ASSERT_TRUE(waitUntil([&] { return !window->usage.state().isRefreshingUsageData.get(); }));
+    EXPECT_EQ(ports.transcripts->scans, scans + 1);
+    EXPECT_EQ(window->usage.state().usageSnapshot.get().totalSessions, 6) << "what the disk holds";
+    settle();
 }
 
 } // namespace

@@ -91,7 +91,7 @@ struct SignInFeatures {
     QObject window;
     Runs runs{ features.services, features.conversation, features.activity, features.messages, features.metadata,
         &window };
-    Usage usage{ *features.services.clock, &window };
+    Usage usage{ features.services, &window };
     AuthController auth{ usage, features.conversation, features.messages, features.session, features.services,
         features.threads, features.settings, &window };
 };
@@ -120,7 +120,7 @@ struct WindowFeatures : SignInFeatures {
                 plans.handlePlanUserInputRequest(request, runID);
             });
         QObject::connect(&runs, &Runs::planExitRequested, &window,
-            [this](const QUuid &runID) { plans.handlePlanExitModeRequest(runID); });
+            [this](const QUuid &runID, const QString &plan) { plans.handlePlanExitModeRequest(runID, plan); });
         QObject::connect(&session, &Session::signedOut, &window, [this] {
             permissions.clearAfterSignOut();
             composer.clearComposerInput();

@@ -56,6 +56,20 @@ QString failureText(const QString &output)
     return parts.join(u'\n');
 }
 
+// The API was not reached or not answering: the CLI's own connection errors and retries, and the
+// server errors it gives up on.
+bool isUnreachableText(const QString &failure)
+{
+    const QString lower = failure.toLower();
+    for (const QLatin1StringView phrase : { "connection refused"_L1, "connection error"_L1, "econnrefused"_L1,
+             "econnreset"_L1, "etimedout"_L1, "enotfound"_L1, "unable to connect"_L1, "fetch failed"_L1, "timed out"_L1,
+             "timeout"_L1, "socket hang up"_L1, "overloaded"_L1, "api error: 5"_L1 }) {
+        if (lower.contains(phrase))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ProbeOutput parseProbeOutput(const QString &output)
@@ -91,9 +105,12 @@ ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString
         return ModelProbeAuthFailure{ *authFailure };
     if (isUnsupportedModelText(failure))
         return ModelProbeUnsupported{};
+    if (isUnreachableText(failure))
+        return ModelProbeUnreachable{ failure.trimmed() };
     const ProbeOutput parsed = parseProbeOutput(output);
+    // An error that names neither the model nor the reason is no answer about the model.
     if (!parsed.modelID && output.contains("error"_L1, Qt::CaseInsensitive))
-        return ModelProbeUnsupported{};
+        return ModelProbeUnreachable{ failure.trimmed().isEmpty() ? output.trimmed() : failure.trimmed() };
     return ModelProbeSupported{ option.resolved(parsed.modelID, parsed.contextWindow) };
 }
 
@@ -108,8 +125,11 @@ ModelProbeResult probeModel(const ClaudeModelOption &option, const QString &exec
             u"0.0000001"_s, u"Reply with OK."_s });
     const auto output = runOneShot(executable, { .arguments = options.arguments, .timeLimit = modelProbeTimeLimit });
     options.cleanup.run();
-    if (!output || output->timedOut)
-        return ModelProbeUnsupported{};
+    if (!output)
+        return ModelProbeUnreachable{ u"The model probe could not start claude."_s };
+    if (output->timedOut)
+        return ModelProbeUnreachable{ u"The model probe got no answer within %1 seconds."_s.arg(
+            std::chrono::duration_cast<std::chrono::seconds>(modelProbeTimeLimit).count()) };
     return judgeProbeOutput(option, output->combined());
 }
 
@@ -126,6 +146,10 @@ ModelDiscoveryResult discoverModels(const LocationContext &context)
         if (const auto *authFailure = std::get_if<ModelProbeAuthFailure>(&result)) {
             qCInfo(lcClaudeCLI) << "model discovery stopped at" << option.id << "by a sign-in failure";
             return { catalog, loginRequiredMessage(authFailure->output) };
+        }
+        if (const auto *unreachable = std::get_if<ModelProbeUnreachable>(&result)) {
+            qCInfo(lcClaudeCLI) << "model discovery stopped at" << option.id << "without an answer";
+            return { catalog, std::nullopt, unreachable->detail };
         }
         if (const auto *found = std::get_if<ModelProbeSupported>(&result))
             supported.append(found->option);

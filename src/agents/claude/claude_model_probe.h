@@ -23,16 +23,27 @@ struct ModelProbeAuthFailure {
     QString output;
     bool operator==(const ModelProbeAuthFailure &) const = default;
 };
+// The API said the model is unknown or not open to the account: the one answer that removes it.
 struct ModelProbeUnsupported {
     bool operator==(const ModelProbeUnsupported &) const = default;
 };
-using ModelProbeResult = std::variant<ModelProbeSupported, ModelProbeAuthFailure, ModelProbeUnsupported>;
+// The probe learnt nothing of the model: it could not start, ran past its limit, or the API could
+// not be reached. The model stays; the list is probed again later.
+struct ModelProbeUnreachable {
+    QString detail; // what the probe's output said of the failure, or how the probe ended
+    bool operator==(const ModelProbeUnreachable &) const = default;
+};
+using ModelProbeResult
+    = std::variant<ModelProbeSupported, ModelProbeAuthFailure, ModelProbeUnsupported, ModelProbeUnreachable>;
 
 struct ModelDiscoveryResult {
     // The usable models in catalogue order, or the whole catalogue when none could be confirmed.
     QList<ClaudeModelOption> models;
     // Present when a probe met a sign-in failure: the login prompt with the probe's output.
     std::optional<QString> authFailureMessage;
+    // Present when a probe could not reach the API (discovery stops there): the models then are the
+    // whole catalogue and say nothing; the list in use stays as it is until a later discovery.
+    std::optional<QString> unreachableMessage = std::nullopt;
     bool operator==(const ModelDiscoveryResult &) const = default;
 };
 
@@ -52,12 +63,13 @@ ProbeOutput parseProbeOutput(const QString &output);
 ModelProbeResult judgeProbeOutput(const ClaudeModelOption &option, const QString &output);
 
 // One probe of `option` with `executable`. Blocks the calling thread up to modelProbeTimeLimit; a
-// launch failure or a probe that runs past its limit is `unsupported`.
+// launch failure or a probe that runs past its limit is `unreachable`.
 ModelProbeResult probeModel(const ClaudeModelOption &option, const QString &executable);
 
 // Probes the whole Claude catalogue, one model after another. Without `claude` the whole catalogue
 // comes back without a message; the first sign-in failure stops discovery with the whole catalogue
-// and the login message.
+// and the login message, the first probe that could not reach the API with the whole catalogue and
+// what it met.
 ModelDiscoveryResult discoverModels();
 ModelDiscoveryResult discoverModels(const LocationContext &context);
 

@@ -212,6 +212,18 @@ BuiltOptions buildOneShotOptionArguments(
     return std::move(*built);
 }
 
+std::optional<QString> unavailableModeText(ToolPermissionMode mode, bool isRoot, bool isSandbox)
+{
+    if (mode != ToolPermissionMode::FullAccess || !isRoot || isSandbox)
+        return std::nullopt;
+    return u"Claude refuses Full access while Corvane runs as root. Choose another mode."_s;
+}
+
+std::optional<QString> unavailableModeText(ToolPermissionMode mode)
+{
+    return unavailableModeText(mode, ::geteuid() == 0, qEnvironmentVariable("IS_SANDBOX") == "1"_L1);
+}
+
 QString permissionModeArgument(ToolPermissionMode mode, const QString &executable)
 {
     switch (mode) {

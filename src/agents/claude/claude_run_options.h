@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/cli/agent_cli_error.h"
+#include "json/claude/claude_tool_use.h"
 #include "model/tool_permission_mode.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@
 namespace ClaudeCLIService {
 
 inline constexpr QLatin1StringView permissionBridgeServerName("corvane_permissions");
-inline constexpr QLatin1StringView computerUseServerName("corvane_computer_use_local");
+inline constexpr QLatin1StringView computerUseServerName = ClaudeRecords::computerUseServerName;
 inline constexpr QLatin1StringView permissionPromptToolName("mcp__corvane_permissions__approval_prompt");
 inline constexpr QLatin1StringView permissionBridgeFlag("--corvane-permission-bridge");
 inline constexpr QLatin1StringView permissionBridgeSessionVariable("CORVANE_PERMISSION_BRIDGE_SESSION_ID");
@@ -95,6 +96,13 @@ BuiltOptions buildOneShotOptionArguments(
 // "default", "auto" (or "acceptEdits" when the installed CLI lists no "auto" mode),
 // "bypassPermissions", "plan".
 QString permissionModeArgument(ToolPermissionMode mode, const QString &executable);
+
+// Why `claude` cannot run in this mode here, as the user reads it; none when it can. The CLI refuses
+// to skip its permission checks (Full access) for root unless IS_SANDBOX=1 says it runs in a
+// sandbox; `isRoot` and `isSandbox` are this process's, which the CLI inherits.
+std::optional<QString> unavailableModeText(ToolPermissionMode mode, bool isRoot, bool isSandbox);
+// The same for this process.
+std::optional<QString> unavailableModeText(ToolPermissionMode mode);
 
 // The value given with "--effort": the effort itself when the CLI's help lists it (or lists no
 // levels), else the nearest level it lists (the highest one below, or the lowest above). None

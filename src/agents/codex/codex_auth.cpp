@@ -1,9 +1,11 @@
 #include "agents/codex/codex_auth.h"
 
+#include "agents/codex/codex_provider_config.h"
 #include "agents/codex/detail/codex_logging.h"
 #include "platform/child_process.h"
 #include "platform/terminal_launcher.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -35,11 +37,25 @@ ConnectionStatus loginStatus(const LocationContext &context)
     const std::optional<QString> executable = resolveBinaryPath(context);
     if (!executable)
         return { ConnectionStatus::BinaryMissing{} };
-    const CommandOutput result = runCommand(
-        *executable, { u"login"_s, u"status"_s }, childEnvironment(*executable, {}, context), loginStatusTimeLimit);
+    const QProcessEnvironment environment = childEnvironment(*executable, {}, context);
+    const CommandOutput result
+        = runCommand(*executable, { u"login"_s, u"status"_s }, environment, loginStatusTimeLimit);
     const QString output = result.output.trimmed();
     if (result.exitStatus != 0) {
         qCInfo(lcCodexCLI) << "codex login status exited with" << result.exitStatus;
+        // A provider of config.toml with its key in the environment needs no login: the CLI runs
+        // with it as it is.
+        QString codexHome = environment.value(u"CODEX_HOME"_s).trimmed();
+        if (codexHome.isEmpty())
+            codexHome = codexHomeDirectory(context);
+        QFile config(codexHome + u"/config.toml"_s);
+        if (config.open(QIODevice::ReadOnly)) {
+            const std::optional<CodexProviderConfig::ActiveProvider> provider
+                = CodexProviderConfig::activeProvider(QString::fromUtf8(config.read(1024 * 1024)));
+            if (provider && CodexProviderConfig::runsWithoutLogin(*provider, environment))
+                return { ConnectionStatus::Connected{
+                    *executable, CodexProviderConfig::connectionDescription(*provider) } };
+        }
         return { ConnectionStatus::SignedOut{
             *executable, output.isEmpty() ? u"Run `codex login` to continue."_s : output } };
     }

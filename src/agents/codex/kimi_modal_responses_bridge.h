@@ -40,17 +40,26 @@ class KimiModalResponsesBridge
 {
 public:
     static constexpr std::chrono::milliseconds defaultIdleTimeLimit{ 30'000 };
+    static constexpr std::chrono::milliseconds defaultHeadTimeLimit{ 5'000 };
     static constexpr int defaultConnectionLimit = 64;
+    static constexpr int defaultUnadmittedConnectionLimit = 16;
 
     // The run's hosted credentials and reasoning switch, fixed at creation. Secrets: never log it.
     struct Configuration {
         QString tokenID; // sent upstream as Modal-Key
         QString tokenSecret; // sent upstream as Modal-Secret
         bool reasoningEnabled = false;
-        // The loopback side's limits: a connection that sends nothing for this long while its
-        // request is incomplete is closed, and at most this many connections are open at once.
+        // The loopback side's limits. Any local program can connect, and only Codex knows the
+        // tokens: a connection whose whole request head has not arrived this long after it was
+        // accepted is closed, however its bytes trickle in; once its head showed the tokens, one
+        // that sends nothing for idleTimeLimit while its body is incomplete is closed. At most
+        // connectionLimit connections are open at once, and at most unadmittedConnectionLimit (fewer)
+        // of them before their head showed the tokens: a new connection past that closes the one
+        // that has waited longest for its head, so held connections never fill Codex's places.
         std::chrono::milliseconds idleTimeLimit = defaultIdleTimeLimit;
+        std::chrono::milliseconds headTimeLimit = defaultHeadTimeLimit;
         int connectionLimit = defaultConnectionLimit;
+        int unadmittedConnectionLimit = defaultUnadmittedConnectionLimit;
         bool operator==(const Configuration &) const = default;
     };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atspi/atspi.h>
+#include <cmath>
 #include <cstring>
 #include <dbus/dbus.h>
 
@@ -63,6 +64,10 @@ struct Quiet {
 
 bool hasState(const Element &element, AtspiStateType state)
 {
+    if (!element)
+        return false;
+    // Read afresh: the states libatspi keeps are those of an earlier read (see describeApp).
+    element.get()->cached_properties &= ~guint(ATSPI_CACHE_STATES);
     Owned<AtspiStateSet> states(atspi_accessible_get_state_set(element.get()));
     return states && atspi_state_set_contains(states.pointer, state);
 }
@@ -194,8 +199,13 @@ RunningApp describeApp(Element accessible, bool countWindows)
         Quiet countError;
         app.windowCount = std::max(0, atspi_accessible_get_child_count(accessible.get(), &countError));
     }
-    // Names and states change while we look: only the role and the interfaces are kept between calls.
-    atspi_accessible_set_cache_mask(accessible.get(), AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES));
+    // Names change while we look: only the role, the interfaces and the states are kept between
+    // calls, and every state read drops the kept states first (hasState). The states must stay in
+    // the mask: libatspi reads the states of the elements an application's cache announces in the
+    // handler of its answer, which runs inside the dispatch of whatever call of ours is waiting,
+    // and a state read that is not kept makes a call there, which waits for ever.
+    atspi_accessible_set_cache_mask(
+        accessible.get(), AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_STATES));
     app.accessible = std::move(accessible);
     return app;
 }
@@ -288,11 +298,9 @@ std::optional<QRectF> extents(AtspiAccessible *object)
     AtspiRect *rect = atspi_component_get_extents(component.pointer, ATSPI_COORD_TYPE_SCREEN, &error);
     if (!rect)
         return std::nullopt;
-    const QRectF frame(rect->x, rect->y, rect->width, rect->height);
+    const std::optional<QRectF> frame = screenFrame(rect->x, rect->y, rect->width, rect->height);
     g_free(rect);
-    if (error.failed() || frame.width() < 0 || frame.height() < 0)
-        return std::nullopt;
-    return frame;
+    return error.failed() ? std::nullopt : frame;
 }
 
 bool containsPoint(const QRectF &frame, QPointF point)
@@ -400,33 +408,42 @@ bool enableAccessibilityBus()
     return ok;
 }
 
-QList<RunningApp> runningApps(bool countWindows)
+Result<QList<RunningApp>> runningApps(bool countWindows)
 {
     connectAccessibility();
-    QList<RunningApp> apps;
     Element desktop(atspi_get_desktop(0));
-    if (!desktop)
-        return apps;
-    for (Element &accessible : children(desktop))
-        apps.append(describeApp(std::move(accessible), countWindows));
+    Quiet error;
+    const int count = desktop ? atspi_accessible_get_child_count(desktop.get(), &error) : -1;
+    // A registry that does not answer knows of applications all the same: its silence is no list.
+    if (count < 0 || error.failed())
+        return fail(u"The accessibility registry did not answer: "_s
+            + (error.failed() ? QString::fromUtf8(error.error->message) : u"no desktop"_s));
+    QList<RunningApp> apps;
+    for (int i = 0; i < count; ++i) {
+        Quiet childError;
+        if (AtspiAccessible *child = atspi_accessible_get_child_at_index(desktop.get(), i, &childError))
+            apps.append(describeApp(Element(child), countWindows));
+    }
     return apps;
 }
 
-std::optional<RunningApp> runningApp(const std::optional<QString> &query)
+Result<std::optional<RunningApp>> runningApp(const std::optional<QString> &query)
 {
     if (!query)
         return std::nullopt;
     const QString needle = normalize(*query);
     if (needle.isEmpty())
         return std::nullopt;
-    const QList<RunningApp> apps = runningApps();
+    const Result<QList<RunningApp>> apps = runningApps();
+    if (!apps)
+        return std::unexpected(apps.error());
     if (const std::optional<qint32> pid = parseInt32(needle)) {
-        for (const RunningApp &app : apps)
+        for (const RunningApp &app : *apps)
             if (app.pid == *pid)
                 return app;
         return std::nullopt;
     }
-    for (const RunningApp &app : apps)
+    for (const RunningApp &app : *apps)
         if (normalize(app.bundleId) == needle || normalize(app.name) == needle)
             return app;
     return std::nullopt;
@@ -447,11 +464,13 @@ Result<UIContext> context(const std::optional<QString> &query)
     const QString trimmed = query ? query->trimmed() : QString();
     if (trimmed.isEmpty())
         return fail(u"Missing app. Passive AX mode requires an explicit app target."_s);
-    std::optional<RunningApp> app = runningApp(trimmed);
+    Result<std::optional<RunningApp>> app = runningApp(trimmed);
     if (!app)
+        return std::unexpected(app.error());
+    if (!*app)
         return fail(u"Requested app is not running: "_s + trimmed);
     UIContext context;
-    context.app = std::move(*app);
+    context.app = std::move(**app);
     context.window = resolveWindow(context.app);
     Walk walk;
     walk.deadline = QDeadlineTimer(qint64(collectionTimeBudgetSeconds * 1000));
@@ -559,18 +578,22 @@ bool setValue(const Element &element, const QString &text)
 {
     if (!element || !valueSettable(element))
         return false;
-    if (Owned<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element.get())); editable) {
-        Quiet error;
-        return atspi_editable_text_set_text_contents(editable.pointer, text.toUtf8().constData(), &error)
-            && !error.failed();
-    }
-    Owned<AtspiValue> value(atspi_accessible_get_value_iface(element.get()));
+    // A number goes to the Value interface when there is one: a spin button takes the text of its
+    // entry only once it is activated, but its value at once.
     bool isNumber = false;
     const double number = text.trimmed().toDouble(&isNumber);
-    if (!value || !isNumber)
+    if (isNumber && std::isfinite(number))
+        if (Owned<AtspiValue> value(atspi_accessible_get_value_iface(element.get())); value) {
+            Quiet error;
+            if (atspi_value_set_current_value(value.pointer, number, &error) && !error.failed())
+                return true;
+        }
+    Owned<AtspiEditableText> editable(atspi_accessible_get_editable_text_iface(element.get()));
+    if (!editable)
         return false;
     Quiet error;
-    return atspi_value_set_current_value(value.pointer, number, &error) && !error.failed();
+    return atspi_editable_text_set_text_contents(editable.pointer, text.toUtf8().constData(), &error)
+        && !error.failed();
 }
 
 bool performClick(const Element &element, const QString &normalizedButton)

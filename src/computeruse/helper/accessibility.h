@@ -58,11 +58,12 @@ struct RunningApp {
 };
 
 // The registered applications in the registry's order; with `countWindows`, each one's number of
-// top-level objects too.
-QList<RunningApp> runningApps(bool countWindows = false);
+// top-level objects too. A registry that does not answer is a failure, never an empty list.
+Result<QList<RunningApp>> runningApps(bool countWindows = false);
 // The application a query names: a process identifier when it is a decimal number, else the first
-// whose executable name or name equals it after `normalize`.
-std::optional<RunningApp> runningApp(const std::optional<QString> &query);
+// whose executable name or name equals it after `normalize`; nothing when none does (or the query
+// is absent or blank), the registry's failure when it does not answer.
+Result<std::optional<RunningApp>> runningApp(const std::optional<QString> &query);
 
 struct Node {
     TreeNode record;

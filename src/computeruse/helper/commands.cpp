@@ -2,6 +2,7 @@
 
 #include "computeruse/computer_use_helper.h"
 #include "computeruse/helper/accessibility.h"
+#include "computeruse/helper/deadline.h"
 #include "computeruse/helper/helper_core.h"
 #include "computeruse/helper/x11_desktop.h"
 
@@ -33,13 +34,25 @@ using Answer = Result<QJsonObject>;
 // The user's consent to turn the accessibility bus on, kept in the application's settings.
 // ComputerUseBridge::accessConsentKey, which the application's permission panel sets.
 const QString accessConsentKey = u"tarnwick.computerUse.accessConsent"_s;
-// Below the server script's 30 s for one helper run, so the script hears our own answer.
-constexpr int captureTimeoutMs = 25'000;
+// Within the command's deadline (the table below), so that a slow capture ends with its own error.
+constexpr int captureTimeoutMs = 14'000;
 
-void print(const QByteArray &line)
+// The command that runs, for the deadline's texts.
+QString runningCommand;
+
+// From here on the command may have acted: the deadline, should it pass, says so, and the server
+// never runs such a command again on its own.
+void mayAct()
 {
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    Deadline::setOutcome(errorLine(u"Timed out while "_s + runningCommand
+                             + u" was acting: it may have taken effect. Read the app's state before trying again."_s),
+        1);
+}
+
+// The command has acted: should the deadline pass before it is done, this is its answer.
+void acted(const QJsonObject &answer)
+{
+    Deadline::setOutcome(jsonLine(answer), 0);
 }
 
 std::optional<QString> option(const Options &options, const QString &key)
@@ -68,7 +81,10 @@ Result<qint64> indexOption(const Options &options)
 
 Answer listApps(const Options &)
 {
-    QList<RunningApp> apps = runningApps(true);
+    Result<QList<RunningApp>> listed = runningApps(true);
+    if (!listed)
+        return std::unexpected(listed.error());
+    QList<RunningApp> apps = std::move(*listed);
     // Applications without a top-level object are services, not something to operate.
     apps.removeIf([](const RunningApp &app) { return app.windowCount == 0 || app.pid == getpid(); });
     QCollator collator;
@@ -146,8 +162,10 @@ Answer captureWindow(const Options &options)
 {
     std::optional<qint32> pid = parseInt32(option(options, u"pid"_s).value_or(QString()));
     if (!pid || *pid <= 0) {
-        const std::optional<RunningApp> app = runningApp(option(options, u"app"_s));
-        pid = app ? std::optional(app->pid) : std::nullopt;
+        const Result<std::optional<RunningApp>> app = runningApp(option(options, u"app"_s));
+        if (!app)
+            return std::unexpected(app.error());
+        pid = *app ? std::optional((*app)->pid) : std::nullopt;
     }
     if (!pid || *pid <= 0)
         return fail(u"Missing target app or pid for window capture"_s);
@@ -223,7 +241,10 @@ Answer clickPoint(const Options &options)
     const QPointF point(*x, *y);
     const std::optional<QString> appQuery = option(options, u"app"_s);
     const QString button = normalize(option(options, u"button"_s).value_or(u"left"_s));
-    const std::optional<RunningApp> app = runningApp(appQuery);
+    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
+    if (!found)
+        return std::unexpected(found.error());
+    const std::optional<RunningApp> &app = *found;
 
     Element target;
     QString mode;
@@ -237,8 +258,8 @@ Answer clickPoint(const Options &options)
     if (!target) {
         const std::optional<qint32> pid = X11::pidAt(point.toPoint());
         if (pid && (!app || *pid == app->pid))
-            if (const std::optional<RunningApp> owner = runningApp(QString::number(*pid))) {
-                target = hitInApp(*owner, point);
+            if (const Result<std::optional<RunningApp>> owner = runningApp(QString::number(*pid)); owner && *owner) {
+                target = hitInApp(**owner, point);
                 mode = u"ax-point-system"_s;
             }
     }
@@ -257,6 +278,7 @@ Answer clickPoint(const Options &options)
     if (app && isSpatialPointClickApp(app)) {
         if (X11::focusedPid() != app->pid)
             return fail(u"Spatial point click requires the requested app to be frontmost"_s);
+        mayAct();
         if (!X11::clickPointer(point.toPoint(), button))
             return fail(u"Spatial point click injection failed"_s);
         return QJsonObject{ { u"clicked_x"_s, qint64(std::trunc(*x)) }, { u"clicked_y"_s, qint64(std::trunc(*y)) },
@@ -267,6 +289,7 @@ Answer clickPoint(const Options &options)
     if (app && elementPid(target) != app->pid)
         return fail(u"Point does not map to requested app"_s);
 
+    mayAct();
     if (!performClick(target, button)) {
         // Without an application the element is whoever's is under the point; its refusal is
         // still reported, never answered as a click.
@@ -317,10 +340,14 @@ Result<IndexedElement> indexedElement(const Options &options, qint64 index)
 }
 
 // The answer of a command that changed the target: the element's centre and the tree after it.
+// Each read after the action may be the one the deadline cuts: the answer stands at every step.
 QJsonObject changedAnswer(QJsonObject fields, const Element &element, const Options &options)
 {
+    fields.insert(u"ok"_s, true);
+    fields.insert(u"tree_text"_s, QString());
+    acted(withCenter(fields, Element()));
     QJsonObject answer = withCenter(std::move(fields), element);
-    answer.insert(u"ok"_s, true);
+    acted(answer);
     answer.insert(u"tree_text"_s, treeAfterAction(options));
     return answer;
 }
@@ -334,6 +361,7 @@ Answer clickIndex(const Options &options)
     const Result<IndexedElement> target = indexedElement(options, *index);
     if (!target)
         return std::unexpected(target.error());
+    mayAct();
     if (!performClick(target->node->element, button))
         return fail(u"AX action failed for element index "_s + QString::number(*index));
     return changedAnswer({ { u"mode"_s, u"ax-index"_s } }, target->node->element, options);
@@ -350,6 +378,7 @@ Answer setValueCommand(const Options &options)
     const Result<IndexedElement> target = indexedElement(options, *index);
     if (!target)
         return std::unexpected(target.error());
+    mayAct();
     setFocused(target->node->element);
     if (!setValue(target->node->element, *value))
         return fail(u"Element index "_s + QString::number(*index) + u" does not accept AXValue updates"_s);
@@ -384,6 +413,7 @@ Answer secondaryAction(const Options &options)
     const QString number = QString::number(*index);
     if (!action)
         return fail(u"Action "_s + *requested + u" not available for element index "_s + number);
+    mayAct();
     if (!performAction(target->node->element, *action))
         return fail(u"Secondary action "_s + *action + u" failed for element index "_s + number);
     return changedAnswer(
@@ -410,7 +440,10 @@ std::optional<X11::TopLevel> keyTarget(const RunningApp &app, const Element &win
 Answer postKey(const Options &options)
 {
     const std::optional<QString> appQuery = option(options, u"app"_s);
-    const std::optional<RunningApp> app = runningApp(appQuery);
+    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
+    if (!found)
+        return std::unexpected(found.error());
+    const std::optional<RunningApp> &app = *found;
     if (!app)
         return fail(u"Requested app is not running: "_s + appQuery.value_or(u"unknown"_s));
     const std::optional<QString> key = option(options, u"key"_s);
@@ -432,6 +465,7 @@ Answer postKey(const Options &options)
         }
     const Element window = snapshot ? snapshot->window : resolveWindow(*app);
 
+    mayAct();
     if (keyName == "return"_L1 || keyName == "enter"_L1) {
         QList<Element> candidates;
         if (indexed)
@@ -451,9 +485,13 @@ Answer postKey(const Options &options)
     if (indexed)
         setFocused(indexed);
     const std::optional<X11::TopLevel> target = keyTarget(*app, window);
-    const std::optional<QString> delivery = target ? X11::pressKey(*target, *symbol) : std::nullopt;
-    if (!delivery)
+    if (!target)
         return fail(u"Unable to create app-scoped keyboard event for key "_s + *key);
+    const Result<QString> delivery = X11::pressKey(*target, *symbol);
+    if (!delivery)
+        return fail(u"Unable to deliver key "_s + keyName + u" to "_s
+            + (app->name.isEmpty() ? app->bundleId : app->name) + u": "_s + delivery.error().message
+            + u". Bring it to the front, or use set_value or an element's action instead."_s);
     return QJsonObject{ { u"delivery"_s, *delivery }, { u"key"_s, keyName }, { u"mode"_s, u"pid-post-key"_s },
         { u"ok"_s, true } };
 }
@@ -470,24 +508,32 @@ Answer screenBounds(const Options &)
         { u"width"_s, bounds.width() }, { u"height"_s, bounds.height() } };
 }
 
+constexpr qint64 maxScrollPages = 50;
+
 Answer scroll(const Options &options)
 {
     const std::optional<QString> appQuery = option(options, u"app"_s);
     if (!appQuery || appQuery->trimmed().isEmpty())
         return fail(u"Missing app"_s);
-    const std::optional<RunningApp> app = runningApp(appQuery);
+    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
+    if (!found)
+        return std::unexpected(found.error());
+    const std::optional<RunningApp> &app = *found;
     if (!app)
         return fail(u"Requested app is not running: "_s + appQuery->trimmed());
     const QString direction = normalize(option(options, u"direction"_s).value_or(u"down"_s));
     if (!QStringList{ u"up"_s, u"down"_s, u"left"_s, u"right"_s }.contains(direction))
         return fail(u"scroll direction must be one of up/down/left/right."_s);
-    const int pages = std::max(1, parseInt32(option(options, u"pages"_s).value_or(u"1"_s)).value_or(1));
+    // At most maxScrollPages: every page is a burst of wheel events to the X server.
+    const qint64 pages
+        = std::clamp(parseInt64(option(options, u"pages"_s).value_or(u"1"_s)).value_or(1), qint64(1), maxScrollPages);
     // The wheel goes to whatever lies under the real pointer: only while the target is in front.
     if (X11::focusedPid() != app->pid)
         return fail(u"Refusing to send global scroll events while the target app is in background."_s);
     // A page is 10 lines; one wheel step scrolls 3 lines in the common toolkits.
-    const int lines = pages * 10;
-    if (!X11::scrollWheel(direction, (lines + 1) / 3))
+    const qint64 lines = pages * 10;
+    mayAct();
+    if (!X11::scrollWheel(direction, int((lines + 1) / 3)))
         return fail(u"Unable to create scroll events"_s);
     return QJsonObject{ { u"direction"_s, direction }, { u"lines"_s, lines }, { u"ok"_s, true },
         { u"pages"_s, pages } };
@@ -543,6 +589,7 @@ Answer launchApp(const Options &options)
         = findDesktopEntry(option(options, u"app"_s).value_or(QString()), applicationFolders());
     if (!entry)
         return std::unexpected(entry.error());
+    mayAct();
     const Result<qint32> pid = startDetached(entry->arguments);
     if (!pid)
         return std::unexpected(pid.error());
@@ -553,23 +600,36 @@ struct Command {
     QLatin1StringView name;
     Answer (*run)(const Options &);
     bool needsAccessibility;
+    // The whole command, below the time the server script gives the run (20 s for most, 8 s for
+    // screen-bounds, 10 s for scroll), so that the script always hears the helper's own answer.
+    std::chrono::milliseconds deadline;
 };
 
+using namespace std::chrono_literals;
+
 constexpr Command commands[] = {
-    { "list-apps"_L1, listApps, true },
-    { "ensure-access"_L1, ensureAccess, false },
-    { "get-app-state"_L1, getAppState, true },
-    { "capture-window"_L1, captureWindow, true },
-    { "click-point"_L1, clickPoint, true },
-    { "click-index"_L1, clickIndex, true },
-    { "set-value"_L1, setValueCommand, true },
-    { "element-center"_L1, elementCenterCommand, true },
-    { "secondary-action"_L1, secondaryAction, true },
-    { "post-key"_L1, postKey, true },
-    { "screen-bounds"_L1, screenBounds, false },
-    { "scroll"_L1, scroll, true },
-    { "launch-app"_L1, launchApp, false },
+    { "list-apps"_L1, listApps, true, 15s },
+    { "ensure-access"_L1, ensureAccess, false, 15s },
+    { "get-app-state"_L1, getAppState, true, 15s },
+    { "capture-window"_L1, captureWindow, true, 18s },
+    { "click-point"_L1, clickPoint, true, 15s },
+    { "click-index"_L1, clickIndex, true, 15s },
+    { "set-value"_L1, setValueCommand, true, 15s },
+    { "element-center"_L1, elementCenterCommand, true, 15s },
+    { "secondary-action"_L1, secondaryAction, true, 15s },
+    { "post-key"_L1, postKey, true, 15s },
+    { "screen-bounds"_L1, screenBounds, false, 6s },
+    { "scroll"_L1, scroll, true, 8s },
+    { "launch-app"_L1, launchApp, false, 15s },
 };
+
+// CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS, when it is a positive number, stands for every
+// command's deadline (a test's own limit).
+std::chrono::milliseconds deadlineOf(const Command &command)
+{
+    const std::optional<qint64> given = parseInt64(qEnvironmentVariable("CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS"));
+    return given && *given > 0 ? std::chrono::milliseconds(*given) : command.deadline;
+}
 
 } // namespace
 
@@ -578,7 +638,7 @@ int runCommand(const QStringList &arguments)
     const qsizetype flag = arguments.indexOf(ComputerUseHelperBridge::launchArgument);
     const qsizetype commandAt = flag >= 0 ? flag + 1 : 1;
     if (commandAt >= arguments.size()) {
-        print(errorLine(u"Missing command"_s));
+        Deadline::print(errorLine(u"Missing command"_s));
         return 1;
     }
     const QString name = arguments.at(commandAt);
@@ -586,13 +646,19 @@ int runCommand(const QStringList &arguments)
     for (const Command &command : commands) {
         if (name != command.name)
             continue;
+        runningCommand = name;
+        const std::chrono::milliseconds deadline = deadlineOf(command);
+        Deadline::arm(deadline,
+            errorLine(
+                u"Timed out: "_s + name + u" did not finish within "_s + QString::number(deadline.count()) + u" ms"_s),
+            1);
         if (command.needsAccessibility)
             connectAccessibility();
         const Answer answer = command.run(options);
-        print(answer ? jsonLine(*answer) : errorLine(answer.error().message));
+        Deadline::print(answer ? jsonLine(*answer) : errorLine(answer.error().message));
         return answer ? 0 : 1;
     }
-    print(errorLine(u"Unknown command: "_s + name));
+    Deadline::print(errorLine(u"Unknown command: "_s + name));
     return 1;
 }
 

@@ -112,7 +112,7 @@ QString listSegment(const QString &heading, const QStringList &names)
     QStringList pretty;
     for (qsizetype i = 0; i < names.size() && i < shown; ++i)
         pretty.append(prettyAXName(names.at(i)));
-    QString segment = heading + pretty.join(", "_L1);
+    QString segment = heading + oneLine(pretty.join(", "_L1));
     if (names.size() > shown)
         segment += u" (+"_s + QString::number(names.size() - shown) + u')';
     return segment;
@@ -125,16 +125,37 @@ QString withoutAXPrefix(const QString &name)
 
 } // namespace
 
+QString oneLine(const QString &text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\n')
+            line += "\\n"_L1;
+        else if (code == u'\r')
+            line += "\\r"_L1;
+        else if (code == u'\t')
+            line += "\\t"_L1;
+        else if (code < 0x20 || (code >= 0x7f && code < 0xa0) || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            line += u"\\u"_s + QString::number(code, 16).rightJustified(4, u'0');
+        else
+            line += c;
+    }
+    return line;
+}
+
 QString treeText(const TreeHeader &header, const QList<TreeNode> &nodes, bool timedOut)
 {
     QStringList lines;
-    lines.append(u"App="_s + header.appId + u" (pid "_s + QString::number(header.pid) + u')');
-    lines.append(u"Window: \""_s + header.windowTitle + u"\", App: "_s + header.appLabel + u'.');
+    lines.append(u"App="_s + oneLine(header.appId) + u" (pid "_s + QString::number(header.pid) + u')');
+    lines.append(u"Window: \""_s + oneLine(header.windowTitle) + u"\", App: "_s + oneLine(header.appLabel) + u'.');
     for (const TreeNode &node : nodes) {
         QString line(node.depth, u'\t');
-        line += QString::number(node.index) + u' ' + node.roleDescription;
+        line += QString::number(node.index) + u' ' + oneLine(node.roleDescription);
         if (const std::optional<QString> &label = node.title ? node.title : node.value ? node.value : node.details)
-            line += u' ' + *label;
+            line += u' ' + oneLine(*label);
         if (!node.settableAttributes.isEmpty())
             line += listSegment(u", Settable: "_s, node.settableAttributes);
         if (!node.parameterizedAttributes.isEmpty())
@@ -144,7 +165,7 @@ QString treeText(const TreeHeader &header, const QList<TreeNode> &nodes, bool ti
             if (action != "AXPress"_L1)
                 secondary.append(withoutAXPrefix(action));
         if (!secondary.isEmpty())
-            line += u", Secondary Actions: "_s + secondary.join(", "_L1);
+            line += u", Secondary Actions: "_s + oneLine(secondary.join(", "_L1));
         lines.append(line);
     }
     if (nodes.size() >= maxCollectedNodes)
@@ -216,6 +237,15 @@ std::optional<unsigned long> keySymbol(const QString &normalizedKey)
         { u"left"_s, 0xff51 }, { u"up"_s, 0xff52 }, { u"right"_s, 0xff53 }, { u"down"_s, 0xff54 } };
     const auto found = symbols.constFind(normalizedKey);
     return found == symbols.cend() ? std::nullopt : std::optional(*found);
+}
+
+std::optional<QRectF> screenFrame(qint64 x, qint64 y, qint64 width, qint64 height)
+{
+    constexpr qint64 lowest = -32768;
+    constexpr qint64 highest = 32767;
+    if (width < 0 || height < 0 || x < lowest || x > highest || y < lowest || y > highest)
+        return std::nullopt;
+    return QRectF(double(x), double(y), double(width), double(height));
 }
 
 double windowCaptureScore(double width, double height, const QString &title, const QString &wantedNormalized)
@@ -383,10 +413,14 @@ Result<DesktopEntry> findDesktopEntry(const QString &query, const QStringList &f
             const QString exec = keys.value(u"Exec"_s);
             if (exec.isEmpty())
                 continue;
-            entries.append({ id, keys.value(u"Name"_s), { exec }, path });
+            entries.append({ id, keys.value(u"Name"_s), { exec }, path, keys.value(u"Terminal"_s) == "true"_L1 });
         }
     }
     const auto launchable = [](DesktopEntry entry) -> Result<DesktopEntry> {
+        if (entry.terminal)
+            return fail(entry.id
+                + u" runs in a terminal (Terminal=true): launch-app starts only applications "
+                  "with windows of their own"_s);
         Result<QStringList> arguments = execArguments(entry.arguments.constFirst());
         if (!arguments)
             return std::unexpected(arguments.error());

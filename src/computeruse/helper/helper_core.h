@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -91,8 +92,14 @@ struct TreeHeader {
     QString appLabel;
 };
 
+// A text from another application on one line: a line feed, carriage return or tab becomes \n,
+// \r or \t, and any other control character or line or paragraph separator \u and its four hex
+// digits. Everything else, a backslash too, stays as it is.
+QString oneLine(const QString &text);
+
 // The tree text the agent reads: the app line, the window line, one line per node indented by
-// tabs, then the closing lines for a full list and a walk stopped by its time budget.
+// tabs, then the closing lines for a full list and a walk stopped by its time budget. Every text
+// read from the application goes through `oneLine`, so nothing it shows can begin a line of its own.
 QString treeText(const TreeHeader &header, const QList<TreeNode> &nodes, bool timedOut);
 
 // "AXFocusedAttribute" -> "Focused"; "AXValue" -> "Value".
@@ -111,6 +118,11 @@ std::optional<QString> axActionName(const QString &requested, const QStringList 
 // four arrows; nothing for any other name.
 std::optional<unsigned long> keySymbol(const QString &normalizedKey);
 
+// An element's frame as a toolkit reports it (screen coordinates), or nothing when it names no place
+// on a screen: a negative size, or an origin outside the X server's coordinates (-32768 to 32767),
+// such as the lowest integer GTK gives an element that is not shown.
+std::optional<QRectF> screenFrame(qint64 x, qint64 y, qint64 width, qint64 height);
+
 // A capture candidate's score: its area, plus a bonus for the wanted title (normalised; empty
 // means none): 10,000,000 for an equal title, 5,000,000 for one containing the other, 100,000 for
 // a window without a title.
@@ -122,6 +134,7 @@ struct DesktopEntry {
     QString name;
     QStringList arguments; // the parsed Exec line, field codes dropped
     QString file;
+    bool terminal = false; // Terminal=true: a program for a terminal, which launch-app does not start
     bool operator==(const DesktopEntry &) const = default;
 };
 
@@ -136,7 +149,8 @@ QStringList applicationFolders();
 
 // The launchable entry (Type=Application, not Hidden, with an Exec line) whose id, with or without
 // ".desktop", or whose Name equals the query after `normalize`. A query with a '/' is refused, so
-// a path never starts; the first folder that holds an id wins.
+// a path never starts; the first folder that holds an id wins. An entry that runs in a terminal
+// (Terminal=true) is refused too: started on its own it would run with nothing to show it.
 Result<DesktopEntry> findDesktopEntry(const QString &query, const QStringList &folders);
 
 } // namespace ComputerUseHelper

@@ -310,13 +310,13 @@ std::optional<qint32> focusedPid()
     return std::nullopt;
 }
 
-std::optional<QString> pressKey(const TopLevel &target, unsigned long keysym)
+Result<QString> pressKey(const TopLevel &target, unsigned long keysym)
 {
     if (!display())
-        return std::nullopt;
+        return fail(u"No X display for key events"_s);
     const KeyCode code = XKeysymToKeycode(display(), KeySym(keysym));
     if (!code)
-        return std::nullopt;
+        return fail(u"The key has no key code on this display"_s);
     if (focusedPid() == target.pid) {
         XTestFakeKeyEvent(display(), code, True, CurrentTime);
         XFlush(display());
@@ -325,6 +325,9 @@ std::optional<QString> pressKey(const TopLevel &target, unsigned long keysym)
         XSync(display(), False);
         return u"xtest"_s;
     }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display(), target.window, &attributes) || !(attributes.all_event_masks & KeyPressMask))
+        return fail(u"its window in the background takes no key events sent to it"_s);
     XKeyEvent event{};
     event.display = display();
     event.window = target.window;

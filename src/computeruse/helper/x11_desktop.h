@@ -31,8 +31,10 @@ std::optional<qint32> focusedPid();
 
 // Presses and releases a key (an X keysym) in a window, 30 ms apart: through XTest when the
 // window's process owns the input focus, else as events sent to that window alone. Returns the
-// way it went ("xtest" or "x-send-event"), or nothing when the key has no key code.
-std::optional<QString> pressKey(const TopLevel &target, unsigned long keysym);
+// way it went ("xtest" or "x-send-event"). Fails when the key has no key code, and when sent events
+// cannot arrive: no client of the window listens for core key events (GTK 3, for one, takes its
+// keys through XInput 2 and never sees them).
+Result<QString> pressKey(const TopLevel &target, unsigned long keysym);
 
 // Moves the real pointer to a root point and clicks there ("left", "right" or "middle").
 bool clickPointer(QPoint point, const QString &normalizedButton);

@@ -179,7 +179,9 @@ std::optional<QString> computerUseActionSummary(const StreamToolUse &use)
     const std::optional<QString> app = nonBlankTrimmed(use.app);
     const auto inApp
         = [&](const QString &withApp, const QString &withoutApp) { return app ? withApp + *app : withoutApp; };
-    const QString name = normalizedToolName(use.name);
+    // A run names the tools of our server behind its prefix; a bare name is taken as it stands.
+    const QString prefix = u"mcp__"_s + computerUseServerName + u"__"_s;
+    const QString name = normalizedToolName(use.name.startsWith(prefix) ? use.name.mid(prefix.size()) : use.name);
     if (name == "listapps"_L1)
         return u"Checked available apps"_s;
     if (name == "getappstate"_L1)
@@ -193,7 +195,7 @@ std::optional<QString> computerUseActionSummary(const StreamToolUse &use)
         }
         return inApp(u"Updated a field in "_s, u"Updated a field"_s);
     }
-    if (name == "presskey"_L1) {
+    if (name == "presskey"_L1 || name == "postappkeyevent"_L1) {
         const QString pressed = u"Pressed "_s + shortActionText(use.key).value_or(u"a key"_s);
         return inApp(pressed + u" in "_s, pressed);
     }

@@ -3,6 +3,7 @@
 #include "model/agent_run_record.h"
 #include "model/plan_requests.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 
@@ -12,6 +13,10 @@
 // run timeline narrates computer-use actions and shows to-dos and plan questions), the transcript
 // reader only what the run log and the edit extraction need.
 namespace ClaudeRecords {
+
+// The name runs give the application's computer-use MCP server; the CLI names that server's tools
+// "mcp__corvane_computer_use_local__<tool>".
+inline constexpr QLatin1StringView computerUseServerName("corvane_computer_use_local");
 
 // One tool use found in a stream-json line, reduced to the input values the application shows.
 struct StreamToolUse {

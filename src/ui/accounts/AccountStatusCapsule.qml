@@ -36,14 +36,14 @@ Rectangle {
             color: root.ringPalette.solid
             reduceMotion: root.reduceMotion
         }
-        Text {
+        PlainText {
             visible: root.symbol.length > 0
             text: root.symbol
             color: root.ink
             font.pixelSize: 11
             Accessible.ignored: true
         }
-        Text {
+        PlainText {
             objectName: "capsuleText"
             text: root.shownText
             color: root.ink

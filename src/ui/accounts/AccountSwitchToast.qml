@@ -44,7 +44,7 @@ Item {
         }
         ColumnLayout {
             spacing: 1
-            Text {
+            PlainText {
                 objectName: "toastTitle"
                 Layout.maximumWidth: 360
                 text: root.toast.title
@@ -52,16 +52,14 @@ Item {
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 objectName: "toastDetail"
                 Layout.maximumWidth: 360
                 text: root.toast.detail
                 color: Theme.secondaryText
                 font.pixelSize: 11
                 elide: Text.ElideRight
-                textFormat: Text.PlainText
             }
         }
     }

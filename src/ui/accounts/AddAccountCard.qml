@@ -77,12 +77,11 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                 }
                 // Why the last login could not open, in full, in place of the invitation.
-                Text {
+                PlainText {
                     objectName: "addAccountProblem"
                     width: parent.width
                     visible: text.length > 0
                     text: root.deck.signInProblem
-                    textFormat: Text.PlainText
                     color: Theme.systemOrange
                     font.pixelSize: 11
                     horizontalAlignment: Text.AlignHCenter

@@ -32,9 +32,11 @@ Item {
     Accessible.name: root.name + qsTr(" update")
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.text: root.tooltip
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: hover.hovered
+        delay: 600
+        text: root.tooltip
+    }
 
     GlassSurface {
         anchors.fill: parent
@@ -78,25 +80,23 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 6
-                    Text {
+                    PlainText {
                         objectName: "updateTitle"
                         // Whole pixels: the layout rounds widths down, and a fraction short elides.
                         Layout.fillWidth: true
                         Layout.preferredWidth: Math.ceil(implicitWidth)
                         Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: root.name
-                        textFormat: Text.PlainText
                         color: Theme.primaryText
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Text {
+                    PlainText {
                         objectName: "updateVersion"
                         Layout.minimumWidth: implicitWidth
                         text: root.version
-                        textFormat: Text.PlainText
                         color: Theme.primaryText
                         font.pixelSize: 13
                         font.weight: Font.DemiBold
@@ -106,7 +106,7 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
-                Text {
+                PlainText {
                     objectName: "updateStatus"
                     Layout.fillWidth: true
                     visible: root.phase !== "failed"
@@ -115,7 +115,6 @@ Item {
                     font.pixelSize: 11
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
-                    textFormat: Text.PlainText
                 }
             }
             // "Later": plain secondary text, so the card's 340 leave the title and status their room.
@@ -130,7 +129,7 @@ Item {
                 bottomPadding: 4
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                contentItem: Text {
+                contentItem: PlainText {
                     text: laterButton.text
                     font: laterButton.font
                     color: laterButton.hovered ? Theme.primaryText : Theme.secondaryText
@@ -150,7 +149,7 @@ Item {
                 bottomPadding: 5
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                contentItem: Text {
+                contentItem: PlainText {
                     text: updateButton.text
                     font: updateButton.font
                     color: "white"
@@ -195,7 +194,7 @@ Item {
             }
         }
         // A failed update's error under the whole card's width.
-        Text {
+        PlainText {
             objectName: "updateError"
             Layout.fillWidth: true
             visible: root.phase === "failed"
@@ -205,7 +204,6 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 6
             elide: Text.ElideRight
-            textFormat: Text.PlainText
         }
     }
 }

@@ -18,7 +18,7 @@ ColumnLayout {
         objectName: "detailDisclosure"
         Layout.fillWidth: true
         implicitHeight: disclosure.implicitHeight
-        Text {
+        PlainText {
             id: disclosure
             text: (root.expanded ? "\u25BE " : "\u25B8 ") + root.label
             color: Theme.secondaryText
@@ -34,6 +34,7 @@ ColumnLayout {
         TextEdit {
             id: detailText
             width: parent.width
+            textFormat: TextEdit.PlainText
             text: root.detail
             readOnly: true
             selectByMouse: true

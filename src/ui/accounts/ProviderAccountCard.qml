@@ -126,7 +126,7 @@ Item {
                             lineWidth: 6
                             entranceDelay: 0.15
                         }
-                        Text {
+                        PlainText {
                             objectName: "centreText"
                             anchors.centerIn: parent
                             text: root.centreText
@@ -138,7 +138,7 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 3
-                        Text {
+                        PlainText {
                             objectName: "accountLabel"
                             Layout.fillWidth: true
                             text: root.label
@@ -146,16 +146,14 @@ Item {
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                             elide: Text.ElideMiddle
-                            textFormat: Text.PlainText
                         }
-                        Text {
+                        PlainText {
                             objectName: "accountSubtitle"
                             Layout.fillWidth: true
                             text: root.subtitle
                             color: Theme.secondaryText
                             font.pixelSize: 11
                             elide: Text.ElideRight
-                            textFormat: Text.PlainText
                         }
                     }
                 }
@@ -171,7 +169,7 @@ Item {
                             required property var modelData
                             Layout.fillWidth: true
                             spacing: 8
-                            Text {
+                            PlainText {
                                 Layout.preferredWidth: 48
                                 text: windowRow.modelData.title
                                 color: Theme.secondaryText
@@ -185,7 +183,7 @@ Item {
                                 fraction: windowRow.modelData.remainingFraction
                                 ringPalette: root.ringPalette
                             }
-                            Text {
+                            PlainText {
                                 Layout.preferredWidth: 36
                                 text: windowRow.modelData.percentLeftText
                                 color: Theme.primaryText
@@ -195,7 +193,7 @@ Item {
                             }
                         }
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         Layout.minimumHeight: 36
                         visible: root.windows.length === 0

@@ -38,13 +38,13 @@ Item {
             }
             ColumnLayout {
                 spacing: 1
-                Text {
+                PlainText {
                     text: root.deck.name
                     color: Theme.primaryText
                     font.pixelSize: 17
                     font.weight: Font.DemiBold
                 }
-                Text {
+                PlainText {
                     objectName: "deckSummary"
                     text: root.deck.summary
                     color: Theme.secondaryText

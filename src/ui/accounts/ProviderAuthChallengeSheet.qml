@@ -50,7 +50,7 @@ Item {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Text {
+                PlainText {
                     objectName: "challengeTitle"
                     Layout.fillWidth: true
                     text: root.challenge.title
@@ -60,7 +60,7 @@ Item {
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.Heading
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: root.challenge.subtitle
                     color: Theme.secondaryText
@@ -118,7 +118,7 @@ Item {
                 visible: root.challenge.isAwaitingLogin
                 running: visible
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: root.challenge.statusNote
                 color: Theme.secondaryText
@@ -127,7 +127,7 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "challengeError"
             Layout.fillWidth: true
             visible: root.challenge.errorText.length > 0
@@ -135,7 +135,6 @@ Item {
             color: Theme.destructive
             font.pixelSize: 11
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
 
         ChallengeDetail {
@@ -149,9 +148,14 @@ Item {
             Layout.fillWidth: true
             spacing: 10
             Button {
+                id: useAlternative
+
                 objectName: "useAlternativeButton"
                 visible: root.challenge.alternativeLabel.length > 0
                 text: qsTr("Use ") + root.challenge.alternativeLabel
+                contentItem: PlainControlLabel {
+                    control: useAlternative
+                }
                 onClicked: root.challenge.useAlternative()
             }
             Item { Layout.fillWidth: true }
@@ -161,8 +165,13 @@ Item {
                 onClicked: root.challenge.notNow()
             }
             Button {
+                id: primary
+
                 objectName: "primaryButton"
                 text: root.challenge.primaryLabel
+                contentItem: PlainControlLabel {
+                    control: primary
+                }
                 highlighted: true
                 enabled: root.challenge.canSubmit(kimiKey.text, tokenID.text, tokenSecret.text)
                 onClicked: root.challenge.submit(kimiKey.text, tokenID.text, tokenSecret.text)

@@ -145,18 +145,16 @@ Item {
         }
 
         // Why the last send or attachment was refused, in full, where the user acted.
-        Text {
+        PlainText {
             objectName: "composerRefusal"
             Layout.fillWidth: true
             Layout.leftMargin: 46
             visible: text.length > 0
             text: root.viewModel.composer.refusalText
-            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: Theme.systemOrange
             font.pixelSize: 12
             Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
 
         RowLayout {

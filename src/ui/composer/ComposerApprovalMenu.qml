@@ -30,7 +30,7 @@ Popup {
     contentItem: Column {
         spacing: 2
 
-        Text {
+        PlainText {
             width: parent.width
             leftPadding: 8
             rightPadding: 8
@@ -38,7 +38,6 @@ Popup {
             text: qsTr("How should actions be approved?")
             font.pixelSize: 11
             color: Theme.secondaryText
-            textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
         }
 

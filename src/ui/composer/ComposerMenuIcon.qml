@@ -32,7 +32,7 @@ Item {
             radius: width / 2
             color: Qt.rgba(1, 1, 1, root.isHovering && !root.isDisabled ? 0.12 : 0.075)
         }
-        Text {
+        PlainText {
             id: markText
             anchors.centerIn: parent
             visible: String(root.markSource).length === 0

@@ -104,7 +104,7 @@ T.AbstractButton {
             Layout.fillWidth: true
             Layout.minimumWidth: 40
             spacing: 1
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.title
                 font.pixelSize: 14
@@ -113,7 +113,7 @@ T.AbstractButton {
                 color: root.hasTint ? root.tint : (root.isSelected ? Theme.accent
                     : (root.isDisabled ? Theme.secondaryText : Theme.primaryText))
             }
-            Text {
+            PlainText {
                 width: parent.width
                 visible: root.subtitle.length > 0
                 text: root.subtitle
@@ -123,7 +123,7 @@ T.AbstractButton {
                 color: root.hasTint ? root.tint : Theme.secondaryText
             }
         }
-        Text {
+        PlainText {
             Layout.leftMargin: 8 - 11
             Layout.rightMargin: 8
             visible: root.trailingMark.length > 0

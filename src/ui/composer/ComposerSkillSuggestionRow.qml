@@ -60,28 +60,25 @@ T.AbstractButton {
             Layout.fillWidth: true
             Layout.rightMargin: 8
             spacing: 2
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.displayName
-                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.summary
-                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 11
                 elide: Text.ElideRight
             }
         }
-        Text {
+        PlainText {
             Layout.rightMargin: 10
             text: root.sourceLabel
-            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
             font.weight: Font.Medium

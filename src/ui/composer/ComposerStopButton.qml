@@ -17,9 +17,11 @@ ScaleOnPressButton {
     implicitHeight: 38
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Stop response")
-    ToolTip.visible: hovered && toolTipText.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: toolTipText
+    PlainToolTip {
+        visible: root.hovered && root.toolTipText.length > 0
+        delay: 600
+        text: root.toolTipText
+    }
 
     background: GlassSurface {
         radius: height / 2

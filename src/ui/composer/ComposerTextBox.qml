@@ -47,7 +47,7 @@ Item {
         viewModel: root.viewModel
     }
 
-    Text {
+    PlainText {
         objectName: "composerPlaceholder"
         anchors.left: textView.left
         anchors.right: textView.right

@@ -57,7 +57,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.title
                 color: Theme.primaryText
@@ -65,7 +65,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.explanation
                 color: Theme.secondaryText
@@ -135,7 +135,7 @@ Rectangle {
                     radius: height / 2
                     color: enable.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
                 }
-                contentItem: Text {
+                contentItem: PlainText {
                     text: enable.text
                     color: "white"
                     font.pixelSize: 12

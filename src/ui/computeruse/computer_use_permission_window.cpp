@@ -1,5 +1,6 @@
 #include "ui/computeruse/computer_use_permission_window.h"
 
+#include "platform/qml_network_policy.h"
 #include "ui/computeruse/computer_use_permission_model.h"
 
 #include <QGuiApplication>
@@ -35,6 +36,7 @@ void ComputerUsePermissionWindow::show()
     }
     auto *view = new QQuickView;
     m_view = view;
+    QmlNetworkPolicy::install(*view->engine());
     view->engine()->addImportPath(u"qrc:/"_s);
     view->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     view->setColor(Qt::transparent);

@@ -44,7 +44,7 @@ Column {
     }
 
     // Holds the application's font, for the pieces that are not monospaced.
-    Text {
+    PlainText {
         id: defaultFont
 
         visible: false

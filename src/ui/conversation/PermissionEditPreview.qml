@@ -37,26 +37,23 @@ Item {
         Row {
             spacing: 8
 
-            Text {
+            PlainText {
                 text: files.filesText
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 text: files.additionsText
                 color: "#30d158"
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 text: files.deletionsText
                 color: Theme.destructive
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
-                textFormat: Text.PlainText
             }
         }
 

@@ -44,39 +44,34 @@ Column {
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }
-        Text {
+        PlainText {
             text: root.verb
             color: Theme.secondaryText
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             text: root.fileName
             color: Theme.systemBlue
             font.pixelSize: 13
             font.weight: Font.Medium
             elide: Text.ElideMiddle
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             visible: root.originalName.length > 0
             text: root.originalName
             color: Theme.secondaryText
             font.pixelSize: 11
             elide: Text.ElideMiddle
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             text: root.additionsText
             color: "#30d158"
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             text: root.deletionsText
             color: Theme.destructive
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
     }
 
@@ -100,7 +95,7 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            delegate: Text {
+            delegate: PlainText {
                 required property var modelData
 
                 height: 18
@@ -108,7 +103,6 @@ Column {
                 color: modelData.kind === "addition" ? "#30d158" : (modelData.kind === "deletion" ? Theme.destructive : Theme.secondaryText)
                 font.pixelSize: 12
                 font.family: "monospace"
-                textFormat: Text.PlainText
             }
         }
     }

@@ -9,7 +9,8 @@ import Corvane.Ui.Conversation
 // The permission prompt that takes the composer's place while a run waits: the question, the
 // command, the file changes it would make, and the three answers. Return allows once, "2" allows
 // for the session and Escape denies, but only while the prompt holds the focus and not in the first
-// half second after a request is shown.
+// half second after a request is shown. Other text typed meanwhile goes to the composer's draft,
+// which shows it once the prompt has gone.
 FocusScope {
     id: root
 
@@ -31,6 +32,9 @@ FocusScope {
         if (choice !== PromptKeyGate.None) {
             event.accepted = true;
             root.answer(choice);
+        } else if (gate.isTypedText(event.text, event.modifiers)) {
+            event.accepted = true;
+            root.viewModel.composer.appendTypedText(event.text);
         }
     }
 
@@ -48,7 +52,7 @@ FocusScope {
         width: root.width - 8
         spacing: 12
 
-        Text {
+        PlainText {
             id: question
 
             objectName: "permissionQuestion"
@@ -58,7 +62,6 @@ FocusScope {
             font.pixelSize: 14
             font.weight: Font.Medium
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
 
         Rectangle {
@@ -80,7 +83,7 @@ FocusScope {
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
 
-                Text {
+                PlainText {
                     id: command
 
                     objectName: "permissionCommand"
@@ -89,7 +92,6 @@ FocusScope {
                     font.pixelSize: 12
                     font.family: "monospace"
                     maximumLineCount: 2
-                    textFormat: Text.PlainText
                 }
             }
         }
@@ -106,23 +108,38 @@ FocusScope {
             spacing: 10
 
             Button {
+                id: allowOnce
+
                 objectName: "permissionAllowOnceButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: root.requests.allowOnceLabel
+                contentItem: PlainControlLabel {
+                    control: allowOnce
+                }
                 highlighted: true
                 onClicked: root.answer(PromptKeyGate.AllowOnce)
             }
             Button {
+                id: allowAll
+
                 objectName: "permissionAllowAllButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: root.requests.allowForSessionLabel
+                contentItem: PlainControlLabel {
+                    control: allowAll
+                }
                 onClicked: root.answer(PromptKeyGate.AllowForSession)
             }
             Button {
+                id: deny
+
                 objectName: "permissionDenyButton"
                 text: root.requests.denyLabel
+                contentItem: PlainControlLabel {
+                    control: deny
+                }
                 onClicked: root.answer(PromptKeyGate.Deny)
             }
         }

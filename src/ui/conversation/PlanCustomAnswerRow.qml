@@ -28,7 +28,7 @@ Item {
         }
     }
 
-    Text {
+    PlainText {
         id: number
 
         x: 10

@@ -46,13 +46,12 @@ Item {
         width: parent.width - 20
         spacing: 8
 
-        Text {
+        PlainText {
             text: root.modelData.numberText
             color: Theme.secondaryText
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             width: row.width - x - (info.visible ? info.width + 10 : 0)
             text: root.modelData.label
             color: Theme.primaryText
@@ -60,7 +59,6 @@ Item {
             elide: Text.ElideRight
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
-            textFormat: Text.PlainText
         }
         // The description's mark: a symbol of the application, not a character some fonts lack.
         Symbol {
@@ -77,8 +75,10 @@ Item {
             HoverHandler {
                 id: infoHover
             }
-            ToolTip.visible: infoHover.hovered
-            ToolTip.text: root.modelData.description ?? ""
+            PlainToolTip {
+                visible: infoHover.hovered
+                text: root.modelData.description ?? ""
+            }
         }
     }
 }

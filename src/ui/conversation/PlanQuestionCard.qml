@@ -61,15 +61,14 @@ FocusScope {
         width: root.width - 20
         spacing: 10
 
-        Text {
+        PlainText {
             visible: form.headerText.length > 0
             text: form.headerText
             color: Theme.secondaryText
             font.pixelSize: 11
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             objectName: "planQuestionText"
             Layout.fillWidth: true
             text: form.questionText
@@ -81,14 +80,46 @@ FocusScope {
             fontSizeMode: Text.Fit
             minimumPixelSize: 14
             elide: Text.ElideRight
-            textFormat: Text.PlainText
         }
-        Text {
+        // The plan the question is about, as the agent wrote it: its first lines, all of it on
+        // request (scrolled within the card when long).
+        ScrollView {
+            id: planView
+
+            property bool expanded: false
+
+            visible: planText.text.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(planText.implicitHeight, 280)
+            clip: true
+            contentWidth: availableWidth
+
+            PlainText {
+                id: planText
+
+                objectName: "planReadyText"
+                width: planView.availableWidth
+                text: root.requests.activePlanText
+                color: Theme.primaryText
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                maximumLineCount: planView.expanded ? 100000 : 6
+                elide: Text.ElideRight
+                onTextChanged: planView.expanded = false
+            }
+        }
+        Button {
+            objectName: "planReadyTextToggle"
+            visible: planView.visible && (planText.truncated || planView.expanded)
+            text: planView.expanded ? qsTr("Show less") : qsTr("Show the whole plan")
+            flat: true
+            onClicked: planView.expanded = !planView.expanded
+        }
+        PlainText {
             visible: form.furtherQuestionsText.length > 0
             text: form.furtherQuestionsText
             color: Theme.secondaryText
             font.pixelSize: 11
-            textFormat: Text.PlainText
         }
 
         Column {

@@ -50,7 +50,7 @@ Item {
                 width: 16
                 height: 16
             }
-            Text {
+            PlainText {
                 id: titleText
 
                 objectName: "historyLoadTitle"
@@ -60,15 +60,13 @@ Item {
                 color: Theme.accent
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                textFormat: Text.PlainText
             }
         }
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.subtitle
             color: Theme.tertiaryText
             font.pixelSize: 11
-            textFormat: Text.PlainText
         }
     }
 }

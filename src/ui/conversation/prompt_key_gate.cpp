@@ -1,5 +1,7 @@
 #include "ui/conversation/prompt_key_gate.h"
 
+#include <algorithm>
+
 PromptKeyGate::PromptKeyGate(QObject *parent)
     : QObject(parent)
     , m_clock(&Clock::system())
@@ -12,6 +14,13 @@ void PromptKeyGate::setRequestID(const QString &requestID)
     m_requestID = requestID;
     m_shownAt = m_clock->monotonicNow();
     Q_EMIT requestIDChanged();
+}
+
+bool PromptKeyGate::isTypedText(const QString &text, int modifiers)
+{
+    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::NoModifier || text.isEmpty())
+        return false;
+    return std::ranges::all_of(text, [](QChar c) { return c.isPrint(); });
 }
 
 int PromptKeyGate::choiceForKey(int key, const QString &text, int modifiers, bool promptHasFocus) const

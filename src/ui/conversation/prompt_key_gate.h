@@ -33,6 +33,9 @@ public:
 
     // The answer of a key press (Qt key, its text and modifiers); None when it gives none.
     Q_INVOKABLE int choiceForKey(int key, const QString &text, int modifiers, bool promptHasFocus) const;
+    // Whether a key press that gave no answer typed text of its own (printable, without Control,
+    // Alt or Meta): the text the composer's draft takes instead.
+    Q_INVOKABLE static bool isTypedText(const QString &text, int modifiers);
 
 Q_SIGNALS:
     void requestIDChanged();

@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.Ui.Effects
 import Corvane.Ui.Deck
 
 // The top line of a deck card: the providers' discs, the folder, its age and the status dot.
@@ -20,6 +21,8 @@ Item {
             return "#ff9f0a";
         case ChatDeckCardModel.NeedsApproval:
             return "#ffd60a";
+        case ChatDeckCardModel.Interrupted:
+            return "#ff453a";
         case ChatDeckCardModel.Done:
             return Qt.rgba(1, 1, 1, 0.48);
         default:
@@ -48,13 +51,12 @@ Item {
             width: 2
             height: 1
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             // The folder gives way first when the line is short; the age is never cut.
             width: Math.max(0, Math.min(implicitWidth, root.width - 8 - dot.width - separator.width - age.width
                                         - cluster.width - 2 - 4 * line.spacing))
             text: root.folderTitle
-            textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.Medium
             color: Qt.rgba(1, 1, 1, 0.46)
@@ -72,7 +74,7 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.26)
             Accessible.ignored: true
         }
-        Text {
+        PlainText {
             id: age
 
             anchors.verticalCenter: parent.verticalCenter

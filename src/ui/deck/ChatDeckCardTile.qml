@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Corvane.Ui.Effects
 import Corvane.Ui.Deck
 
 // The face of a deck card: the surface, the header line, the title, the latest message fading out
@@ -45,11 +46,10 @@ Item {
             status: root.status
             isSelected: root.isSelected
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: root.title
-            textFormat: Text.PlainText
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: Qt.rgba(1, 1, 1, 0.95)
@@ -58,14 +58,13 @@ Item {
             elide: Text.ElideRight
             Accessible.ignored: true
         }
-        Text {
+        PlainText {
             id: preview
 
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.topMargin: 10
             text: root.previewText
-            textFormat: Text.PlainText
             font.pixelSize: 13
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.ceil(font.pixelSize * 1.2 + 2.5)

@@ -30,7 +30,7 @@ ColumnLayout {
         source: ChatDeckViews.symbol(root.hasQuery ? "magnifyingglass" : "bubble.left.and.bubble.right")
         color: Theme.secondaryText
     }
-    Text {
+    PlainText {
         objectName: "deckEmptyStateText"
         Layout.alignment: Qt.AlignHCenter
         // A note on hidden chats is a sentence or two: it wraps within a readable measure.

@@ -31,9 +31,8 @@ ScaleOnPressButton {
             ColorAnimation { duration: 100; easing.type: Easing.OutQuad }
         }
     }
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.title
-        textFormat: Text.PlainText
         font.pixelSize: 11
         font.weight: root.isSelected ? Font.DemiBold : Font.Medium
         color: root.isSelected ? Theme.primaryText : Theme.secondaryText

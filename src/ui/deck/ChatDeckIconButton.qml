@@ -19,9 +19,11 @@ ScaleOnPressButton {
     implicitHeight: root.diameter
     Accessible.role: Accessible.Button
     Accessible.name: root.helpText
-    ToolTip.visible: root.hovered
-    ToolTip.delay: 600
-    ToolTip.text: root.helpText
+    PlainToolTip {
+        visible: root.hovered
+        delay: 600
+        text: root.helpText
+    }
 
     background: Rectangle {
         radius: root.diameter / 2

@@ -54,7 +54,7 @@ Item {
         Accessible.name: root.isActive ? qsTr("Close search") : qsTr("Search chats")
         ToolTip.visible: magnifier.hovered
         ToolTip.delay: 600
-        ToolTip.text: magnifier.Accessible.name
+        ToolTip.text: root.isActive ? qsTr("Close search") : qsTr("Search chats")
         onClicked: root.toggled()
 
         contentItem: Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
 import Corvane.Ui.Deck
 
 // One card of the chat deck. It reports its frame in the shell's space (the hero card only), asks
@@ -96,9 +97,11 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: root.accessibleLabel
     Accessible.onPressAction: root.open()
-    ToolTip.visible: root.isHovering && !root.isHeroFlightActive
-    ToolTip.delay: 900
-    ToolTip.text: qsTr("Open %1").arg(root.title)
+    PlainToolTip {
+        visible: root.isHovering && !root.isHeroFlightActive
+        delay: 900
+        text: qsTr("Open %1").arg(root.title)
+    }
 
     ChatDeckCardShadowPlate {
         anchors.fill: parent

@@ -24,7 +24,7 @@ class ChatDeckCardModel : public QAbstractListModel
 
 public:
     // ChatDeckStatus as QML reads it.
-    enum Status { Working, NeedsResponse, NeedsApproval, Completed, Done };
+    enum Status { Working, NeedsResponse, NeedsApproval, Completed, Interrupted, Done };
     Q_ENUM(Status)
 
     struct Row {

@@ -80,6 +80,8 @@ ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeck
             return ChatDeckStatus::Working;
         if (window.isUnseenCompletedThread(thread->id))
             return ChatDeckStatus::Completed;
+        if (window.endsWithInterruptedRun(thread->id))
+            return ChatDeckStatus::Interrupted;
         return ChatDeckStatus::Done;
     }
     const auto &chat = std::get<PendingSidebarThread>(source);

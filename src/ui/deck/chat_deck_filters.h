@@ -29,8 +29,9 @@ QStringList chatSearchTerms(const QString &query);
 QList<ChatDeckItem> filterChatDeckItems(
     const QList<ChatDeckItem> &items, const std::optional<QString> &selectedProjectPath, const QStringList &terms);
 
-// The most urgent of: a plan waiting, a permission waiting, working, finished unseen; else done. A
-// pending chat is never completed.
+// The most urgent of: a plan waiting, a permission waiting, working, finished unseen, its latest run
+// cut short when the application ended; else done. A pending chat is never completed nor
+// interrupted.
 ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
 
 // The window's selection is the chat: its selected thread, or it composes in the chat's context.

@@ -37,6 +37,8 @@ QString chatDeckStatusTitle(ChatDeckStatus status)
         return u"Needs approval"_s;
     case ChatDeckStatus::Completed:
         return u"Completed"_s;
+    case ChatDeckStatus::Interrupted:
+        return u"Interrupted"_s;
     case ChatDeckStatus::Done:
         break;
     }

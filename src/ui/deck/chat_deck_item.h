@@ -76,10 +76,11 @@ enum class ChatDeckStatus {
     NeedsResponse, // a plan question or a finished plan waits for the user
     NeedsApproval, // a permission request waits for the user
     Completed, // a run finished and the user has not looked at it yet
+    Interrupted, // the latest run was cut short when the application ended, as its card says
     Done, // nothing is pending
 };
 
-// "Working", "Needs your response", "Needs approval", "Completed", "Done".
+// "Working", "Needs your response", "Needs approval", "Completed", "Interrupted", "Done".
 QString chatDeckStatusTitle(ChatDeckStatus status);
 
 // The conversation behind a card, apart from the card's data: a thread by its id, a new chat by

@@ -47,6 +47,9 @@ public:
     virtual QStringList imagePathsForThread(const QString &threadID) const = 0;
     // A run of the thread finished and the user has not looked at it yet.
     virtual bool isUnseenCompletedThread(const QString &threadID) const = 0;
+    // The thread's messages, as loaded in the window, end with a run cut short when the application
+    // ended (InterruptedRun::endsWithInterruptedRun, the rule its conversation shows).
+    virtual bool endsWithInterruptedRun(const QString &threadID) const = 0;
     virtual bool hasPendingPlanRequestForThread(const QString &threadID) const = 0;
     virtual bool hasPendingPermissionRequestForThread(const QString &threadID) const = 0;
     // Loading, bound to a run here, or run by another window.

@@ -16,7 +16,7 @@ Item {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
 
-    Text {
+    PlainText {
         id: label
 
         anchors.fill: parent

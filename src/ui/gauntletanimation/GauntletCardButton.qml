@@ -28,7 +28,7 @@ ScaleOnPressButton {
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.text
         color: root.prominent || root.increasedContrast ? "white" : Qt.rgba(1, 1, 1, 0.78)
         font.pixelSize: 13

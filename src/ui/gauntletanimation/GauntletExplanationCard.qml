@@ -72,7 +72,7 @@ Item {
             Repeater {
                 model: ["Build", "\u203a", "Critique", "\u203a", "Improve"]
 
-                delegate: Text {
+                delegate: PlainText {
                     required property string modelData
                     required property int index
 
@@ -112,7 +112,7 @@ Item {
             Repeater {
                 model: [qsTr("Runs long and uses heavy compute. Stop anytime."), qsTr("Nothing starts until you send.")]
 
-                delegate: Text {
+                delegate: PlainText {
                     required property string modelData
 
                     width: parent.width

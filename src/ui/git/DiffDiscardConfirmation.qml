@@ -43,14 +43,13 @@ Popup {
         width: parent.width
         spacing: 16
 
-        Text {
+        PlainText {
             objectName: "discardQuestion"
             width: parent.width
             text: root.question
             color: Theme.primaryText
             font.pixelSize: 13
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -21,16 +21,15 @@ Column {
         name: root.symbol
         color: Theme.secondaryText
     }
-    Text {
+    PlainText {
         objectName: "emptyStateTitle"
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.title
         color: Theme.primaryText
         font.pixelSize: 17
         font.weight: Font.DemiBold
-        textFormat: Text.PlainText
     }
-    Text {
+    PlainText {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(implicitWidth, 260)
         horizontalAlignment: Text.AlignHCenter
@@ -38,6 +37,5 @@ Column {
         text: root.description
         color: Theme.secondaryText
         font.pixelSize: 12
-        textFormat: Text.PlainText
     }
 }

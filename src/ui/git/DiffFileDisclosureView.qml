@@ -77,7 +77,7 @@ Item {
                     color: Theme.secondaryText
                     weight: 1.3
                 }
-                Text {
+                PlainText {
                     objectName: "filePath"
                     anchors.verticalCenter: parent.verticalCenter
                     width: header.width - 18 - counts.width - copy.width - 3 * header.spacing
@@ -86,7 +86,6 @@ Item {
                     font.pixelSize: 12
                     font.weight: Font.Medium
                     elide: Text.ElideMiddle
-                    textFormat: Text.PlainText
                 }
                 Row {
                     id: counts
@@ -94,34 +93,31 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
 
-                    Text {
+                    PlainText {
                         objectName: "binaryMark"
                         visible: root.isBinary
                         text: qsTr("binary")
                         color: Theme.secondaryText
                         font.pixelSize: 11
                         font.weight: Font.Medium
-                        textFormat: Text.PlainText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: qsTr("Binary file")
                     }
-                    Text {
+                    PlainText {
                         objectName: "additionsCount"
                         visible: root.additionsText.length > 0
                         text: root.additionsText
                         color: "#30d158"
                         font.pixelSize: 15
                         font.weight: Font.Medium
-                        textFormat: Text.PlainText
                     }
-                    Text {
+                    PlainText {
                         objectName: "deletionsCount"
                         visible: root.deletionsText.length > 0
                         text: root.deletionsText
                         color: Theme.destructive
                         font.pixelSize: 15
                         font.weight: Font.Medium
-                        textFormat: Text.PlainText
                     }
                 }
                 Item {

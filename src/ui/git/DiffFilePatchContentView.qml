@@ -38,7 +38,7 @@ Item {
             visible: root.patch.content === DiffFilePatch.Loading
             running: visible
         }
-        Text {
+        PlainText {
             objectName: "patchMessage"
             anchors.verticalCenter: parent.verticalCenter
             text: root.patch.content === DiffFilePatch.Loading ? qsTr("Loading file diff…")
@@ -46,7 +46,6 @@ Item {
                 : qsTr("No textual diff available.")
             color: Theme.secondaryText
             font.pixelSize: root.patch.content === DiffFilePatch.Loading ? 13 : 11
-            textFormat: Text.PlainText
         }
     }
 
@@ -114,7 +113,7 @@ Item {
                 z: row.z
 
                 // The staged blocks come after the unstaged ones, under a heading of their own.
-                Text {
+                PlainText {
                     objectName: "stagedHeading"
                     visible: cell.startsStagedSection
                     x: 8
@@ -124,7 +123,6 @@ Item {
                     color: Theme.accent
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    textFormat: Text.PlainText
                     Accessible.role: Accessible.Heading
                     Accessible.name: qsTr("Staged changes")
                 }

@@ -50,7 +50,7 @@ Item {
         visible: root.isTruncation
         color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.05)
 
-        Text {
+        PlainText {
             id: notice
 
             x: 10
@@ -59,7 +59,6 @@ Item {
             color: Theme.secondaryText
             font.pixelSize: 12
             font.weight: Font.Medium
-            textFormat: Text.PlainText
         }
     }
 
@@ -81,7 +80,7 @@ Item {
                 color: root.isStaged ? Theme.accent
                     : root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : "transparent"
             }
-            Text {
+            PlainText {
                 objectName: "oldLineNumber"
                 width: 44 + 8
                 rightPadding: 8
@@ -91,9 +90,8 @@ Item {
                 color: root.kind === "deletion" ? root.red : Theme.secondaryText
                 font.family: "monospace"
                 font.pixelSize: 11
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 objectName: "newLineNumber"
                 width: 44 + 10
                 rightPadding: 10
@@ -103,9 +101,8 @@ Item {
                 color: root.kind === "addition" ? root.green : Theme.secondaryText
                 font.family: "monospace"
                 font.pixelSize: 11
-                textFormat: Text.PlainText
             }
-            Text {
+            PlainText {
                 objectName: "lineText"
                 width: Math.max(20, implicitWidth)
                 rightPadding: 8
@@ -114,7 +111,6 @@ Item {
                 color: root.kind === "addition" ? root.green : root.kind === "deletion" ? root.red : Theme.primaryText
                 font.family: "monospace"
                 font.pixelSize: 11
-                textFormat: Text.PlainText
                 wrapMode: Text.NoWrap
             }
         }

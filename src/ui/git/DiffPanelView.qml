@@ -25,14 +25,13 @@ Item {
         width: parent.width
         height: 44
 
-        Text {
+        PlainText {
             x: 12
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Diff")
             color: Theme.primaryText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -85,11 +84,10 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: parent.visible
             }
-            Text {
+            PlainText {
                 text: qsTr("Loading diffs…")
                 color: Theme.secondaryText
                 font.pixelSize: 12
-                textFormat: Text.PlainText
             }
         }
         DiffEmptyState {

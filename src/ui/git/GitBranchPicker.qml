@@ -68,11 +68,10 @@ Rectangle {
                     height: 16
                     running: parent.visible
                 }
-                Text {
+                PlainText {
                     text: qsTr("Loading branches…")
                     color: Theme.secondaryText
                     font.pixelSize: 12
-                    textFormat: Text.PlainText
                 }
             }
         }
@@ -99,7 +98,7 @@ Rectangle {
                 onChosen: root.sheet.switchBranch(branchRow.name)
             }
         }
-        Text {
+        PlainText {
             objectName: "emptyBranchList"
             Layout.fillWidth: true
             Layout.minimumHeight: 60
@@ -109,7 +108,6 @@ Rectangle {
             font.pixelSize: 12
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignTop
-            textFormat: Text.PlainText
         }
 
         RowLayout {

@@ -43,14 +43,13 @@ AbstractButton {
             name: "point.3.connected.trianglepath.dotted"
             color: root.tint
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             width: label.width - 14 - 14 - 2 * label.spacing
             text: root.name
             color: root.tint
             font.pixelSize: 13
             elide: Text.ElideMiddle
-            textFormat: Text.PlainText
         }
         GitSymbol {
             objectName: "currentBranchMark"

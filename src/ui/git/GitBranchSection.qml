@@ -15,12 +15,11 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
 
-        Text {
+        PlainText {
             text: qsTr("Branch")
             color: Theme.primaryText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
         Item {
             Layout.fillWidth: true
@@ -61,7 +60,7 @@ ColumnLayout {
                     name: "point.3.connected.trianglepath.dotted"
                     color: Theme.primaryText
                 }
-                Text {
+                PlainText {
                     objectName: "branchName"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, root.width * 0.7 - 48)
@@ -70,7 +69,6 @@ ColumnLayout {
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     elide: Text.ElideMiddle
-                    textFormat: Text.PlainText
                 }
                 GitSymbol {
                     anchors.verticalCenter: parent.verticalCenter

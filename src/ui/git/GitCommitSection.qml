@@ -13,7 +13,7 @@ ColumnLayout {
 
     spacing: 14
 
-    Text {
+    PlainText {
         objectName: "mergeState"
         Layout.fillWidth: true
         visible: root.sheet.mergeText.length > 0
@@ -22,7 +22,6 @@ ColumnLayout {
         font.pixelSize: 12
         font.weight: Font.Medium
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -31,34 +30,30 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 10
 
-        Text {
+        PlainText {
             text: qsTr("Changes")
             color: Theme.primaryText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
         Item {
             Layout.fillWidth: true
         }
-        Text {
+        PlainText {
             objectName: "summaryFiles"
             text: root.sheet.summaryFilesText
             color: Theme.secondaryText
             font.pixelSize: 12
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             text: root.sheet.summaryAdditionsText
             color: "#30d158"
             font.pixelSize: 12
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             text: root.sheet.summaryDeletionsText
             color: Theme.destructive
             font.pixelSize: 12
-            textFormat: Text.PlainText
         }
     }
 
@@ -86,13 +81,12 @@ ColumnLayout {
                 color: "white"
             }
         }
-        contentItem: Text {
+        contentItem: PlainText {
             leftPadding: includeUnstaged.indicator.width + includeUnstaged.spacing
             verticalAlignment: Text.AlignVCenter
             text: includeUnstaged.text
             color: Theme.primaryText
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
     }
 
@@ -100,12 +94,11 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
 
-        Text {
+        PlainText {
             text: qsTr("Commit message")
             color: Theme.primaryText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
         TextArea {
             id: message
@@ -136,12 +129,11 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
 
-        Text {
+        PlainText {
             text: qsTr("Next steps")
             color: Theme.primaryText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
         Rectangle {
             Layout.fillWidth: true
@@ -165,7 +157,7 @@ ColumnLayout {
                 }
             }
         }
-        Text {
+        PlainText {
             objectName: "stepCaption"
             Layout.fillWidth: true
             visible: root.sheet.caption.length > 0
@@ -173,7 +165,6 @@ ColumnLayout {
             color: Theme.secondaryText
             font.pixelSize: 11
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
     }
 }

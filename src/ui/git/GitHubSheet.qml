@@ -81,7 +81,7 @@ Item {
             sheet: sheetModel
         }
 
-        Text {
+        PlainText {
             objectName: "sheetError"
             Layout.fillWidth: true
             Layout.leftMargin: 18
@@ -92,7 +92,6 @@ Item {
             color: Theme.destructive
             font.pixelSize: 11
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
         Rectangle {
             Layout.fillWidth: true

@@ -29,23 +29,21 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
 
-            Text {
+            PlainText {
                 text: qsTr("GitHub")
                 color: Theme.primaryText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
-                textFormat: Text.PlainText
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Text {
+            PlainText {
                 objectName: "repositoryName"
                 width: Math.min(implicitWidth, root.width - 200)
                 text: root.sheet.hasRepository ? root.sheet.repositoryDisplayName : qsTr("No repository")
                 color: Theme.secondaryText
                 font.pixelSize: 11
                 elide: Text.ElideMiddle
-                textFormat: Text.PlainText
             }
         }
     }

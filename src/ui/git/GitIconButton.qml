@@ -20,9 +20,11 @@ AbstractButton {
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
-    ToolTip.visible: hovered && tooltip.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: tooltip
+    PlainToolTip {
+        visible: root.hovered && root.tooltip.length > 0
+        delay: 600
+        text: root.tooltip
+    }
 
     background: Rectangle {
         radius: 6

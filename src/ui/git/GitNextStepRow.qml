@@ -22,9 +22,11 @@ Item {
     readonly property color tint: isAvailable ? Theme.primaryText : Theme.secondaryText
 
     implicitHeight: label.implicitHeight + 20
-    ToolTip.visible: hover.containsMouse && unavailableReason.length > 0
-    ToolTip.delay: 400
-    ToolTip.text: unavailableReason
+    PlainToolTip {
+        visible: hover.containsMouse && root.unavailableReason.length > 0
+        delay: 400
+        text: root.unavailableReason
+    }
 
     // Under the button, which takes no pointer while disabled.
     MouseArea {
@@ -84,13 +86,12 @@ Item {
                 color: root.tint
             }
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             width: label.width - 22 - 16 - 2 * label.spacing
             text: root.title
             color: root.tint
             font.pixelSize: 13
-            textFormat: Text.PlainText
         }
         GitSymbol {
             objectName: "selectedStepMark"

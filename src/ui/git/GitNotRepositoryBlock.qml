@@ -12,12 +12,11 @@ Item {
         width: parent.width
         spacing: 12
 
-        Text {
+        PlainText {
             text: qsTr("This folder is not a Git repository")
             color: Theme.primaryText
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            textFormat: Text.PlainText
         }
         TextEdit {
             objectName: "targetFolderPath"
@@ -31,22 +30,20 @@ Item {
             wrapMode: TextEdit.WrapAnywhere
             textFormat: TextEdit.PlainText
         }
-        Text {
+        PlainText {
             width: parent.width
             visible: root.sheet.unavailableReason.length > 0
             text: root.sheet.unavailableReason
             color: Theme.secondaryText
             font.pixelSize: 11
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             width: parent.width
             text: qsTr("Create one to start tracking branches, commits and pushes from here.")
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
         GitTextButton {
             objectName: "initializeRepositoryButton"

@@ -60,13 +60,12 @@ AbstractButton {
             name: root.symbol
             color: root.tint
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: root.tint
             font.pixelSize: 13
             font.weight: Font.Medium
-            textFormat: Text.PlainText
         }
     }
 }

@@ -60,7 +60,7 @@ Item {
                     border.width: 1
                     border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.22)
                 }
-                Text {
+                PlainText {
                     id: chip
 
                     anchors.centerIn: parent
@@ -69,10 +69,9 @@ Item {
                     font.family: "monospace"
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    textFormat: Text.PlainText
                 }
             }
-            Text {
+            PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - x
                 text: root.subject
@@ -80,16 +79,14 @@ Item {
                 font.pixelSize: 13
                 font.weight: Font.Medium
                 elide: Text.ElideRight
-                textFormat: Text.PlainText
             }
         }
-        Text {
+        PlainText {
             width: parent.width
             text: root.authorLine
             color: Theme.secondaryText
             font.pixelSize: 11
             elide: Text.ElideRight
-            textFormat: Text.PlainText
         }
     }
 }

@@ -35,12 +35,11 @@ Item {
         RowLayout {
             Layout.fillWidth: true
 
-            Text {
+            PlainText {
                 text: qsTr("Version History")
                 color: Theme.primaryText
                 font.pixelSize: 15
                 font.weight: Font.Medium
-                textFormat: Text.PlainText
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
@@ -55,7 +54,7 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "repositoryLine"
             Layout.fillWidth: true
             text: historyModel.hasRepository ? historyModel.repositoryRoot
@@ -63,7 +62,6 @@ Item {
             color: Theme.secondaryText
             font.pixelSize: historyModel.hasRepository ? 11 : 12
             elide: Text.ElideMiddle
-            textFormat: Text.PlainText
         }
 
         Item {
@@ -81,12 +79,11 @@ Item {
                     height: 18
                     running: parent.visible
                 }
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Loading history…")
                     color: Theme.secondaryText
                     font.pixelSize: 12
-                    textFormat: Text.PlainText
                 }
             }
             Rectangle {
@@ -119,7 +116,7 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "checkoutError"
             Layout.fillWidth: true
             visible: historyModel.checkoutError.length > 0
@@ -127,7 +124,6 @@ Item {
             color: Theme.destructive
             font.pixelSize: 11
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
 
         RowLayout {

@@ -170,7 +170,7 @@ Item {
                         size: 1.25 * root.iconSize
                         isEmphasized: face.hovered
                     }
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !root.isCollapsed
                         width: Math.min(implicitWidth, 150 - 1.25 * root.iconSize)
@@ -180,7 +180,7 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    Text {
+                    PlainText {
                         objectName: "composerModelSelectorEffort"
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !root.isCollapsed && text !== "" && !root.selection.gauntletActive

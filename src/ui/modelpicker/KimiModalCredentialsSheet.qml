@@ -163,6 +163,7 @@ Popup {
             Layout.fillWidth: true
             readOnly: true
             selectByMouse: true
+            textFormat: TextEdit.PlainText
             text: root.selection.kimiModalEndpointHost
             color: Theme.primaryText
             font.pixelSize: 13
@@ -189,7 +190,7 @@ Popup {
                 color: Theme.destructive
                 font.pixelSize: 13
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: root.errorMessage

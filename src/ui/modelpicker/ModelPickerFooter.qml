@@ -67,14 +67,14 @@ Item {
                 cursorShape: Qt.PointingHandCursor
             }
 
-            contentItem: Text {
+            contentItem: PlainText {
                 text: signInLink.text
                 color: Theme.systemOrange
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
             }
         }
-        Text {
+        PlainText {
             objectName: "modelPickerFooterCaption"
             anchors.verticalCenter: parent.verticalCenter
             visible: !signInLink.visible

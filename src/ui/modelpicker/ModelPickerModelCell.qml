@@ -30,7 +30,7 @@ Item {
                 size: 15
             }
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.modelData.label
             color: Theme.primaryText

@@ -167,7 +167,7 @@ Column {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "modelPickerFavoritesHint"
             anchors.centerIn: parent
             visible: root.picker.models.length === 0 && root.picker.focusedSourceIsShortlist

@@ -27,7 +27,7 @@ T.AbstractButton {
             anchors.centerIn: parent
             spacing: 6
 
-            Text {
+            PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.text
                 color: Theme.primaryText

@@ -49,7 +49,7 @@ Item {
                 color: Theme.systemOrange
             }
         }
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.modelData.title
             color: Theme.primaryText

@@ -35,7 +35,7 @@ ScaleOnPressButton {
                 provider: root.selection.selectedProvider
                 size: 20
             }
-            Text {
+            PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.selection.selectedModelLabel
                 color: Theme.primaryText

@@ -48,7 +48,7 @@ NewChatProjectPressStyle {
                 weight: 2.6
             }
         }
-        Text {
+        PlainText {
             id: label
 
             anchors.left: badge.right
@@ -57,7 +57,6 @@ NewChatProjectPressStyle {
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Add Project…")
-            textFormat: Text.PlainText
             color: root.foreground
             font.pixelSize: 13
             font.weight: Font.Medium

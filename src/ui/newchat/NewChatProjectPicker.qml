@@ -132,7 +132,7 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             id: recentHeader
 
             objectName: "recentHeader"
@@ -143,7 +143,6 @@ Item {
             topPadding: 2
             bottomPadding: 4
             text: "RECENT"
-            textFormat: Text.PlainText
             color: Theme.tertiaryText
             font.pixelSize: Math.round(10.5)
             font.weight: Font.DemiBold
@@ -208,7 +207,7 @@ Item {
                 }
             }
 
-            Text {
+            PlainText {
                 id: noMatch
 
                 objectName: "noMatchText"
@@ -218,7 +217,6 @@ Item {
                 bottomPadding: 22
                 horizontalAlignment: Text.AlignHCenter
                 text: root.model.noMatchText
-                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: Math.round(12.5)
                 wrapMode: Text.Wrap

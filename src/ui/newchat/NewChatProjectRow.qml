@@ -24,9 +24,11 @@ NewChatProjectPressStyle {
     signal pointerEntered
 
     implicitHeight: 42
-    ToolTip.visible: root.hovered && root.fullPath.length > 0
-    ToolTip.text: root.isMissing ? qsTr("This folder is missing: %1").arg(root.fullPath) : root.fullPath
-    ToolTip.delay: 600
+    PlainToolTip {
+        visible: root.hovered && root.fullPath.length > 0
+        delay: 600
+        text: root.isMissing ? qsTr("This folder is missing: %1").arg(root.fullPath) : root.fullPath
+    }
     Accessible.role: Accessible.Button
     Accessible.name: root.title
     Accessible.description: root.isMissing ? qsTr("%1, folder missing").arg(root.path) : root.path
@@ -63,10 +65,9 @@ NewChatProjectPressStyle {
                 border.color: Qt.rgba((root.accentA.r + root.accentB.r) / 2, (root.accentA.g + root.accentB.g) / 2,
                     (root.accentA.b + root.accentB.b) / 2, 1)
             }
-            Text {
+            PlainText {
                 anchors.centerIn: parent
                 text: root.monogram
-                textFormat: Text.PlainText
                 font.pixelSize: Math.round(root.monogramPointSize)
                 font.weight: Font.DemiBold
                 color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, root.isSelected ? 1 : 0.72)
@@ -81,20 +82,18 @@ NewChatProjectPressStyle {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
 
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.title
-                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.pixelSize: 13
                 font.weight: root.isSelected ? Font.DemiBold : Font.Medium
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.path
-                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: Math.round(10.5)
                 elide: Text.ElideLeft
@@ -118,25 +117,23 @@ NewChatProjectPressStyle {
                 color: Theme.primaryText
                 weight: 3
             }
-            Text {
+            PlainText {
                 id: missing
 
                 objectName: "projectRowMissingMark"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.isMissing
                 text: qsTr("Missing")
-                textFormat: Text.PlainText
                 color: Theme.systemOrange
                 font.pixelSize: 11
                 font.weight: Font.Medium
             }
-            Text {
+            PlainText {
                 id: age
 
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !root.isSelected && !root.isMissing
                 text: root.ageLabel
-                textFormat: Text.PlainText
                 color: Theme.tertiaryText
                 font.pixelSize: 11
             }

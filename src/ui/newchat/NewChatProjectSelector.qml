@@ -35,9 +35,11 @@ Item {
     Accessible.description: root.model.projectTitle + ". " + root.model.accessibilityHint
     Accessible.onPressAction: root.activate()
 
-    ToolTip.visible: root.model.isHovering && !popover.visible
-    ToolTip.text: root.model.toolTip
-    ToolTip.delay: 700
+    PlainToolTip {
+        visible: root.model.isHovering && !popover.visible
+        delay: 700
+        text: root.model.toolTip
+    }
 
     function chooser(): ProjectFolderChooser {
         return root.folderChooser ? root.folderChooser : dialogChooser;
@@ -150,13 +152,12 @@ Item {
                 name: root.model.iconName
                 color: root.reduceTransparency ? Theme.primaryText : Qt.rgba(1, 1, 1, root.engaged ? 0.96 : 0.86)
             }
-            Text {
+            PlainText {
                 objectName: "projectSelectorTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 // The icon, the chevron and the insets take the rest of the widest capsule.
                 width: Math.min(implicitWidth, root.maxWidth - 15 - 13 - 15 - 10 - 2 * label.spacing)
                 text: root.model.projectTitle
-                textFormat: Text.PlainText
                 color: root.reduceTransparency ? Theme.primaryText : Qt.rgba(1, 1, 1, root.engaged ? 1 : 0.94)
                 font.pixelSize: 14
                 font.weight: Font.Medium

@@ -63,20 +63,18 @@ Item {
                 width: parent.width - 36
                 spacing: 2
 
-                Text {
+                PlainText {
                     width: parent.width
                     text: root.preview.folderTitle
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.secondaryText
                     font.pixelSize: 11
                     font.weight: Font.Medium
                 }
-                Text {
+                PlainText {
                     objectName: "notchChatPreviewTitle"
                     width: parent.width
                     text: root.preview.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.primaryText
                     font.pixelSize: 14

@@ -46,7 +46,7 @@ ScaleOnPressButton {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, root.hovered ? 0.26 : 0.14)
     }
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.monogram
         color: "white"
         font.pixelSize: root.diameter * 0.4

@@ -79,26 +79,25 @@ ScaleOnPressButton {
                 radius: 3
                 visible: root.status !== ChatDeckCardModel.Done
                 color: root.status === ChatDeckCardModel.Completed ? "#30d158"
-                    : root.status === ChatDeckCardModel.NeedsApproval ? Theme.systemOrange : Theme.systemBlue
+                    : root.status === ChatDeckCardModel.NeedsApproval ? Theme.systemOrange
+                    : root.status === ChatDeckCardModel.Interrupted ? Theme.destructive : Theme.systemBlue
             }
-            Text {
+            PlainText {
                 width: parent.width - 60
                 text: root.folderTitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: NotchViews.cardHeaderFont
                 color: Theme.secondaryText
             }
-            Text {
+            PlainText {
                 text: root.age
                 font: NotchViews.cardHeaderFont
                 color: Theme.tertiaryText
             }
         }
-        Text {
+        PlainText {
             width: parent.width
             text: root.title
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -126,9 +125,8 @@ ScaleOnPressButton {
         visible: root.hovered
         delay: 800
         text: root.toolTip
-        contentItem: Text {
+        contentItem: PlainText {
             text: toolTip.text
-            textFormat: Text.PlainText
             font: toolTip.font
             wrapMode: Text.Wrap
             color: toolTip.palette.toolTipText

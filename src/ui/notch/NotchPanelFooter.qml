@@ -38,9 +38,11 @@ Row {
             Accessible.description: modelData.toggle.help
             Accessible.checkable: true
             Accessible.checked: modelData.toggle.isSelected
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: modelData.toggle.help
+            PlainToolTip {
+                visible: toggleButton.hovered
+                delay: 600
+                text: toggleButton.modelData.toggle.help
+            }
             background: Rectangle {
                 radius: 14
                 color: toggleButton.modelData.toggle.isSelected ? Qt.rgba(1, 1, 1, 0.16)

@@ -43,9 +43,11 @@ Item {
         Accessible.name: root.controller.accessibleLabel
         Accessible.description: root.controller.pillToolTip
         // Neither over the open panel nor over the open deck, whose cards lie right under it.
-        ToolTip.visible: hovered && !root.controller.showsOverlay && !root.controller.isDeckOpen
-        ToolTip.delay: 900
-        ToolTip.text: root.controller.pillToolTip
+        PlainToolTip {
+            visible: pill.hovered && !root.controller.showsOverlay && !root.controller.isDeckOpen
+            delay: 900
+            text: root.controller.pillToolTip
+        }
         onHoveredChanged: root.controller.pointerHoverChanged(hovered)
         onPressedChanged: root.controller.pressChanged(pressed)
         onClicked: root.controller.click()
@@ -59,11 +61,10 @@ Item {
             border.color: Qt.rgba(1, 1, 1, pill.hovered ? 0.2 : 0.1)
         }
         contentItem: Item {
-            Text {
+            PlainText {
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 36)
                 text: root.controller.pillTitle
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.primaryText
                 font.pixelSize: 13

@@ -143,14 +143,13 @@ Item {
             sourceSize.height: 26
             opacity: 0.5
         }
-        Text {
+        PlainText {
             objectName: "notchEmptyStateText"
             anchors.horizontalCenter: parent.horizontalCenter
             // A note on hidden chats is a sentence or two: it wraps within the list.
             width: Math.min(implicitWidth, list.width - 48)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
             text: root.controller.emptyText
             color: Theme.secondaryText
             font.pixelSize: 13

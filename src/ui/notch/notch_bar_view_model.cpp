@@ -28,6 +28,7 @@ NotchFloatingChatModel::Badge badgeOf(ChatDeckStatus status, bool isHovering)
     case ChatDeckStatus::NeedsResponse:
         return NotchFloatingChatModel::ResponseBadge;
     case ChatDeckStatus::Working:
+    case ChatDeckStatus::Interrupted:
     case ChatDeckStatus::Done:
         break;
     }

@@ -57,7 +57,7 @@ Item {
                 radius: 4
                 color: root.color
             }
-            Text {
+            PlainText {
                 width: parent.width - 14
                 text: root.name
                 color: Theme.primaryText
@@ -71,6 +71,7 @@ Item {
             visible: root.agentType.length > 0
             width: parent.width
             text: qsTr("Type:") + " <font color=\"" + Theme.primaryText + "\">" + root.agentType.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</font>"
+            // The type is escaped (its "&" and "<" as entities) where the text is put together.
             textFormat: Text.StyledText
             color: Theme.secondaryText
             font.pixelSize: 12
@@ -81,17 +82,17 @@ Item {
             visible: root.model.length > 0
             width: parent.width
             text: qsTr("Model:") + " <font color=\"" + Theme.primaryText + "\">" + root.model.replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</font>"
+            // The model's name is escaped (its "&" and "<" as entities) where the text is put together.
             textFormat: Text.StyledText
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }
-        Text {
+        PlainText {
             objectName: "hoverCardDescription"
             visible: root.agentDescription.length > 0
             width: parent.width
             text: root.agentDescription
-            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 11
             maximumLineCount: 3

@@ -63,7 +63,7 @@ Item {
                 color: Theme.secondaryText
             }
         }
-        Text {
+        PlainText {
             id: name
 
             anchors.verticalCenter: parent.verticalCenter

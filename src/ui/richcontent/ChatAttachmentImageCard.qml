@@ -106,7 +106,7 @@ Item {
                 width: 14
                 height: 14
             }
-            Text {
+            PlainText {
                 id: name
 
                 anchors.verticalCenter: parent.verticalCenter

@@ -32,10 +32,9 @@ Item {
             width: 12
             height: 12
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.displayName
-            textFormat: Text.PlainText
             color: Theme.accent
             font.pixelSize: 12
             font.weight: Font.DemiBold

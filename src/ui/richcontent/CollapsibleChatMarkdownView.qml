@@ -66,12 +66,11 @@ Item {
                 expandsToMaxWidth: root.expandsToMaxWidth
                 allowsDeferredRendering: true
             }
-            Text {
+            PlainText {
                 objectName: "collapsedPreviewText"
                 visible: root.collapses && CollapsibleMessageText.usesLightweightPreview(root.markdown, root.lightweightCollapsedPreviewThresholdCharacters)
                 width: root.expandsToMaxWidth ? parent.width : Math.min(implicitWidth, parent.width)
                 text: visible ? CollapsibleMessageText.previewText(root.markdown, root.collapseThresholdCharacters, root.previewCharacterLimit) : ""
-                textFormat: Text.PlainText
                 color: MessageDocumentWords.textColor
                 font.pixelSize: 14
                 lineHeight: 1.0

@@ -71,7 +71,7 @@ Item {
                         completed: root.completed
                         total: root.total
                     }
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: root.headerText
                         color: Theme.secondaryText

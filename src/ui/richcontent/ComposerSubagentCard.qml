@@ -71,7 +71,7 @@ ComposerCollapsibleCard {
                             modelDisplayName: agent.modelDisplayName
                             agentDescription: agent.agentDescription
                         }
-                        Text {
+                        PlainText {
                             text: qsTr("(%1)").arg(agent.agentType)
                             color: Theme.secondaryText
                             font.pixelSize: 13
@@ -82,7 +82,7 @@ ComposerCollapsibleCard {
                         width: activity.implicitWidth
                         height: activity.implicitHeight
 
-                        Text {
+                        PlainText {
                             id: activity
 
                             objectName: "subagentActivity"

@@ -54,7 +54,7 @@ ComposerCollapsibleCard {
                         isCompleted: item.isCompleted
                         isInProgress: item.isInProgress
                     }
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: item.width - 28
                         text: qsTr("%1. %2").arg(item.number).arg(item.text)

@@ -114,7 +114,7 @@ Item {
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                 }
-                Text {
+                PlainText {
                     visible: root.subtitle.length > 0
                     text: root.subtitle
                     color: Qt.rgba(1, 1, 1, root.executionMode === "gauntlet" ? 0.78 : 0.72)
@@ -141,7 +141,7 @@ Item {
                         width: 11
                         height: 11
                     }
-                    Text {
+                    PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: done.text
                         color: "white"

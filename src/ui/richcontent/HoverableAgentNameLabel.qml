@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.Ui.Effects
 import Corvane.Ui.RichContent
 
 // A subagent's name in its colour that brightens and grows a little under the pointer and then
@@ -23,7 +24,7 @@ Item {
         id: hover
     }
 
-    Text {
+    PlainText {
         id: label
 
         text: root.name

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
 import Corvane.Ui.RichContent
 
 // The document's find bar: a search field, how many matches there are and which one is current
@@ -57,7 +58,7 @@ Rectangle {
             Keys.onEnterPressed: event => (event.modifiers & Qt.ShiftModifier) ? root.finder.previous() : root.finder.next()
             Keys.onEscapePressed: root.closeRequested()
         }
-        Text {
+        PlainText {
             id: count
 
             objectName: "findCount"
@@ -106,7 +107,7 @@ Rectangle {
             focusPolicy: Qt.NoFocus
             text: qsTr("Done")
             onClicked: root.closeRequested()
-            contentItem: Text {
+            contentItem: PlainText {
                 text: done.text
                 color: "white"
                 font.pixelSize: 12

@@ -54,12 +54,11 @@ Item {
             width: 13
             height: 13
         }
-        Text {
+        PlainText {
             objectName: "steerPrompt"
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - x - steer.width - trash.width - more.width - 3 * row.spacing
             text: root.prompt
-            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 15
             maximumLineCount: 2

@@ -84,7 +84,7 @@ Item {
                 Accessible.selected: isSelected
                 Accessible.onPressAction: root.chosen(segment.modelData.value)
 
-                Text {
+                PlainText {
                     id: label
 
                     anchors.centerIn: parent
@@ -92,7 +92,6 @@ Item {
                     color: segment.isSelected ? "white" : Theme.primaryText
                     font.pixelSize: 12
                     font.weight: segment.isSelected ? Font.DemiBold : Font.Normal
-                    textFormat: Text.PlainText
                 }
                 MouseArea {
                     anchors.fill: parent

@@ -47,7 +47,7 @@ SettingsSectionCard {
     SettingsDivider {
         visible: root.viewModel.session.authStatusNote.length > 0
     }
-    Text {
+    PlainText {
         objectName: "authStatusNote"
         visible: text.length > 0
         leftPadding: 14
@@ -59,6 +59,5 @@ SettingsSectionCard {
         color: Theme.secondaryText
         font.pixelSize: 11
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
     }
 }

@@ -20,13 +20,12 @@ T.Button {
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.text
         font: root.font
         color: root.destructive ? Theme.destructive : Theme.primaryText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        textFormat: Text.PlainText
     }
     background: Item {
         GlassSurface {

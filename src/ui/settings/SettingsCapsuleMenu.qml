@@ -15,13 +15,12 @@ SettingsCapsuleButton {
     property var current
     signal chosen(var value)
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.text
         font: root.font
         color: Theme.primaryText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        textFormat: Text.PlainText
     }
     implicitWidth: Math.max(76, contentItem.implicitWidth) + leftPadding + rightPadding
     Accessible.name: root.label.length > 0 ? root.label + ": " + root.text : root.text
@@ -52,12 +51,11 @@ SettingsCapsuleButton {
                     text: (checked ? "\u2713  " : "     ") + modelData.text
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: modelData.text
-                    contentItem: Text {
+                    contentItem: PlainText {
                         text: entry.text
                         color: Theme.primaryText
                         font.pixelSize: 12
                         verticalAlignment: Text.AlignVCenter
-                        textFormat: Text.PlainText
                     }
                     background: Rectangle {
                         radius: 6

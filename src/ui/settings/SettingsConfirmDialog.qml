@@ -31,22 +31,20 @@ Popup {
         Accessible.name: root.title
         Accessible.description: root.message
 
-        Text {
+        PlainText {
             width: root.availableWidth
             text: root.title
             color: Theme.primaryText
             font.pixelSize: 14
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             width: root.availableWidth
             text: root.message
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
         Row {
             anchors.right: parent.right

@@ -78,7 +78,7 @@ SettingsSectionCard {
     SettingsDivider {
         visible: root.screen.kimiConnectionMessage.length > 0
     }
-    Text {
+    PlainText {
         objectName: "kimiConnectionMessage"
         visible: text.length > 0
         x: 14
@@ -89,7 +89,6 @@ SettingsSectionCard {
         color: Theme.secondaryText
         font.pixelSize: 11
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
     }
     SettingsDivider {}
     SettingsRow {

@@ -25,21 +25,19 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
 
-        Text {
+        PlainText {
             width: parent.width
             text: root.title
             color: Theme.primaryText
             font.pixelSize: 13
             elide: Text.ElideRight
-            textFormat: Text.PlainText
         }
-        Text {
+        PlainText {
             width: parent.width
             text: root.subtitle
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
         }
     }
     Row {

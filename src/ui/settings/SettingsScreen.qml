@@ -93,7 +93,7 @@ Flickable {
             SettingsRow {
                 title: qsTr("Version")
                 subtitle: screen.systemVersion
-                Text {
+                PlainText {
                     objectName: "appVersionText"
                     text: screen.appVersion
                     color: Theme.secondaryText

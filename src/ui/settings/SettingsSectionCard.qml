@@ -12,12 +12,11 @@ Column {
     Accessible.role: Accessible.Grouping
     Accessible.name: root.title
 
-    Text {
+    PlainText {
         text: root.title
         color: Theme.primaryText
         font.pixelSize: 15
         font.weight: Font.DemiBold
-        textFormat: Text.PlainText
     }
     Item {
         width: root.width

@@ -45,7 +45,7 @@ SettingsSectionCard {
                 Accessible.name: qsTr("Volume")
                 onMoved: root.screen.soundVolume = value
             }
-            Text {
+            PlainText {
                 objectName: "volumeText"
                 width: Math.max(40, implicitWidth)
                 anchors.verticalCenter: parent.verticalCenter

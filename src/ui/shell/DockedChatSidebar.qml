@@ -58,7 +58,7 @@ Item {
             width: folderList.width
             spacing: 2
 
-            Text {
+            PlainText {
                 width: parent.width
                 leftPadding: 8
                 bottomPadding: 4
@@ -69,7 +69,6 @@ Item {
                 font.capitalization: Font.AllUppercase
                 font.letterSpacing: 0.4
                 elide: Text.ElideRight
-                textFormat: Text.PlainText
                 Accessible.role: Accessible.Heading
             }
 
@@ -84,7 +83,7 @@ Item {
         }
     }
 
-    Text {
+    PlainText {
         id: statusLine
 
         objectName: "windowStatusLine"
@@ -99,7 +98,6 @@ Item {
         font.pixelSize: 11
         elide: Text.ElideMiddle
         maximumLineCount: 1
-        textFormat: Text.PlainText
         Accessible.role: Accessible.StatusBar
     }
 
@@ -116,13 +114,12 @@ Item {
         Accessible.name: qsTr("Add a project folder to the sidebar")
         onClicked: root.addProjectRequested()
 
-        contentItem: Text {
+        contentItem: PlainText {
             leftPadding: 8
             text: "+  " + addProjectButton.text
             color: addProjectButton.hovered ? Theme.primaryText : Theme.secondaryText
             font.pixelSize: 13
             verticalAlignment: Text.AlignVCenter
-            textFormat: Text.PlainText
         }
         background: Rectangle {
             radius: 10

@@ -39,7 +39,7 @@ Item {
         color: root.isRunning ? Theme.systemCyan : Theme.accent
     }
 
-    Text {
+    PlainText {
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.leftMargin: 20 + 14 * root.depth
@@ -50,10 +50,9 @@ Item {
         font.pixelSize: 13
         elide: Text.ElideRight
         maximumLineCount: 1
-        textFormat: Text.PlainText
     }
 
-    Text {
+    PlainText {
         id: age
 
         anchors.verticalCenter: parent.verticalCenter
@@ -62,7 +61,6 @@ Item {
         text: RelativeAge.since(root.lastMessageAt)
         color: Theme.tertiaryText
         font.pixelSize: 11
-        textFormat: Text.PlainText
     }
 
     HoverHandler {

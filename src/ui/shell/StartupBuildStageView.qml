@@ -76,7 +76,7 @@ Item {
                     width: 12
                     height: 12
                 }
-                Text {
+                PlainText {
                     objectName: "startupStageTitle"
                     width: Math.min(implicitWidth, footer.width - 20)
                     text: footer.title
@@ -85,10 +85,9 @@ Item {
                     font.weight: Font.Medium
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    textFormat: Text.PlainText
                 }
             }
-            Text {
+            PlainText {
                 width: parent.width
                 visible: footer.detail.length > 0
                 text: footer.detail
@@ -97,7 +96,6 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                textFormat: Text.PlainText
             }
         }
     }

@@ -116,7 +116,7 @@ Flickable {
                     font: summary.font
                     text: summary.text
                 }
-                Text {
+                PlainText {
                     id: summary
 
                     objectName: "usageHeaderSummary"
@@ -253,9 +253,7 @@ Flickable {
                     visible: !root.dashboard.hasCostRecord
                     Layout.fillWidth: true
                     title: qsTr("Token Activity")
-                    message: root.dashboard.hasLoaded
-                        ? qsTr("No Claude token logs were found yet, so the token heatmap is empty.")
-                        : qsTr("Preparing token totals and the daily heatmap from your local Claude logs…")
+                    message: root.dashboard.tokenActivityStatusText
                 }
                 Loader {
                     objectName: "tokenHeatmapLoader"
@@ -280,7 +278,7 @@ Flickable {
                 Layout.topMargin: -root.sectionSpacing + 10
                 minHeight: 210
                 title: qsTr("Estimated API Cost")
-                message: qsTr("Calculating model and daily cost estimates from your local Claude logs…")
+                message: root.dashboard.costStatusText
             }
             ColumnLayout {
                 visible: root.dashboard.hasLoaded && root.dashboard.hasCostRecord

@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 
 // The window's status line: what the window reports, wrapped onto up to three lines, its whole text
 // in a tool tip when even that is too short, and read whole by a screen reader. No height while
 // there is nothing to report.
-Text {
+PlainText {
     id: root
 
     height: text.length > 0 ? implicitHeight : 0
@@ -14,14 +13,14 @@ Text {
     wrapMode: Text.Wrap
     elide: Text.ElideRight
     maximumLineCount: 3
-    textFormat: Text.PlainText
     Accessible.role: Accessible.StatusBar
-    Accessible.name: text
 
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered && root.truncated
-    ToolTip.text: root.text
-    ToolTip.delay: 400
+    PlainToolTip {
+        visible: hover.hovered && root.truncated
+        delay: 400
+        text: root.text
+    }
 }

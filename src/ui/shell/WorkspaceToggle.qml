@@ -20,9 +20,11 @@ ScaleOnPressButton {
     Accessible.name: label
     Accessible.checked: checked
 
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
-    ToolTip.text: label
+    PlainToolTip {
+        visible: root.hovered
+        delay: 600
+        text: root.label
+    }
 
     background: GlassSurface {
         radius: height / 2

@@ -145,7 +145,7 @@ void ShellAccountsController::setAuthStatusNote(const QString &text)
 
 void ShellAccountsController::selectModel(const QString &modelID)
 {
-    m_inputs.settings.selectModel(modelID);
+    m_inputs.settings.chooseModel(modelID);
 }
 
 void ShellAccountsController::verifyClaudeAuthentication()

@@ -78,6 +78,11 @@ bool ViewModelChatWindow::isUnseenCompletedThread(const QString &threadID) const
     return m_viewModel && inputs().activity.state().unseenCompletedThreadIDs.get().contains(threadID);
 }
 
+bool ViewModelChatWindow::endsWithInterruptedRun(const QString &threadID) const
+{
+    return m_viewModel && inputs().statusQueries.endsWithInterruptedRun(threadID);
+}
+
 bool ViewModelChatWindow::hasPendingPlanRequestForThread(const QString &threadID) const
 {
     return m_viewModel && inputs().statusQueries.hasPendingPlanRequestForThread(threadID);

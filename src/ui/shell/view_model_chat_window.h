@@ -30,6 +30,7 @@ public:
     qint64 chatImageRevision(const QString &threadID) const override;
     QStringList imagePathsForThread(const QString &threadID) const override;
     bool isUnseenCompletedThread(const QString &threadID) const override;
+    bool endsWithInterruptedRun(const QString &threadID) const override;
     bool hasPendingPlanRequestForThread(const QString &threadID) const override;
     bool hasPendingPermissionRequestForThread(const QString &threadID) const override;
     bool isThreadBusy(const QString &threadID) const override;

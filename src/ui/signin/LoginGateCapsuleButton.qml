@@ -19,7 +19,7 @@ T.Button {
         SpringAnimation { spring: 5; damping: 0.55; epsilon: 0.001 }
     }
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.text
         font: root.font
         color: Theme.primaryText

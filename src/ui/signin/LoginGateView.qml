@@ -66,7 +66,7 @@ Item {
             Layout.fillWidth: true
             spacing: 10
 
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: root.title
                 color: Theme.primaryText
@@ -74,17 +74,15 @@ Item {
                 font.weight: Font.Medium
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                textFormat: Text.PlainText
                 Accessible.role: Accessible.Heading
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: root.subtitle
                 color: Theme.secondaryText
                 font.pixelSize: 24
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                textFormat: Text.PlainText
             }
         }
 
@@ -154,7 +152,7 @@ Item {
                 }
             }
 
-            Text {
+            PlainText {
                 objectName: "kimiConnectionError"
                 Layout.fillWidth: true
                 visible: root.allowsKimiConnection && kimiKey.error.length > 0
@@ -163,10 +161,9 @@ Item {
                 font.pixelSize: 12
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                textFormat: Text.PlainText
             }
 
-            Text {
+            PlainText {
                 objectName: "loginGateNote"
                 Layout.fillWidth: true
                 visible: note.text.length > 0
@@ -175,7 +172,6 @@ Item {
                 font.pixelSize: 13
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                textFormat: Text.PlainText
             }
         }
     }

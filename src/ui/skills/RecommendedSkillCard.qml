@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Corvane.Ui.Effects
 import Corvane.Ui.Skills
 
 // A skill that can be installed: the plus button (a spinner while it installs; it opens the
@@ -18,6 +19,8 @@ SkillCard {
         spacing: 10
 
         AbstractButton {
+            id: installButton
+
             objectName: "installButton"
             width: 24
             height: 24
@@ -25,9 +28,11 @@ SkillCard {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: root.installHelp
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: root.installHelp
+            PlainToolTip {
+                visible: installButton.hovered
+                delay: 600
+                text: root.installHelp
+            }
             onClicked: root.viewModel.installSkill(root.itemId)
 
             contentItem: Item {

@@ -40,10 +40,9 @@ Item {
             Layout.fillWidth: true
             spacing: 4
 
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: root.displayName
-                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
@@ -52,10 +51,9 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: root.summary
-                textFormat: Text.PlainText
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 wrapMode: Text.Wrap

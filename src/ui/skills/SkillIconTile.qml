@@ -60,7 +60,7 @@ Item {
         width: root.pictureSide
         height: root.pictureSide
         visible: root.showsPicture
-        source: root.iconURL
+        source: SkillIconStyle.pictureSource(root.iconURL)
         asynchronous: true
         fillMode: Image.PreserveAspectFit
         smooth: true

@@ -52,7 +52,7 @@ Popup {
         font.pixelSize: 12
         Accessible.name: text
 
-        contentItem: Text {
+        contentItem: PlainText {
             text: button.text
             font: button.font
             color: Theme.primaryText
@@ -81,10 +81,9 @@ Popup {
         Accessible.name: root.viewModel.pendingInstallTitle
         Accessible.description: root.viewModel.pendingInstallDetail
 
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: root.viewModel.pendingInstallTitle
-            textFormat: Text.PlainText
             color: Theme.primaryText
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -92,10 +91,9 @@ Popup {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: root.viewModel.pendingInstallDetail
-            textFormat: Text.PlainText
             color: Theme.secondaryText
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -108,12 +106,11 @@ Popup {
             model: root.viewModel.pendingInstallFiles
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            delegate: Text {
+            delegate: PlainText {
                 required property string modelData
 
                 width: ListView.view.width
                 text: modelData
-                textFormat: Text.PlainText
                 color: Theme.primaryText
                 font.family: "monospace"
                 font.pixelSize: 11

@@ -14,7 +14,7 @@ ColumnLayout {
 
     spacing: 12
 
-    Text {
+    PlainText {
         text: root.title
         color: Theme.primaryText
         font.pixelSize: 13

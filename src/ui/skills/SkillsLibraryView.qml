@@ -111,22 +111,20 @@ Item {
                         skills: root.viewModel.recommendedSkills
                         card: recommendedCard
                     }
-                    Text {
+                    PlainText {
                         objectName: "loadErrorText"
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: root.viewModel.loadErrorMessage
-                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 10
                         wrapMode: Text.Wrap
                     }
-                    Text {
+                    PlainText {
                         objectName: "installStatusText"
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: root.viewModel.installStatusMessage
-                        textFormat: Text.PlainText
                         color: Theme.secondaryText
                         font.pixelSize: 10
                         wrapMode: Text.Wrap

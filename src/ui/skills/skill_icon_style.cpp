@@ -1,10 +1,24 @@
 #include "ui/skills/skill_icon_style.h"
 
+#include "ui/skills/skill_icon_image_provider.h"
 #include "ui/skills/skill_icon_metrics.h"
 
+#include <QQmlEngine>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
+
+SkillIconStyle *SkillIconStyle::create(QQmlEngine *engine, QJSEngine *)
+{
+    if (!engine->imageProvider(SkillIconImageProvider::providerName))
+        engine->addImageProvider(SkillIconImageProvider::providerName, new SkillIconImageProvider);
+    return new SkillIconStyle;
+}
+
+QUrl SkillIconStyle::pictureSource(const QUrl &url)
+{
+    return SkillIconImageProvider::source(url);
+}
 
 double SkillIconStyle::cornerRadius(double size, double scale) const
 {

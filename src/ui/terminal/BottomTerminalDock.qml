@@ -98,6 +98,7 @@ Item {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 10
+                textFormat: Text.PlainText
                 text: terminalModel.statusMessage
                 color: Qt.rgba(1, 1, 1, 0.45)
                 font.family: "monospace"

@@ -23,6 +23,7 @@ RowLayout {
         objectName: "terminalHeaderSubtitle"
         Layout.fillWidth: true
         Layout.minimumWidth: 0
+        textFormat: Text.PlainText
         text: root.terminal.headerSubtitle
         color: Qt.rgba(1, 1, 1, 0.55)
         font.family: "monospace"

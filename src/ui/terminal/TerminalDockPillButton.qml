@@ -24,6 +24,7 @@ Item {
         id: label
 
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.title
         color: Qt.rgba(1, 1, 1, area.containsMouse ? 0.95 : 0.75)
         font.pixelSize: 11

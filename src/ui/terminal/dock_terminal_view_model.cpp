@@ -1,5 +1,6 @@
 #include "ui/terminal/dock_terminal_view_model.h"
 
+#include "model/plain_text.h"
 #include "ui/terminal/terminal_paths.h"
 
 using namespace Qt::StringLiterals;
@@ -112,8 +113,9 @@ QString DockTerminalViewModel::startingFolder() const
 
 void DockTerminalViewModel::refreshHeaderSubtitle()
 {
-    const QString subtitle
-        = TerminalPaths::folderName(startingFolder()) + u"  \u00B7  "_s + TerminalPaths::folderName(m_shellPath);
+    // One line whatever the names hold: a line break or a tab in a folder's name is a blank here.
+    const QString subtitle = PlainText::collapseWhitespace(TerminalPaths::folderName(startingFolder()))
+        + u"  \u00B7  "_s + PlainText::collapseWhitespace(TerminalPaths::folderName(m_shellPath));
     if (subtitle == m_headerSubtitle)
         return;
     m_headerSubtitle = subtitle;

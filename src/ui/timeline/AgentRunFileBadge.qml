@@ -32,7 +32,7 @@ Item {
         anchors.centerIn: parent
         spacing: 8
 
-        Text {
+        PlainText {
             text: root.filesText
             font.pixelSize: TimelineStyle.captionSize
             font.weight: Font.Medium

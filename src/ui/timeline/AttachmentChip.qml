@@ -17,13 +17,12 @@ Item {
         anchors.fill: parent
         radius: height / 2
     }
-    Text {
+    PlainText {
         id: label
 
         anchors.centerIn: parent
         width: Math.min(implicitWidth, root.width - 20)
         text: root.name
-        textFormat: Text.PlainText
         elide: Text.ElideMiddle
         font.pixelSize: TimelineStyle.captionSize
         color: Theme.primaryText

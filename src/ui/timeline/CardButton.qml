@@ -17,7 +17,7 @@ Button {
     font.pixelSize: TimelineStyle.subheadlineSize
     font.weight: Font.Medium
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.text
         font: root.font
         color: root.prominent ? "white" : Theme.primaryText

@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
 // "+a" in green and "-d" in red, as an edited file or the file badge shows them (the counts come
@@ -13,13 +14,13 @@ Row {
 
     spacing: 6
 
-    Text {
+    PlainText {
         text: "+" + root.additions
         color: TimelineStyle.green
         font.pixelSize: root.pixelSize
         font.weight: root.weight
     }
-    Text {
+    PlainText {
         text: "-" + root.deletions
         color: TimelineStyle.red
         font.pixelSize: root.pixelSize

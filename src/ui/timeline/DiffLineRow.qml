@@ -39,7 +39,7 @@ Item {
             height: parent.height
             color: root.kindColor
         }
-        Text {
+        PlainText {
             width: 52
             rightPadding: 8
             horizontalAlignment: Text.AlignRight
@@ -48,7 +48,7 @@ Item {
             font.pixelSize: TimelineStyle.captionSize
             color: root.kind === "deletion" ? TimelineStyle.red : Theme.secondaryText
         }
-        Text {
+        PlainText {
             width: 54
             rightPadding: 10
             horizontalAlignment: Text.AlignRight
@@ -57,16 +57,15 @@ Item {
             font.pixelSize: TimelineStyle.captionSize
             color: root.kind === "addition" ? TimelineStyle.green : Theme.secondaryText
         }
-        Text {
+        PlainText {
             rightPadding: 8
             text: root.text
-            textFormat: Text.PlainText
             font.family: "monospace"
             font.pixelSize: TimelineStyle.captionSize
             color: root.kind === "context" ? Theme.primaryText : root.kindColor
         }
     }
-    Text {
+    PlainText {
         id: notice
 
         x: 10

@@ -36,10 +36,9 @@ Column {
                 text: qsTr("Edited")
                 wrapMode: Text.NoWrap
             }
-            Text {
+            PlainText {
                 width: Math.min(implicitWidth, label.width - 140)
                 text: root.fileName
-                textFormat: Text.PlainText
                 font.pixelSize: TimelineStyle.bodySize
                 font.weight: Font.Medium
                 color: TimelineStyle.blue

@@ -19,11 +19,10 @@ Item {
     implicitHeight: label.implicitHeight
     z: root.isHovering ? 20 : 0
 
-    Text {
+    PlainText {
         id: label
 
         text: root.name
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.bodySize
         font.bold: true
         color: root.isHovering ? Qt.lighter(root.agentColor, 1.15) : root.agentColor

@@ -47,17 +47,15 @@ Item {
         anchors.centerIn: parent
         spacing: 5
 
-        Text {
+        PlainText {
             text: root.label
-            textFormat: Text.PlainText
             font.pixelSize: TimelineStyle.caption2Size
             font.weight: Font.Medium
             color: Theme.primaryText
         }
-        Text {
+        PlainText {
             visible: root.detail.length > 0
             text: root.detail
-            textFormat: Text.PlainText
             font.pixelSize: TimelineStyle.caption2Size
             font.weight: Font.Medium
             color: root.detailColor

@@ -32,7 +32,7 @@ ScaleOnPressButton {
             border.color: TimelineStyle.faded(Theme.secondaryText, 0.24)
         }
     }
-    contentItem: Text {
+    contentItem: PlainText {
         text: root.title
         font.pixelSize: 13
         font.weight: Font.DemiBold

@@ -16,11 +16,10 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.text
 
-    Text {
+    PlainText {
         id: base
 
         text: root.text
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.bodySize
         font.weight: Font.Medium
         color: Theme.secondaryText
@@ -33,10 +32,9 @@ Item {
         clip: true
         visible: root.shimmers
 
-        Text {
+        PlainText {
             x: -band.x
             text: root.text
-            textFormat: Text.PlainText
             font: base.font
             color: Theme.primaryText
         }

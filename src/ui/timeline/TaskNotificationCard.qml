@@ -43,30 +43,27 @@ Item {
             Row {
                 spacing: 8
 
-                Text {
+                PlainText {
                     id: titleText
 
                     text: root.info.title
-                    textFormat: Text.PlainText
                     font.pixelSize: TimelineStyle.subheadlineSize
                     font.bold: true
                     color: Theme.primaryText
                     elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     anchors.baseline: titleText.baseline
                     text: root.info.statusLabel
-                    textFormat: Text.PlainText
                     font.pixelSize: TimelineStyle.captionSize
                     font.weight: Font.DemiBold
                     color: root.accent
                 }
             }
-            Text {
+            PlainText {
                 visible: root.info.detail.length > 0
                 width: parent.width
                 text: root.info.detail
-                textFormat: Text.PlainText
                 font.pixelSize: TimelineStyle.captionSize
                 color: Theme.secondaryText
                 wrapMode: Text.Wrap
@@ -92,9 +89,8 @@ Item {
                             name: parent.modelData.symbol
                             color: Theme.tertiaryText
                         }
-                        Text {
+                        PlainText {
                             text: parent.modelData.text
-                            textFormat: Text.PlainText
                             font.pixelSize: TimelineStyle.caption2Size
                             color: Theme.tertiaryText
                         }

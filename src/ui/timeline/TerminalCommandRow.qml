@@ -68,7 +68,7 @@ Column {
             width: root.width - 22
             spacing: 2
 
-            Text {
+            PlainText {
                 text: qsTr("Command %1").arg(command.index + 1)
                 font.pixelSize: TimelineStyle.captionSize
                 color: Theme.tertiaryText

@@ -3,9 +3,8 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
 // A line of a run view's text, plain and wrapped: the body font in the secondary colour unless set.
-Text {
+PlainText {
     color: Theme.secondaryText
     font.pixelSize: TimelineStyle.bodySize
-    textFormat: Text.PlainText
     wrapMode: Text.Wrap
 }

@@ -14,6 +14,8 @@ TextEdit {
     readOnly: true
     selectByMouse: root.selectable
     activeFocusOnPress: root.selectable
+    // TimelineMarkdown.richText escapes: markdown without its HTML, images as their names, and
+    // without markdown the text's HTML escaped.
     textFormat: TextEdit.RichText
     text: TimelineMarkdown.richText(root.markdown, ChatDisplaySettings.markdownEnabled)
     wrapMode: TextEdit.Wrap

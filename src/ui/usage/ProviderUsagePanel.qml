@@ -55,7 +55,7 @@ Item {
                     source: UsageViews.glyph(root.provider)
                 }
             }
-            Text {
+            PlainText {
                 objectName: "panelTitle"
                 text: root.title
                 color: Theme.primaryText
@@ -72,7 +72,7 @@ Item {
                 radius: height / 2
                 color: Qt.rgba(1, 1, 1, 0.07)
 
-                Text {
+                PlainText {
                     id: plan
 
                     objectName: "panelPlan"
@@ -84,7 +84,7 @@ Item {
                 }
             }
         }
-        Text {
+        PlainText {
             objectName: "panelMessage"
             visible: root.limitCount === 0
             Layout.fillWidth: true
@@ -116,7 +116,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    Text {
+                    PlainText {
                         text: row.title
                         color: Theme.primaryText
                         font.pixelSize: 13

@@ -38,7 +38,7 @@ UsageCard {
         Repeater {
             model: root.axisLabels
 
-            Text {
+            PlainText {
                 required property string modelData
                 required property int index
 
@@ -50,7 +50,7 @@ UsageCard {
             }
         }
     }
-    Text {
+    PlainText {
         visible: root.note.length > 0
         Layout.fillWidth: true
         text: root.note
@@ -61,7 +61,7 @@ UsageCard {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Text {
+    PlainText {
         visible: root.footnote.length > 0
         text: root.footnote
         color: Theme.secondaryText

@@ -23,7 +23,7 @@ UsageCard {
         title: root.title
         trailing: root.trailing
     }
-    Text {
+    PlainText {
         visible: root.rows.length === 0
         text: root.emptyText
         color: Theme.secondaryText
@@ -53,14 +53,14 @@ UsageCard {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: row.modelData.title
                         color: Theme.primaryText
                         font.pixelSize: 12
                         elide: Text.ElideRight
                     }
-                    Text {
+                    PlainText {
                         objectName: "rowValue"
                         text: row.modelData.valueText
                         color: Theme.secondaryText
@@ -75,9 +75,11 @@ UsageCard {
                 HoverHandler {
                     id: hover
                 }
-                ToolTip.visible: hover.hovered && (row.modelData.help || "").length > 0
-                ToolTip.text: row.modelData.help || ""
-                ToolTip.delay: 500
+                PlainToolTip {
+                    visible: hover.hovered && (row.modelData.help || "").length > 0
+                    delay: 500
+                    text: row.modelData.help || ""
+                }
             }
         }
     }

@@ -13,7 +13,7 @@ RowLayout {
     Accessible.role: Accessible.Heading
     Accessible.name: root.trailing.length > 0 ? root.title + ", " + root.trailing : root.title
 
-    Text {
+    PlainText {
         objectName: "cardTitle"
         text: root.title
         color: Theme.primaryText
@@ -23,7 +23,7 @@ RowLayout {
     Item {
         Layout.fillWidth: true
     }
-    Text {
+    PlainText {
         objectName: "cardTrailing"
         visible: root.trailing.length > 0
         text: root.trailing

@@ -20,7 +20,7 @@ Rectangle {
         y: 6
         spacing: 2
 
-        Text {
+        PlainText {
             id: title
 
             objectName: "tooltipTitle"
@@ -28,7 +28,7 @@ Rectangle {
             color: Theme.primaryText
             font.pixelSize: root.detail.length > 0 ? 12 : 11
         }
-        Text {
+        PlainText {
             id: detailText
 
             objectName: "tooltipDetail"

@@ -14,7 +14,7 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.text
 
-    Text {
+    PlainText {
         id: label
 
         anchors.centerIn: parent

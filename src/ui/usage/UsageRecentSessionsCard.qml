@@ -40,7 +40,7 @@ UsageCard {
             Accessible.name: [row.modelData.title, row.modelData.projectTitle, row.modelData.messagesText,
                 row.modelData.ageText].join(", ")
 
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: row.modelData.title
                 color: Theme.primaryText
@@ -51,19 +51,19 @@ UsageCard {
                 Layout.fillWidth: true
                 spacing: 8
 
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: row.modelData.projectTitle
                     color: Theme.secondaryText
                     font.pixelSize: 12
                     elide: Text.ElideRight
                 }
-                Text {
+                PlainText {
                     text: row.modelData.messagesText
                     color: Theme.secondaryText
                     font.pixelSize: 12
                 }
-                Text {
+                PlainText {
                     text: row.modelData.ageText
                     color: Theme.secondaryText
                     font.pixelSize: 12

@@ -24,7 +24,7 @@ Column {
             radius: 4
             color: root.ringPalette.solid
         }
-        Text {
+        PlainText {
             text: root.ring.label
             font.pixelSize: 13
             font.weight: Font.DemiBold
@@ -34,7 +34,7 @@ Column {
             Layout.fillWidth: true
             Layout.minimumWidth: 8
         }
-        Text {
+        PlainText {
             objectName: "sectionFigure"
             text: root.ring.hasWindows ? root.ring.lowestPercentLeftText + qsTr(" left") : qsTr("Loading\u2026")
             font.pixelSize: root.ring.hasWindows ? 13 : 12
@@ -52,7 +52,7 @@ Column {
             RowLayout {
                 width: parent.width
                 spacing: 6
-                Text {
+                PlainText {
                     text: row.modelData.title
                     font.pixelSize: 11
                     color: Theme.primaryText
@@ -63,7 +63,7 @@ Column {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 6
                 }
-                Text {
+                PlainText {
                     text: UsageViews.windowDetail(row.modelData)
                     font.pixelSize: 11
                     color: Theme.secondaryText

@@ -42,7 +42,7 @@ Item {
         roll.restart();
     }
 
-    Text {
+    PlainText {
         id: still
 
         objectName: "rollingStill"
@@ -78,7 +78,7 @@ Item {
                 height: still.height
                 clip: column.modelData.rolls
 
-                Text {
+                PlainText {
                     id: before
 
                     visible: column.modelData.rolls
@@ -90,7 +90,7 @@ Item {
                     font.weight: root.font.weight
                     font.pixelSize: still.fontInfo.pixelSize
                 }
-                Text {
+                PlainText {
                     id: after
 
                     y: column.travel * (1 - root.progress)

@@ -2,7 +2,7 @@ import QtQuick
 import Corvane.Ui.Effects
 
 // The upper-case title of a dashboard section.
-Text {
+PlainText {
     property string title
 
     leftPadding: 4

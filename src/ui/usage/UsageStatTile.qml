@@ -44,7 +44,7 @@ Item {
                 radius: 3.5
                 color: root.tint
             }
-            Text {
+            PlainText {
                 objectName: "tileLabel"
                 text: root.label
                 color: Theme.secondaryText

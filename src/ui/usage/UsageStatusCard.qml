@@ -18,7 +18,7 @@ UsageCard {
         Layout.fillWidth: true
         title: root.title
     }
-    Text {
+    PlainText {
         objectName: "statusMessage"
         Layout.fillWidth: true
         text: root.message

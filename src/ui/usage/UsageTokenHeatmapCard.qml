@@ -51,7 +51,7 @@ UsageCard {
                     border.width: 1
                     border.color: Qt.rgba(1, 1, 1, 0.1)
                 }
-                contentItem: Text {
+                contentItem: PlainText {
                     text: "▸ " + projectButton.text + "  ⌄"
                     color: Theme.primaryText
                     font.pixelSize: 12
@@ -77,9 +77,14 @@ UsageCard {
                         model: root.dashboard.projectOptions
 
                         MenuItem {
+                            id: projectItem
+
                             required property var modelData
 
                             text: modelData.menuLabel
+                            contentItem: PlainControlLabel {
+                                control: projectItem
+                            }
                             checkable: true
                             checked: root.dashboard.selectedProjectPath === modelData.path
                             onTriggered: root.dashboard.selectProject(modelData.path)
@@ -107,14 +112,14 @@ UsageCard {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: headline.modelData.title + ", " + headline.modelData.value
 
-                    Text {
+                    PlainText {
                         Layout.alignment: Qt.AlignRight
                         text: headline.modelData.title
                         color: Theme.secondaryText
                         font.pixelSize: 11
                         font.letterSpacing: 0.4
                     }
-                    Text {
+                    PlainText {
                         objectName: "headlineValue"
                         Layout.alignment: Qt.AlignRight
                         text: headline.modelData.value
@@ -136,7 +141,7 @@ UsageCard {
         Repeater {
             model: root.dashboard.monthMarkers
 
-            Text {
+            PlainText {
                 required property var modelData
 
                 x: root.weekdayLabelWidth + 10 + root.geometry.pitch * modelData.column
@@ -240,22 +245,27 @@ UsageCard {
                 Layout.minimumWidth: 120
                 spacing: 4
 
-                Text {
+                PlainText {
                     text: metric.modelData.title
                     color: Theme.secondaryText
                     font.pixelSize: 11
                     font.letterSpacing: 0.4
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 6
 
-                    Text {
+                    PlainText {
                         objectName: "detailValue"
+                        // A model's name of any length stays in its column.
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 0
+                        elide: Text.ElideRight
                         text: metric.modelData.value
                         color: Theme.primaryText
                         font.pixelSize: 16
                     }
-                    Text {
+                    PlainText {
                         visible: metric.modelData.subtitle.length > 0
                         text: metric.modelData.subtitle
                         color: Theme.secondaryText
@@ -265,7 +275,7 @@ UsageCard {
             }
         }
     }
-    Text {
+    PlainText {
         objectName: "heatmapDescription"
         Layout.fillWidth: true
         text: root.dashboard.heatmapDescription

@@ -52,21 +52,20 @@ Column {
             font.pixelSize: TimelineStyle.subheadlineSize
             color: Theme.secondaryText
         }
-        Text {
+        PlainText {
             width: Math.min(implicitWidth, root.width - 160)
             text: root.displayName
-            textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.pixelSize: TimelineStyle.subheadlineSize
             font.weight: Font.Medium
             color: TimelineStyle.blue
         }
-        Text {
+        PlainText {
             text: "+" + root.additions
             font.pixelSize: TimelineStyle.subheadlineSize
             color: TimelineStyle.green
         }
-        Text {
+        PlainText {
             text: "-" + root.deletions
             font.pixelSize: TimelineStyle.subheadlineSize
             color: TimelineStyle.red

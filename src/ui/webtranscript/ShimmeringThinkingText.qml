@@ -16,12 +16,11 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.text
 
-    Text {
+    PlainText {
         id: label
 
         objectName: "thinkingLabel"
         text: root.text
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.bodySize
         font.weight: Font.Medium
         color: Theme.secondaryText

@@ -22,17 +22,15 @@ Row {
     spacing: 4
     z: root.isHovered ? 1 : 0
 
-    Text {
+    PlainText {
         text: qsTr("Spawned")
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.subheadlineSize
         color: Theme.primaryText
     }
-    Text {
+    PlainText {
         id: name
 
         text: root.nickname
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.subheadlineSize
         font.bold: true
         color: root.isHovered ? Qt.lighter(root.colorHex, 1.15) : root.colorHex
@@ -58,9 +56,8 @@ Row {
             agentDescription: root.agentDescription
         }
     }
-    Text {
+    PlainText {
         text: "(" + root.agentType + ")"
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.subheadlineSize
         color: Theme.secondaryText
     }

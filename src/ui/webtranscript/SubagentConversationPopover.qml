@@ -34,6 +34,7 @@ Pane {
                 Accessible.ignored: true
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.name
                 font.weight: Font.DemiBold
                 font.pixelSize: 15

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Corvane.Ui.Effects
 import Corvane.Ui.WebTranscript
 
 // The card about a subagent whose chip the pointer is over: its name in its colour, its type, its
@@ -35,7 +36,7 @@ Rectangle {
                 radius: 4
                 color: root.payload.colorHex
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: root.payload.nickname
                 color: root.payload.colorHex
@@ -43,7 +44,7 @@ Rectangle {
                 elide: Text.ElideRight
             }
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             visible: text.length > 0
             text: root.payload.agentType ?? ""
@@ -51,7 +52,7 @@ Rectangle {
             font.pixelSize: 12
             elide: Text.ElideRight
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             visible: text.length > 0
             text: root.payload.modelDisplayName ?? ""
@@ -59,7 +60,7 @@ Rectangle {
             font.pixelSize: 12
             elide: Text.ElideRight
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             visible: text.length > 0
             text: root.payload.agentDescription ?? ""

@@ -64,20 +64,18 @@ Column {
                 visible: root.isLoading
                 running: root.isLoading
             }
-            Text {
+            PlainText {
                 anchors.centerIn: parent
                 visible: !root.isLoading
                 text: root.title
-                textFormat: Text.PlainText
                 font: titleMetrics.font
                 color: Theme.primaryText
             }
         }
     }
-    Text {
+    PlainText {
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.subtitle
-        textFormat: Text.PlainText
         font.pixelSize: TimelineStyle.captionSize
         color: Theme.secondaryText
     }

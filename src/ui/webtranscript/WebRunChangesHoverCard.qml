@@ -49,19 +49,19 @@ RunCardChrome {
                 name: "doc.text"
                 color: Theme.primaryText
             }
-            Text {
+            PlainText {
                 objectName: "changesTitle"
                 text: changes.title
                 font.pixelSize: TimelineStyle.bodySize
                 font.weight: Font.Medium
                 color: Theme.primaryText
             }
-            Text {
+            PlainText {
                 text: "+" + changes.additions
                 font.pixelSize: TimelineStyle.bodySize
                 color: TimelineStyle.green
             }
-            Text {
+            PlainText {
                 text: "-" + changes.deletions
                 font.pixelSize: TimelineStyle.bodySize
                 color: TimelineStyle.red
@@ -102,7 +102,7 @@ RunCardChrome {
                 onCopyRequested: filePath => root.copyRequested(filePath)
             }
         }
-        Text {
+        PlainText {
             objectName: "moreFiles"
             visible: changes.moreFilesText.length > 0
             text: changes.moreFilesText

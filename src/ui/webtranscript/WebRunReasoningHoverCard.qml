@@ -53,10 +53,9 @@ RunCardChrome {
                 name: "brain"
                 color: Theme.primaryText
             }
-            Text {
+            PlainText {
                 objectName: "workedDuration"
                 text: reasoning.workedDuration
-                textFormat: Text.PlainText
                 font.pixelSize: TimelineStyle.bodySize
                 color: Theme.primaryText
 
@@ -70,10 +69,9 @@ RunCardChrome {
             Item {
                 Layout.fillWidth: true
             }
-            Text {
+            PlainText {
                 visible: reasoning.working
                 text: reasoning.activityWord
-                textFormat: Text.PlainText
                 font.pixelSize: TimelineStyle.captionSize
                 font.weight: Font.Medium
                 color: Theme.secondaryText
@@ -98,9 +96,8 @@ RunCardChrome {
                 name: "checkmark.circle"
                 color: Theme.secondaryText
             }
-            Text {
+            PlainText {
                 text: reasoning.working ? qsTr("Waiting for reasoning…") : qsTr("No reasoning details were recorded.")
-                textFormat: Text.PlainText
                 font.pixelSize: TimelineStyle.subheadlineSize
                 color: Theme.secondaryText
             }

@@ -18,4 +18,14 @@ using Cache = SharedCache<HTMLCacheKey, std::shared_ptr<const TranscriptDocument
 
 Cache &shared();
 
+// Whether `newer` is a later state of the conversation that `older` drew (the same cache identity):
+// it holds more messages, or the same ones with its last message further on (its text, its run, its
+// plan). Such an older document is never asked for again, as a conversation's messages only move
+// on; one that differs only in how it is drawn (paddings, width, entrance) may be.
+bool supersedes(const HTMLCacheKey &newer, const HTMLCacheKey &older);
+
+// Keeps the document, and lets go of the documents it supersedes: each holds the whole thread as it
+// was, so a thread that takes turn after turn would otherwise fill the budget with its past.
+void store(const HTMLCacheKey &key, std::shared_ptr<const TranscriptDocument::Built> document);
+
 } // namespace DocumentCache

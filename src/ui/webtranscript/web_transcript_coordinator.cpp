@@ -343,7 +343,7 @@ void WebTranscriptCoordinator::completeFullRender(int generation, const RenderKe
     // A newer render or patch has started since, or a newer decision is pending: it completes the work.
     if (generation != m_state.operationGeneration || !isCurrentRender(key))
         return;
-    DocumentCache::shared().insert(HTMLCacheKey(key), document, document->byteSize());
+    DocumentCache::store(HTMLCacheKey(key), document);
     loadTranscriptDocument(*document, key, scrollToken, autoScroll, restoreScroll);
 }
 

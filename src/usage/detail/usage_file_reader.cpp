@@ -104,6 +104,7 @@ void UsageFileReader::readLine(std::string_view paddedLine, ClaudeUsageFile &fil
     record.outputTokens = m_line.outputTokens;
     record.cacheCreationTokens = m_line.cacheCreationTokens;
     record.cacheReadTokens = m_line.cacheReadTokens;
+    record.isSidechain = m_line.isSidechain ? 1 : 0;
     if (m_line.model)
         record.model = textIndex(file, *m_line.model, false);
     if (m_line.rawProjectPath) {

@@ -2,6 +2,7 @@
 
 #include "usage/usage_log_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,12 +89,17 @@ struct UsageObject {
         return true;
     }
 
+    // A negative count (which no answer has) reads as 0, so that no sum or figure built on the
+    // counts can go below zero.
     void copyTo(ScannedUsageLine &line) const
     {
-        line.inputTokens = input.value_or(inputCamel.value_or(0));
-        line.outputTokens = output.value_or(outputCamel.value_or(0));
-        line.cacheCreationTokens = creation.value_or(creationCamel.value_or(0));
-        line.cacheReadTokens = cacheRead.value_or(readCamel.value_or(0));
+        const auto count = [](const std::optional<qint64> &snake, const std::optional<qint64> &camel) {
+            return std::max<qint64>(0, snake.value_or(camel.value_or(0)));
+        };
+        line.inputTokens = count(input, inputCamel);
+        line.outputTokens = count(output, outputCamel);
+        line.cacheCreationTokens = count(creation, creationCamel);
+        line.cacheReadTokens = count(cacheRead, readCamel);
     }
 };
 
@@ -111,6 +117,7 @@ bool UsageLineScanner::scan(std::string_view paddedLine, ScannedUsageLine &line)
 
     std::optional<std::string_view> timestamp, type, topModel, messageModel, messageID, topMessageID, requestID,
         requestIDSnake, cwd, workingDirectory, projectPath;
+    bool isSidechain = false;
     UsageObject topUsage, messageUsage;
     for (auto member : object) {
         simdjson::ondemand::field field;
@@ -160,6 +167,9 @@ bool UsageLineScanner::scan(std::string_view paddedLine, ScannedUsageLine &line)
             workingDirectory = stringOf(field.value());
         } else if (key == "projectPath") {
             projectPath = stringOf(field.value());
+        } else if (key == "isSidechain") {
+            bool flag = false;
+            isSidechain = !field.value().get_bool().get(flag) && flag;
         }
     }
     // Nothing may follow the object, and everything before its end must have been well formed.
@@ -187,5 +197,6 @@ bool UsageLineScanner::scan(std::string_view paddedLine, ScannedUsageLine &line)
     line.messageId = messageID ? messageID : topMessageID;
     line.requestId = requestID ? requestID : requestIDSnake;
     line.rawProjectPath = cwd ? cwd : (workingDirectory ? workingDirectory : projectPath);
+    line.isSidechain = isSidechain;
     return true;
 }

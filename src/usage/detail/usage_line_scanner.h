@@ -9,8 +9,8 @@
 #include <simdjson.h>
 #include <string_view>
 
-// What a usage line holds. The texts are views into the scanner's buffers, valid until the next
-// scan.
+// What a usage line holds; a count that is negative reads as 0. The texts are views into the scanner's buffers, valid
+// until the next scan.
 struct ScannedUsageLine {
     qint64 timestampNs = 0;
     qint64 inputTokens = 0;
@@ -23,6 +23,8 @@ struct ScannedUsageLine {
     // The first string of "cwd", "workingDirectory" and "projectPath"; absent when none is a string
     // (only then does the file's fallback apply).
     std::optional<std::string_view> rawProjectPath;
+    // "isSidechain": true (a side question's or a subagent's transcript); false for any other value.
+    bool isSidechain = false;
 };
 
 class UsageLineScanner

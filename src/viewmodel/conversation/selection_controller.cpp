@@ -59,8 +59,10 @@ SelectionController::SelectionController(Conversation &owner, ConversationState 
     // The model and effort follow the thread on screen: a thread shown again brings back its own,
     // and a change while it is shown is remembered for it.
     m_conversation.selectedThreadID.addObserver([this](const std::optional<QString> &previous) {
-        if (m_conversation.selectedThreadID.get() != previous)
+        if (m_conversation.selectedThreadID.get() != previous) {
+            m_settings.forgetModelChoice();
             m_settings.applyThreadModelSettings(m_conversation.selectedThreadID.get().value_or(QString()));
+        }
     });
     const auto record
         = [this] { m_settings.recordThreadModelSettings(m_conversation.selectedThreadID.get().value_or(QString())); };

@@ -45,6 +45,8 @@ struct PendingPlanInputRequest {
     std::optional<QString> sessionID;
     std::optional<QString> projectPath;
     ChatExecutionMode executionMode = ChatExecutionMode::Standard;
+    // The plan a plan-ready question asks about (markdown, as the agent gave it); empty otherwise.
+    QString planText;
 };
 
 // A finished plan awaiting a decision. Nothing registers one yet (a plan-exit event starts the
@@ -73,6 +75,7 @@ struct RecentPlanClarificationAnswer {
 // right after the run ends, while the evaluation waits for the plan file for up to 9 seconds.
 struct PlanCompletionContext {
     std::optional<QString> planFilePath;
+    QString planText; // the plan the agent handed over when it left plan mode
     std::optional<QString> projectPath;
     std::optional<QString> sessionID;
 };

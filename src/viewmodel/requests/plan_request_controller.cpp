@@ -209,7 +209,7 @@ void PlanRequestController::handlePlanUserInputRequest(const PlanUserInputReques
     changed();
 }
 
-void PlanRequestController::handlePlanExitModeRequest(const QUuid &runID)
+void PlanRequestController::handlePlanExitModeRequest(const QUuid &runID, const QString &plan)
 {
     const std::optional<PendingPermissionTarget> target = conversationOfRun(runID);
     if (target)
@@ -218,6 +218,8 @@ void PlanRequestController::handlePlanExitModeRequest(const QUuid &runID)
     const auto run = m_runs.state().runs.constFind(runID);
     schedulePlanImplementation(
         runID, run != m_runs.state().runs.cend() ? run->executionMode : ChatExecutionMode::Standard);
+    if (const QString trimmed = plan.trimmed(); !trimmed.isEmpty())
+        m_state.planCompletionContextByRunID[runID].planText = trimmed;
     m_session.showStatus(u"Finalizing plan..."_s);
     changed();
 }
@@ -231,15 +233,17 @@ void PlanRequestController::schedulePlanImplementationIfNeeded(const QUuid &runI
         || run->activeAgentRun->status != AgentRunStatus::Completed)
         return;
     const AgentRunRecord &record = *run->activeAgentRun;
+    // A plan is asked about once: when the run wrote it to a plan file, or handed it over leaving
+    // plan mode (which schedules the question itself). A later reply of the plan-mode thread that
+    // brings no plan asks nothing.
     const bool hasPlanFile = PlainText::nonBlankTrimmed(record.planFilePath).has_value();
-    if (!hasPlanFile && !(record.isPlanRun && !record.hadPlanQuestions))
+    if (!hasPlanFile)
         return;
     const auto ofRun = [&runID](const auto &request) { return request.runID == runID; };
     if (std::ranges::any_of(m_state.pendingPlanInputRequests, ofRun)
         || std::ranges::any_of(m_state.pendingPlanExitRequests, ofRun))
         return;
-    if (hasPlanFile || !record.finalSummary.trimmed().isEmpty())
-        schedulePlanImplementation(runID, run->executionMode);
+    schedulePlanImplementation(runID, run->executionMode);
 }
 
 void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatExecutionMode executionMode,
@@ -407,6 +411,7 @@ void PlanRequestController::presentPlanReadyQuestion(
             .sessionID = sessionID,
             .projectPath = projectPath,
             .executionMode = executionMode,
+            .planText = kept.planText,
         });
     m_session.showStatus(u"Plan ready to implement."_s);
     changed();

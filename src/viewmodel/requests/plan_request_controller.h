@@ -59,11 +59,12 @@ public:
 
     // A run asked plan questions.
     void handlePlanUserInputRequest(const PlanUserInputRequest &request, const QUuid &runID);
-    // A run that asked no plan question asks to leave plan mode.
-    void handlePlanExitModeRequest(const QUuid &runID);
+    // A run that asked no plan question asks to leave plan mode with its plan, which the plan-ready
+    // question shows.
+    void handlePlanExitModeRequest(const QUuid &runID, const QString &plan = {});
 
-    // The end of a run: schedules the plan-ready question of a completed plan-mode run that has a
-    // plan (a plan file, or a plan run without questions and with a summary).
+    // The end of a run: schedules the plan-ready question of a completed plan-mode run that wrote a
+    // plan file (a plan handed over on leaving plan mode has scheduled it already).
     void schedulePlanImplementationIfNeeded(const QUuid &runID, ToolPermissionMode mode);
     void schedulePlanImplementation(const QUuid &runID, ChatExecutionMode executionMode,
         const std::optional<PendingPermissionTarget> &target = std::nullopt, int attempt = 0);

@@ -156,6 +156,12 @@ QVariantMap RequestsViewModel::activePlanQuestion() const
     };
 }
 
+QString RequestsViewModel::activePlanText() const
+{
+    const std::optional<PendingPlanInputRequest> request = m_plans.activePlanInputRequest();
+    return request ? request->planText : QString();
+}
+
 int RequestsViewModel::activePlanInputLastQuestionIndex() const
 {
     return m_plans.activePlanInputLastQuestionIndex();

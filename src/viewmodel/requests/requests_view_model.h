@@ -40,6 +40,8 @@ class RequestsViewModel : public QObject
     // Empty without a question; else "question", "header", "multiSelect" and "options" (maps with
     // "label" and "description").
     Q_PROPERTY(QVariantMap activePlanQuestion READ activePlanQuestion NOTIFY changed)
+    // The plan the active plan-ready question asks about, as the agent wrote it; empty otherwise.
+    Q_PROPERTY(QString activePlanText READ activePlanText NOTIFY changed)
     Q_PROPERTY(int activePlanInputLastQuestionIndex READ activePlanInputLastQuestionIndex NOTIFY changed)
 
     Q_PROPERTY(bool isPlanMode READ isPlanMode NOTIFY changed)
@@ -67,6 +69,7 @@ public:
     QString activePlanInputRequestID() const;
     QString activePlanInputKind() const;
     QVariantMap activePlanQuestion() const;
+    QString activePlanText() const;
     int activePlanInputLastQuestionIndex() const;
 
     bool isPlanMode() const;

@@ -98,7 +98,10 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly)
 {
     const RunTableState &runs = m_runs.state();
     const auto run = runs.runs.constFind(runID);
-    if (run != runs.runs.cend() && run->eventBuffer && run->eventBuffer->hasEnded() && run->sendTask)
+    // A run whose answer is whole (its result arrived, or its agent exited) finishes as it ended:
+    // its outcome is on its way, and a cancel now would record a finished run as cancelled.
+    if (run != runs.runs.cend() && run->eventBuffer && run->sendTask
+        && (run->eventBuffer->hasEnded() || run->eventBuffer->hasResult()))
         return false;
     const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
     const bool knownSuccessor = handoff && handoff->successorThreadID;

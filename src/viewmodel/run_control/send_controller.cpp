@@ -1,5 +1,6 @@
 #include "viewmodel/run_control/send_controller.h"
 
+#include "agents/claude/claude_run_options.h"
 #include "model/agent_activity_label.h"
 #include "model/context_key.h"
 #include "model/path_text.h"
@@ -26,6 +27,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 
@@ -84,7 +86,7 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 SendController::SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages,
     Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
     Threads &threads, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
-    RunFinishController &finish, const ConversationContext &context, ComposerController &composer)
+    RunFinishController &finish, const ConversationContext &context, ComposerController &composer, AuthController &auth)
     : m_runs(runs)
     , m_conversation(conversation)
     , m_activity(activity)
@@ -100,6 +102,7 @@ SendController::SendController(Runs &runs, Conversation &conversation, RunActivi
     , m_diffs(diffs)
     , m_finish(finish)
     , m_context(context)
+    , m_auth(auth)
 { }
 
 void SendController::sendMessage(const SendMessageRequest &request)
@@ -168,8 +171,8 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     }
     plan.targetSelected = isThreadSelected(target);
     plan.startsNewThread = !target && m_conversation.state().isComposingNewThread.get();
-    plan.option = m_settings.selectedModelOption();
-    plan.provider = providerForModelID(plan.option.id);
+    if (!chooseModel(plan))
+        return std::nullopt;
 
     if (target) {
         if (target->provider == plan.provider) {
@@ -185,6 +188,12 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
         }
     }
     choosePromptAndModes(plan);
+    // A mode the CLI would refuse at its start fails no run: the send stays in the composer.
+    if (const std::optional<QString> refused
+        = usesCodexCLI(plan.provider) ? std::nullopt : ClaudeCLIService::unavailableModeText(plan.permissionMode)) {
+        m_composer.refuse(*refused);
+        return std::nullopt;
+    }
 
     // The hosted routes' secrets are read on the run's own thread; whether they are stored is
     // known here.
@@ -201,6 +210,29 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
         ? std::optional(UuidText::random())
         : std::nullopt;
     return plan;
+}
+
+bool SendController::chooseModel(SendPlan &plan)
+{
+    plan.option = m_settings.selectedModelOption();
+    plan.provider = providerForModelID(plan.option.id);
+    const std::optional<ClaudeThreadSummary> &target = plan.target;
+    if (!target || target->provider == plan.provider || m_settings.state().isModelChosenByUser)
+        return true;
+    // The selected model is another provider's only because the thread's own had none to offer
+    // when the thread was shown (signed out, or its sign-in not noticed yet): a reply resumes the
+    // thread's own agent and session, never a hand-off the user did not ask for.
+    if (const std::optional<ClaudeModelOption> own = m_settings.modelForThread(target->id, target->provider)) {
+        m_settings.selectModel(own->id);
+        plan.option = *own;
+        plan.provider = target->provider;
+        return true;
+    }
+    const QString name = providerDisplayName(target->provider);
+    m_session.showStatus(u"Sign in to "_s + name + u" to continue this "_s + name + u" thread."_s);
+    m_auth.presentProviderAuthChallenge(target->provider, ProviderAuthChallenge::Origin::Send,
+        m_auth.providerAuthDetail(target->provider), plan.request.prompt);
+    return false;
 }
 
 void SendController::choosePromptAndModes(SendPlan &plan) const

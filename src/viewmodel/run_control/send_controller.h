@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class AuthController;
 class Threads;
 class ComposerController;
 class Conversation;
@@ -46,7 +47,7 @@ public:
     SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
         const Services &services, Requests &requests, TranscriptSyncController &transcripts, Threads &threads,
         Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs, RunFinishController &finish,
-        const ConversationContext &context, ComposerController &composer);
+        const ConversationContext &context, ComposerController &composer, AuthController &auth);
 
     void sendMessage(const SendMessageRequest &request);
 
@@ -90,6 +91,11 @@ private:
     // Where and how the send runs; none (with the status saying why, where it says anything) when
     // it starts no run.
     std::optional<SendPlan> planSend(const SendMessageRequest &request);
+    // The model and provider of the send: the selected model, unless the send goes into a thread of
+    // another provider that the user did not pick it for, which stays with the thread's own agent.
+    // False (the status saying why and the agent's sign-in offered) when that agent has no model
+    // to run with.
+    bool chooseModel(SendPlan &plan);
     void choosePromptAndModes(SendPlan &plan) const;
     // The run's place (thread or new chat, its sidebar row, a hand-off) and its entry in the runs.
     void registerRun(const SendPlan &plan);
@@ -129,6 +135,7 @@ private:
     RunDiffController &m_diffs;
     RunFinishController &m_finish;
     const ConversationContext &m_context;
+    AuthController &m_auth;
     // Dropped when the conversation on screen is no longer its thread.
     std::optional<DeferredThreadSend> m_deferredThreadSend;
 };

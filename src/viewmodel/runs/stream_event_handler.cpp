@@ -23,6 +23,9 @@ using ClaudeCLIService::StreamingEvent;
 
 namespace {
 
+// The log entry of the run's retries of an API request.
+const QString apiRetryLogEntryID = QStringLiteral("api-retry");
+
 template <typename... Cases> struct Overloaded : Cases... {
     using Cases::operator()...;
 };
@@ -150,7 +153,7 @@ void StreamEventHandler::handleStreamingEvent(
                     return;
                 if (const auto path = PlainText::nonBlankTrimmed(plan.request.planFilePath))
                     record.planFilePath = *path;
-                Q_EMIT planExitRequested(run.runID);
+                Q_EMIT planExitRequested(run.runID, plan.request.plan);
                 step.force = true;
             },
             [&](const StreamingEvent::ApprovalRequest &approval) {
@@ -238,6 +241,12 @@ void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const Str
         discardRetriedText(run, record, *json.discardedText);
     if (json.kind == MilestoneKind::Subagent) {
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, json.summary);
+        return;
+    }
+    // The CLI retrying a request it got no answer to: one step of the run that says so as it goes,
+    // each retry taking the place of the one before.
+    if (json.kind == MilestoneKind::ApiRetry) {
+        RunLog::settleRunLogEntry(record, apiRetryLogEntryID, json.summary);
         return;
     }
     const bool streamEvent = json.kind == MilestoneKind::Raw && json.rawType.toLower() == "stream_event"_L1;

@@ -50,7 +50,8 @@ Q_SIGNALS:
     // A run in plan mode asked the user questions.
     void planQuestionsAsked(const PlanUserInputRequest &request, const QUuid &runID);
     // A run that asked no plan question asks to leave plan mode.
-    void planExitRequested(const QUuid &runID);
+    // The agent left plan mode with this plan (markdown; empty when it gave none).
+    void planExitRequested(const QUuid &runID, const QString &plan);
     // A run edited files, or ran a step that may have (once per event: a burst sends many).
     void filesEdited();
     // A run created a file: the rows its record now stores for it.

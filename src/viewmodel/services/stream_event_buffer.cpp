@@ -57,6 +57,8 @@ void StreamEventBuffer::enqueue(StreamingEvent event, std::optional<QUuid> compo
     QMutexLocker lock(&m_mutex);
     if (m_closed)
         return;
+    if (event.as<StreamingEvent::ResultText>())
+        m_resultArrived = true;
     if (!m_pending.isEmpty() && m_pending.last().composingContextID == composingContextID
         && coalesce(m_pending.last().event, event)) {
         // Merged into the entry that is already waiting.
@@ -169,4 +171,10 @@ bool StreamEventBuffer::hasEnded() const
 {
     QMutexLocker lock(&m_mutex);
     return m_ended;
+}
+
+bool StreamEventBuffer::hasResult() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_resultArrived;
 }

@@ -69,6 +69,9 @@ public:
     // Any thread: whether finish() was called, that is the run's child side is over (the agent has
     // exited) and its outcome is on its way to the GUI thread, even while that step still waits.
     bool hasEnded() const;
+    // Any thread: whether the agent's result has arrived (enqueued, applied or not): its answer is
+    // whole, and only the agent's exit is still to come.
+    bool hasResult() const;
     qsizetype pendingCount() const;
 
 private:
@@ -90,6 +93,7 @@ private:
     QList<Entry> m_pending;
     bool m_closed = false;
     bool m_ended = false; // finish() was called
+    bool m_resultArrived = false; // a result event was enqueued
     bool m_timerRequested = false; // a wake for the timer is on its way or the timer is armed
     bool m_flushRequested = false; // a wake to flush at once is on its way
 

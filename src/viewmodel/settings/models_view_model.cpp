@@ -31,7 +31,7 @@ QString ModelsViewModel::selectedModelID() const
 
 void ModelsViewModel::setSelectedModelID(const QString &value)
 {
-    m_settings.selectModel(value);
+    m_settings.chooseModel(value);
 }
 
 QString ModelsViewModel::selectedEffort() const

@@ -40,4 +40,8 @@ struct PreferencesState {
     bool isApplyingThreadModelSettings = false;
     // Start-up has restored the model and effort; per-thread settings apply from then on.
     bool hasLoadedModelPreferences = false;
+    // The selected model is the one the user picked in the model selector since the conversation on
+    // screen last changed. Only such a pick hands a thread over to another provider: a model that
+    // is selected for any other reason (the thread's own provider had none to offer) never does.
+    bool isModelChosenByUser = false;
 };

@@ -1,5 +1,6 @@
 #include "viewmodel/settings/settings.h"
 
+#include "agents/claude/claude_run_options.h"
 #include "model/selected_model_option.h"
 #include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
@@ -92,7 +93,19 @@ void Settings::observeVisibilityLimit(Published<int> &limit, QLatin1StringView k
 
 void Settings::selectModel(const QString &modelID)
 {
+    m_state.isModelChosenByUser = false;
     m_state.selectedModelID.set(modelID);
+}
+
+void Settings::chooseModel(const QString &modelID)
+{
+    selectModel(modelID);
+    m_state.isModelChosenByUser = true;
+}
+
+void Settings::forgetModelChoice()
+{
+    m_state.isModelChosenByUser = false;
 }
 
 void Settings::selectEffort(ClaudeEffort effort)
@@ -157,8 +170,19 @@ void Settings::togglePlanMode()
             : ToolPermissionMode::Plan);
 }
 
+std::optional<QString> Settings::unavailableModeText(ToolPermissionMode mode) const
+{
+    if (usesCodexCLI(providerForModelID(selectedModelOption().id)))
+        return std::nullopt;
+    return ClaudeCLIService::unavailableModeText(mode);
+}
+
 void Settings::selectApprovalMode(ToolPermissionMode mode)
 {
+    if (const std::optional<QString> refused = unavailableModeText(mode)) {
+        Q_EMIT approvalModeRefused(*refused);
+        return;
+    }
     m_state.selectedPermissionMode.set(mode);
     m_state.lastSelectedNonPlanPermissionMode = mode;
 }
@@ -172,6 +196,25 @@ ToolPermissionMode Settings::nonPlanPermissionMode() const
 const ClaudeModelOption &Settings::selectedModelOption() const
 {
     return ::selectedModelOption(m_state.availableModels.get(), m_state.selectedModelID.get());
+}
+
+std::optional<ClaudeModelOption> Settings::modelForThread(const QString &threadID, AIProvider provider) const
+{
+    const QList<ClaudeModelOption> &available = m_state.availableModels.get();
+    const auto offered = [&](const ClaudeModelOption &model) {
+        return providerForModelID(model.id) == provider && isModelAvailable(model.id);
+    };
+    if (const std::optional<ThreadModelSettings> stored = ThreadModelSettingsStore::threadModelSettings(threadID)) {
+        for (const ClaudeModelOption &model : available) {
+            if (model.id == stored->modelID && offered(model))
+                return model;
+        }
+    }
+    for (const ClaudeModelOption &model : available) {
+        if (offered(model))
+            return model;
+    }
+    return std::nullopt;
 }
 
 bool Settings::isModelAvailable(const QString &modelID) const
@@ -241,7 +284,7 @@ void Settings::selectFirstAlternativeModel(AIProvider provider, const QSet<AIPro
         const AIProvider modelProvider = providerForModelID(model.id);
         if (modelProvider == provider || providersNeedingAuth.contains(modelProvider))
             continue;
-        m_state.selectedModelID.set(model.id);
+        selectModel(model.id);
         return;
     }
 }

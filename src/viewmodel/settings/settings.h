@@ -28,6 +28,12 @@ public:
     const PreferencesState &state() const { return m_state; }
 
     void selectModel(const QString &modelID);
+    // The user's pick in the model selector (or the sign-in sheet's offer of another model): selected
+    // as selectModel does, and marked as the user's choice for the conversation on screen.
+    void chooseModel(const QString &modelID);
+    // The conversation on screen changed: a model picked for the one before is no longer a choice
+    // made for this one.
+    void forgetModelChoice();
     void selectEffort(ClaudeEffort effort);
     void setKimiReasoningEnabled(bool enabled);
     void setKimiModalReasoningEnabled(bool enabled);
@@ -46,13 +52,20 @@ public:
     // The composer's plan-mode button: into plan mode, or back to the mode before it.
     void togglePlanMode();
     // The approval-mode menu, the one place the lasting approval mode is chosen: the mode becomes
-    // current (leaving plan mode) and is the one plan mode returns to.
+    // current (leaving plan mode) and is the one plan mode returns to. A mode the selected model's
+    // CLI cannot run in here is not taken: approvalModeRefused says why.
     void selectApprovalMode(ToolPermissionMode mode);
+    // Why the selected model's CLI cannot run in the mode here; none when it can.
+    std::optional<QString> unavailableModeText(ToolPermissionMode mode) const;
     // The mode shown outside plan mode.
     ToolPermissionMode nonPlanPermissionMode() const;
 
     // The available model of the selected id, else the first available, else the default.
     const ClaudeModelOption &selectedModelOption() const;
+    // The model a send into this thread runs with under the provider: the thread's stored model when
+    // it is that provider's and available, else the provider's first available model; none while
+    // the provider offers no model (Codex signed out).
+    std::optional<ClaudeModelOption> modelForThread(const QString &threadID, AIProvider provider) const;
     // Whether a model id may be selected now: Kimi routes by their connection, Codex ids only while
     // Codex is connected and the id is listed, every other id always.
     bool isModelAvailable(const QString &modelID) const;
@@ -105,6 +118,8 @@ public:
 Q_SIGNALS:
     // A limit of the thread list changed (the thread list reloads once the window has started).
     void threadVisibilityChanged();
+    // The approval mode chosen was not taken; the reason is the sentence the user reads.
+    void approvalModeRefused(const QString &reason);
 
 private:
     void installObservers();

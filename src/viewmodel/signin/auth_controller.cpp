@@ -1,6 +1,7 @@
 #include "viewmodel/signin/auth_controller.h"
 
 #include "accounts/provider_account_environment.h"
+#include "model/logging_category.h"
 #include "platform/user_defaults.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"
@@ -13,6 +14,8 @@
 #include "viewmodel/usage/usage.h"
 
 using namespace Qt::StringLiterals;
+
+CORVANE_LOGGING_CATEGORY(lcAuthController, "AuthController", "CORVANE_VIEWMODEL_DEBUG")
 
 namespace {
 
@@ -236,6 +239,23 @@ void AuthController::pollCodexLogin(TaskHandle task, int failedChecks)
     }));
 }
 
+void AuthController::recheckSignInsOnActivation()
+{
+    // Before start-up has checked anything there is nothing to read again.
+    if (!m_session.isStarted() || std::holds_alternative<ClaudeAuth::Checking>(m_session.state().authState.get()))
+        return;
+    const std::chrono::milliseconds now = m_services.clock->monotonicNow();
+    if (m_lastActivationRecheck && now - *m_lastActivationRecheck < activationRecheckInterval)
+        return;
+    m_lastActivationRecheck = now;
+    const SessionState &session = m_session.state();
+    if (!session.isCodexConnected.get() && !m_codexLoginPollingTask.isRunning())
+        beginCodexConnectionCheck(false);
+    if ((!m_session.isSignedIn() || session.providersNeedingAuth.get().contains(AIProvider::Claude))
+        && !m_loginPollingTask)
+        verifyClaudeAuthentication();
+}
+
 void AuthController::beginCodexConnectionCheck(bool thenCheckClaude)
 {
     m_session.setCodexConnectionDetail(u"Checking Codex CLI and login\u2026"_s);
@@ -291,9 +311,27 @@ void AuthController::refreshModelLists()
 {
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->discoverModels(); },
-        [this](ClaudeCLIService::ModelDiscoveryResult discovered) {
-            applyModelRefresh(discovered.models, discovered.authFailureMessage);
-        });
+        [this](ClaudeCLIService::ModelDiscoveryResult discovered) { applyModelDiscovery(discovered); });
+}
+
+void AuthController::applyModelDiscovery(const ClaudeCLIService::ModelDiscoveryResult &discovered)
+{
+    m_modelRefreshRetryTask.cancel();
+    m_modelRefreshRetryTask = {};
+    if (!discovered.unreachableMessage) {
+        applyModelRefresh(discovered.models, discovered.authFailureMessage);
+        return;
+    }
+    // Nothing was learnt of the models: a server briefly down must not take them, nor the user's
+    // choice, away.
+    qCInfo(lcAuthController) << "model discovery reached no API; the model list stays and is probed again later";
+    m_settings.refreshAvailableModels();
+    TaskHandle task = TaskHandle::start();
+    m_modelRefreshRetryTask = task;
+    task.waitOn(m_services.clock->singleShot(modelRefreshRetryDelay, m_window, [this, task] {
+        if (!task.isCancelled() && m_modelRefreshRetryTask == task)
+            refreshModelLists();
+    }));
 }
 
 void AuthController::applyModelRefresh(
@@ -301,8 +339,8 @@ void AuthController::applyModelRefresh(
 {
     const PreferencesState &preferences = m_settings.state();
     if (failureText) {
-        if (preferences.availableModels.get().isEmpty())
-            m_settings.refreshAvailableModels();
+        // The Claude models stay as they were; the other connected routes' models are offered.
+        m_settings.refreshAvailableModels();
         m_session.setAuthStatusNote(
             u"Model refresh could not verify authentication in the background. Keeping your current session.\n\n"_s
             + *failureText);
@@ -313,7 +351,9 @@ void AuthController::applyModelRefresh(
     const auto listed = [&](const QString &id) {
         return std::ranges::any_of(available, [&](const ClaudeModelOption &model) { return model.id == id; });
     };
-    if (listed(preferences.selectedModelID.get()))
+    // Discovery speaks for Claude's models only: a chosen model of another route stays chosen.
+    if (listed(preferences.selectedModelID.get())
+        || providerForModelID(preferences.selectedModelID.get()) != AIProvider::Claude)
         return;
     m_settings.selectModel(listed(defaultModelID) ? defaultModelID : available.first().id);
 }
@@ -384,6 +424,7 @@ void AuthController::presentProviderAuthChallenge(
 
 void AuthController::cancelPolls()
 {
+    m_modelRefreshRetryTask.cancel();
     m_loginPollingTask.cancel();
     m_providerAuthPollingTask.cancel();
     m_codexLoginPollingTask.cancel();

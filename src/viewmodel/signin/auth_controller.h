@@ -49,13 +49,22 @@ public:
     // is signed in; a terminal that cannot be opened is reported in the Codex detail and the status.
     void startCodexTerminalLogin();
 
+    // The window became active: a sign-in made meanwhile outside the application (a `codex login`
+    // or a Claude login in a terminal, a provider set up in Codex's configuration) is read again
+    // for each agent that is not signed in, quietly; at most once per activationRecheckInterval.
+    void recheckSignInsOnActivation();
+    static constexpr std::chrono::seconds activationRecheckInterval{ 3 };
+
     // Shows that the Codex check runs and starts it; the Claude check follows when asked for.
     void beginCodexConnectionCheck(bool thenCheckClaude);
     void applyCodexConnectionStatus(const CodexConnection::Status &status, const QList<ClaudeModelOption> &models);
 
-    // Rediscovers the Claude models in the background and applies them.
+    // Rediscovers the Claude models in the background and applies them. A discovery that could not
+    // reach the API changes nothing (the list and the choice stay) and is tried again after
+    // modelRefreshRetryDelay.
     void refreshModelLists();
     void applyModelRefresh(const QList<ClaudeModelOption> &models, const std::optional<QString> &failureText);
+    void applyModelDiscovery(const ClaudeCLIService::ModelDiscoveryResult &discovered);
     // Moves the selection off a provider that lost its sign-in, to the first other usable model.
     void selectFirstAlternativeModel(AIProvider provider);
 
@@ -76,6 +85,7 @@ public:
     // Back to an empty, signed-out conversation state.
     void resetConversationStateAfterSignOut();
 
+    static constexpr std::chrono::seconds modelRefreshRetryDelay{ 120 };
     static constexpr int claudeLoginPollLimit = 120;
     static constexpr std::chrono::seconds claudeLoginPollInterval{ 2 };
 
@@ -98,4 +108,6 @@ private:
     TaskHandle m_loginPollingTask; // the poll after the Claude login opened in a terminal
     TaskHandle m_providerAuthPollingTask; // the poll of a challenge's login
     TaskHandle m_codexLoginPollingTask; // the poll after the Codex login opened in a terminal
+    TaskHandle m_modelRefreshRetryTask; // the discovery again after one that reached no API
+    std::optional<std::chrono::milliseconds> m_lastActivationRecheck; // monotonic
 };

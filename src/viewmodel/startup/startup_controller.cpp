@@ -85,6 +85,9 @@ void StartupController::finishStartUp(
 {
     m_session.setKimiConnected(hasKimiKey);
     m_session.setKimiModalConnected(hasKimiModalCredentials);
+    // The picker offers the routes whose credentials are stored from now on, so that a stored choice
+    // of theirs is restored as it was, not read as another provider's model.
+    m_settings.refreshAvailableModels();
 
     m_settings.restoreModelChoice(cliEffort);
     m_settings.applyThreadModelSettings(m_conversation.state().selectedThreadID.get().value_or(QString()));

@@ -1,6 +1,7 @@
 #include "viewmodel/status/status_queries.h"
 
 #include "messages/chat_preview_images.h"
+#include "model/interrupted_run.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
@@ -83,12 +84,21 @@ QStringList StatusQueries::imagePathsForThread(const QString &threadID) const
     return ChatPreviewImages::uniquedPreservingOrder(paths);
 }
 
+QList<ChatMessage> StatusQueries::loadedMessagesForThread(const QString &threadID) const
+{
+    if (m_conversation.state().selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
+        return m_messages.list();
+    return m_conversation.cache().cachedMessagesByThreadID.value(threadID);
+}
+
 qsizetype StatusQueries::messageCountForThread(const QString &threadID) const
 {
-    const ConversationState &conversation = m_conversation.state();
-    if (conversation.selectedThreadID.get() == threadID && !m_messages.list().isEmpty())
-        return m_messages.list().size();
-    return m_conversation.cache().cachedMessagesByThreadID.value(threadID).size();
+    return loadedMessagesForThread(threadID).size();
+}
+
+bool StatusQueries::endsWithInterruptedRun(const QString &threadID) const
+{
+    return InterruptedRun::endsWithInterruptedRun(loadedMessagesForThread(threadID));
 }
 
 bool StatusQueries::hasMessagesForThread(const QString &threadID) const

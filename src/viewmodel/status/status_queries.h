@@ -46,6 +46,9 @@ public:
     QStringList imagePathsForThread(const QString &threadID) const;
     qsizetype messageCountForThread(const QString &threadID) const;
     bool hasMessagesForThread(const QString &threadID) const;
+    // The thread's messages as shown or cached end with a run cut short when the application ended
+    // (InterruptedRun); false for a thread not loaded in this window.
+    bool endsWithInterruptedRun(const QString &threadID) const;
     qsizetype messageCountForComposingContext(const QUuid &contextID) const;
     bool hasPendingRunForComposingContext(const QUuid &contextID) const;
     bool hasPendingPlanRequestForThread(const QString &threadID) const;
@@ -59,6 +62,8 @@ public:
     bool isPendingThreadActive(const PendingSidebarThread &row) const;
 
 private:
+    // The live list when the thread is shown and loaded, else its message-cache entry.
+    QList<ChatMessage> loadedMessagesForThread(const QString &threadID) const;
     bool hasPendingPlanRequest(const PendingPermissionTarget &target) const;
     bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
 

@@ -1,13 +1,19 @@
 #include "viewmodel/usage/usage.h"
 
+#include "accounts/account_folders.h"
 #include "accounts/provider_account_environment.h"
+#include "accounts/provider_account_store.h"
 #include "platform/clock.h"
 #include "usage/claude_data_loader.h"
+#include "usage/usage_statistics.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/services/services.h"
 
 #include <QDir>
 #include <QFutureWatcher>
 #include <QTimeZone>
+
+#include <utility>
 
 namespace {
 
@@ -28,12 +34,14 @@ template <typename T, typename Apply> void whenReady(QObject *context, QFuture<T
 
 } // namespace
 
-Usage::Usage(Clock &clock, QObject *window)
-    : m_clock(clock)
+Usage::Usage(const Services &services, QObject *window)
+    : m_services(services)
+    , m_clock(*services.clock)
     , m_window(window)
-    , m_loader(std::make_unique<ClaudeDataLoader>(clock))
+    , m_loader(std::make_unique<ClaudeDataLoader>(*services.clock))
     , m_answers(std::make_unique<QObject>())
 {
+    updateUsageSnapshot();
     refreshUsageData = [this](bool includeCost, bool fresh, std::function<void()> finished) {
         refreshFromEngine(includeCost, fresh, std::move(finished));
     };
@@ -47,19 +55,24 @@ Usage::~Usage()
 void Usage::requestRefresh(bool includeCost, bool fresh)
 {
     if (m_state.isRefreshingUsageData.get()) {
-        if (fresh)
-            m_state.hasPendingFreshUsageRefresh = true;
+        // Asked for what the running refresh does not read: one follow-up reads all of it.
+        const UsageState::RefreshRequest &running = m_state.runningUsageRefresh;
+        if ((includeCost && !running.includeCost) || (fresh && !running.fresh)) {
+            UsageState::RefreshRequest &pending = m_state.pendingUsageRefresh.emplace(
+                m_state.pendingUsageRefresh.value_or(UsageState::RefreshRequest{}));
+            pending.includeCost = pending.includeCost || includeCost;
+            pending.fresh = pending.fresh || fresh;
+        }
         return;
     }
+    m_state.runningUsageRefresh = { includeCost, fresh };
     m_state.isRefreshingUsageData.set(true);
     const auto finished = [this, window = m_window] {
         if (!window)
             return;
         m_state.isRefreshingUsageData.set(false);
-        if (m_state.hasPendingFreshUsageRefresh) {
-            m_state.hasPendingFreshUsageRefresh = false;
-            requestRefresh(false, true);
-        }
+        if (const auto pending = std::exchange(m_state.pendingUsageRefresh, std::nullopt))
+            requestRefresh(pending->includeCost, pending->fresh);
     };
     if (!refreshUsageData)
         return finished();
@@ -69,7 +82,13 @@ void Usage::requestRefresh(bool includeCost, bool fresh)
 void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()> finished)
 {
     // The reads run side by side; the refresh ends with the last of them.
-    auto pending = std::make_shared<int>(1 + (includeCost ? 1 : 0) + (readCodexRateLimits ? 1 : 0));
+    // The history is listed once, and again on a fresh refresh: the sidebar's listings keep it
+    // current meanwhile (a transcript written since is newer than its visibility age, so listed
+    // there), and listing it all again would read every older transcript the sidebar's listing
+    // leaves out of the summary cache.
+    const bool listsHistory = includeCost && m_services.transcripts && (fresh || !m_state.historyThreadFolders);
+    auto pending
+        = std::make_shared<int>(1 + (includeCost ? 1 : 0) + (listsHistory ? 1 : 0) + (readCodexRateLimits ? 1 : 0));
     auto done = [this, pending, finished = std::move(finished)] {
         if (--*pending > 0)
             return;
@@ -80,6 +99,8 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
         finished();
     };
 
+    // The logs of every account are read, each account's folder as the store has it now.
+    m_loader->setConfigDirectories(accountConfigDirectories());
     // The accounts the reads go through: the active ones as the refresh starts.
     const std::optional<QString> claudeFolder = ProviderAccountEnvironment::shared().claudeConfigDirectory();
     const std::optional<QString> codexFolder = ProviderAccountEnvironment::shared().codexHome();
@@ -96,9 +117,19 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
         whenReady(m_answers.get(), m_loader->estimatedCostUsage(),
             [this, done](const std::optional<std::optional<ClaudeEstimatedCostUsage>> &cost) {
                 if (cost && *cost)
-                    applyEstimatedCost(**cost, done);
-                else
-                    done();
+                    return applyEstimatedCost(**cost, done);
+                m_state.hasLoadedEstimatedCost.set(true); // the logs hold no usage
+                done();
+            });
+    }
+    if (listsHistory) {
+        BackgroundJob::run(
+            m_answers.get(),
+            [transcripts = m_services.transcripts] { return transcripts->loadThreadSummaries(std::nullopt, {}); },
+            [this, done](const QList<ClaudeThreadFolder> &history) {
+                m_state.historyThreadFolders = usageHistoryFolders(m_state.listedThreadFolders, history);
+                updateUsageSnapshot();
+                done();
             });
     }
     if (readCodexRateLimits) {
@@ -112,12 +143,27 @@ void Usage::refreshFromEngine(bool includeCost, bool fresh, std::function<void()
     }
 }
 
+QStringList Usage::accountConfigDirectories() const
+{
+    QStringList folders;
+    const ProviderAccountStore *store = m_services.accountStore ? m_services.accountStore() : nullptr;
+    if (!store)
+        return folders;
+    for (const ProviderAccount &account : store->accounts(AccountProvider::Claude)) {
+        if (const std::optional<QString> folder = AccountFolders::accountConfigDirectory(account))
+            folders.append(*folder);
+    }
+    return folders;
+}
+
 void Usage::applyEstimatedCost(const ClaudeEstimatedCostUsage &cost, std::function<void()> done)
 {
     // A cached record comes back with its old asOf: nothing to publish, nothing to recompute.
     const auto &current = m_state.estimatedCostUsage.get();
-    if (current && current->asOf == cost.asOf && m_state.dashboardAggregates.get())
+    if (current && current->asOf == cost.asOf && m_state.dashboardAggregates.get()) {
+        m_state.hasLoadedEstimatedCost.set(true);
         return done();
+    }
     BackgroundJob::run(
         m_answers.get(),
         [cost, zone = m_loader->timeZone(), home = QDir::homePath()] {
@@ -126,6 +172,7 @@ void Usage::applyEstimatedCost(const ClaudeEstimatedCostUsage &cost, std::functi
         [this, cost, done](std::shared_ptr<const UsageDashboardAggregates> aggregates) {
             m_state.dashboardAggregates.set(std::move(aggregates));
             m_state.estimatedCostUsage.set(cost);
+            m_state.hasLoadedEstimatedCost.set(true);
             done();
         });
 }
@@ -164,9 +211,18 @@ void Usage::abandonAuthRetry()
     m_state.isAwaitingUsageTokenRefresh.set(false);
 }
 
-void Usage::setUsageSnapshot(const UsageSnapshot &snapshot)
+void Usage::setListedThreads(const QList<ClaudeThreadFolder> &folders)
 {
-    m_state.usageSnapshot.set(snapshot);
+    m_state.listedThreadFolders = folders;
+    if (m_state.historyThreadFolders)
+        m_state.historyThreadFolders = usageHistoryFolders(folders, *m_state.historyThreadFolders);
+    updateUsageSnapshot();
+}
+
+void Usage::updateUsageSnapshot()
+{
+    m_state.usageSnapshot.set(
+        makeUsageSnapshot(m_state.historyThreadFolders.value_or(m_state.listedThreadFolders), m_clock.now(), 0));
 }
 
 void Usage::scheduleAuthRetry()

@@ -1,5 +1,6 @@
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 
+#include "model/visible_characters.h"
 #include "platform/clock.h"
 #include "usage/usage_token_terrain.h"
 #include "viewmodel/base/published.h"
@@ -122,6 +123,16 @@ QVariantList bars(const QList<double> &values, const QStringList &tooltips, cons
     return list;
 }
 
+// The most characters a row's label holds: a title, a folder or a model name of any length shows
+// as the start of its one line (a line of thousands of characters kept the page's layouts from
+// settling, and could bring the window down).
+constexpr qsizetype rowLabelLimit = 120;
+
+QString rowLabel(const QString &text)
+{
+    return VisibleCharacters::shortened(text, rowLabelLimit);
+}
+
 // Trimmed, first letter upper-cased; blank titles unchanged.
 QString capitalizedTitle(const QString &title)
 {
@@ -169,6 +180,7 @@ UsageDashboardViewModel::UsageDashboardViewModel(
     m_state.estimatedCostUsage.addListener(queue);
     m_state.dashboardAggregates.addListener(queue);
     m_state.hasLoadedUsageData.addListener(queue);
+    m_state.hasLoadedEstimatedCost.addListener(queue);
     m_data = makeData();
     m_aggregates = m_state.dashboardAggregates.get();
     rebuild();
@@ -187,6 +199,7 @@ UsageDashboardData UsageDashboardViewModel::makeData() const
     data.usageLastUpdatedAt = m_state.claudeUsageLastUpdatedAt.get();
     data.setEstimatedCostUsage(m_state.estimatedCostUsage.get());
     data.hasLoadedUsageData = m_state.hasLoadedUsageData.get();
+    data.hasLoadedEstimatedCost = m_state.hasLoadedEstimatedCost.get();
     return data;
 }
 
@@ -265,7 +278,7 @@ void UsageDashboardViewModel::rebuild()
             }.join(u'\n');
             m_modelCostRows.append(QVariantMap{
                 { u"id"_s, model.id },
-                { u"title"_s, model.modelName },
+                { u"title"_s, rowLabel(model.modelName) },
                 { u"valueText"_s, formatUsageCost(model.amountUSD, locale) },
                 { u"progress"_s, model.amountUSD / scale },
                 { u"help"_s, help },
@@ -301,7 +314,7 @@ void UsageDashboardViewModel::rebuild()
     for (const UsageSnapshot::ProjectBucket &project : data.snapshot.projectBuckets) {
         m_projectRows.append(QVariantMap{
             { u"id"_s, project.id },
-            { u"title"_s, project.title },
+            { u"title"_s, rowLabel(project.title) },
             { u"valueText"_s, locale.toString(project.value) },
             { u"progress"_s, project.fraction },
         });
@@ -310,8 +323,8 @@ void UsageDashboardViewModel::rebuild()
     for (const UsageSnapshot::RecentSession &session : data.snapshot.recentSessions) {
         m_recentSessions.append(QVariantMap{
             { u"id"_s, session.id },
-            { u"title"_s, capitalizedTitle(session.title) },
-            { u"projectTitle"_s, session.projectTitle },
+            { u"title"_s, rowLabel(capitalizedTitle(session.title)) },
+            { u"projectTitle"_s, rowLabel(session.projectTitle) },
             { u"messagesText"_s, u"%1 msgs"_s.arg(session.messageCount) },
             { u"ageText"_s, relativeTimeText(session.modifiedAt, now, locale) },
         });
@@ -355,12 +368,9 @@ QVariantList UsageDashboardViewModel::headlineMetrics() const
         return QVariantMap{ { u"title"_s, title }, { u"value"_s, value } };
     };
     return {
-        metric(u"Input Tokens"_s, compactTokenCount(s.totalInputTokens + s.totalCacheReadTokens, locale)),
-        metric(u"Output Tokens"_s, compactTokenCount(s.totalOutputTokens + s.totalCacheCreationTokens, locale)),
-        metric(u"Total Tokens"_s,
-            compactTokenCount(
-                s.totalInputTokens + s.totalCacheReadTokens + s.totalOutputTokens + s.totalCacheCreationTokens,
-                locale)),
+        metric(u"Input Tokens"_s, compactTokenCount(s.inputAndCacheReadTokens(), locale)),
+        metric(u"Output Tokens"_s, compactTokenCount(s.outputAndCacheCreationTokens(), locale)),
+        metric(u"Total Tokens"_s, compactTokenCount(s.totalTokens(), locale)),
     };
 }
 
@@ -375,11 +385,11 @@ QVariantList UsageDashboardViewModel::detailMetrics() const
         return QVariantMap{ { u"title"_s, title }, { u"value"_s, value }, { u"subtitle"_s, subtitle } };
     };
     return {
-        s.topModel ? metric(u"Most Used Model"_s, s.topModel->modelName,
+        s.topModel ? metric(u"Most Used Model"_s, rowLabel(s.topModel->modelName),
             u"("_s + compactTokenCount(s.topModel->totalTokens, locale) + u')')
                    : metric(u"Most Used Model"_s, u"No data"_s),
-        s.lastActiveModelName ? metric(
-            u"Last Active Model"_s, *s.lastActiveModelName, monthDayText(s.lastActiveAt->toLocalTime().date(), locale))
+        s.lastActiveModelName ? metric(u"Last Active Model"_s, rowLabel(*s.lastActiveModelName),
+            monthDayText(s.lastActiveAt->toLocalTime().date(), locale))
                               : metric(u"Last Active Model"_s, u"No activity"_s),
         metric(u"Longest Streak"_s, streakText(s.longestUsageStreak)),
         metric(u"Current Streak"_s, streakText(s.currentUsageStreak)),

@@ -42,6 +42,9 @@ class UsageDashboardViewModel : public QObject
     Q_PROPERTY(UsageStatTileModel *placeholderTiles READ placeholderTiles CONSTANT)
     Q_PROPERTY(ProviderUsagePanelModel *placeholderPanels READ placeholderPanels CONSTANT)
     Q_PROPERTY(bool hasCostRecord READ hasCostRecord NOTIFY changed)
+    // What the token activity and cost cards say while they have no record.
+    Q_PROPERTY(QString tokenActivityStatusText READ tokenActivityStatusText NOTIFY changed)
+    Q_PROPERTY(QString costStatusText READ costStatusText NOTIFY changed)
     Q_PROPERTY(UsageStatTileModel *costTiles READ costTiles CONSTANT)
     Q_PROPERTY(int modelCostCount READ modelCostCount NOTIFY changed)
     Q_PROPERTY(QVariantList modelCostRows READ modelCostRows NOTIFY changed)
@@ -82,6 +85,8 @@ public:
     UsageStatTileModel *placeholderTiles() const { return m_placeholderTiles; }
     ProviderUsagePanelModel *placeholderPanels() const { return m_placeholderPanels; }
     bool hasCostRecord() const { return m_data.estimatedCostUsage.has_value(); }
+    QString tokenActivityStatusText() const { return UsageDashboardFigures::tokenActivityStatusText(m_data); }
+    QString costStatusText() const { return UsageDashboardFigures::costStatusText(m_data); }
     UsageStatTileModel *costTiles() const { return m_costTiles; }
     int modelCostCount() const { return m_modelCostCount; }
     QVariantList modelCostRows() const { return m_modelCostRows; }

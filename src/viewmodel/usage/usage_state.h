@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/claude_thread_summary.h"
 #include "model/codex_rate_limit_usage.h"
 #include "model/usage_snapshot.h"
 #include "usage/claude_cost_statistics.h"
@@ -25,11 +26,20 @@ struct UsageState {
     Published<bool> isAwaitingUsageTokenRefresh{ false };
     Published<std::optional<ClaudeSessionUsage>> claudeSessionUsage;
     Published<std::optional<ClaudeEstimatedCostUsage>> estimatedCostUsage;
+    // A computation of the estimated cost has ended (with or without a record: none when the logs
+    // hold no usage).
+    Published<bool> hasLoadedEstimatedCost{ false };
     // What the dashboard shows of the cost record's entries, computed on a worker with each new
     // record (its asOf) and published together with it.
     Published<std::shared_ptr<const UsageDashboardAggregates>> dashboardAggregates;
-    // Recomputed from the threads of the sidebar after every change of its folders.
+    // Recomputed from the threads of the sidebar after every change of its folders, with those of
+    // the history that the sidebar leaves out.
     Published<UsageSnapshot> usageSnapshot;
+    // The sidebar's folders as last shown, and every thread of the history: a listing of them all
+    // with each thread as the sidebar showed it last (absent until a refresh with the cost listed
+    // them).
+    QList<ClaudeThreadFolder> listedThreadFolders;
+    std::optional<QList<ClaudeThreadFolder>> historyThreadFolders;
 
     // The configuration folder of the account each figure was read through (absent: the CLI's
     // default folder, the primary account's). Figures kept after a read that could not tell stay
@@ -42,7 +52,14 @@ struct UsageState {
 
     // Asks again after a refused read, backing off (isAwaitingUsageTokenRefresh while it waits).
     TaskHandle usageAuthRetryTask;
-    // Another fresh refresh was asked for while one was running.
-    bool hasPendingFreshUsageRefresh = false;
+    // What the running refresh reads, and what was asked for beyond it while it ran (run once it
+    // ends).
+    struct RefreshRequest {
+        bool includeCost = false;
+        bool fresh = false;
+        bool operator==(const RefreshRequest &) const = default;
+    };
+    RefreshRequest runningUsageRefresh;
+    std::optional<RefreshRequest> pendingUsageRefresh;
     std::optional<QDateTime> lastFreshUsageRefreshAt;
 };

@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 #include "skills/installed_skill_library.h"
 #include "storage/agent_run_store.h"
-#include "usage/usage_statistics.h"
 #include "viewmodel/accounts/account_switch_controller.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -81,12 +80,10 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
           *m_threadMetadataController, *m_activity, *m_messagesFeature, *m_conversationFeature))
     , m_runsFeature(std::make_unique<Runs>(
           m_services, *m_conversationFeature, *m_activity, *m_messagesFeature, *m_threadMetadataController, this))
-    , m_usageFeature(std::make_unique<Usage>(*m_services.clock, this))
+    , m_usageFeature(std::make_unique<Usage>(m_services, this))
     , m_sourceControl(std::make_unique<SourceControl>(
           m_services, *m_sessionFeature, *m_threads, *m_conversationFeature, *m_activity, *m_runsFeature))
 {
-    // Initial values that depend on the clock.
-    m_usageFeature->setUsageSnapshot(makeUsageSnapshot({}, m_services.clock->now(), 0));
     m_usageFeature->readCodexRateLimits
         = [codex = m_services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     m_messageTokenEstimate = std::make_unique<MessageTokenEstimate>(*m_messagesFeature, *m_services.clock);
@@ -100,6 +97,9 @@ AppViewModel::AppViewModel(Services services, QObject *parent)
     connectConversationAndThreadList();
     connectSignOut();
     m_sessionFeature->reportStoreFileSaves();
+    // An approval mode the agent cannot run in is refused where it is chosen, in the status line.
+    connect(m_settingsController.get(), &Settings::approvalModeRefused, this,
+        [this](const QString &reason) { m_sessionFeature->showStatus(reason); });
 
     m_startupController = std::make_unique<StartupController>(*m_sessionFeature, *m_conversationFeature, m_services,
         *m_composerController, *m_usageFeature, *m_settingsController, *m_threadMetadataController, *m_threads,
@@ -215,7 +215,7 @@ void AppViewModel::buildRunControl()
     m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
         *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
         *m_settingsController, *m_threadMetadataController, *m_runDiffController, *m_runFinishController,
-        *m_conversationContext, *m_composerController);
+        *m_conversationContext, *m_composerController, *m_authController);
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
     m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
@@ -247,8 +247,9 @@ void AppViewModel::connectRunsToRequestsAndGit()
     connect(&runs, &Runs::planQuestionsAsked, this, [this](const PlanUserInputRequest &request, const QUuid &runID) {
         m_requestsFeature->plans().handlePlanUserInputRequest(request, runID);
     });
-    connect(&runs, &Runs::planExitRequested, this,
-        [this](const QUuid &runID) { m_requestsFeature->plans().handlePlanExitModeRequest(runID); });
+    connect(&runs, &Runs::planExitRequested, this, [this](const QUuid &runID, const QString &plan) {
+        m_requestsFeature->plans().handlePlanExitModeRequest(runID, plan);
+    });
     connect(&runs, &Runs::createdFileDiffRecorded, this,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
             m_runChanges->adoptCreatedFileDiff(runID, path, rows);
@@ -310,7 +311,7 @@ void AppViewModel::connectSignOut()
 
 void AppViewModel::refreshUsageSnapshot()
 {
-    m_usageFeature->setUsageSnapshot(makeUsageSnapshot(m_threads->state().folders.get(), m_services.clock->now(), 0));
+    m_usageFeature->setListedThreads(m_threads->state().folders.get());
 }
 
 AppViewModel::~AppViewModel()
@@ -455,6 +456,11 @@ void AppViewModel::startCodexTerminalLogin()
 void AppViewModel::beginCodexConnectionCheck()
 {
     m_authController->beginCodexConnectionCheck(false);
+}
+
+void AppViewModel::recheckSignInsOnActivation()
+{
+    m_authController->recheckSignInsOnActivation();
 }
 
 void AppViewModel::openNewWindow()

@@ -113,6 +113,8 @@ public:
     Q_INVOKABLE void logoutClaude();
     Q_INVOKABLE void startCodexTerminalLogin();
     Q_INVOKABLE void beginCodexConnectionCheck();
+    // The window became active: sign-ins made meanwhile outside the application are read again.
+    Q_INVOKABLE void recheckSignInsOnActivation();
 
     SessionViewModel *session() const { return m_session; }
     ModelsViewModel *models() const { return m_models; }

@@ -122,7 +122,7 @@ TEST_F(ClaudeLive, AnApiErrorFailsTheAttempt)
     ASSERT_TRUE(exit) << userMessage(exit.error()).toStdString();
 
     const QStringList sequence = eventSequence();
-    EXPECT_TRUE(sequence.contains(u"[\"jsonEvent\",\"api_retry\",\"API error 529 (overloaded) \u2014 retry 1/1\"]"_s))
+    EXPECT_TRUE(sequence.contains(u"[\"jsonEvent\",\"api_retry\",\"API error 529 (overloaded), retrying (1 of 1)\"]"_s))
         << sequence.join(u'\n').toStdString();
     ASSERT_FALSE(sequence.isEmpty());
     EXPECT_TRUE(sequence.last().startsWith(u"[\"failed\",\"API Error: 529"_s)) << sequence.last().toStdString();

@@ -29,7 +29,7 @@ QString initLine(const QString &model)
 struct JudgeCase {
     const char *name;
     QString output;
-    // "supported:<model id or empty>", "auth", or "unsupported".
+    // "supported:<model id or empty>", "auth", "unsupported" or "unreachable".
     QString expected;
     friend void PrintTo(const JudgeCase &test, std::ostream *out) { *out << test.name; }
 };
@@ -40,6 +40,8 @@ QString describe(const ModelProbeResult &result)
         return u"supported:"_s + supported->option.resolvedModelID.value_or(QString());
     if (std::holds_alternative<ModelProbeAuthFailure>(result))
         return u"auth"_s;
+    if (std::holds_alternative<ModelProbeUnreachable>(result))
+        return u"unreachable"_s;
     return u"unsupported"_s;
 }
 
@@ -62,7 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ProbeJudgement,
         JudgeCase{ "MayNotHaveAccess", u"you may not have access to it"_s, u"unsupported"_s },
         JudgeCase{ "UnknownModel", u"Unknown model: claude-x"_s, u"unsupported"_s },
         JudgeCase{ "InvalidModel", u"error: Invalid model name"_s, u"unsupported"_s },
-        JudgeCase{ "ErrorWithoutInit", u"Error: connection refused"_s, u"unsupported"_s },
+        JudgeCase{ "ConnectionRefusedWithoutInit", u"Error: connection refused"_s, u"unreachable"_s },
+        JudgeCase{ "ConnectionRefusedAfterInit", initLine(u"claude-sonnet-5-5"_s) + uR"(
+{"type":"result","subtype":"success","is_error":true,"result":"API Error: Connection refused. Retried 10 times."})"_s,
+            u"unreachable"_s },
+        JudgeCase{ "ServerErrorAfterInit", initLine(u"claude-sonnet-5-5"_s) + uR"(
+{"type":"result","subtype":"success","is_error":true,"result":"API Error: 529 {\"type\":\"overloaded_error\"}"})"_s,
+            u"unreachable"_s },
+        JudgeCase{ "AnErrorThatSaysNothingOfTheModel", u"Error: something went wrong"_s, u"unreachable"_s },
         JudgeCase{ "ErrorAfterInitStillNamesTheModel",
             initLine(u"claude-sonnet-5-5"_s) + u"\n{\"type\":\"result\",\"subtype\":\"error_max_budget_usd\"}"_s,
             u"supported:claude-sonnet-5-5"_s },
@@ -165,6 +174,27 @@ esac
     writeFakeClaude("echo 'There is an issue with the selected model.'\n");
     EXPECT_EQ(discoverModels(scratchLocation()), (ModelDiscoveryResult{ claudeModelCatalog(), std::nullopt }))
         << "no model confirmed: the whole catalogue";
+}
+
+// Nothing listening where the API should be: the real claude's probe says it could not connect,
+// which is no answer about the model. Discovery stops at that first probe and says so.
+TEST(ModelDiscovery, AnApiThatCannotBeReachedStopsDiscoveryWithoutAVerdict)
+{
+    const auto location = realClaudeLocation();
+    ASSERT_TRUE(location);
+    auto mock = MockServer::start(MockServer::Api::Anthropic, TestEnvironment::scratchHome() + u"/mock"_s);
+    ASSERT_TRUE(mock) << mock.error().toStdString();
+    QProcessEnvironment environment = CliEnvironment::claude(CliFolders::ofRunningTest(), **mock);
+    (*mock)->stop();
+    environment.insert(u"CLAUDE_CODE_MAX_RETRIES"_s, u"1"_s);
+    ScopedEnvironment scoped;
+    scoped.apply(environment);
+
+    const ModelDiscoveryResult result = discoverModels(*location);
+    EXPECT_EQ(result.models, claudeModelCatalog());
+    EXPECT_FALSE(result.authFailureMessage);
+    ASSERT_TRUE(result.unreachableMessage) << "no verdict on any model";
+    EXPECT_TRUE(result.unreachableMessage->contains(u"onnect"_s)) << result.unreachableMessage->toStdString();
 }
 
 TEST(ModelDiscovery, ASignInFailureStopsAtTheFirstProbe)

@@ -337,3 +337,18 @@ TEST(ClaudeEffortArgument, IsTheNearestLevelTheCliTakes)
             << c.effort.toStdString() << " of " << c.accepted.join(u',').toStdString();
     }
 }
+
+// Only Full access, and only for root outside a sandbox, is a mode the CLI refuses at its start.
+TEST(UnavailableMode, FullAccessForRootOutsideASandbox)
+{
+    for (const ToolPermissionMode mode : { ToolPermissionMode::Ask, ToolPermissionMode::Auto, ToolPermissionMode::Plan,
+             ToolPermissionMode::FullAccess }) {
+        for (const bool root : { false, true }) {
+            for (const bool sandbox : { false, true }) {
+                const bool refused = mode == ToolPermissionMode::FullAccess && root && !sandbox;
+                EXPECT_EQ(unavailableModeText(mode, root, sandbox).has_value(), refused)
+                    << rawValue(mode).toStdString() << " root " << root << " sandbox " << sandbox;
+            }
+        }
+    }
+}

@@ -96,10 +96,10 @@ TEST(StreamJsonParser, ApiRetrySummaryAndRepeatedAuthenticationRejection)
 {
     Attempt attempt;
     EXPECT_EQ(attempt.out(uR"({"type":"system","subtype":"api_retry"})"_s),
-        QStringList{ u"[\"jsonEvent\",\"api_retry\",\"API error -1 (api_error) \u2014 retry 0/0\"]"_s });
+        QStringList{ u"[\"jsonEvent\",\"api_retry\",\"Can't reach the API, retrying (0 of 0)\"]"_s });
     EXPECT_EQ(attempt.out(uR"({"type":"system","subtype":"api_retry","error_status":400,"attempt":5,"max_retries":9,
                               "error":"%1 bad"})"_s),
-        QStringList{ u"[\"jsonEvent\",\"api_retry\",\"API error 400 (%1 bad) \u2014 retry 5/9\"]"_s });
+        QStringList{ u"[\"jsonEvent\",\"api_retry\",\"API error 400 (%1 bad), retrying (5 of 9)\"]"_s });
     EXPECT_EQ(attempt
                   .out(uR"({"type":"system","subtype":"api_retry","error_status":401,"attempt":1,"max_retries":3,
                               "error":"authentication_error"})"_s)
@@ -128,7 +128,7 @@ TEST(StreamJsonParser, ARetryTakesBackTheTextOfTheMessageItBrokeOff)
     const QString ended
         = uR"({"type":"stream_event","event":{"type":"message_delta","delta":{"stop_reason":"tool_use"}}})"_s;
     const QString retry = uR"({"type":"system","subtype":"api_retry","attempt":1,"max_retries":1})"_s;
-    const QString summary = u"API error -1 (api_error) \u2014 retry 1/1"_s;
+    const QString summary = u"Can't reach the API, retrying (1 of 1)"_s;
 
     Attempt broken;
     broken.out(start);

@@ -137,6 +137,14 @@ TEST(StreamToolUse, ActivityPhrases)
         { u"scroll"_s, R"({"direction":"up"})", u"Scrolled"_s },
         { u"perform_secondary_action"_s, R"({"action":"Show menu"})", u"Performed an action"_s },
         { u"list_apps"_s, R"({})", u"Checked available apps"_s },
+        // As a run names them: behind the computer-use server's prefix, and no other server's.
+        { u"mcp__corvane_computer_use_local__get_app_state"_s, R"({"app":"Files"})", u"Looked at Files"_s },
+        { u"mcp__corvane_computer_use_local__click"_s, R"({"app":"Files","element_index":"3"})",
+            u"Clicked in Files"_s },
+        { u"mcp__corvane_computer_use_local__post_app_key_event"_s, R"({"app":"Files","key":"return"})",
+            u"Pressed return in Files"_s },
+        { u"mcp__corvane_computer_use_local__list_apps"_s, R"({})", u"Checked available apps"_s },
+        { u"mcp__other_server__click"_s, R"({"app":"Files"})", std::nullopt },
     };
     for (const Case &test : cases)
         EXPECT_EQ(toolUseSummary(toolUse(test.name, jsonObject(test.input))), test.phrase) << test.input;

@@ -1,4 +1,5 @@
 #include "agents/codex/codex_auth.h"
+#include "agents/codex/codex_provider_config.h"
 #include "fake_codex.h"
 #include "peers_test_support.h"
 #include "qt_test_printers.h"
@@ -111,6 +112,90 @@ TEST(CodexLoginStatus, ThePinnedCodexSignedOutSignedInAndMissing)
         u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s);
     EXPECT_EQ(openLoginInTerminal(std::nullopt, nowhere).error(), AgentCLIError::binaryNotFound(AgentCLI::Codex));
 }
+
+// A provider that config.toml makes active, with its key in the environment the CLI gets, runs
+// codex without a login (the pinned `codex exec` answers through it): the check counts it as signed
+// in, although `codex login status` says "Not logged in". Without the key it is signed out.
+TEST(CodexLoginStatus, AConfiguredProviderWithItsKeyCountsAsSignedIn)
+{
+    const QString codexHome = TestEnvironment::scratchHome() + u"/provider-codex-home"_s;
+    LocationContext location = pinnedCodexLocation(codexHome);
+    TestEnvironment::writeFile(codexHome + u"/config.toml"_s,
+        "model = \"gpt-5.5\"\nmodel_provider = \"mock\"  # the team's gateway\n\n"
+        "[model_providers.mock]\nname = \"Team gateway\"\nbase_url = \"http://127.0.0.1:9/v1\"\n"
+        "env_key = \"TEAM_GATEWAY_KEY\"\n");
+    EXPECT_EQ(describe(loginStatus(location)), "signedOut: Not logged in") << "no key in the environment";
+    location.environment.insert(u"TEAM_GATEWAY_KEY"_s, u"tg-anything"_s);
+    const ConnectionStatus status = loginStatus(location);
+    EXPECT_EQ(describe(status), "connected: Connected with the Team gateway provider");
+    EXPECT_EQ(connectionDetailText(status),
+        u"Connected with the Team gateway provider. GPT models are available in the composer."_s);
+}
+
+namespace {
+
+struct ProviderConfigCase {
+    const char *name;
+    const char *config;
+    // "<id>|<name>|<env key>|<requires OpenAI auth>|<defined>", or "none".
+    const char *provider;
+    bool runsWithKeySet; // with KEY set in the environment
+    friend void PrintTo(const ProviderConfigCase &test, std::ostream *out) { *out << test.name; }
+};
+
+class ProviderConfigs : public testing::TestWithParam<ProviderConfigCase>
+{
+};
+
+} // namespace
+
+TEST_P(ProviderConfigs, ReadTheActiveProvider)
+{
+    const std::optional<CodexProviderConfig::ActiveProvider> provider
+        = CodexProviderConfig::activeProvider(QString::fromUtf8(GetParam().config));
+    const QString described = provider
+        ? QStringList{ provider->id, provider->name.value_or(u"-"_s), provider->envKey.value_or(u"-"_s),
+              provider->requiresOpenAIAuth ? u"auth"_s : u"-"_s, provider->isDefined ? u"defined"_s : u"-"_s }
+              .join(u'|')
+        : u"none"_s;
+    EXPECT_EQ(described, QString::fromUtf8(GetParam().provider));
+    QProcessEnvironment environment;
+    environment.insert(u"KEY"_s, u"k"_s);
+    EXPECT_EQ(provider && CodexProviderConfig::runsWithoutLogin(*provider, environment), GetParam().runsWithKeySet);
+    if (provider)
+        EXPECT_FALSE(CodexProviderConfig::runsWithoutLogin(*provider, QProcessEnvironment()) && provider->envKey
+            && !provider->envKey->isEmpty())
+            << "a key variable that is not set never counts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toml, ProviderConfigs,
+    testing::Values(ProviderConfigCase{ "NoProvider", "model = \"gpt-5.5\"\n", "none", false },
+        ProviderConfigCase{ "OpenAIsOwn", "model_provider = \"openai\"\n", "openai|-|-|-|-", false },
+        ProviderConfigCase{ "TableWithKey",
+            "model_provider = 'gw'\n[model_providers.gw]\nname = \"G # W\"\nenv_key = \"KEY\" # comment\n",
+            "gw|G # W|KEY|-|defined", true },
+        ProviderConfigCase{ "QuotedTableName",
+            "model_provider = \"my gw\"\n[model_providers.\"my gw\"]\nenv_key=\"KEY\"\n", "my gw|-|KEY|-|defined",
+            true },
+        ProviderConfigCase{ "InlineTable",
+            "model_provider = \"gw\"\nmodel_providers.gw = { name = \"Inline, gw\", env_key = \"KEY\" }\n",
+            "gw|Inline, gw|KEY|-|defined", true },
+        ProviderConfigCase{ "DottedKeysInATable", "model_provider = \"gw\"\n[model_providers]\ngw.env_key = \"KEY\"\n",
+            "gw|-|KEY|-|defined", true },
+        ProviderConfigCase{ "OtherKeyVariable", "model_provider = \"gw\"\n[model_providers.gw]\nenv_key = \"OTHER\"\n",
+            "gw|-|OTHER|-|defined", false },
+        ProviderConfigCase{ "AsksForOpenAIAuth",
+            "model_provider = \"gw\"\n[model_providers.gw]\nenv_key = \"KEY\"\nrequires_openai_auth = true\n",
+            "gw|-|KEY|auth|defined", false },
+        ProviderConfigCase{ "NoKeyNeeded", "model_provider = \"gw\"\n[model_providers.gw]\nbase_url = \"http://h\"\n",
+            "gw|-|-|-|defined", true },
+        ProviderConfigCase{ "BuiltInLocal", "model_provider = \"ollama\"\n", "ollama|-|-|-|-", true },
+        ProviderConfigCase{ "UndefinedProvider", "model_provider = \"gw\"\n", "gw|-|-|-|-", false },
+        ProviderConfigCase{ "ProviderInsideAnotherTable", "[profiles.work]\nmodel_provider = \"gw\"\n", "none", false },
+        ProviderConfigCase{ "MultiLineStringHidesItsLines",
+            "model_provider = \"gw\"\ninstructions = \"\"\"\n[model_providers.gw]\nenv_key = \"KEY\"\n\"\"\"\n",
+            "gw|-|-|-|-", false }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CodexLogin, RunsTheLoginInTheTerminalWithTheFolderIntact)
 {

@@ -6,6 +6,7 @@
 #include "qt_test_printers.h"
 #include "wait_until.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -53,7 +54,11 @@ protected:
     // A started bridge; its tokens join the secrets that must not be logged.
     Bridge &startBridge(bool reasoning = false)
     {
-        auto bridge = std::make_unique<Bridge>(Bridge::Configuration{ tokenID, tokenSecret, reasoning });
+        return startBridge(Bridge::Configuration{ tokenID, tokenSecret, reasoning });
+    }
+    Bridge &startBridge(const Bridge::Configuration &configuration)
+    {
+        auto bridge = std::make_unique<Bridge>(configuration);
         const auto started = bridge->start();
         EXPECT_TRUE(started) << (started ? "" : userMessage(started.error()).toStdString());
         m_base = started.value_or(QString());
@@ -222,37 +227,95 @@ TEST_F(BridgeTest, TheTokenIsCheckedFromTheHeadBeforeTheBody)
     EXPECT_EQ(admitted.state(), QAbstractSocket::ConnectedState);
 }
 
-// Connections past the limit are refused at once; a connection that stops sending before its
-// request is whole is closed after the idle time, which frees its place.
+namespace {
+
+// Connections to the bridge, each opened and given its first bytes.
+std::vector<std::unique_ptr<QTcpSocket>> openConnections(quint16 port, int count, const QByteArray &first)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < count; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket->waitForConnected(10'000));
+        socket->write(first);
+        EXPECT_TRUE(socket->waitForBytesWritten(10'000));
+        sockets.push_back(std::move(socket));
+    }
+    return sockets;
+}
+
+qsizetype linesSaying(const CapturedLog &log, const QString &text)
+{
+    const QStringList lines = log.lines();
+    return std::ranges::count_if(lines, [&](const QString &line) { return line.contains(text); });
+}
+
+qsizetype connectedCount(const std::vector<std::unique_ptr<QTcpSocket>> &sockets)
+{
+    return std::ranges::count_if(
+        sockets, [](const auto &socket) { return socket->state() == QAbstractSocket::ConnectedState; });
+}
+
+} // namespace
+
+// Connections past the limit are refused at once; a connection whose head showed the tokens and
+// that then stops sending before its body is whole is closed after the idle time, which frees its
+// place.
 TEST_F(BridgeTest, OpenConnectionsAreCappedAndIdleOnesClosed)
 {
-    auto bridge = std::make_unique<Bridge>(Bridge::Configuration{ .tokenID = tokenID,
+    startBridge({ .tokenID = tokenID,
         .tokenSecret = tokenSecret,
         .idleTimeLimit = std::chrono::milliseconds(2000),
         .connectionLimit = 3 });
-    const auto started = bridge->start();
-    ASSERT_TRUE(started);
-    m_base = *started;
-    m_secrets << bridge->routeToken() << bridge->authorizationToken();
-    m_bridges.push_back(std::move(bridge));
     const quint16 port = BridgeClient::portOf(m_base);
     const QByteArray models = BridgeClient::request(u"GET"_s, BridgeClient::pathOf(m_base) + u"/models"_s, bearer());
+    const QByteArray post
+        = BridgeClient::request(u"POST"_s, BridgeClient::pathOf(m_base) + u"/responses"_s, bearer(), codexRequest);
 
-    std::vector<std::unique_ptr<QTcpSocket>> held;
-    for (int i = 0; i < 3; ++i) {
-        auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(socket->waitForConnected(10'000));
-        socket->write(models.first(10));
-        ASSERT_TRUE(socket->waitForBytesWritten(10'000));
-        held.push_back(std::move(socket));
-    }
-    // The bridge has taken all three in once the fourth is refused.
-    ASSERT_TRUE(waitUntil([&] { return BridgeClient::exchange(port, models).status == 503; }));
+    const auto held = openConnections(port, 3, post.first(post.indexOf("\r\n\r\n") + 4));
+    ASSERT_TRUE(waitUntil([&] { return linesSaying(*m_log, u"admitted a request head"_s) == 3; }));
+    EXPECT_EQ(BridgeClient::exchange(port, models).status, 503);
     for (const auto &socket : held) {
         EXPECT_TRUE(socket->state() != QAbstractSocket::ConnectedState || socket->waitForDisconnected(30'000))
             << "an idle connection is closed";
     }
+    EXPECT_EQ(BridgeClient::exchange(port, models).status, 200);
+}
+
+// Any local program can open connections and trickle bytes into them. Those that have not shown the
+// tokens hold no more than their own few places however many they are (a new one closes the one
+// that has waited longest), and each is closed when its whole head has not come within the head
+// time, though a byte keeps coming: Codex's requests go through meanwhile.
+TEST_F(BridgeTest, ConnectionsThatTrickleTheirHeadHoldNoPlaceOfCodex)
+{
+    startBridge({ .tokenID = tokenID,
+        .tokenSecret = tokenSecret,
+        .headTimeLimit = std::chrono::milliseconds(1500),
+        .connectionLimit = 6,
+        .unadmittedConnectionLimit = 3 });
+    const quint16 port = BridgeClient::portOf(m_base);
+    const QByteArray models = BridgeClient::request(u"GET"_s, BridgeClient::pathOf(m_base) + u"/models"_s, bearer());
+
+    const auto slow
+        = openConnections(port, 10, "GET " + BridgeClient::pathOf(m_base).toUtf8() + "/models HTTP/1.1\r\nX-Slow: ");
+    ASSERT_TRUE(waitUntil([&] { return linesSaying(*m_log, u"accepted connection"_s) == 10; }));
+    EXPECT_EQ(BridgeClient::exchange(port, models).status, 200) << "a place is left for Codex";
+    EXPECT_TRUE(waitUntil([&] { return connectedCount(slow) <= 3; })) << connectedCount(slow) << " held";
+
+    QElapsedTimer sinceByte;
+    sinceByte.start();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (sinceByte.elapsed() >= 100) {
+                for (const auto &socket : slow)
+                    if (socket->state() == QAbstractSocket::ConnectedState)
+                        socket->write("a");
+                sinceByte.restart();
+            }
+            return connectedCount(slow) == 0;
+        },
+        std::chrono::seconds(30)))
+        << connectedCount(slow) << " connections trickling their head are still open";
     EXPECT_EQ(BridgeClient::exchange(port, models).status, 200);
 }
 

@@ -66,6 +66,11 @@ class ServerCase(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
+    def fresh(self):
+        """A new helper log and scenario, for each case of a table."""
+        self.tearDown()
+        self.setUp()
+
     def scenario(self, answers):
         with open(self.scenario_path, "w", encoding="utf-8") as handle:
             json.dump(answers, handle, ensure_ascii=False)
@@ -159,6 +164,51 @@ class FramingTest(ServerCase):
                 self.assertEqual(answers[-1]["id"], 2)
                 self.assertEqual(len(answers[-1]["result"]["tools"]), 10)
 
+    def test_hostile_messages_are_answered_with_an_error_and_the_server_keeps_serving(self):
+        """Each message is refused with a JSON-RPC error (id null), or answered, and the request after
+        it is answered too; nothing ends the server or leaves a traceback."""
+        big = 17 * 1024 * 1024
+        deep = b"[" * 200000 + b"]" * 200000
+        initialize = b'{"jsonrpc":"2.0","id":%s,"method":"initialize"}'
+        framed_next = frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})
+        lined_next = line({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})
+        cases = [
+            # (label, input, the error code of the refusal or None when the message is answered)
+            ("framed body larger than the limit",
+             b"Content-Length: %d\r\n\r\n" % big + b"x" * big + framed_next, -32600),
+            ("framed value nested 200000 deep",
+             b"Content-Length: %d\r\n\r\n" % len(deep) + deep + framed_next, -32600),
+            ("framed header line of 100 KB", frame({"jsonrpc": "2.0", "id": 1, "method": "initialize"}).replace(
+                b"\r\n\r\n", b"\r\nX-Junk: " + b"j" * 100000 + b"\r\n\r\n", 1) + framed_next, None),
+            ("line value nested 200000 deep", deep.replace(b"[", b"{\"a\":[", 1) + b"\n" + lined_next, -32600),
+            ("line larger than the limit", b'{"a":"' + b"y" * big + b'"}\n' + lined_next, -32600),
+            ("NaN id", initialize % b"NaN" + b"\n" + lined_next, -32700),
+            ("id beyond a float", initialize % b"1e999" + b"\n" + lined_next, -32700),
+            ("lone surrogate id", initialize % b'"\\ud800"' + b"\n" + lined_next, None),
+            ("bytes that are not UTF-8", initialize % b'"\xff\xfe"' + b"\n" + lined_next, None),
+        ]
+        for label, data, code in cases:
+            with self.subTest(label):
+                completed = self.run_server(data)
+                self.assertEqual(completed.returncode, 0, completed.stderr[-2000:])
+                self.assertNotIn(b"Traceback", completed.stderr)
+                out = completed.stdout
+                answers = read_lines(out) if out.startswith(b"{") else read_framed(out)
+                self.assertEqual(len(answers), 2, out[:500])
+                first, last = answers
+                if code is None:
+                    self.assertIn("result", first)
+                else:
+                    self.assertEqual((first["id"], first["error"]["code"]), (None, code))
+                self.assertEqual(last["id"], 2)
+                self.assertEqual(len(last["result"]["tools"]), 10)
+        self.assertEqual(read_lines(self.exchange(initialize % b'"\\ud800"' + b"\n"))[0]["id"], "\ud800")
+
+    def test_a_length_beyond_the_input_ends_cleanly(self):
+        completed = self.run_server(b"Content-Length: 1000000000000\r\n\r\n{}" + frame({"jsonrpc": "2.0", "id": 2}))
+        self.assertEqual((completed.returncode, completed.stdout), (0, b""))
+        self.assertNotIn(b"Traceback", completed.stderr)
+
     def test_unknown_method_and_notifications(self):
         out = self.exchange(
             line({"jsonrpc": "2.0", "id": 5, "method": "ping"})
@@ -217,6 +267,15 @@ class HelperCallTest(ServerCase):
         self.assertEqual(clicks[0], [
             "--corvane-computer-use-helper", "click-index", "--app=Fixture", "--index=--12", "--button=middle"])
 
+    def test_counts_beyond_their_limits_act_no_more_than_the_limit(self):
+        self.scenario({"list-apps": [{"out": RUNNING}],
+                       "scroll": [{"out": {"ok": True, "direction": "down", "lines": 500, "pages": 50}}]})
+        result = self.tool("click", {"app": "Fixture", "element_index": "3", "click_count": 1000000000})
+        self.assertEqual(result, {"content": [{"type": "text", "text": "click_count must be at most 3."}], "isError": True})
+        self.assertEqual(self.helper_calls("click-index"), [])
+        result = self.tool("scroll", {"app": "Fixture", "direction": "down", "element_index": "1", "pages": 10 ** 12})
+        self.assertEqual(result["content"][0]["text"], "Scrolled down 50 page(s).")
+
     def test_timed_out_action_is_not_repeated_but_a_timed_out_read_is(self):
         timed_out = {"out": {"ok": False, "error": "Timed out running: helper click-index"}, "exit": 1}
         self.scenario({"list-apps": [{"out": RUNNING}], "click-index": [timed_out], "set-value": [timed_out],
@@ -245,22 +304,30 @@ class HelperCallTest(ServerCase):
         self.assertEqual(self.helper_calls("set-value")[-1][-1], "--value=héllo")
         self.assertEqual(len(self.helper_calls("set-value")), 2)
 
-    def test_return_commit_stops_after_an_action_that_timed_out(self):
-        self.scenario({
-            "list-apps": [{"out": RUNNING}],
-            "get-app-state": [{"out": {"ok": True, "tree_text": "before"}}],
-            "secondary-action": [
-                {"out": {"ok": False, "error": "Action Confirm not available for element index 2"}, "exit": 1},
-                {"out": {"ok": False, "error": "Helper timed out after acting"}, "exit": 1},
-            ],
-            "post-key": [{"out": {"ok": True}}],
-        })
-        result = self.tool("press_key", {"app": "Fixture", "key": "Enter", "element_index": "2"})
-        self.assertTrue(result["isError"])
-        actions = [c[-1] for c in self.helper_calls("secondary-action")]
-        self.assertEqual(actions, ["--action=Confirm", "--action=Press"])
-        self.assertEqual(self.helper_calls("post-key"), [])
-        self.assertEqual(self.helper_calls("click-index"), [])
+    def test_return_commit_stops_after_an_action_that_may_have_acted(self):
+        stopped = {
+            "its deadline": {"out": {"ok": False, "error": "Timed out while secondary-action was acting"}, "exit": 1},
+            "a kill": {"killed": True},
+            "no answer": {"out": "", "exit": 1},
+        }
+        for label, answer in stopped.items():
+            with self.subTest(label):
+                self.fresh()
+                self.scenario({
+                    "list-apps": [{"out": RUNNING}],
+                    "get-app-state": [{"out": {"ok": True, "tree_text": "before"}}],
+                    "secondary-action": [
+                        {"out": {"ok": False, "error": "Action Confirm not available for element index 2"}, "exit": 1},
+                        answer,
+                    ],
+                    "post-key": [{"out": {"ok": True}}],
+                })
+                result = self.tool("press_key", {"app": "Fixture", "key": "Enter", "element_index": "2"})
+                self.assertTrue(result["isError"])
+                actions = [c[-1] for c in self.helper_calls("secondary-action")]
+                self.assertEqual(actions, ["--action=Confirm", "--action=Press"])
+                self.assertEqual(self.helper_calls("post-key"), [])
+                self.assertEqual(self.helper_calls("click-index"), [])
 
     def test_app_not_running_is_started_through_launch_app_only(self):
         self.scenario({
@@ -272,6 +339,19 @@ class HelperCallTest(ServerCase):
         self.assertEqual(result["content"][0]["text"], "Clicked left using ax-point x1. Target: (5, 6).")
         self.assertEqual(self.helper_calls("launch-app"), [["--corvane-computer-use-helper", "launch-app", "--app=fixture"]])
         self.assertEqual(self.helper_calls("click-point")[0][3:5], ["--x=5", "--y=6"])
+
+    def test_a_failed_listing_launches_nothing(self):
+        failed = {"out": {"ok": False, "error": "The accessibility registry did not answer: timeout"}}
+        for exit_code in (1, 0):
+            for tool, arguments in (("get_app_state", {"app": "Fixture"}), ("click", {"app": "Fixture", "x": 1, "y": 2})):
+                with self.subTest(tool=tool, exit=exit_code):
+                    self.fresh()
+                    self.scenario({"list-apps": [dict(failed, exit=exit_code)],
+                                   "launch-app": [{"out": {"ok": True, "pid": 4242}}]})
+                    result = self.tool(tool, arguments)
+                    self.assertTrue(result["isError"])
+                    self.assertIn("The accessibility registry did not answer: timeout", result["content"][0]["text"])
+                    self.assertEqual(self.helper_calls("launch-app"), [])
 
     def test_get_app_state_sends_the_image_and_removes_its_file(self):
         jpeg = "\xff\xd8 not really a jpeg \xff\xd9"

@@ -3,12 +3,14 @@
 
 It appends its argument list as one JSON line to $FAKE_HELPER_LOG and answers from the scenario in
 $FAKE_HELPER_SCENARIO: an object mapping a command to a list of answers, used in turn (the last one
-repeats). An answer is {"out": object or text, "exit": code, "jpeg": text written to --path}.
+repeats). An answer is {"out": object or text, "exit": code, "jpeg": text written to --path,
+"killed": true to end by SIGKILL without a word}.
 In cursor-overlay mode it appends the lines of its standard input to $FAKE_HELPER_LOG.cursor.
 """
 
 import json
 import os
+import signal
 import sys
 
 
@@ -45,6 +47,8 @@ def main():
         handle.write(str(calls + 1))
     answer = answers[min(calls, len(answers) - 1)]
 
+    if answer.get("killed"):
+        os.kill(os.getpid(), signal.SIGKILL)
     if "jpeg" in answer and "path" in options:
         with open(options["path"], "wb") as image:
             image.write(answer["jpeg"].encode("latin-1"))

@@ -94,10 +94,12 @@ TEST(ChatDeckFilters, StatusFollowsTheMostUrgentRule)
     window.permissionThreads = { u"both"_s, u"perm"_s };
     window.busyThreads = { u"busyUnseen"_s };
     window.unseen = { u"busyUnseen"_s, u"unseen"_s };
+    window.interrupted = { u"busyUnseen"_s, u"cut"_s };
     EXPECT_EQ(chatDeckStatus(both, window), ChatDeckStatus::NeedsResponse);
     EXPECT_EQ(chatDeckStatus(thread(u"perm"_s, 1), window), ChatDeckStatus::NeedsApproval);
     EXPECT_EQ(chatDeckStatus(thread(u"busyUnseen"_s, 1), window), ChatDeckStatus::Working);
     EXPECT_EQ(chatDeckStatus(thread(u"unseen"_s, 1), window), ChatDeckStatus::Completed);
+    EXPECT_EQ(chatDeckStatus(thread(u"cut"_s, 1), window), ChatDeckStatus::Interrupted);
     EXPECT_EQ(chatDeckStatus(thread(u"idle"_s, 1), window), ChatDeckStatus::Done);
 
     const PendingSidebarThread chat = pendingChat(u"n"_s, 1);
@@ -109,6 +111,7 @@ TEST(ChatDeckFilters, StatusFollowsTheMostUrgentRule)
     window.planContexts = { chat.composingContextID };
     EXPECT_EQ(chatDeckStatus(chat, window), ChatDeckStatus::NeedsResponse);
     EXPECT_EQ(chatDeckStatusTitle(ChatDeckStatus::NeedsResponse), u"Needs your response"_s);
+    EXPECT_EQ(chatDeckStatusTitle(ChatDeckStatus::Interrupted), u"Interrupted"_s);
 }
 
 TEST(ChatDeckFilters, SelectionAndTheShownChat)

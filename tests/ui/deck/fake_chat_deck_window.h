@@ -23,7 +23,7 @@ public:
     QHash<QString, qint64> loadedCounts;
     QHash<QString, qint64> imageRevisions;
     QHash<QString, QStringList> threadImages;
-    QSet<QString> unseen, planThreads, permissionThreads, busyThreads;
+    QSet<QString> unseen, interrupted, planThreads, permissionThreads, busyThreads;
     QHash<QString, ReasoningEnergyTint> threadTints;
 
     QHash<QUuid, QList<ChatMessage>> contextMessages;
@@ -68,6 +68,7 @@ public:
         return threadImages.value(id);
     }
     bool isUnseenCompletedThread(const QString &id) const override { return unseen.contains(id); }
+    bool endsWithInterruptedRun(const QString &id) const override { return interrupted.contains(id); }
     bool hasPendingPlanRequestForThread(const QString &id) const override { return planThreads.contains(id); }
     bool hasPendingPermissionRequestForThread(const QString &id) const override
     {

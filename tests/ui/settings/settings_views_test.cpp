@@ -11,13 +11,16 @@
 #include "ui/newchat/new_chat_stage.h"
 #include "ui/settings/settings_screen_model.h"
 #include "ui/settings/settings_screen_texts.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -240,6 +243,22 @@ TEST_F(SettingsScreenView, ChoosingAskInPlanModeLeavesPlanModeAndStoresAsk)
     click(item(u"segment_Full access"_s, picker));
     QQuickItem *full = item(u"segment_Full access"_s, picker);
     EXPECT_TRUE(waitUntil([&] { return std::abs(indicator->x() - (full->x() + 3)) < 0.5; }));
+}
+
+// A choice that cannot be stored (a folder stands where the settings file goes) shows as chosen, for
+// this run only, and the window says that it was not saved.
+TEST_F(SettingsScreenView, AChoiceThatCannotBeStoredSaysSo)
+{
+    const QString file = QSettings(UserDefaults::organization, UserDefaults::application).fileName();
+    ASSERT_TRUE(QDir().mkpath(file + u"/in-the-way"_s));
+    QQuickItem *picker = item(u"permissionModePicker"_s);
+    ASSERT_TRUE(picker);
+    click(item(u"segment_Ask"_s, picker));
+    EXPECT_EQ(picker->property("selection").toString(), u"ask"_s);
+    EXPECT_TRUE(waitUntil([&] {
+        return vm.sessionFeature().state().statusText.get() == u"Your settings could not be saved (Is a directory)."_s;
+    })) << vm.sessionFeature().state().statusText.get().toStdString();
+    ASSERT_TRUE(QDir(file).removeRecursively());
 }
 
 TEST_F(SettingsScreenView, SoundOffDimsAndDisablesItsThreeRowsAndKeepsTheirValues)

@@ -84,6 +84,18 @@ TEST(DockTerminalViewModel, HeaderNamesTheReportedFolderElseTheProjectElseHome)
     }
 }
 
+// The header stays one line whatever the folder is called: a line break or a tab in its name (a
+// folder the shell moved into, or the project's) shows as a blank, and markup as written.
+TEST(DockTerminalViewModel, HeaderShowsAFolderNameWithLineBreaksOnOneLine)
+{
+    const QString project = QDir::homePath() + u"/projects/first\nsecond\tthird <b>x"_s;
+    ASSERT_TRUE(QDir().mkpath(project + u"/in\r\nner"_s));
+    DockTerminalViewModel model(project, u"/bin/zsh"_s);
+    EXPECT_EQ(model.headerSubtitle(), u"first second third <b>x  \u00B7  zsh"_s);
+    model.updateCurrentDirectory(project + u"/in\r\nner"_s);
+    EXPECT_EQ(model.headerSubtitle(), u"in ner  \u00B7  zsh"_s);
+}
+
 TEST(DockTerminalViewModel, TokensAskForOneLaunchAndAFocusEachTime)
 {
     DockTerminalViewModel model(u"/srv/p"_s, u"/bin/sh"_s);

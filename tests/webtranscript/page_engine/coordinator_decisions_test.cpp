@@ -194,3 +194,49 @@ TEST_F(CoordinatorDecisions, ARepeatedStateLoadsTheCachedDocumentWithANewToken)
     acceptRender();
     EXPECT_TRUE(state().hasCompletedInitialConversationRender);
 }
+
+// A conversation that moves on (a turn's messages, a run that ends) lets go of the documents of its
+// earlier states, which each hold the whole thread as it was and are never asked for again; a
+// document that differs only in how it is drawn stays, and so do other conversations' documents.
+TEST_F(CoordinatorDecisions, AConversationThatMovesOnLetsGoOfItsEarlierDocuments)
+{
+    const auto cachedKeys = [] {
+        int count = 0;
+        DocumentCache::shared().removeIf([&](const HTMLCacheKey &) {
+            ++count;
+            return false;
+        });
+        return count;
+    };
+    const WebTranscriptContent thread = m_content;
+    m_content.conversationID = m_content.renderCacheIdentity = u"other"_s;
+    m_content.messages = { message(u"O1"_s, ChatMessage::Role::User, u"Elsewhere"_s) };
+    update();
+    acceptRender();
+    m_content = thread;
+    update();
+    acceptRender();
+    ASSERT_EQ(cachedKeys(), 2);
+
+    for (int turn = 2; turn <= 4; ++turn) {
+        m_content.messages.append(message(u"U%1"_s.arg(turn), ChatMessage::Role::User, u"Again"_s));
+        m_content.messages.append(message(u"A%1"_s.arg(turn), ChatMessage::Role::Assistant, u"Once more"_s));
+        update();
+        acceptRender();
+    }
+    EXPECT_EQ(cachedKeys(), 2) << "the other conversation's and this one's latest";
+    const RenderKey latest = *state().lastRenderKey;
+    EXPECT_TRUE(DocumentCache::shared().contains(HTMLCacheKey(latest)));
+
+    m_content.messages.last().text += u", and more"_s;
+    m_coordinator.setProperty("bottomPadding", 140);
+    update();
+    acceptRender();
+    EXPECT_FALSE(DocumentCache::shared().contains(HTMLCacheKey(latest))) << "its last message moved on";
+    const RenderKey padded = *state().lastRenderKey;
+    m_coordinator.setProperty("bottomPadding", 60);
+    update();
+    acceptRender();
+    EXPECT_TRUE(DocumentCache::shared().contains(HTMLCacheKey(padded))) << "only drawn otherwise";
+    EXPECT_EQ(cachedKeys(), 3);
+}

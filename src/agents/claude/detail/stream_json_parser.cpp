@@ -33,10 +33,12 @@ void handleApiRetry(const QJsonObject &object, const EventHandler &onEvent, Atte
     const QString error = JsonAccess::string(object, "error"_L1).value_or(u"api_error"_s);
     // A stream that broke off mid-message is asked for again from its start: what it had streamed
     // is void, or the answer would begin with it twice.
+    // Without an HTTP status the request never got an answer: the API could not be reached.
+    const QString what
+        = status > 0 ? u"API error %1 (%2)"_s.arg(QString::number(status), error) : u"Can't reach the API"_s;
     onEvent({ E::JsonEvent{ MilestoneKind::ApiRetry,
-        u"API error %1 (%2) \u2014 retry %3/%4"_s.arg(
-            QString::number(status), error, QString::number(attempt), QString::number(maxRetries)),
-        {}, capture.takeBrokenMessageText() } });
+        u"%1, retrying (%2 of %3)"_s.arg(what, QString::number(attempt), QString::number(maxRetries)), {},
+        capture.takeBrokenMessageText() } });
     if ((status == 401 || status == 403) && attempt >= 2) {
         const QString reason = u"Failed to authenticate. API error %1: the API rejected the credentials (%2). "
                                u"Check your API key in Settings."_s.arg(QString::number(status), error);

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -82,8 +83,16 @@ void BridgeServer::accept()
                 receivingEnded(socket);
             socket->deleteLater();
         });
-        // Any local process can connect: past the limit a connection is refused at once, so
-        // none of them can pile up connections the bridge holds.
+        // Any local process can connect. Connections that have not shown the tokens yet are capped
+        // below the total: one more, or one more at the total, closes the one of them that has
+        // waited longest for its head. Past the total a connection is refused at once, so none of
+        // them can pile up connections the bridge holds.
+        const auto unadmitted
+            = std::ranges::count_if(m_receiving, [](const auto &entry) { return !entry.second.headAdmitted; });
+        if (unadmitted > 0
+            && (unadmitted >= m_settings.configuration.unadmittedConnectionLimit
+                || openConnections() >= m_settings.configuration.connectionLimit))
+            closeOldestUnadmitted();
         if (openConnections() >= m_settings.configuration.connectionLimit) {
             Bridge::debugLog(u"too many open connections"_s);
             socket->write(Bridge::jsonAnswer(
@@ -92,18 +101,23 @@ void BridgeServer::accept()
             continue;
         }
         Receiving &receiving = m_receiving[socket];
+        receiving.arrival = ++m_arrivals;
         receiving.spareDescriptor
             = int(socket->socketDescriptor()) >= 0 ? ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0) : -1;
-        // A connection that stops sending before its request is whole is closed after a while.
-        receiving.idle = new QTimer(this);
-        receiving.idle->setSingleShot(true);
-        receiving.idle->setInterval(m_settings.configuration.idleTimeLimit);
-        connect(receiving.idle, &QTimer::timeout, this, [this, socket] {
-            Bridge::debugLog(u"closing an idle connection"_s);
+        // The whole head within its time, however its bytes trickle in; then the body without a
+        // pause past the idle time.
+        receiving.deadline = new QTimer(this);
+        receiving.deadline->setSingleShot(true);
+        receiving.deadline->setInterval(m_settings.configuration.headTimeLimit);
+        connect(receiving.deadline, &QTimer::timeout, this, [this, socket] {
+            const auto entry = m_receiving.find(socket);
+            Bridge::debugLog(entry != m_receiving.end() && entry->second.headAdmitted
+                    ? u"closing an idle connection"_s
+                    : u"closing a connection whose request head did not arrive in time"_s);
             stopReceiving(socket);
             socket->abort();
         });
-        receiving.idle->start();
+        receiving.deadline->start();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [socket](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError)
@@ -120,7 +134,8 @@ void BridgeServer::receive(QTcpSocket *socket)
     if (entry == m_receiving.end())
         return;
     Receiving &receiving = entry->second;
-    receiving.idle->start();
+    if (receiving.headAdmitted)
+        receiving.deadline->start();
     const QByteArray bytes = socket->readAll();
     Bridge::FramingResult framed = receiving.framer.append(bytes);
     if (std::holds_alternative<Bridge::RequestIncomplete>(framed)) {
@@ -131,7 +146,10 @@ void BridgeServer::receive(QTcpSocket *socket)
                 answer(socket, 401, u"The local Kimi K3 Modal adapter rejected the request."_s);
                 return;
             }
+            Bridge::debugLog(u"admitted a request head; awaiting its body"_s);
             receiving.headAdmitted = true;
+            receiving.deadline->setInterval(m_settings.configuration.idleTimeLimit);
+            receiving.deadline->start();
         }
         return;
     }
@@ -171,9 +189,26 @@ void BridgeServer::stopReceiving(QTcpSocket *socket)
     if (entry->second.spareDescriptor >= 0)
         ::close(entry->second.spareDescriptor);
     // Possibly the timer whose time-out is being handled: it goes once that has returned.
-    entry->second.idle->stop();
-    entry->second.idle->deleteLater();
+    entry->second.deadline->stop();
+    entry->second.deadline->deleteLater();
     m_receiving.erase(entry);
+}
+
+void BridgeServer::closeOldestUnadmitted()
+{
+    QTcpSocket *oldest = nullptr;
+    quint64 arrival = 0;
+    for (const auto &[socket, receiving] : m_receiving) {
+        if (!receiving.headAdmitted && (!oldest || receiving.arrival < arrival)) {
+            oldest = socket;
+            arrival = receiving.arrival;
+        }
+    }
+    if (!oldest)
+        return;
+    Bridge::debugLog(u"closing the connection that waited longest for its request head"_s);
+    stopReceiving(oldest);
+    oldest->abort();
 }
 
 bool BridgeServer::admits(const Bridge::HTTPRequest &request) const

@@ -58,8 +58,11 @@ private:
         // closes its own descriptor at once, and the 400 of the cut-short request goes out
         // through this one. Closed when the connection leaves this table.
         int spareDescriptor = -1;
-        QTimer *idle = nullptr;
+        // Until the head is admitted, the time left for the whole head (never restarted); after,
+        // the time the body may go without a byte.
+        QTimer *deadline = nullptr;
         bool headAdmitted = false; // route and bearer checked from the head
+        quint64 arrival = 0; // the order of acceptance
     };
 
     void accept();
@@ -72,6 +75,8 @@ private:
     // Takes the connection out of the receiving table, closing its spare descriptor and timer.
     void stopReceiving(QTcpSocket *socket);
     int openConnections() const;
+    // Closes the connection that has waited longest for its head, if any.
+    void closeOldestUnadmitted();
     // The path with the route token left out, for the log.
     QString loggedPath(const QString &path) const;
     // A network manager with a connection to spare for one more upstream request.
@@ -82,6 +87,7 @@ private:
     QList<QNetworkAccessManager *> m_networks;
     // Connections whose request has not been framed yet.
     std::unordered_map<QTcpSocket *, Receiving> m_receiving;
+    quint64 m_arrivals = 0;
 };
 
 } // namespace KimiModalBridgeDetail

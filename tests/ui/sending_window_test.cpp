@@ -1,0 +1,342 @@
+#include "app/window_qml_plugins.h"
+#include "live_window.h"
+#include "model/raw_enum.h"
+#include "platform/user_defaults.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/signin/auth_controller.h"
+#include "wait_until.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The live window, for where a message goes, what a refused send leaves, and how a run's end is
+// recorded.
+class SendingWindow : public LiveWindow
+{
+protected:
+    SendingWindow()
+        : LiveWindow(u"sending-"_s)
+    { }
+
+    QString composerText() const { return WritableState(*m_vm).composerInput.text.get(); }
+
+    std::optional<ProviderAuthChallenge> challenge() const
+    {
+        return WritableState(*m_vm).session.providerAuthChallenge.get();
+    }
+
+    // Codex's sign-in as the CLI now reports it, read again by the window.
+    void setCodexSignedIn(bool signedIn)
+    {
+        const auto executable = AgentClis::executable(AgentCli::Codex);
+        if (signedIn)
+            m_ports.codex->status = CodexConnection::Connected{ .binaryPath = *executable, .authDescription = {} };
+        else
+            m_ports.codex->status
+                = CodexConnection::SignedOut{ .binaryPath = *executable, .message = u"Not logged in"_s };
+        m_vm->authController().beginCodexConnectionCheck(false);
+        ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get() == signedIn; }));
+        settleBackgroundWork();
+    }
+
+    // Opens the listed thread from the recent chats, as the user clicks its card, and waits until it
+    // has loaded.
+    void openListedThread(const QString &threadID)
+    {
+        ASSERT_TRUE(waitUntil([&] { return threadCard(threadID); }, 20s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                click(threadCard(threadID));
+                return m_vm->conversation()->selectedThreadID() == threadID;
+            },
+            20s));
+        ASSERT_TRUE(waitUntil([&] { return !m_vm->conversation()->isSelectedThreadLoading(); }, 20s));
+    }
+};
+
+} // namespace
+
+// A reply in a Codex thread while Codex is signed out is refused where it was typed: no agent runs
+// (the OpenAI mock hears nothing, no claude starts a new session in the folder), the text stays in
+// the composer and the Codex sign-in is offered. Signed in again, the same reply resumes the Codex
+// thread itself.
+TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        start({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                  codexAnswerScript({ { u"once more"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }) },
+            ToolPermissionMode::FullAccess, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with the single word PONG"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const std::optional<ClaudeThreadSummary> thread = WritableState(*m_vm).conversation.selectedThread.get();
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(thread->provider, AIProvider::Codex);
+
+    ASSERT_NO_FATAL_FAILURE(setCodexSignedIn(false));
+    m_vm->threadsFeature().startNewThread(m_project);
+    ASSERT_NO_FATAL_FAILURE(openListedThread(thread->id));
+    EXPECT_EQ(m_vm->composer()->placeholderText(), u"Message this Codex thread\u2026"_s);
+    const qsizetype requestsBefore = m_mock->requests().size();
+
+    const QString reply = u"Reply with PONG once more"_s;
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, reply, false));
+    ASSERT_TRUE(pressKeyUntil(
+        Qt::Key_Return, [&] { return challenge().has_value(); }, 30s))
+        << "the send is refused with the sign-in offered";
+    EXPECT_EQ(challenge()->provider, AIProvider::Codex);
+    EXPECT_EQ(challenge()->origin, ProviderAuthChallenge::Origin::Send);
+    EXPECT_EQ(challenge()->pendingPrompt, reply);
+    EXPECT_EQ(m_vm->session()->statusText(), u"Sign in to Codex to continue this Codex thread."_s);
+    shot(u"codex-reply-signed-out"_s);
+    EXPECT_EQ(composerText(), reply) << "the text stays where it was typed";
+    settleBackgroundWork();
+    EXPECT_TRUE(WritableState(*m_vm).runs.runs.isEmpty()) << "no agent runs";
+    EXPECT_TRUE(children("claude").isEmpty()) << "no claude starts a session of its own";
+    EXPECT_EQ(m_mock->requests().size(), requestsBefore);
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), thread->id);
+    EXPECT_EQ(storedRuns(thread->sessionID).size(), 1);
+
+    m_vm->authController().dismissProviderAuthChallenge();
+    ASSERT_NO_FATAL_FAILURE(setCodexSignedIn(true));
+    ASSERT_TRUE(pressKeyUntil(
+        Qt::Key_Return, [&] { return composerText().isEmpty(); }, 30s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
+    const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
+    ASSERT_EQ(runs.size(), 2) << "the reply resumed the Codex thread";
+    EXPECT_EQ(runs[1].modelProvider, AIProvider::Codex);
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), thread->id);
+    EXPECT_EQ(WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).provider,
+        AIProvider::Codex);
+}
+
+// The next message, sent right after the agent gave its result and before it exited (here the
+// CLI's session-end hook holds its first run there until the test lets it go): the answer is whole, so the
+// finished run is recorded as completed, never cancelled, and the message starts the next turn
+// of the same session once the agent has exited.
+TEST_F(SendingWindow, AMessageSentBetweenTheResultAndTheExitLeavesTheRunCompleted)
+{
+    const QString started = TestEnvironment::scratchHome() + u"/session-end-started"_s;
+    const QString release = TestEnvironment::scratchHome() + u"/session-end-release"_s;
+    const QString held = TestEnvironment::scratchHome() + u"/session-end-held"_s;
+    const auto released = qScopeGuard([&] { TestEnvironment::writeFile(release, QByteArray()); });
+    const QJsonObject hook{ { u"type"_s, u"command"_s }, { u"timeout"_s, 300 },
+        { u"command"_s,
+            u"[ -f '%3' ] && exit 0; touch '%1'; while [ ! -f '%2' ]; do sleep 0.05; done; touch '%3'"_s.arg(
+                started, release, held) } };
+    const QJsonObject settings{ { u"hooks"_s,
+        QJsonObject{ { u"SessionEnd"_s, QJsonArray{ QJsonObject{ { u"hooks"_s, QJsonArray{ hook } } } } } } } };
+    TestEnvironment::writeFile(
+        CliFolders::ofRunningTest().claudeConfig + u"/settings.json"_s, QJsonDocument(settings).toJson());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"PONG"_s }));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with the single word PONG"_s));
+    // The result is in and applied; the agent waits in its hook.
+    QString sessionID;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const RunTable &runs = WritableState(*m_vm).runs.runs;
+            if (runs.size() != 1 || !QFile::exists(started))
+                return false;
+            const ::Run &run = *runs.cbegin();
+            sessionID = run.pendingRunSessionID.value_or(QString());
+            return run.activeAgentRun && run.activeAgentRun->finalSummary == u"PONG"_s && run.eventBuffer
+                && run.eventBuffer->pendingCount() == 0;
+        },
+        120s));
+    ASSERT_FALSE(sessionID.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with PONG once more"_s));
+    TestEnvironment::writeFile(release, QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return storedRuns(sessionID).size() == 2; }, 120s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QList<AgentRunRecord> runs = storedRuns(sessionID);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].status, AgentRunStatus::Completed) << "the finished run is not cancelled";
+    EXPECT_EQ(runs[0].finalSummary, u"PONG"_s);
+    EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
+    EXPECT_TRUE(shownText(u"Reply with PONG once more"_s));
+}
+
+// A sign-in made outside the application is noticed when the user comes back to the window: here
+// the model provider the user sets up in Codex's config.toml, with its key in the environment,
+// which the real codex runs with although `codex login status` says "Not logged in". No restart:
+// the window reads the sign-in again when it becomes active, and a send then goes to Codex.
+TEST_F(SendingWindow, ASignInMadeElsewhereIsNoticedWhenTheWindowIsActiveAgain)
+{
+    m_realCodexSignIn = true;
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s,
+                                      codexAnswerScript({ { u"PONG"_s, u"PONG from the configured provider"_s } }) },
+        ToolPermissionMode::FullAccess, AgentCli::Codex));
+    const QString config = CliFolders::ofRunningTest().codexHome + u"/config.toml"_s;
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray configured = file.readAll();
+    file.close();
+    ASSERT_TRUE(configured.contains("env_key = \"MOCK_API_KEY\""));
+    // Before: the provider's key is another variable, which nothing sets.
+    TestEnvironment::writeFile(config, QByteArray(configured).replace("\"MOCK_API_KEY\"", "\"TEAM_GATEWAY_KEY\""));
+    m_vm->beginCodexConnectionCheck();
+    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).session.isCodexConnected.get(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 0; }, 30s));
+
+    // Meanwhile, elsewhere: the user points the provider at the key the environment holds.
+    TestEnvironment::writeFile(config, configured);
+    QQuickWindow elsewhere;
+    elsewhere.resize(200, 120);
+    elsewhere.show();
+    const bool noticed = waitUntil(
+        [&] {
+            WindowActivation::activate(&elsewhere, 5s);
+            WindowActivation::activate(window, 5s);
+            return waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get(); }, 4s);
+        },
+        60s);
+    elsewhere.hide();
+    ASSERT_TRUE(noticed) << WritableState(*m_vm).session.codexConnectionDetail.get().toStdString();
+    EXPECT_EQ(WritableState(*m_vm).session.codexConnectionDetail.get(),
+        u"Connected with the Mock provider. GPT models are available in the composer."_s);
+
+    m_vm->settingsFeature().chooseModel(CodexSettings().model);
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with PONG"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG from the configured provider"_s); }));
+    shot(u"signed-in-elsewhere"_s);
+}
+
+// With the model server down, the run says so while the CLI retries, on its step line ("Can't
+// reach the API, retrying (2 of 3)", one line that counts up), and its end gives the failure in
+// full, once.
+TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
+{
+    m_environmentOverrides.insert(u"CLAUDE_CODE_MAX_RETRIES"_s, u"3"_s);
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never sent"_s }));
+    m_mock->stop();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Is anybody there?"_s));
+    const auto retryLines = [&](const AgentRunRecord &record) {
+        QStringList lines;
+        for (const AgentRunLogEntry &entry : record.logEntries) {
+            if (entry.text.startsWith(u"Can't reach the API"_s))
+                lines.append(entry.text);
+        }
+        return lines;
+    };
+    QStringList seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const ::Run &run : std::as_const(WritableState(*m_vm).runs.runs)) {
+                if (run.activeAgentRun)
+                    seen = retryLines(*run.activeAgentRun);
+            }
+            return !seen.isEmpty();
+        },
+        60s))
+        << "the run says it is retrying while it does";
+    EXPECT_TRUE(seen.first().startsWith(u"Can't reach the API, retrying ("_s)) << seen.first().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Can't reach the API, retrying"_s); }, 20s))
+        << "shown in the run's steps on screen";
+    shot(u"api-unreachable-retrying"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const QString failure = u"API Error: Connection refused"_s;
+    EXPECT_TRUE(waitUntil([&] { return shownText(failure); }, 20s));
+    const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
+    const qsizetype told = std::count_if(messages.cbegin(), messages.cend(), [&](const ChatMessage &message) {
+        const AgentRunRecord *run = message.agentRun();
+        return message.text.contains(failure) || (run && run->finalSummary.contains(failure));
+    });
+    EXPECT_EQ(told, 1) << "the failure is said once";
+    for (const ChatMessage &message : messages) {
+        if (const AgentRunRecord *run = message.agentRun()) {
+            EXPECT_EQ(run->status, AgentRunStatus::Failed);
+            const QStringList lines = retryLines(*run);
+            EXPECT_EQ(lines, QStringList{ u"Can't reach the API, retrying (3 of 3)"_s }) << "one line, counted up";
+        }
+    }
+    shot(u"api-unreachable-failed"_s);
+}
+
+// As root outside a sandbox claude refuses Full access at its start. The mode says so when it is
+// chosen and is not taken; a Full access kept from before refuses the send in the composer, with
+// the same words, instead of a run that fails: no run, nothing sent, the text stays.
+TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "claude refuses Full access only to root";
+    m_environmentOverrides.insert(u"IS_SANDBOX"_s, QString());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never asked"_s }, ToolPermissionMode::Ask));
+    const QString refusal = u"Claude refuses Full access while Corvane runs as root. Choose another mode."_s;
+
+    m_vm->requests()->selectApprovalMode(u"fullAccess"_s);
+    EXPECT_EQ(WritableState(*m_vm).preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_TRUE(m_vm->session()->statusText().startsWith(refusal)) << m_vm->session()->statusText().toStdString();
+
+    // A mode kept from before this session.
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
+    const QString message = u"Clean the build folder"_s;
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, message, false));
+    ASSERT_TRUE(pressKeyUntil(
+        Qt::Key_Return, [&] { return m_vm->session()->statusText().startsWith(refusal); }, 30s));
+    shot(u"full-access-as-root"_s);
+    settleBackgroundWork();
+    EXPECT_EQ(composerText(), message);
+    EXPECT_TRUE(WritableState(*m_vm).runs.runs.isEmpty());
+    EXPECT_TRUE(m_mock->requests().isEmpty());
+    EXPECT_TRUE(children("claude").isEmpty());
+}
+
+// What the user types while the approval card holds the composer's place is not lost: the card
+// keeps its keys (Return, "2", Escape) for its answers, and every other text typed goes to the
+// draft, which the composer shows once the card has gone.
+TEST_F(SendingWindow, TextTypedWhileTheApprovalCardShowsGoesToTheDraft)
+{
+    // A command that changes a file, which the agent must ask for.
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch typed-marker"_s,
+                                      u"--final-text"_s, u"Command finished."_s },
+        ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Run the check"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    QQuickItem *prompt = named(u"permissionPrompt"_s);
+    // Other test windows on the display can take the focus at any time: each key is pressed while
+    // the card holds it.
+    const QString typed = u"and then the tests"_s;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!WindowActivation::activate(window, 5s) || !prompt->hasActiveFocus())
+                    return false;
+                QTest::keyClick(window, typed[i].toLatin1());
+                return composerText().size() > i;
+            },
+            30s))
+            << "the card holds the focus and takes the key";
+    }
+    EXPECT_EQ(composerText(), typed) << "the keys went to the draft";
+    shot(u"typed-while-approving"_s);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *button = named(u"permissionAllowOnceButton"_s))
+                click(button);
+            return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s);
+        },
+        20s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(composerText(), typed);
+    EXPECT_EQ(named(u"composerTextArea"_s)->property("text").toString(), typed) << "shown in the composer";
+}
