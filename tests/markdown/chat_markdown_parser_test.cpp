@@ -239,8 +239,9 @@ TEST(MarkdownImagePlaceholders, LabelsPreferTheFileName)
 // A preview reads the words: every block on a line of its own, without the marks that made it.
 TEST(ChatMarkdownPlainText, LeavesTheMarksOut)
 {
-    const QString markdown = u"# Review\n\n## Steps\n\n- it **splits**\n2. _then_ `climbs`\n\n> quoted [link](https://x.org)\n\n"
-                             "---\n\n![chart](a.png)\n\n| a | b |\n|:-:|--|\n| 1 | 2 |\n\n```python\nyield climb(tok)\n```"_s;
+    const QString markdown
+        = u"# Review\n\n## Steps\n\n- it **splits**\n2. _then_ `climbs`\n\n> quoted [link](https://x.org)\n\n"
+          "---\n\n![chart](a.png)\n\n| a | b |\n|:-:|--|\n| 1 | 2 |\n\n```python\nyield climb(tok)\n```"_s;
     EXPECT_EQ(ChatMarkdownParser::plainText(markdown),
         u"Review\nSteps\nit splits\nthen climbs\nquoted link\nchart\na  b\n1  2\nyield climb(tok)"_s);
     EXPECT_EQ(ChatMarkdownParser::plainText(u"plain words"_s), u"plain words"_s);

@@ -309,8 +309,8 @@ TEST(RemoteSkillInstaller, ComputerUseSkill_ReplacedOrRefreshedWhereInstalled)
     // What the skill tells the agent and the user holds on this desktop: no other system's
     // settings, permissions or tools.
     for (const QByteArray &data : std::as_const(expected)) {
-        for (const char *foreign : { "macOS", "System Settings", "Privacy & Security", "Screen Recording",
-                 "AppleScript", "open -g" })
+        for (const char *foreign :
+            { "macOS", "System Settings", "Privacy & Security", "Screen Recording", "AppleScript", "open -g" })
             EXPECT_FALSE(data.contains(foreign)) << foreign;
     }
     EXPECT_TRUE(expected.value(u"SKILL.md"_s).contains("Allow computer use"));

@@ -14,11 +14,11 @@
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QAccessible>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
+#include "platform/display_locale.h"
 #include "usage/provider_usage_summary.h"
 #include "usage/usage_dashboard_figures.h"
-
-#include "platform/display_locale.h"
 
 #include <QLocale>
 

@@ -55,9 +55,9 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
         return setInstallStatusMessage(u"%1 was not installed: computer use is turned off. Turn on \u201cAllow "
                                        "computer use\u201d in Settings, then retry."_s.arg(item.displayName));
     case SkillsLibraryPlatform::ComputerUseRuntime::Unavailable:
-        return setInstallStatusMessage(u"%1 was not installed: Corvane could not prepare its computer-use runtime "
-                                       "in ~/.corvane/computer-use. Check that the folder can be written, then retry."_s
-                                           .arg(item.displayName));
+        return setInstallStatusMessage(
+            u"%1 was not installed: Corvane could not prepare its computer-use runtime "
+            "in ~/.corvane/computer-use. Check that the folder can be written, then retry."_s.arg(item.displayName));
     }
     setInstalling(item.id, true);
     setInstallStatusMessage({});

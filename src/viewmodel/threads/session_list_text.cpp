@@ -40,7 +40,7 @@ QString threadsHiddenByAge(int count, int days)
     }
     return u"%1 threads are older than %2 and hidden. Choose a longer time under \u201cShow recent threads\u201d "
            "in Settings to list them."_s.arg(count)
-        .arg(age);
+               .arg(age);
 }
 
 } // namespace SessionListText
