@@ -5,6 +5,8 @@
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace {
@@ -186,6 +188,22 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
     EXPECT_EQ(listedThreads(*window).size(), 3);
     EXPECT_EQ(window->sidebar.hiddenThreadsNote(), QString());
     EXPECT_EQ(window->session.state().statusText.get(), u"Loaded 3 threads"_s);
+
+    // Files copied or checked out today whose sessions ended long ago: the scan reads them, the
+    // list leaves them out by their last activity, and the note counts them just the same.
+    for (const QFileInfo &file : QDir(TestEnvironment::scratchHome() + u"/.claude/projects"_s)
+                                     .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &session : QDir(file.filePath()).entryInfoList({ u"*.jsonl"_s }, QDir::Files))
+            setModified(session.filePath(), now);
+    }
+    window->settings.setThreadVisibilityMaxAgeDays(10);
+    reload(*window);
+    ASSERT_TRUE(listedThreads(*window).isEmpty());
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return window->sidebar.hiddenThreadsNote() == note;
+    })) << window->sidebar.hiddenThreadsNote().toStdString();
+    EXPECT_EQ(window->session.state().statusText.get(), note);
 }
 
 // Over the corpus alone: the subagent is listed right under its parent with a nickname and colour,

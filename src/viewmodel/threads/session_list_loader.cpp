@@ -211,10 +211,9 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
             loadedAny = loadedAny || !folder.threads.isEmpty();
         m_session.showStatus(
             loadedAny ? u"No sessions match your visibility settings"_s : SessionListText::noSessionsFound());
-        if (!loadedAny)
-            countThreadsHiddenByAge();
-        else
-            m_state.hiddenThreadsNote.set({});
+        // Whether the scan left the old threads out by their file times or the list by their last
+        // activity, the age alone may hide them all: the note counts them either way.
+        countThreadsHiddenByAge();
         m_conversation.setLoadingThread(std::nullopt);
         m_activity.clearMarks();
         if (!conversation.isComposingNewThread.get())
