@@ -451,6 +451,32 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
                     .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
 }
 
+// Beside the composer, at the window's smaller size and its usual one, a long report stands left of
+// the composer and ends with its bottom: it is drawn under no control of the composer.
+TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
+{
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    QQuickItem *line = item(u"windowStatusLine"_s);
+    QQuickItem *composer = nullptr;
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(waitUntil([&] { return (composer = item(u"composerColumn"_s)) != nullptr && composer->isVisible(); }));
+    vm.sessionFeature().showStatus(
+        u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another project for this chat."_s);
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+        shown->window.resize(size);
+        shown->item->setSize(QSizeF(size));
+        const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };
+        EXPECT_TRUE(waitUntil([&] {
+            return line->isVisible() && composer->width() > 0 && frame(line).right() < frame(composer).left();
+        })) << size.width()
+            << ": " << frame(line).right() << " against " << frame(composer).left();
+        EXPECT_FALSE(frame(line).intersects(frame(composer))) << size.width();
+        EXPECT_NEAR(frame(line).bottom(), frame(composer).bottom(), 1) << size.width();
+        EXPECT_FALSE(line->property("truncated").toBool()) << size.width();
+    }
+}
+
 // The window has one timeline host, the one its conversation pane shows, and the host's copies go
 // to the window's one clipboard, as its git's do.
 TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughTheWindowsClipboard)

@@ -26,6 +26,8 @@ Item {
     required property TimelineHost timelineHost
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state
+    // The composer with its cards, for what must stay clear of it (the window's status line).
+    readonly property alias composerArea: composerColumn
     // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
     property ProjectFolderChooser folderChooser: null
 

@@ -180,6 +180,8 @@ Item {
             }
 
             ThreadWorkspace {
+                id: threadWorkspace
+
                 objectName: "threadWorkspace"
                 anchors.fill: parent
                 visible: state.selectedSection === MainShellState.Threads
@@ -249,14 +251,33 @@ Item {
 
     // What the window reports (an added project, a thread loading), at the window's bottom leading
     // corner, right of a docked panel.
+    // Beside the conversation's composer, it takes the room left of it and ends with the composer's
+    // bottom (above a docked terminal), so it is drawn over neither; with no room there, it is not
+    // drawn (a refused send says why at the composer itself).
     WindowStatusLine {
+        id: statusLine
+
+        readonly property Item composerArea: threadWorkspace.visible && threadWorkspace.composerArea
+            && threadWorkspace.composerArea.visible ? threadWorkspace.composerArea : null
+        // The composer's frame in the shell's coordinates; the terms it reads make the binding follow
+        // the composer as it moves.
+        readonly property rect composerFrame: {
+            const area = statusLine.composerArea;
+            if (!area)
+                return Qt.rect(0, 0, 0, 0);
+            void (area.x + area.y + area.width + area.height + root.width + root.height + state.dockedSidebarInset
+                + root.updatePromptsBand);
+            const origin = area.mapToItem(root, 0, 0);
+            return Qt.rect(origin.x, origin.y, area.width, area.height);
+        }
+        readonly property real room: composerArea ? composerFrame.x - x - 16 : root.width / 4
+
         objectName: "windowStatusLine"
         z: 297
         x: state.dockedSidebarInset + 18
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8
-        width: Math.min(320, Math.max(0, parent.width / 4))
-        visible: !root.chats.isDeckMounted
+        y: (composerArea ? composerFrame.y + composerFrame.height : root.height - 8) - height
+        width: Math.min(320, Math.max(0, room))
+        visible: !root.chats.isDeckMounted && room >= 96
         text: root.viewModel.session.statusText
     }
 
