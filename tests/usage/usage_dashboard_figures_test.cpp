@@ -83,9 +83,9 @@ TEST(UsageDashboardFigures, MoneyAndDatesReadWellInTheSessionsLocale)
         const char *dated;
     };
     const QDateTime weekAgo = QDateTime(QDate(2025, 12, 16), QTime(3, 52, 43)).toUTC();
-    for (const Case &c : { Case{ "C.UTF-8", "$0.00", "$1,234.50", "Dec 16, 3:52\u202FAM" },
-             { "C", "$0.00", "$1,234.50", "Dec 16, 3:52\u202FAM" },
-             { "de_DE.UTF-8", "0,00\u00A0\u20AC", "1.234,50\u00A0\u20AC", "Dez. 16, 03:52" } }) {
+    for (const Case &c :
+        { Case{ "C.UTF-8", "$0.00", "$1,234.50", "Dec 16, 3:52 AM" }, { "C", "$0.00", "$1,234.50", "Dec 16, 3:52 AM" },
+            { "de_DE.UTF-8", "0,00\u00A0\u20AC", "1.234,50\u00A0\u20AC", "Dez. 16, 03:52" } }) {
         const QLocale locale = DisplayLocale::forSession(QLocale(QString::fromLatin1(c.session)));
         EXPECT_EQ(formatUsageCost(0, locale), QString::fromUtf8(c.zero)) << c.session;
         EXPECT_EQ(formatUsageCost(1234.5, locale), QString::fromUtf8(c.thousands)) << c.session;

@@ -67,7 +67,9 @@ bool OutsidePressWatcher::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-    if (!m_item->contains(m_item->mapFromScene(scenePosition)))
+    if (m_item->contains(m_item->mapFromScene(scenePosition)))
+        Q_EMIT pressedInside();
+    else
         Q_EMIT pressedOutside();
     return false;
 }

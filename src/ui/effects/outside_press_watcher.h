@@ -7,10 +7,11 @@
 
 class QQuickWindow;
 
-// Tells when the user presses a mouse button or touches the window anywhere outside an item, so a
-// card that floats without being a popup closes on a click elsewhere as a popup does. It only
-// watches: the press goes on to whatever lies under it. While `active`, over the window of
-// `item`; a press inside the item, or with the item hidden, is not told.
+// Tells when the user presses a mouse button or touches the window anywhere outside an item
+// (pressedOutside), so a card that floats without being a popup closes on a click elsewhere as a
+// popup does, or inside it (pressedInside), for an item that lies over the card's own surface. It
+// only watches: the press goes on to whatever lies under it. While `active`, over the window of
+// `item`; nothing is told while the item is hidden.
 class OutsidePressWatcher : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ Q_SIGNALS:
     void itemChanged();
     void activeChanged();
     void pressedOutside();
+    void pressedInside();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -16,7 +16,6 @@ Popup {
 
     modal: true
     focus: true
-    onOpened: cancelButton.forceActiveFocus()
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     width: 360
@@ -51,8 +50,8 @@ Popup {
             spacing: 10
 
             SettingsCapsuleButton {
-                id: cancelButton
-
+                // Where the open dialog puts the keyboard focus: the safe choice.
+                focus: true
                 objectName: "dialogCancelButton"
                 wide: true
                 text: qsTr("Cancel")

@@ -34,8 +34,9 @@ Item {
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     // The band at the top that the CLI update cards take while they offer something: the main
     // content starts below it, so that the cards cover none of its controls.
-    readonly property real updatePromptsBand: cliToolUpdates.item && cliToolUpdates.item.height > 0
-        ? state.updatePromptsTopInset + cliToolUpdates.item.height + 10 : 0
+    readonly property real updatePromptsHeight: (cliToolUpdates.item as Item)?.height ?? 0
+    readonly property real updatePromptsBand: updatePromptsHeight > 0
+        ? state.updatePromptsTopInset + updatePromptsHeight + 10 : 0
 
     signal updateRequested
 
@@ -265,8 +266,8 @@ Item {
             const area = statusLine.composerArea;
             if (!area)
                 return Qt.rect(0, 0, 0, 0);
-            void (area.x + area.y + area.width + area.height + root.width + root.height + state.dockedSidebarInset
-                + root.updatePromptsBand);
+            void (area.x + area.y + area.width + area.height + mainContent.x + mainContent.y + mainContent.width
+                + mainContent.height);
             const origin = area.mapToItem(root, 0, 0);
             return Qt.rect(origin.x, origin.y, area.width, area.height);
         }

@@ -1,7 +1,7 @@
 import QtQuick
 import Corvane.Ui.Effects
 
-// The window's status line: what the window reports, wrapped onto up to five lines, its whole text
+// The window's status line: what the window reports, wrapped onto up to eight lines, its whole text
 // in a tool tip when even that is too short, and read whole by a screen reader. No height while
 // there is nothing to report.
 PlainText {
@@ -12,7 +12,7 @@ PlainText {
     font.pixelSize: 11
     wrapMode: Text.Wrap
     elide: Text.ElideRight
-    maximumLineCount: 5
+    maximumLineCount: 8
     Accessible.role: Accessible.StatusBar
 
     HoverHandler {

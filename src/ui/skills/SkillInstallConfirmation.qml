@@ -27,7 +27,6 @@ Popup {
     modal: true
     // It takes the keyboard focus while open, on Cancel.
     focus: true
-    onOpened: cancelButton.forceActiveFocus()
     closePolicy: Popup.CloseOnEscape
     Component.onCompleted: follow()
     onClosed: {
@@ -122,8 +121,8 @@ Popup {
             spacing: 10
 
             DialogButton {
-                id: cancelButton
-
+                // Where the open dialog puts the keyboard focus: the safe choice.
+                focus: true
                 objectName: "cancelInstallButton"
                 text: qsTr("Cancel")
                 onClicked: root.close()

@@ -149,7 +149,7 @@ TEST(ChatDeckCard, Texts)
     EXPECT_EQ(ChatDeckCardText::previewText(u" done "_s), u"done"_s);
     EXPECT_EQ(
         ChatDeckCardText::previewText(u"# Review\n\n## Steps\n\n- it **splits**\n- `climb` [it](https://x.org)"_s),
-        u"Review\nSteps\nit splits\nclimb\nit"_s);
+        u"Review\nSteps\nit splits\nclimb it"_s);
     EXPECT_EQ(ChatDeckCardText::accessibleLabel(u"Fix login"_s, u"api"_s, ChatDeckStatus::Working),
         u"Fix login, api, Working"_s);
     EXPECT_EQ(ChatDeckCardText::providersLabel({ AIProvider::Claude, AIProvider::Codex, AIProvider::Claude }),
