@@ -160,6 +160,7 @@ Item {
                 timelineHost: root.timelineHost
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 maxContentWidth: root.chatContentMaxWidth
+                isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
                 seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
                 holdsSeismicReplies: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
@@ -271,6 +272,16 @@ Item {
             viewModel: root.viewModel
             expandedWidth: root.chatContentMaxWidth
             onSubagentOpenRequested: threadId => root.viewModel.sidebar.selectThread(threadId)
+        }
+
+        // The composer lies over the page's bottom: a press on it is a press outside the page's
+        // run cards, which close as on a press anywhere else.
+        OutsidePressWatcher {
+            // The web page's host (the native list has no run cards).
+            readonly property var page: transcript.item
+            item: composerColumn
+            active: !!page && (page.reasoningOpen === true || page.changesOpen === true)
+            onPressedInside: page.closeRunCards()
         }
 
         ComposerSlot {

@@ -32,6 +32,9 @@ Item {
     readonly property WebTranscriptCoordinator coordinator: coordinator
     // The page shows an image full size: Escape closes it first.
     property bool isLightboxOpen: false
+    // A terminal is docked under the chat: the run cards close as it opens, as on a press elsewhere.
+    property bool isTerminalVisible: false
+    onIsTerminalVisibleChanged: if (isTerminalVisible) root.closeRunCards()
 
     property bool reasoningOpen: false
     property runPillPayload reasoningPayload
