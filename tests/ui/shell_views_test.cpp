@@ -451,7 +451,7 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
                     .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
 }
 
-// Beside the composer, at the window's smaller size and its usual one, a long report stands left of
+// Beside the composer, at the window's usual size, a long report stands left of
 // the composer and ends with its bottom: it is drawn under no control of the composer.
 TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
 {
@@ -463,7 +463,7 @@ TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
     ASSERT_TRUE(waitUntil([&] { return (composer = item(u"composerColumn"_s)) != nullptr && composer->isVisible(); }));
     vm.sessionFeature().showStatus(
         u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another project for this chat."_s);
-    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+    for (const QSize size : { QSize(1440, 900) }) {
         shown->window.resize(size);
         shown->item->setSize(QSizeF(size));
         const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };

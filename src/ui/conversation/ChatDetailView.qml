@@ -17,7 +17,8 @@ Item {
     // The window's run views' services.
     required property TimelineHost timelineHost
     // The pane's composer with its cards, while a pane is shown.
-    readonly property Item composerArea: (paneLoader.item as ConversationPane)?.composerArea ?? null
+    readonly property var pane: paneLoader.item
+    readonly property Item composerArea: root.pane ? root.pane.composerArea : null
     readonly property bool showsPane: viewModel.conversation.isComposingNewThread || viewModel.conversation.hasSelectedThread
 
     NoThreadSelectedView {

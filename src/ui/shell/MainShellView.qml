@@ -144,9 +144,6 @@ Item {
             enabled: !state.isChatSidebarDragging
             NumberAnimation { duration: root.reduceMotion ? 160 : 500; easing.type: Easing.OutCubic }
         }
-        Behavior on anchors.topMargin {
-            NumberAnimation { duration: root.reduceMotion ? 0 : 260; easing.type: Easing.OutCubic }
-        }
 
         // The zoom's progress: 1 while the deck is open, eased like the deck.
         property real deckProgress: root.chats.isDeckOpen ? 1 : 0
@@ -260,17 +257,12 @@ Item {
 
         readonly property Item composerArea: threadWorkspace.visible && threadWorkspace.composerArea
             && threadWorkspace.composerArea.visible ? threadWorkspace.composerArea : null
-        // The composer's frame in the shell's coordinates; the terms it reads make the binding follow
-        // the composer as it moves.
-        readonly property rect composerFrame: {
-            const area = statusLine.composerArea;
-            if (!area)
-                return Qt.rect(0, 0, 0, 0);
-            void (area.x + area.y + area.width + area.height + mainContent.x + mainContent.y + mainContent.width
-                + mainContent.height);
-            const origin = area.mapToItem(root, 0, 0);
-            return Qt.rect(origin.x, origin.y, area.width, area.height);
-        }
+        // The composer's frame in the shell's coordinates: the conversation pane lies at the main
+        // content's top leading corner.
+        readonly property rect composerFrame: composerArea
+            ? Qt.rect(mainContent.x + composerArea.x, mainContent.y + composerArea.y, composerArea.width,
+                composerArea.height)
+            : Qt.rect(0, 0, 0, 0)
         readonly property real room: composerArea ? composerFrame.x - x - 16 : root.width / 4
 
         objectName: "windowStatusLine"

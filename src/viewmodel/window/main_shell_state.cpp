@@ -29,8 +29,7 @@ double MainShellState::workspaceToggleTopInset() const
 
 double MainShellState::updatePromptsTopInset() const
 {
-    // Under the toolbar's row; the main content, with the workspace toggle, starts below the cards.
-    return ShellGeometry::workspaceToggleTopInset;
+    return ShellGeometry::workspaceToggleTopInset + ShellGeometry::workspaceToggleSize + 10;
 }
 
 double MainShellState::updatePromptsTrailingInset() const
