@@ -26,7 +26,6 @@ ScaleOnPressButton {
 
     background: GlassSurface {
         radius: height / 2
-        floating: true
         Rectangle {
             anchors.fill: parent
             radius: height / 2
