@@ -49,6 +49,7 @@ public:
     QList<PendingSidebarThread> pendingSidebarThreads() const override { return {}; }
     QList<ClaudeThreadFolder> folders() const override { return folderList; }
     bool isRefreshing() const override { return false; }
+    QString hiddenThreadsNote() const override { return {}; }
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
     bool hasMessagesForThread(const QString &id) const override { return loadedCounts.value(id) > 0; }
     qint64 chatImageRevision(const QString &) const override { return 0; }

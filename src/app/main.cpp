@@ -15,6 +15,7 @@
 #include "computeruse/computer_use_helper.h"
 #include "platform/app_paths.h"
 #include "platform/child_process.h"
+#include "platform/display_locale.h"
 #include "platform/private_files.h"
 #include "platform/qml_network_policy.h"
 #include "platform/quit_signals.h"
@@ -73,6 +74,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(u"Corvane"_s);
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
+    DisplayLocale::install();
     DialogStyle::install();
     // SIGTERM, SIGINT and SIGHUP quit like closing the last window, from the moment a later launch
     // can find this instance on the bus.

@@ -330,4 +330,40 @@ QString replaceMarkdownImages(const QString &text)
     return out.finish() ? replaced : text;
 }
 
+QString plainText(QStringView text)
+{
+    const ChatMarkdownDocument document = parse(text);
+    QStringList lines;
+    const auto inlineText = [](const MarkdownInlineText &content) {
+        QString plain = content.text;
+        plain.replace(QChar(0x2028), u'\n');
+        return plain;
+    };
+    for (const MarkdownBlock &block : document.blocks) {
+        switch (block.kind) {
+        case MarkdownBlockKind::Paragraph:
+        case MarkdownBlockKind::Heading:
+        case MarkdownBlockKind::Quote:
+        case MarkdownBlockKind::BulletItem:
+        case MarkdownBlockKind::NumberedItem:
+            lines.append(inlineText(block.content));
+            break;
+        case MarkdownBlockKind::CodeBlock:
+            lines.append(block.code);
+            break;
+        case MarkdownBlockKind::Table:
+            for (const QList<MarkdownInlineText> &row : block.table.rows) {
+                QStringList cells;
+                for (const MarkdownInlineText &cell : row)
+                    cells.append(inlineText(cell));
+                lines.append(cells.join(u"  "_s));
+            }
+            break;
+        case MarkdownBlockKind::Rule:
+            break;
+        }
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace ChatMarkdownParser

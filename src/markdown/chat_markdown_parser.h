@@ -34,4 +34,11 @@ void markInlineCodeChips(ChatMarkdownDocument &document);
 // it holds no "![".
 QString replaceMarkdownImages(const QString &text);
 
+// What the text reads as without its markdown marks, for a one-look preview: the blocks' texts one
+// per line (a heading's words without its "#", a list item's without its marker, a quote's without
+// its ">", a code block's lines without the fences, a table's rows with their cells apart), the
+// inline runs as their words (a link's text, an image's alt text, no "*", "_" or "`"); rules left
+// out.
+QString plainText(QStringView text);
+
 } // namespace ChatMarkdownParser

@@ -10,16 +10,16 @@ namespace {
 // No final newline in either file.
 constexpr char skillMarkdown[] = R"md(---
 name: computer-use
-description: Control macOS apps from Claude via Corvane's local Computer Use MCP tools.
+description: Control the apps of this Linux desktop from Claude via Corvane's local Computer Use MCP tools.
 ---
 # Computer Use
 
-Use this skill when a task requires interacting with macOS apps directly.
+Use this skill when a task requires interacting with the desktop's apps directly.
 
 ## First-Time Setup
 
-- On first use, allow Accessibility and Screen Recording (Screenshots) for Corvane under Privacy & Security in System Settings.
-- When a tool reports a permission error, enable the missing permission in System Settings, then retry the call.
+- The tools work once the user has turned on "Allow computer use" in Corvane's Settings. They read and operate apps through the session's accessibility bus (AT-SPI) and capture windows through the X display (X11 or Xwayland); a Wayland session without Xwayland offers no capture or input.
+- When a tool reports a permission error, ask the user to turn on the accessibility bus in Corvane's Computer Use panel (Enable beside "Accessibility bus"), then retry the call. Apps started before the bus was turned on may have to be restarted before they show their accessibility tree.
 
 ## Workflow
 
@@ -32,7 +32,7 @@ Use this skill when a task requires interacting with macOS apps directly.
 7. Move the fake cursor to the target before an action; never move the user's real pointer.
 8. Verify the result with a fresh `get_app_state` before trying any further fallback.
 9. Keep launching, unhiding, activating and focusing an app apart; do one only when the task needs it.
-10. Prefer a non-activating launch (`open -g -a <App>`), or ask the user to bring the app forward.
+10. Let a tool start an app that is not running (it starts only an installed app's own launcher entry, by its id or name, without activating it), or ask the user to bring the app forward.
 11. Keep progress updates terse and specific to the app being operated.
 
 ## Browser Omnibox Playbook
@@ -51,15 +51,15 @@ Use this skill when a task requires interacting with macOS apps directly.
 - Do not force an app to activate or unhide.
 - Keep tasks that only observe in the background.
 - Send no global keyboard input to a background app: `press_key` is global, while `post_app_key_event` is scoped to one app and allowed only after semantic attempts have failed.
-- Do not activate apps through AppleScript unless the user asks for it.
+- Do not activate apps through scripts or other programs unless the user asks for it.
 - Drag only on surfaces that have been validated for dragging.
 - Inject no mouse events except on explicitly supported spatial surfaces (point clicks in Chess while it is frontmost).
 - Stop and ask the user when only foreground interaction could finish the task.
-- Prefer the computer-use tools over AppleScript.)md";
+- Prefer the computer-use tools over scripting an app by other means.)md";
 
 constexpr char interfaceYaml[] = R"yaml(interface:
   display_name: "Computer Use"
-  short_description: "Control macOS apps via Corvane's local Computer Use MCP server.")yaml";
+  short_description: "Control this Linux desktop's apps via Corvane's local Computer Use MCP server.")yaml";
 
 } // namespace
 

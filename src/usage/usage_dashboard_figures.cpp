@@ -1,5 +1,7 @@
 #include "usage/usage_dashboard_figures.h"
 
+#include "platform/display_locale.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -125,10 +127,11 @@ QString codexWindowTitle(const std::optional<qint64> &minutes, qsizetype positio
 
 QString formatUsageCost(double amountUSD, const QLocale &locale)
 {
-    // A locale without a currency shows US dollars.
-    const bool hasCurrency = !locale.currencySymbol(QLocale::CurrencyIsoCode).isEmpty();
-    const QString symbol = hasCurrency ? locale.currencySymbol(QLocale::CurrencySymbol) : u"$"_s;
-    return locale.toCurrencyString(amountUSD, symbol, 2);
+    // A locale without a currency (the POSIX one) shows US dollars as US English writes them: its own
+    // currency format would put the sign after the amount.
+    if (locale.currencySymbol(QLocale::CurrencyIsoCode).isEmpty())
+        return DisplayLocale::forSession(QLocale::c()).toCurrencyString(amountUSD, u"$"_s, 2);
+    return locale.toCurrencyString(amountUSD, locale.currencySymbol(QLocale::CurrencySymbol), 2);
 }
 
 std::optional<double> claudeSessionUsedFraction(const UsageDashboardData &data)

@@ -178,6 +178,14 @@ TEST_F(RunChangesInWindow, TheChangesCardShowsTheDiffsCopiesUndoesAndRedoes)
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
     EXPECT_TRUE(stageSeen.isEmpty()) << "the new-chat stage showed at: " << stageSeen.join(u" | "_s).toStdString();
+
+    // The card closes as a popover does on a press elsewhere: here in the composer below the page.
+    QQuickItem *page = drive->item(u"transcriptPageHost"_s);
+    QQuickItem *composer = drive->item(u"composerColumn"_s);
+    ASSERT_TRUE(page && composer && page->property("changesOpen").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {},
+        composer->mapToScene(QPointF(composer->width() / 2, composer->height() - 12)).toPoint());
+    EXPECT_TRUE(waitUntil([&] { return !page->property("changesOpen").toBool() && !drive->item(u"changesCard"_s); }));
 }
 
 } // namespace

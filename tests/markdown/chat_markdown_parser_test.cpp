@@ -236,6 +236,18 @@ TEST(MarkdownImagePlaceholders, LabelsPreferTheFileName)
         EXPECT_EQ(ChatMarkdownParser::replaceMarkdownImages(c.text), c.replaced) << c.text.toStdString();
 }
 
+// A preview reads the words: every block on a line of its own, without the marks that made it.
+TEST(ChatMarkdownPlainText, LeavesTheMarksOut)
+{
+    const QString markdown
+        = u"# Review\n\n## Steps\n\n- it **splits**\n2. _then_ `climbs`\n\n> quoted [link](https://x.org)\n\n"
+          "---\n\n![chart](a.png)\n\n| a | b |\n|:-:|--|\n| 1 | 2 |\n\n```python\nyield climb(tok)\n```"_s;
+    EXPECT_EQ(ChatMarkdownParser::plainText(markdown),
+        u"Review\nSteps\nit splits\nthen climbs\nquoted link\nchart\na  b\n1  2\nyield climb(tok)"_s);
+    EXPECT_EQ(ChatMarkdownParser::plainText(u"plain words"_s), u"plain words"_s);
+    EXPECT_EQ(ChatMarkdownParser::plainText(u"  \n"_s), QString());
+}
+
 TEST(ChatMarkdownParserCache, ParsesATextOnceAndKeepsItMarked)
 {
     const QString text = fresh(u"use `ls` here"_s);

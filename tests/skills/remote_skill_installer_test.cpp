@@ -306,6 +306,14 @@ TEST(RemoteSkillInstaller, ComputerUseSkill_ReplacedOrRefreshedWhereInstalled)
         expected.insert(file.relativePath, file.data);
     ASSERT_TRUE(expected.value(u"SKILL.md"_s).startsWith("---\nname: computer-use\n"));
     EXPECT_FALSE(expected.value(u"agents/openai.yaml"_s).endsWith('\n'));
+    // What the skill tells the agent and the user holds on this desktop: no other system's
+    // settings, permissions or tools.
+    for (const QByteArray &data : std::as_const(expected)) {
+        for (const char *foreign :
+            { "macOS", "System Settings", "Privacy & Security", "Screen Recording", "AppleScript", "open -g" })
+            EXPECT_FALSE(data.contains(foreign)) << foreign;
+    }
+    EXPECT_TRUE(expected.value(u"SKILL.md"_s).contains("Allow computer use"));
 
     // Refreshing touches only a root that has the skill.
     writeFile(roots.codex + u"/computer-use/SKILL.md"_s, "old");

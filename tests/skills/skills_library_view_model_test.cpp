@@ -262,14 +262,19 @@ TEST_F(SkillsLibrary, ComputerUseInstall_FollowsTheRuntime)
     const QList<Case> cases{
         { Runtime::NeedsPython, false, u"Install Corvane local Computer Use runtime (requires Python 3)."_s,
             u"Computer Use was not installed: it needs Python 3. Install Python 3, relaunch Corvane, and retry."_s },
-        { Runtime::Unavailable, false, u"Computer use is not available on Linux yet."_s,
-            u"Computer Use was not installed: computer use is not available on Linux yet."_s },
+        { Runtime::TurnedOff, false,
+            u"Computer use is turned off. Turn on \u201cAllow computer use\u201d in Settings to install it."_s,
+            u"Computer Use was not installed: computer use is turned off. Turn on \u201cAllow computer use\u201d in "
+            "Settings, then retry."_s },
+        { Runtime::Unavailable, false, u"The computer-use runtime could not be prepared."_s,
+            u"Computer Use was not installed: Corvane could not prepare its computer-use runtime in "
+            "~/.corvane/computer-use. Check that the folder can be written, then retry."_s },
         { Runtime::Ready, true, u"Control desktop apps from Claude using Corvane's local Computer Use MCP runtime."_s,
-            u"Installed Computer Use, prepared Corvane local runtime, and opened Privacy & Security. Allow "
-            "Accessibility and Screen Recording, then retry."_s },
+            u"Installed Computer Use, prepared Corvane local runtime, and opened the desktop's accessibility settings. "
+            "Turn on the accessibility bus there, then retry."_s },
         { Runtime::Ready, false, u"Control desktop apps from Claude using Corvane's local Computer Use MCP runtime."_s,
-            u"Installed Computer Use and prepared Corvane local runtime. Enable Accessibility + Screen Recording in "
-            "System Settings before first use."_s },
+            u"Installed Computer Use and prepared Corvane local runtime. Turn on the accessibility bus in the Computer "
+            "Use panel before first use; screenshots need an X display."_s },
     };
     for (const Case &each : cases) {
         QDir(scratchHome() + u"/.codex"_s).removeRecursively();
@@ -292,8 +297,8 @@ TEST_F(SkillsLibrary, ComputerUseInstall_FollowsTheRuntime)
     EXPECT_EQ(m_platform.onboardingShown, 2);
 }
 
-// On this system, as it is: with a Python 3 present and no computer-use runtime in this build, the
-// card does not ask for Python 3, and installing it writes nothing into the agents' folders.
+// On this system, as it is: with a Python 3 present and computer use not turned on in Settings,
+// the card says where to turn it on, and installing it writes nothing into the agents' folders.
 TEST(SkillsLibraryOnThisSystem, ComputerUseCard_TellsTheTruthAndWritesNothing)
 {
     if (!QFileInfo(u"/usr/bin/python3"_s).isExecutable())
@@ -308,12 +313,14 @@ TEST(SkillsLibraryOnThisSystem, ComputerUseCard_TellsTheTruthAndWritesNothing)
     const SkillLibraryItem computerUse = viewModel.recommendedSkills().first();
     ASSERT_EQ(computerUse.id, u"local-bridge:computer-use"_s);
     EXPECT_FALSE(computerUse.summary.contains(u"Python"_s)) << computerUse.summary.toStdString();
-    EXPECT_EQ(computerUse.summary, u"Computer use is not available on Linux yet."_s);
+    EXPECT_EQ(computerUse.summary,
+        u"Computer use is turned off. Turn on \u201cAllow computer use\u201d in Settings to install it."_s);
 
     viewModel.installSkill(computerUse.id);
     ASSERT_TRUE(waitUntil([&] { return !viewModel.installStatusMessage().isEmpty(); }));
     EXPECT_EQ(viewModel.installStatusMessage(),
-        u"Computer Use was not installed: computer use is not available on Linux yet."_s);
+        u"Computer Use was not installed: computer use is turned off. Turn on \u201cAllow computer use\u201d in "
+        "Settings, then retry."_s);
     EXPECT_FALSE(QFileInfo::exists(scratchHome() + u"/.claude/skills/computer-use"_s));
     EXPECT_FALSE(QFileInfo::exists(scratchHome() + u"/.codex/skills/computer-use"_s));
 }

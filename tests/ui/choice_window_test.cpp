@@ -11,6 +11,7 @@
 #include "viewmodel/threads/threads.h"
 #include "window_driver.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QJsonDocument>
 #include <QWheelEvent>
@@ -311,7 +312,22 @@ TEST_F(ChoiceWindow, MissingStageFolderRunsNothingAndSaysSo)
         EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty()) << "no agent is started";
         EXPECT_EQ(m_vm->composerController().state().text.get(), prompt) << "the message stays to be sent";
         EXPECT_TRUE(requestsWith(prompt).isEmpty());
+        // The reason stands in full where the user pressed Return: at the composer, read by a
+        // screen reader too, until the text changes.
+        QQuickItem *refusal = named(u"composerRefusal"_s);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(waitUntil([&] { return refusal->isVisible() && refusal->height() > 0; }));
+        EXPECT_EQ(refusal->property("text").toString(), test.status);
+        EXPECT_FALSE(refusal->property("truncated").toBool());
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(refusal);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), test.status);
+        QQuickItem *composerItem = named(u"composer"_s);
+        ASSERT_TRUE(composerItem);
+        const QRectF composer = composerItem->mapRectToScene(QRectF(QPointF(0, 0), composerItem->size()));
+        EXPECT_TRUE(composer.contains(refusal->mapRectToScene(QRectF(QPointF(0, 0), refusal->size()))));
         m_vm->composerController().setComposerText(QString());
+        EXPECT_TRUE(waitUntil([&] { return !refusal->isVisible(); }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "test_window.h"
 #include "ui/signin/login_gate_kimi_key.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -69,7 +70,6 @@ TEST_F(LoginGateKimiRoute, ConnectHandsOnTheKeyAsTyped)
     QQuickItem *connect = find(gate.get(), u"kimiConnectButton"_s);
     ASSERT_TRUE(field && connect);
     EXPECT_TRUE(field->isVisible());
-    EXPECT_EQ(field->property("echoMode").toInt(), 2); // TextInput.Password
     EXPECT_FALSE(connect->isEnabled());
 
     field->forceActiveFocus();
@@ -82,12 +82,21 @@ TEST_F(LoginGateKimiRoute, ConnectHandsOnTheKeyAsTyped)
     QMetaObject::invokeMethod(connect, "clicked");
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.first().first().toString(), u" sk-kimi "_s);
+    // The key is a secret: the field shows and hands assistive technology a bullet per character,
+    // and is named for what it asks.
+    EXPECT_EQ(field->property("text").toString(), QString(9, QChar(0x2022)));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(field);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), u"Kimi Code API key"_s);
+    EXPECT_FALSE(read->text(QAccessible::Value).contains(u"kimi"_s));
+    ASSERT_TRUE(read->textInterface());
+    EXPECT_FALSE(read->textInterface()->text(0, read->textInterface()->characterCount()).contains(u"kimi"_s));
 
     QQuickItem *error = find(gate.get(), u"kimiConnectionError"_s);
     QMetaObject::invokeMethod(gate.get(), "finishKimiConnect", Q_ARG(QString, u"Enter a Kimi Code API key."_s));
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->property("text").toString(), u"Enter a Kimi Code API key."_s);
-    EXPECT_EQ(field->property("text").toString(), u" sk-kimi "_s);
+    EXPECT_EQ(field->property("secret").toString(), u" sk-kimi "_s);
 
     QMetaObject::invokeMethod(gate.get(), "finishKimiConnect", Q_ARG(QString, QString()));
     EXPECT_FALSE(error->isVisible());

@@ -13,6 +13,7 @@
 #include "window_activation.h"
 #include "window_driver.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -149,6 +150,18 @@ TEST_F(SettingsWindow, LoggingOutShowsTheSignInGate)
     click(logout);
     ASSERT_TRUE(waitUntil([&] { return named(u"dialogConfirmButton"_s) != nullptr; }));
     shot(u"logout-dialog"_s);
+    // The dialog takes the focus from the button behind it and is read with its question.
+    EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == named(u"dialogCancelButton"_s); }));
+    QAccessibleInterface *dialog = nullptr;
+    for (QQuickItem *item = named(u"dialogCancelButton"_s); item && !dialog; item = item->parentItem()) {
+        if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(item);
+            read && read->role() == QAccessible::Dialog)
+            dialog = read;
+    }
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), u"Log out of Claude?"_s);
+    EXPECT_EQ(dialog->text(QAccessible::Description),
+        u"This signs out your Claude CLI account and returns Corvane to the login screen."_s);
     click(named(u"dialogConfirmButton"_s));
     EXPECT_TRUE(settle([&] { return named(u"signedOutGate"_s) != nullptr; }));
     EXPECT_EQ(ports.scriptedClaude().logouts, 1);
@@ -195,7 +208,7 @@ TEST_F(KeychainSettingsWindow, AConnectedKimiKeyReachesTheHostedRoute)
     const QString key = u" sk-settings-key "_s;
     ASSERT_TRUE(waitUntil(
         [&] {
-            field->setProperty("text", QString());
+            QMetaObject::invokeMethod(field, "clear");
             if (!WindowActivation::activate(window))
                 return false;
             click(field);
@@ -203,7 +216,7 @@ TEST_F(KeychainSettingsWindow, AConnectedKimiKeyReachesTheHostedRoute)
                 return false;
             for (const QChar character : key)
                 QTest::keyClick(window, character.toLatin1());
-            return field->property("text").toString() == key;
+            return field->property("secret").toString() == key;
         },
         60s));
     QQuickItem *connect = named(u"kimiConnectButton"_s);

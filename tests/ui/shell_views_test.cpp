@@ -15,6 +15,7 @@
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -283,7 +284,7 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     };
     ASSERT_TRUE(waitUntil([&] { return openDialog(); }));
     QObject *dialog = openDialog();
-    EXPECT_EQ(dialog->property("title").toString(), u"Select a folder to add to the Threads sidebar"_s);
+    EXPECT_EQ(dialog->property("title").toString(), u"Select a project folder to add to your chats"_s);
     EXPECT_EQ(dialog->property("acceptLabel").toString(), u"Add Project"_s);
     const QString folder = TestEnvironment::scratchHome() + u"/projects/garden"_s;
     QDir().mkpath(folder);
@@ -436,6 +437,45 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
     const QRectF bounds = line->mapRectToItem(root, QRectF(0, 0, line->width(), line->height()));
     EXPECT_TRUE(QRectF(0, 0, root->width(), root->height()).contains(bounds));
     EXPECT_GT(bounds.top(), root->height() / 2);
+
+    // A long report is read whole: wrapped, not cut in the middle, and by a screen reader too.
+    const QString refusal = u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another "
+                            "project for this chat."_s;
+    vm.sessionFeature().showStatus(refusal);
+    EXPECT_GT(line->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(line->property("truncated").toBool());
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(line);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::StatusBar);
+    EXPECT_EQ(read->text(QAccessible::Name), refusal);
+    EXPECT_TRUE(root->mapRectToItem(nullptr, QRectF(0, 0, root->width(), root->height()))
+                    .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
+}
+
+// Beside the composer, at the window's usual size, a long report stands left of
+// the composer and ends with its bottom: it is drawn under no control of the composer.
+TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
+{
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    QQuickItem *line = item(u"windowStatusLine"_s);
+    QQuickItem *composer = nullptr;
+    ASSERT_TRUE(line);
+    ASSERT_TRUE(waitUntil([&] { return (composer = item(u"composerColumn"_s)) != nullptr && composer->isVisible(); }));
+    vm.sessionFeature().showStatus(
+        u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another project for this chat."_s);
+    for (const QSize size : { QSize(1440, 900) }) {
+        shown->window.resize(size);
+        shown->item->setSize(QSizeF(size));
+        const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };
+        EXPECT_TRUE(waitUntil([&] {
+            return line->isVisible() && composer->width() > 0 && frame(line).right() < frame(composer).left();
+        })) << size.width()
+            << ": " << frame(line).right() << " against " << frame(composer).left();
+        EXPECT_FALSE(frame(line).intersects(frame(composer))) << size.width();
+        EXPECT_NEAR(frame(line).bottom(), frame(composer).bottom(), 1) << size.width();
+        EXPECT_FALSE(line->property("truncated").toBool()) << size.width();
+    }
 }
 
 // The window has one timeline host, the one its conversation pane shows, and the host's copies go

@@ -1,3 +1,4 @@
+#include "platform/display_locale.h"
 #include "usage/provider_usage_summary.h"
 #include "usage/usage_dashboard_figures.h"
 
@@ -68,9 +69,29 @@ TEST(UsageDashboardFigures, CostsUseTheLocalesCurrencyWithoutConversion)
     EXPECT_EQ(formatUsageCost(0.004, QLocale(QLocale::English, QLocale::UnitedStates)), u"$0.00"_s);
     const QString euro = formatUsageCost(12.5, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_TRUE(euro.contains(u"€"_s) && euro.contains(u"12,50"_s)) << euro.toStdString();
-    // A locale without a currency shows dollars with two decimals.
-    const QString plain = formatUsageCost(3, QLocale::c());
-    EXPECT_TRUE(plain.contains(u"$"_s) && plain.contains(u"3.00"_s)) << plain.toStdString();
+    // A locale without a currency shows dollars as US English writes them.
+    EXPECT_EQ(formatUsageCost(3, QLocale::c()), u"$3.00"_s);
+}
+
+// A fresh session's POSIX locale (C.UTF-8) and a chosen one (German), as the window writes in them.
+TEST(UsageDashboardFigures, MoneyAndDatesReadWellInTheSessionsLocale)
+{
+    struct Case {
+        const char *session;
+        const char *zero;
+        const char *thousands;
+        const char *dated;
+    };
+    const QDateTime weekAgo = QDateTime(QDate(2025, 12, 16), QTime(3, 52, 43)).toUTC();
+    for (const Case &c :
+        { Case{ "C.UTF-8", "$0.00", "$1,234.50", "Dec 16, 3:52 AM" }, { "C", "$0.00", "$1,234.50", "Dec 16, 3:52 AM" },
+            { "de_DE.UTF-8", "0,00\u00A0\u20AC", "1.234,50\u00A0\u20AC", "Dez. 16, 03:52" } }) {
+        const QLocale locale = DisplayLocale::forSession(QLocale(QString::fromLatin1(c.session)));
+        EXPECT_EQ(formatUsageCost(0, locale), QString::fromUtf8(c.zero)) << c.session;
+        EXPECT_EQ(formatUsageCost(1234.5, locale), QString::fromUtf8(c.thousands)) << c.session;
+        // The whole-minute date, without seconds, with the clock the locale reads.
+        EXPECT_EQ(relativeTimeText(weekAgo, weekAgo.addDays(8), locale), QString::fromUtf8(c.dated)) << c.session;
+    }
 }
 
 TEST(UsageDashboardFigures, CompactTokenCountsAndStreaks)

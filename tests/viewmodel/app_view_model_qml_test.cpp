@@ -127,6 +127,7 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { vm.settingsFeature().legacyState().threadVisibilityMaxPrimaryThreads.set(7); },
         [&] { state.conversation.activeFolderProjectPath.set(u"/p"_s); },
         [&] { state.sidebar.showArchivedThreads.set(true); },
+        [&] { state.sidebar.hiddenThreadsNote.set(u"3 threads are older than 7 days and hidden."_s); },
         [&] { state.conversation.selectedThreadID.set(u"t"_s); },
         [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },
         [&] { state.conversation.loadingThreadID.set(u"t"_s); },

@@ -16,3 +16,11 @@ TEST(SessionListText, NamesTheFoldersThatWereSearched)
     EXPECT_EQ(SessionListText::noSessionsFound({ u"/home/user2/x"_s }, u"/home/u"_s),
         u"No sessions found in /home/user2/x"_s);
 }
+
+TEST(SessionListText, HiddenByAge_CountsInTheRightNumber)
+{
+    EXPECT_EQ(SessionListText::threadsHiddenByAge(1, 1),
+        u"1 thread is older than 1 day and hidden. Choose a longer time under \u201cShow recent threads\u201d in "
+        "Settings to list it."_s);
+    EXPECT_TRUE(SessionListText::threadsHiddenByAge(12, 10).startsWith(u"12 threads are older than 10 days"_s));
+}

@@ -6,6 +6,8 @@
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace {
@@ -161,6 +163,48 @@ TEST_F(ThreadList, DefaultLimit_ListsTheNewest250PrimaryThreads)
         rows += threads->count();
     }
     EXPECT_EQ(rows, 250);
+}
+
+// Sessions that all lie beyond the visibility age are not "no sessions": the window says how many
+// the age hides and where to change it, until the age lists them.
+TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
+{
+    const QDateTime now = ports.clock->now();
+    writeGeneratedHistory(3, 2, now.addDays(-20));
+    auto window = open();
+    window->settings.setThreadVisibilityMaxAgeDays(10);
+    reload(*window);
+    ASSERT_TRUE(listedThreads(*window).isEmpty());
+    const QString note = u"3 threads are older than 10 days and hidden. Choose a longer time under \u201cShow "
+                         "recent threads\u201d in Settings to list them."_s;
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return window->threads.state().hiddenThreadsNote.get() == note;
+    })) << window->threads.state().hiddenThreadsNote.get().toStdString();
+    EXPECT_EQ(window->sidebar.hiddenThreadsNote(), note);
+    EXPECT_EQ(window->session.state().statusText.get(), note);
+
+    window->settings.setThreadVisibilityMaxAgeDays(30);
+    reload(*window);
+    EXPECT_EQ(listedThreads(*window).size(), 3);
+    EXPECT_EQ(window->sidebar.hiddenThreadsNote(), QString());
+    EXPECT_EQ(window->session.state().statusText.get(), u"Loaded 3 threads"_s);
+
+    // Files copied or checked out today whose sessions ended long ago: the scan reads them, the
+    // list leaves them out by their last activity, and the note counts them just the same.
+    for (const QFileInfo &file : QDir(TestEnvironment::scratchHome() + u"/.claude/projects"_s)
+                                     .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &session : QDir(file.filePath()).entryInfoList({ u"*.jsonl"_s }, QDir::Files))
+            setModified(session.filePath(), now);
+    }
+    window->settings.setThreadVisibilityMaxAgeDays(10);
+    reload(*window);
+    ASSERT_TRUE(listedThreads(*window).isEmpty());
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return window->sidebar.hiddenThreadsNote() == note;
+    })) << window->sidebar.hiddenThreadsNote().toStdString();
+    EXPECT_EQ(window->session.state().statusText.get(), note);
 }
 
 // Over the corpus alone: the subagent is listed right under its parent with a nickname and colour,

@@ -31,6 +31,7 @@ Item {
         duration: 0.2
         onClicked: root.deck.addAccount()
         Accessible.name: qsTr("Add account")
+        Accessible.description: root.deck.signInProblem
 
         Item {
             anchors.fill: parent
@@ -75,8 +76,20 @@ Item {
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
                 }
+                // Why the last login could not open, in full, in place of the invitation.
+                PlainText {
+                    objectName: "addAccountProblem"
+                    width: parent.width
+                    visible: text.length > 0
+                    text: root.deck.signInProblem
+                    color: Theme.systemOrange
+                    font.pixelSize: 11
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                }
                 Text {
                     width: parent.width
+                    visible: root.deck.signInProblem.length === 0
                     text: root.deck.provider === "codex" ? qsTr("Sign in with another Codex login") : qsTr("Sign in with another Claude login")
                     color: Theme.secondaryText
                     font.pixelSize: 11

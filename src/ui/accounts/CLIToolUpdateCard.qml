@@ -41,6 +41,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 18
+        floating: true
     }
     EnergyHaloStroke {
         anchors.fill: parent

@@ -21,7 +21,22 @@ ProviderAccountDeckViewModel::ProviderAccountDeckViewModel(
              &ProviderAccountStore::usageChanged, &ProviderAccountStore::signedOutAccountIDsChanged,
              &ProviderAccountStore::refreshingAccountIDsChanged, &ProviderAccountStore::pendingSignInAccountIDChanged })
         connect(&m_store, signal, this, &ProviderAccountDeckViewModel::refresh);
+    connect(&m_store, &ProviderAccountStore::signInCouldNotOpen, this, [this](const QString &, const QString &reason) {
+        if (!std::exchange(m_startedSignIn, false))
+            return;
+        m_signInProblem = reason;
+        Q_EMIT changed();
+    });
     refresh();
+}
+
+void ProviderAccountDeckViewModel::startingSignIn()
+{
+    m_startedSignIn = true;
+    if (!m_signInProblem.isEmpty()) {
+        m_signInProblem.clear();
+        Q_EMIT changed();
+    }
 }
 
 QString ProviderAccountDeckViewModel::providerName() const
@@ -91,6 +106,7 @@ std::optional<ProviderAccount> ProviderAccountDeckViewModel::account(const QStri
 
 void ProviderAccountDeckViewModel::addAccount()
 {
+    startingSignIn();
     m_store.addProviderAccount(m_provider);
 }
 
@@ -105,16 +121,21 @@ void ProviderAccountDeckViewModel::choose(const QString &accountID)
     if (!chosen)
         return;
     const auto row = std::ranges::find(m_cards.rows(), accountID, &AccountCardModel::Row::id);
-    if (row != m_cards.rows().end() && row->needsSignIn)
-        m_store.beginSignIn(*chosen);
-    else
+    if (row == m_cards.rows().end() || !row->needsSignIn) {
         m_store.activateAccount(*chosen, AccountSwitchEvent::Reason::Manual);
+        return;
+    }
+    startingSignIn();
+    m_store.beginSignIn(*chosen);
 }
 
 void ProviderAccountDeckViewModel::signInAgain(const QString &accountID)
 {
-    if (const std::optional<ProviderAccount> chosen = account(accountID))
-        m_store.beginSignIn(*chosen);
+    const std::optional<ProviderAccount> chosen = account(accountID);
+    if (!chosen)
+        return;
+    startingSignIn();
+    m_store.beginSignIn(*chosen);
 }
 
 void ProviderAccountDeckViewModel::rename(const QString &accountID, const QString &name)

@@ -27,6 +27,8 @@ class ProviderAccountDeckViewModel : public QObject
     Q_PROPERTY(AccountCardModel *cards READ cards CONSTANT)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool isSigningIn READ isSigningIn NOTIFY changed)
+    // Why the last sign-in this deck started could not open, in full; empty once another starts.
+    Q_PROPERTY(QString signInProblem READ signInProblem NOTIFY changed)
 
 public:
     ProviderAccountDeckViewModel(
@@ -37,6 +39,7 @@ public:
     AccountCardModel *cards() { return &m_cards; }
     QString summary() const { return m_summary; }
     bool isSigningIn() const { return m_isSigningIn; }
+    QString signInProblem() const { return m_signInProblem; }
 
     // The add card: a new account whose login opens at once; Cancel ends the sign-in under way.
     Q_INVOKABLE void addAccount();
@@ -55,6 +58,8 @@ Q_SIGNALS:
 
 private:
     std::optional<ProviderAccount> account(const QString &accountID) const;
+    // A sign-in of this deck starts: what an earlier one could not open is told no more.
+    void startingSignIn();
 
     ProviderAccountStore &m_store;
     const Clock &m_clock;
@@ -62,6 +67,9 @@ private:
     AccountCardModel m_cards;
     QString m_summary;
     bool m_isSigningIn = false;
+    // This deck started the sign-in under way, so what stops it is told on this deck.
+    bool m_startedSignIn = false;
+    QString m_signInProblem;
 };
 
 // The toast of a switch the store made because a usage limit ran out: shown for 5 s or until it is

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Dialogs
 import Corvane.ViewModel
+import Corvane.Ui.Effects
 import Corvane.Ui.Composer
 import Corvane.Ui.ModelPicker
 
@@ -143,6 +144,19 @@ Item {
             onRemoveRequested: attachmentID => root.viewModel.composer.removeComposerAttachment(attachmentID)
         }
 
+        // Why the last send or attachment was refused, in full, where the user acted.
+        PlainText {
+            objectName: "composerRefusal"
+            Layout.fillWidth: true
+            Layout.leftMargin: 46
+            visible: text.length > 0
+            text: root.viewModel.composer.refusalText
+            wrapMode: Text.WordWrap
+            color: Theme.systemOrange
+            font.pixelSize: 12
+            Accessible.role: Accessible.AlertMessage
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
@@ -186,7 +200,8 @@ Item {
         id: plusPanel
 
         parent: plusButton
-        y: -implicitHeight - 8
+        // Above the button, clear of the composer's row.
+        y: -height - 8
         visible: root.showsPlusPanel
         viewModel: root.viewModel
         isTerminalVisible: root.isTerminalVisible
@@ -216,7 +231,7 @@ Item {
 
     ComposerApprovalMenu {
         parent: plusButton
-        y: -implicitHeight - 8
+        y: -height - 8
         visible: root.showsPermissionPanel
         viewModel: root.viewModel
         onClosed: root.showsPermissionPanel = false

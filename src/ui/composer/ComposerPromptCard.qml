@@ -13,15 +13,16 @@ Item {
     implicitWidth: holder.childrenRect.width + 32
     implicitHeight: holder.childrenRect.height + 28
 
+    GlassSurface {
+        anchors.fill: parent
+        radius: 24
+        floating: true
+    }
     Rectangle {
         anchors.fill: parent
         radius: 24
         visible: root.isDropTargeted
         color: Qt.rgba(0.42, 0.72, 1.0, 0.14)
-    }
-    GlassSurface {
-        anchors.fill: parent
-        radius: 24
     }
     Rectangle {
         anchors.fill: parent

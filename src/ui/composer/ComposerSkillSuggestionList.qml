@@ -20,6 +20,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 12
+        floating: true
     }
     Rectangle {
         anchors.fill: parent

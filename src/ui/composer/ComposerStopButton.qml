@@ -25,6 +25,7 @@ ScaleOnPressButton {
 
     background: GlassSurface {
         radius: height / 2
+        floating: true
         Rectangle {
             anchors.fill: parent
             radius: height / 2

@@ -20,16 +20,19 @@ Item {
 
     implicitHeight: Math.max(38, textView.implicitHeight + 6)
 
-    // The drop highlight behind the glass.
+    // The field floats over the conversation's end: its glass stands on an opaque base, so no line
+    // of the conversation is read through the text or the placeholder.
+    GlassSurface {
+        anchors.fill: parent
+        radius: 19
+        floating: true
+    }
+    // The drop highlight on the glass.
     Rectangle {
         anchors.fill: parent
         radius: 19
         visible: root.isDropTargeted
         color: Qt.rgba(0.42, 0.72, 1.0, 0.14)
-    }
-    GlassSurface {
-        anchors.fill: parent
-        radius: 19
     }
 
     ComposerTextView {

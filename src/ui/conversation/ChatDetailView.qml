@@ -16,6 +16,9 @@ Item {
     property var composerActions: null
     // The window's run views' services.
     required property TimelineHost timelineHost
+    // The pane's composer with its cards, while a pane is shown.
+    readonly property var pane: paneLoader.item
+    readonly property Item composerArea: root.pane ? root.pane.composerArea : null
     readonly property bool showsPane: viewModel.conversation.isComposingNewThread || viewModel.conversation.hasSelectedThread
 
     NoThreadSelectedView {
@@ -25,6 +28,8 @@ Item {
     }
 
     Loader {
+        id: paneLoader
+
         anchors.fill: parent
         active: root.showsPane
 

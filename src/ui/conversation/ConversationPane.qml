@@ -26,6 +26,8 @@ Item {
     required property TimelineHost timelineHost
     readonly property real chatContentMaxWidth: 700
     readonly property alias paneState: state
+    // The composer with its cards, for what must stay clear of it (the window's status line).
+    readonly property alias composerArea: composerColumn
     // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
     property ProjectFolderChooser folderChooser: null
 
@@ -161,6 +163,7 @@ Item {
                 timelineHost: root.timelineHost
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 maxContentWidth: root.chatContentMaxWidth
+                isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
                 seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
                 holdsSeismicReplies: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
@@ -272,6 +275,16 @@ Item {
             viewModel: root.viewModel
             expandedWidth: root.chatContentMaxWidth
             onSubagentOpenRequested: threadId => root.viewModel.sidebar.selectThread(threadId)
+        }
+
+        // The composer lies over the page's bottom: a press on it is a press outside the page's
+        // run cards, which close as on a press anywhere else.
+        OutsidePressWatcher {
+            // The web page's host (the native list has no run cards).
+            readonly property var page: transcript.item
+            item: composerColumn
+            active: !!page && (page.reasoningOpen === true || page.changesOpen === true)
+            onPressedInside: page.closeRunCards()
         }
 
         ComposerSlot {

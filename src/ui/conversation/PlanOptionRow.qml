@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 
 // One option of a plan question: its number, its label, and its description as a tooltip.
 Item {
@@ -18,6 +19,7 @@ Item {
     implicitHeight: row.implicitHeight + 12
     Accessible.role: Accessible.RadioButton
     Accessible.name: modelData.label
+    Accessible.description: modelData.description ?? ""
     Accessible.checked: isChosen
     Accessible.onPressAction: root.chosen()
 
@@ -58,19 +60,25 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 12
         }
-        Text {
+        // The description's mark: a symbol of the application, not a character some fonts lack.
+        Symbol {
             id: info
 
+            objectName: "planOptionInfo"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 13
+            height: 13
             visible: (root.modelData.description ?? "").length > 0
-            text: "ⓘ"
+            name: "info.circle"
             color: Theme.secondaryText
-            font.pixelSize: 12
 
             HoverHandler {
                 id: infoHover
             }
-            ToolTip.visible: infoHover.hovered
-            ToolTip.text: root.modelData.description ?? ""
+            PlainToolTip {
+                visible: infoHover.hovered
+                text: root.modelData.description ?? ""
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.ViewModel
+import Corvane.Ui.Effects
 import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
 import Corvane.Ui.WebTranscript
@@ -31,6 +32,9 @@ Item {
     readonly property WebTranscriptCoordinator coordinator: coordinator
     // The page shows an image full size: Escape closes it first.
     property bool isLightboxOpen: false
+    // A terminal is docked under the chat: the run cards close as it opens, as on a press elsewhere.
+    property bool isTerminalVisible: false
+    onIsTerminalVisibleChanged: if (isTerminalVisible) root.closeRunCards()
 
     property bool reasoningOpen: false
     property runPillPayload reasoningPayload
@@ -80,6 +84,24 @@ Item {
         sequences: ["Escape"]
         enabled: root.isLightboxOpen
         onActivated: coordinator.closeLightbox()
+    }
+
+    // A run card closes as a popover does: on Escape, and on a press anywhere outside the page (a
+    // press elsewhere in the page closes it there).
+    function closeRunCards() {
+        root.reasoningOpen = false;
+        root.changesOpen = false;
+    }
+    Shortcut {
+        objectName: "runCardEscape"
+        sequences: ["Escape"]
+        enabled: (root.reasoningOpen || root.changesOpen) && !root.isLightboxOpen
+        onActivated: root.closeRunCards()
+    }
+    OutsidePressWatcher {
+        item: root
+        active: root.reasoningOpen || root.changesOpen
+        onPressedOutside: root.closeRunCards()
     }
 
     WebTranscriptCoordinator {

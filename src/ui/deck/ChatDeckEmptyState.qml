@@ -33,6 +33,11 @@ ColumnLayout {
     PlainText {
         objectName: "deckEmptyStateText"
         Layout.alignment: Qt.AlignHCenter
+        // A note on hidden chats is a sentence or two: it wraps within a readable measure.
+        Layout.maximumWidth: 420
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        textFormat: Text.PlainText
         text: root.text
         font.pixelSize: 13
         font.weight: Font.Medium

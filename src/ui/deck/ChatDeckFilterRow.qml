@@ -95,7 +95,7 @@ RowLayout {
         id: chooser
 
         objectName: "deckFolderChooser"
-        title: qsTr("Select a folder to add to the Threads sidebar")
+        title: qsTr("Select a project folder to add to your chats")
         acceptLabel: qsTr("Add Project")
         parentWindow: root.Window.window
         onAccepted: root.controller.addFolder(chooser.selectedFolder)

@@ -1,5 +1,6 @@
 #include "ui/deck/chat_deck_card_text.h"
 
+#include "markdown/chat_markdown_parser.h"
 #include "ui/conversation/display_text.h"
 
 using namespace Qt::StringLiterals;
@@ -18,8 +19,9 @@ QString displayTitle(const QString &title)
 
 QString previewText(const QString &latestMessagePreview)
 {
-    const QString trimmed = latestMessagePreview.trimmed();
-    return trimmed.isEmpty() ? draftPlaceholder.toString() : trimmed;
+    // Answers are markdown: the card reads their words, not their marks.
+    const QString plain = ChatMarkdownParser::plainText(latestMessagePreview).trimmed();
+    return plain.isEmpty() ? draftPlaceholder.toString() : plain;
 }
 
 QString accessibleLabel(const QString &displayTitle, const QString &folderTitle, ChatDeckStatus status)
@@ -50,12 +52,14 @@ QStringList peekPaths(const QStringList &latestImagePaths)
     return latestImagePaths.size() <= 2 ? latestImagePaths : latestImagePaths.last(2);
 }
 
-QString emptyStateText(bool isRefreshing, const QString &searchQuery)
+QString emptyStateText(bool isRefreshing, const QString &searchQuery, const QString &hiddenThreadsNote)
 {
     if (isRefreshing)
         return u"Loading chats…"_s;
     if (!searchQuery.isEmpty())
         return u"No chats match “"_s + searchQuery + u"”."_s;
+    if (!hiddenThreadsNote.isEmpty())
+        return hiddenThreadsNote;
     return u"No chats yet — start one above."_s;
 }
 

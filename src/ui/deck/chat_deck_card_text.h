@@ -14,7 +14,8 @@ inline constexpr QStringView draftPlaceholder = u"Draft in progress";
 
 // The title trimmed with its first letter upper-cased, then its first character capitalised.
 QString displayTitle(const QString &title);
-// The latest message trimmed; "Draft in progress" when that leaves nothing.
+// The latest message as plain text without its markdown marks, trimmed; "Draft in progress" when
+// that leaves nothing.
 QString previewText(const QString &latestMessagePreview);
 // What assistive technology reads for a card: "Fix login, api, Working".
 QString accessibleLabel(const QString &displayTitle, const QString &folderTitle, ChatDeckStatus status);
@@ -27,7 +28,8 @@ QString providersLabel(const QList<AIProvider> &providers);
 QStringList peekPaths(const QStringList &latestImagePaths);
 
 // What the empty grid says: "Loading chats…" while the list refreshes, "No chats match “query”."
-// for a query as typed, else "No chats yet — start one above.".
-QString emptyStateText(bool isRefreshing, const QString &searchQuery);
+// for a query as typed, else the window's note on the chats its visibility age hides when it has
+// one, else "No chats yet — start one above.".
+QString emptyStateText(bool isRefreshing, const QString &searchQuery, const QString &hiddenThreadsNote = {});
 
 } // namespace ChatDeckCardText

@@ -118,7 +118,7 @@ void ChatDeckOverviewViewModel::setSearchActive(bool active)
 
 QString ChatDeckOverviewViewModel::emptyStateText() const
 {
-    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery);
+    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery, m_window.hiddenThreadsNote());
 }
 
 std::optional<ChatDeckItem> ChatDeckOverviewViewModel::item(const QString &itemID) const

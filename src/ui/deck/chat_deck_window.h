@@ -34,6 +34,9 @@ public:
     virtual QList<ClaudeThreadFolder> folders() const = 0;
     // A thread-list refresh is running.
     virtual bool isRefreshing() const = 0;
+    // While no thread is listed because the visibility age leaves every thread out: how many and
+    // where to change it; empty otherwise.
+    virtual QString hiddenThreadsNote() const = 0;
 
     // Threads.
     // The live count when the thread is shown and loaded, else its message-cache entry's, else 0.

@@ -116,6 +116,7 @@ Item {
         GlassSurface {
             anchors.fill: parent
             radius: height / 2
+            floating: true
             opacity: root.showsChrome ? 1 : 0
 
             Behavior on opacity {

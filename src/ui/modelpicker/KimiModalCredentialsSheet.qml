@@ -18,13 +18,13 @@ Popup {
     property string errorMessage
     property bool isSaving: false
     readonly property bool isConnected: selection.kimiModalConnected
-    readonly property bool canSave: ModelPickerViews.canSaveCredentials(tokenID.text, tokenSecret.text)
+    readonly property bool canSave: ModelPickerViews.canSaveCredentials(tokenID.secret, tokenSecret.secret)
 
     function save() {
         if (!root.canSave || root.isSaving)
             return;
         root.isSaving = true;
-        root.selection.submitKimiModalCredentials(tokenID.text, tokenSecret.text);
+        root.selection.submitKimiModalCredentials(tokenID.secret, tokenSecret.secret);
     }
 
     objectName: "kimiModalCredentialsSheet"
@@ -112,7 +112,7 @@ Popup {
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }
-        TextField {
+        SecretTextField {
             id: tokenID
 
             color: Theme.primaryText
@@ -125,12 +125,10 @@ Popup {
             }
             objectName: "kimiModalTokenID"
             Layout.fillWidth: true
-            echoMode: TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             placeholderText: root.isConnected ? qsTr("Replace token ID") : qsTr("Modal token ID")
-            Accessible.name: placeholderText
+            onSecretEdited: value => tokenID.secret = value
         }
-        TextField {
+        SecretTextField {
             id: tokenSecret
 
             color: Theme.primaryText
@@ -143,10 +141,8 @@ Popup {
             }
             objectName: "kimiModalTokenSecret"
             Layout.fillWidth: true
-            echoMode: TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             placeholderText: root.isConnected ? qsTr("Replace token secret") : qsTr("Modal token secret")
-            Accessible.name: placeholderText
+            onSecretEdited: value => tokenSecret.secret = value
         }
         Text {
             Layout.fillWidth: true

@@ -171,7 +171,7 @@ QString relativeAge(const QDateTime &date, const QDateTime &now)
         return QString::number(seconds / 86'400) + u'd';
     if (seconds < 2'592'000)
         return QString::number(seconds / 604'800) + u'w';
-    return QLocale::system().toString(date.toLocalTime().date(), u"MMM d"_s);
+    return QLocale().toString(date.toLocalTime().date(), u"MMM d"_s);
 }
 
 Placement placement(double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight,

@@ -42,8 +42,9 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.controller.accessibleLabel
         Accessible.description: root.controller.pillToolTip
+        // Neither over the open panel nor over the open deck, whose cards lie right under it.
         PlainToolTip {
-            visible: pill.hovered && !root.controller.showsOverlay
+            visible: pill.hovered && !root.controller.showsOverlay && !root.controller.isDeckOpen
             delay: 900
             text: root.controller.pillToolTip
         }

@@ -144,6 +144,12 @@ Item {
             opacity: 0.5
         }
         PlainText {
+            objectName: "notchEmptyStateText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            // A note on hidden chats is a sentence or two: it wraps within the list.
+            width: Math.min(implicitWidth, list.width - 48)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
             text: root.controller.emptyText
             color: Theme.secondaryText
             font.pixelSize: 13

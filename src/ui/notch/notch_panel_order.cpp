@@ -55,10 +55,11 @@ std::optional<QString> keptProjectPath(const std::optional<QString> &selected, c
     return selected && folderIDs.contains(*selected) ? selected : std::nullopt;
 }
 
-EmptyState emptyState(bool hasChats, bool hasSearchTerms)
+EmptyState emptyState(bool hasChats, bool hasSearchTerms, const QString &hiddenThreadsNote)
 {
     if (!hasChats)
-        return { u"bubble.left.and.bubble.right"_s, u"No chats yet"_s };
+        return { u"bubble.left.and.bubble.right"_s,
+            hiddenThreadsNote.isEmpty() ? u"No chats yet"_s : hiddenThreadsNote };
     return { u"magnifyingglass"_s, hasSearchTerms ? u"No matching chats"_s : u"No chats in this folder"_s };
 }
 

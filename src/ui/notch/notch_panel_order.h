@@ -40,13 +40,14 @@ std::optional<ChatDeckStatus> keptStatus(
     const std::optional<ChatDeckStatus> &selected, const QList<ChatDeckStatus> &available);
 std::optional<QString> keptProjectPath(const std::optional<QString> &selected, const QStringList &folderIDs);
 
-// What the panel shows when no chat passes the filters.
+// What the panel shows when no chat passes the filters. Without chats, the window's note on the
+// chats its visibility age hides stands for "No chats yet" when it has one.
 struct EmptyState {
     QString symbol; // "bubble.left.and.bubble.right" without chats, else "magnifyingglass"
     QString text; // "No chats yet", "No matching chats", "No chats in this folder"
     bool operator==(const EmptyState &) const = default;
 };
-EmptyState emptyState(bool hasChats, bool hasSearchTerms);
+EmptyState emptyState(bool hasChats, bool hasSearchTerms, const QString &hiddenThreadsNote = {});
 
 // The floating list's greatest height: the host's height less 216 (432 when the host gives none,
 // 1 or less), within 196...592.

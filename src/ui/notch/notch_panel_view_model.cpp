@@ -374,7 +374,7 @@ void NotchPanelViewModel::evaluate()
         }
         m_pills.setRows(std::move(pills));
 
-        m_emptyState = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty());
+        m_emptyState = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty(), m_window.hiddenThreadsNote());
         m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
         if (filtersFellBack)
             Q_EMIT filtersChanged();

@@ -24,9 +24,11 @@ Item {
     implicitWidth: root.isCollapsed ? header.implicitWidth + 28 : root.availableWidth
     implicitHeight: Math.max(44, column.implicitHeight + 24)
 
+    // Over the conversation's end: its glass stands on an opaque base.
     GlassSurface {
         anchors.fill: parent
         radius: root.isCollapsed ? height / 2 : 18
+        floating: true
     }
     Rectangle {
         anchors.fill: parent

@@ -22,6 +22,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 14
+        floating: true
     }
     Rectangle {
         anchors.fill: parent

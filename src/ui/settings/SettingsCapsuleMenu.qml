@@ -5,10 +5,12 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Settings
 
 // A capsule button naming the current choice that opens the list of { value, text } entries, the
-// current one checked. Choosing an entry reports its value.
+// current one checked. Choosing an entry reports its value. A screen reader reads what it chooses
+// (`label`, its row's title) before the choice.
 SettingsCapsuleButton {
     id: root
 
+    property string label
     property var entries: []
     property var current
     signal chosen(var value)
@@ -21,6 +23,7 @@ SettingsCapsuleButton {
         verticalAlignment: Text.AlignVCenter
     }
     implicitWidth: Math.max(76, contentItem.implicitWidth) + leftPadding + rightPadding
+    Accessible.name: root.label.length > 0 ? root.label + ": " + root.text : root.text
     onClicked: menu.open()
 
     Popup {

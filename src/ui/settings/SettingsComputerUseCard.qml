@@ -38,6 +38,7 @@ SettingsSectionCard {
         subtitle: qsTr("The application the tests below run against: the project's fixture or a running application with a window.")
         SettingsCapsuleMenu {
             objectName: "computerUseTargetMenu"
+            label: qsTr("Diagnostics target")
             text: diagnostics.target
             current: diagnostics.target
             entries: {

@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Settings
 
-// A confirmation of a destructive settings action: title, message, "Cancel" and the action.
+// A confirmation of a destructive settings action: title, message, "Cancel" and the action. It takes
+// the keyboard focus while open (on "Cancel", the safe choice) and is read as a dialog with its
+// title and message.
 Popup {
     id: root
 
@@ -13,6 +15,7 @@ Popup {
     signal confirmed
 
     modal: true
+    focus: true
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     width: 360
@@ -23,6 +26,9 @@ Popup {
     }
     contentItem: Column {
         spacing: 14
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.title
+        Accessible.description: root.message
 
         PlainText {
             width: root.availableWidth
@@ -44,6 +50,8 @@ Popup {
             spacing: 10
 
             SettingsCapsuleButton {
+                // Where the open dialog puts the keyboard focus: the safe choice.
+                focus: true
                 objectName: "dialogCancelButton"
                 wide: true
                 text: qsTr("Cancel")

@@ -52,6 +52,7 @@ SettingsSectionCard {
         subtitle: qsTr("Based on latest activity. Older threads stay saved and can be shown anytime.")
         SettingsCapsuleMenu {
             objectName: "threadAgeMenu"
+            label: qsTr("Show recent threads")
             readonly property int days: root.viewModel.settings.threadVisibilityMaxAgeDays
             text: root.screen.ageText(days)
             current: days
@@ -65,6 +66,7 @@ SettingsSectionCard {
         subtitle: qsTr("How many main threads to keep in the sidebar. Subthreads stay with their parent.")
         SettingsCapsuleMenu {
             objectName: "threadCountMenu"
+            label: qsTr("Show up to")
             readonly property int count: root.viewModel.settings.threadVisibilityMaxPrimaryThreads
             text: root.screen.countText(count)
             current: count

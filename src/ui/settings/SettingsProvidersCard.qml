@@ -29,12 +29,11 @@ SettingsSectionCard {
         subtitle: root.isKimiConnected
             ? qsTr("Connected through your Kimi membership. The key is stored in the keychain.")
             : qsTr("Use Kimi 3.0 and Kimi 2.6 through the Claude Code agent backend.")
-        TextField {
+        SecretTextField {
             objectName: "kimiKeyField"
             width: 220
-            echoMode: TextInput.Password
             placeholderText: root.isKimiConnected ? qsTr("Replace API key") : qsTr("Kimi Code API key")
-            text: root.screen.kimiKeyDraft
+            secret: root.screen.kimiKeyDraft
             font.pixelSize: 12
             color: Theme.primaryText
             placeholderTextColor: Theme.tertiaryText
@@ -44,8 +43,7 @@ SettingsSectionCard {
                 border.width: 1
                 border.color: Theme.glassStroke
             }
-            Accessible.name: placeholderText
-            onTextEdited: root.screen.kimiKeyDraft = text
+            onSecretEdited: secret => root.screen.kimiKeyDraft = secret
         }
         SettingsCapsuleButton {
             objectName: "kimiConnectButton"

@@ -32,6 +32,11 @@ Item {
     property string latestVersion: ""
     readonly property alias shellState: state
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
+    // The band at the top that the CLI update cards take while they offer something: the main
+    // content starts below it, so that the cards cover none of its controls.
+    readonly property real updatePromptsHeight: (cliToolUpdates.item as Item)?.height ?? 0
+    readonly property real updatePromptsBand: updatePromptsHeight > 0
+        ? state.updatePromptsTopInset + updatePromptsHeight + 10 : 0
 
     signal updateRequested
 
@@ -131,6 +136,7 @@ Item {
         objectName: "mainContent"
         anchors.fill: parent
         anchors.leftMargin: state.dockedSidebarInset
+        anchors.topMargin: root.updatePromptsBand
         clip: !root.chats.isDeckMounted
         Accessible.ignored: root.chats.isDeckMounted
 
@@ -172,6 +178,8 @@ Item {
             }
 
             ThreadWorkspace {
+                id: threadWorkspace
+
                 objectName: "threadWorkspace"
                 anchors.fill: parent
                 visible: state.selectedSection === MainShellState.Threads
@@ -205,26 +213,29 @@ Item {
                     viewModel: SkillsLibraryViewModel {}
                 }
             }
+
+            // qmllint disable unqualified
+            // Opening the section asks for a usage refresh with the cost statistics (an answer of the
+            // last minute will do); the dashboard shows its placeholder until the first one ends.
+            // It ends above the window's status line, so that no card scrolls under its text, and it
+            // zooms into the deck with the other sections.
+            Loader {
+                objectName: "usageSection"
+                anchors.fill: parent
+                anchors.bottomMargin: 28
+                active: state.selectedSection === MainShellState.Usage
+                onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
+                Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
+                sourceComponent: UsageSectionView {
+                    dashboard: root.viewModel.usage.dashboard
+                    accounts: root.parts.accounts
+                }
+            }
+            // qmllint enable unqualified
         }
 
         // The components below read this file's ids.
         // qmllint disable unqualified
-        // Opening the section asks for a usage refresh with the cost statistics (an answer of the
-        // last minute will do); the dashboard shows its placeholder until the first one ends.
-        // It ends above the window's status line, so that no card scrolls under its text.
-        Loader {
-            objectName: "usageSection"
-            anchors.fill: parent
-            anchors.bottomMargin: 28
-            active: state.selectedSection === MainShellState.Usage
-            onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
-            Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
-            sourceComponent: UsageSectionView {
-                dashboard: root.viewModel.usage.dashboard
-                accounts: root.parts.accounts
-            }
-        }
-
         // Over whatever the main content shows: the toast of an account switch on a usage limit.
         Loader {
             anchors.fill: parent
@@ -238,21 +249,29 @@ Item {
 
     // What the window reports (an added project, a thread loading), at the window's bottom leading
     // corner, right of a docked panel.
-    PlainText {
+    // Beside the conversation's composer, it takes the room left of it and ends with the composer's
+    // bottom (above a docked terminal), so it is drawn over neither; with no room there, it is not
+    // drawn (a refused send says why at the composer itself).
+    WindowStatusLine {
+        id: statusLine
+
+        readonly property Item composerArea: threadWorkspace.visible && threadWorkspace.composerArea
+            && threadWorkspace.composerArea.visible ? threadWorkspace.composerArea : null
+        // The composer's frame in the shell's coordinates: the conversation pane lies at the main
+        // content's top leading corner.
+        readonly property rect composerFrame: composerArea
+            ? Qt.rect(mainContent.x + composerArea.x, mainContent.y + composerArea.y, composerArea.width,
+                composerArea.height)
+            : Qt.rect(0, 0, 0, 0)
+        readonly property real room: composerArea ? composerFrame.x - x - 16 : root.width / 4
+
         objectName: "windowStatusLine"
         z: 297
         x: state.dockedSidebarInset + 18
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8
-        width: Math.min(320, Math.max(0, parent.width / 4))
-        height: text.length > 0 ? implicitHeight : 0
-        visible: !root.chats.isDeckMounted
+        y: (composerArea ? composerFrame.y + composerFrame.height : root.height - 8) - height
+        width: Math.min(320, Math.max(0, room))
+        visible: !root.chats.isDeckMounted && room >= 96
         text: root.viewModel.session.statusText
-        color: Theme.tertiaryText
-        font.pixelSize: 11
-        elide: Text.ElideMiddle
-        maximumLineCount: 1
-        Accessible.role: Accessible.StatusBar
     }
 
     Item {
@@ -348,10 +367,12 @@ Item {
         onUpdateRequested: root.updateRequested()
     }
 
-    // The update cards of the agent CLIs, in the top-trailing corner where they cover no control;
-    // absent while the deck is up (the loop of checks goes on).
+    // The update cards of the agent CLIs, in the top-trailing corner of the band they take above the
+    // main content (updatePromptsBand); absent while the deck is up (the loop of checks goes on).
     // qmllint disable unqualified
     Loader {
+        id: cliToolUpdates
+
         objectName: "cliToolUpdates"
         z: 296
         anchors.top: parent.top

@@ -21,6 +21,8 @@ Item {
     required property GitPanelViewModel gitController
     // The window's run views' services.
     required property TimelineHost timelineHost
+    // The conversation's composer with its cards, while a conversation is shown.
+    readonly property Item composerArea: chatDetail.composerArea
 
     // What the composer's plus panel reaches of the window: its sections, terminal, diff and git.
     QtObject {
@@ -78,6 +80,8 @@ Item {
         anchors.right: root.shellState.showsDiffPanel ? diffResizer.left : parent.right
 
         ChatDetailView {
+            id: chatDetail
+
             objectName: "chatDetailView"
             anchors.left: parent.left
             anchors.right: parent.right

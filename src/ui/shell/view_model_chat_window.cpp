@@ -11,6 +11,7 @@
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"
 #include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -22,6 +23,7 @@ ViewModelChatWindow::ViewModelChatWindow(AppViewModel &viewModel, QObject *paren
     connect(viewModel.status(), &StatusViewModel::revisionChanged, this, &ChatDeckWindow::changed);
     connect(viewModel.requests(), &RequestsViewModel::changed, this, &ChatDeckWindow::changed);
     connect(viewModel.session(), &SessionViewModel::isRefreshingChanged, this, &ChatDeckWindow::changed);
+    connect(viewModel.sidebar(), &SidebarViewModel::hiddenThreadsNoteChanged, this, &ChatDeckWindow::changed);
 }
 
 ViewModelChatWindow::~ViewModelChatWindow() = default;
@@ -44,6 +46,11 @@ QList<ClaudeThreadFolder> ViewModelChatWindow::folders() const
 bool ViewModelChatWindow::isRefreshing() const
 {
     return m_viewModel && inputs().session.state().isRefreshing.get();
+}
+
+QString ViewModelChatWindow::hiddenThreadsNote() const
+{
+    return m_viewModel ? inputs().threads.state().hiddenThreadsNote.get() : QString();
 }
 
 qint64 ViewModelChatWindow::messageCountForThread(const QString &threadID) const

@@ -23,6 +23,7 @@ public:
     QList<PendingSidebarThread> pendingSidebarThreads() const override;
     QList<ClaudeThreadFolder> folders() const override;
     bool isRefreshing() const override;
+    QString hiddenThreadsNote() const override;
 
     qint64 messageCountForThread(const QString &threadID) const override;
     bool hasMessagesForThread(const QString &threadID) const override;

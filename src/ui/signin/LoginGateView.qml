@@ -136,15 +136,13 @@ Item {
                     fillMode: Image.PreserveAspectFit
                     Accessible.ignored: true
                 }
-                TextField {
+                SecretTextField {
                     id: keyField
                     objectName: "kimiKeyField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Kimi Code API key")
-                    echoMode: TextInput.Password
-                    text: kimiKey.key
-                    onTextEdited: kimiKey.key = text
-                    Accessible.name: placeholderText
+                    secret: kimiKey.key
+                    onSecretEdited: secret => kimiKey.key = secret
                 }
                 Button {
                     objectName: "kimiConnectButton"

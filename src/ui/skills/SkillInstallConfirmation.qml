@@ -25,6 +25,8 @@ Popup {
     width: 460
     padding: 20
     modal: true
+    // It takes the keyboard focus while open, on Cancel.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     Component.onCompleted: follow()
     onClosed: {
@@ -74,6 +76,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 12
+        Accessible.role: Accessible.Dialog
+        Accessible.name: root.viewModel.pendingInstallTitle
+        Accessible.description: root.viewModel.pendingInstallDetail
 
         PlainText {
             Layout.fillWidth: true
@@ -116,6 +121,8 @@ Popup {
             spacing: 10
 
             DialogButton {
+                // Where the open dialog puts the keyboard focus: the safe choice.
+                focus: true
                 objectName: "cancelInstallButton"
                 text: qsTr("Cancel")
                 onClicked: root.close()

@@ -51,9 +51,13 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
         return setInstallStatusMessage(
             u"%1 was not installed: it needs Python 3. Install Python 3, relaunch Corvane, and retry."_s.arg(
                 item.displayName));
+    case SkillsLibraryPlatform::ComputerUseRuntime::TurnedOff:
+        return setInstallStatusMessage(u"%1 was not installed: computer use is turned off. Turn on \u201cAllow "
+                                       "computer use\u201d in Settings, then retry."_s.arg(item.displayName));
     case SkillsLibraryPlatform::ComputerUseRuntime::Unavailable:
         return setInstallStatusMessage(
-            u"%1 was not installed: computer use is not available on Linux yet."_s.arg(item.displayName));
+            u"%1 was not installed: Corvane could not prepare its computer-use runtime "
+            "in ~/.corvane/computer-use. Check that the folder can be written, then retry."_s.arg(item.displayName));
     }
     setInstalling(item.id, true);
     setInstallStatusMessage({});
@@ -65,10 +69,10 @@ void SkillsLibraryViewModel::installComputerUseSkill(const SkillLibraryItem &ite
             const bool opened = m_platform.openComputerUsePrivacySettings();
             m_platform.showComputerUsePermissionOnboarding();
             const QString message = opened
-                ? u"Installed %1, prepared Corvane local runtime, and opened Privacy & Security. Allow "
-                  "Accessibility and Screen Recording, then retry."_s.arg(item.displayName)
-                : u"Installed %1 and prepared Corvane local runtime. Enable Accessibility + Screen "
-                  "Recording in System Settings before first use."_s.arg(item.displayName);
+                ? u"Installed %1, prepared Corvane local runtime, and opened the desktop's accessibility "
+                  "settings. Turn on the accessibility bus there, then retry."_s.arg(item.displayName)
+                : u"Installed %1 and prepared Corvane local runtime. Turn on the accessibility bus in the "
+                  "Computer Use panel before first use; screenshots need an X display."_s.arg(item.displayName);
             finishInstall(item.id, message, true);
         });
 }

@@ -27,10 +27,11 @@ public:
     ComputerUseRuntime computerUseRuntime() override
     {
         // Ready only once the user has turned computer use on: until then nothing is installed.
-        if (ComputerUseBridge::isEnabled() && ComputerUseBridge::serverLaunch())
-            return ComputerUseRuntime::Ready;
-        return ComputerUseBridge::pythonExecutablePath() ? ComputerUseRuntime::Unavailable
-                                                         : ComputerUseRuntime::NeedsPython;
+        if (!ComputerUseBridge::pythonExecutablePath())
+            return ComputerUseRuntime::NeedsPython;
+        if (!ComputerUseBridge::isEnabled())
+            return ComputerUseRuntime::TurnedOff;
+        return ComputerUseBridge::serverLaunch() ? ComputerUseRuntime::Ready : ComputerUseRuntime::Unavailable;
     }
 
     std::optional<QString> computerUseRuntimeDirectory() override

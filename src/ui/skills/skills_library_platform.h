@@ -19,7 +19,8 @@ public:
     enum class ComputerUseRuntime {
         Ready, // its script is in place and a Python 3 is found
         NeedsPython, // no Python 3 is found
-        Unavailable, // a Python 3 is there, but this build offers no computer-use runtime yet
+        TurnedOff, // a Python 3 is there, but the user has not turned computer use on in Settings
+        Unavailable, // turned on, but its server script could not be put in place
     };
     virtual ComputerUseRuntime computerUseRuntime() = 0;
     // The computer-use runtime folder, made when missing; none when it cannot be made.

@@ -144,8 +144,12 @@ std::optional<SkillLibraryItem> SkillsLibraryViewModel::computerUseSkillItem(con
     case SkillsLibraryPlatform::ComputerUseRuntime::NeedsPython:
         item.summary = u"Install Corvane local Computer Use runtime (requires Python 3)."_s;
         break;
+    case SkillsLibraryPlatform::ComputerUseRuntime::TurnedOff:
+        item.summary
+            = u"Computer use is turned off. Turn on \u201cAllow computer use\u201d in Settings to install it."_s;
+        break;
     case SkillsLibraryPlatform::ComputerUseRuntime::Unavailable:
-        item.summary = u"Computer use is not available on Linux yet."_s;
+        item.summary = u"The computer-use runtime could not be prepared."_s;
         break;
     }
     item.iconURL = SkillIcons::localSkillIconURL(item.slug);

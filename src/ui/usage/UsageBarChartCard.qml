@@ -16,6 +16,8 @@ UsageCard {
     property string note
     property string footnote
 
+    accessibleName: root.title
+
     UsageCardHeading {
         Layout.fillWidth: true
         title: root.title
@@ -23,6 +25,7 @@ UsageCard {
     }
     UsageVerticalBars {
         objectName: "chart"
+        accessibleName: root.title
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.minimumHeight: root.chartHeight
@@ -55,11 +58,15 @@ UsageCard {
         font.pixelSize: 11
         wrapMode: Text.Wrap
         maximumLineCount: 2
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     PlainText {
         visible: root.footnote.length > 0
         text: root.footnote
         color: Theme.secondaryText
         font.pixelSize: 11
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

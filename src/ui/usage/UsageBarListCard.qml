@@ -16,6 +16,8 @@ UsageCard {
     property color tint: "#6baff0"
     property real rowSpacing: 4
 
+    accessibleName: root.title
+
     UsageCardHeading {
         Layout.fillWidth: true
         title: root.title
@@ -26,6 +28,8 @@ UsageCard {
         text: root.emptyText
         color: Theme.secondaryText
         font.pixelSize: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     ColumnLayout {
         Layout.fillWidth: true
@@ -41,6 +45,9 @@ UsageCard {
 
                 Layout.fillWidth: true
                 spacing: root.rowSpacing
+                Accessible.role: Accessible.StaticText
+                Accessible.name: row.modelData.title + ", " + row.modelData.valueText
+                Accessible.description: row.modelData.help || ""
 
                 RowLayout {
                     Layout.fillWidth: true

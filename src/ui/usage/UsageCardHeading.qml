@@ -10,6 +10,8 @@ RowLayout {
     property string trailing
 
     spacing: 8
+    Accessible.role: Accessible.Heading
+    Accessible.name: root.trailing.length > 0 ? root.title + ", " + root.trailing : root.title
 
     PlainText {
         objectName: "cardTitle"

@@ -10,6 +10,8 @@ UsageCard {
 
     property var sessions: []
 
+    accessibleName: qsTr("Recent Sessions")
+
     UsageCardHeading {
         Layout.fillWidth: true
         title: qsTr("Recent Sessions")
@@ -20,6 +22,8 @@ UsageCard {
         text: qsTr("No sessions yet.")
         color: Theme.secondaryText
         font.pixelSize: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     Repeater {
         model: root.sessions
@@ -32,6 +36,9 @@ UsageCard {
             Layout.fillWidth: true
             Layout.bottomMargin: 5
             spacing: 3
+            Accessible.role: Accessible.StaticText
+            Accessible.name: [row.modelData.title, row.modelData.projectTitle, row.modelData.messagesText,
+                row.modelData.ageText].join(", ")
 
             PlainText {
                 Layout.fillWidth: true

@@ -11,6 +11,7 @@ UsageCard {
     property real minHeight: 220
 
     minimumContentHeight: root.minHeight - 36
+    accessibleName: root.title
     spacing: 8
 
     UsageCardHeading {
@@ -24,5 +25,7 @@ UsageCard {
         color: Theme.secondaryText
         font.pixelSize: 13
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -17,6 +17,7 @@ UsageCard {
 
     spacing: 16
     minimumContentHeight: 0
+    accessibleName: qsTr("Token Activity")
 
     GridLayout {
         Layout.fillWidth: true
@@ -108,6 +109,8 @@ UsageCard {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 100
                     spacing: 4
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: headline.modelData.title + ", " + headline.modelData.value
 
                     PlainText {
                         Layout.alignment: Qt.AlignRight

@@ -9,6 +9,8 @@ Item {
 
     property var bars: []
     property int hoveredIndex: -1
+    // The chart's name for a screen reader, which reads each bar by its tool tip.
+    property string accessibleName
     readonly property real maximum: {
         let m = 0.0001;
         for (let i = 0; i < bars.length; ++i)
@@ -16,6 +18,9 @@ Item {
         return m;
     }
     readonly property real columnWidth: Math.max(1, (width - 3 * (Math.max(bars.length, 1) - 1)) / Math.max(bars.length, 1))
+
+    Accessible.role: Accessible.Chart
+    Accessible.name: root.accessibleName
 
     Row {
         anchors.fill: parent
@@ -33,6 +38,8 @@ Item {
 
                 width: root.columnWidth
                 height: root.height
+                Accessible.role: Accessible.StaticText
+                Accessible.name: bar.modelData.tooltip || ""
 
                 Rectangle {
                     anchors.bottom: parent.bottom

@@ -16,12 +16,13 @@ Item {
         offsetY: 14
         strength: 0.18
     }
-    // Without a blur of what lies behind, the glass alone would let the page's text show through:
-    // the window's own colour backs it.
+    // Without a blur of what lies behind, any glass would let the page's text show through: the
+    // window's own colour backs it, opaque.
     Rectangle {
+        objectName: "runCardBase"
         anchors.fill: parent
         radius: 22
-        color: Qt.rgba(Theme.windowBackground.r, Theme.windowBackground.g, Theme.windowBackground.b, 0.94)
+        color: Theme.windowBackground
     }
     GlassSurface {
         anchors.fill: parent

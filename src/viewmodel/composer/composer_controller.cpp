@@ -99,11 +99,24 @@ void ComposerController::assignText(const QString &text, bool programmatic)
     flag = wasProgrammatic;
 }
 
+void ComposerController::refuse(const QString &reason)
+{
+    m_state.refusal.set(reason);
+    m_session.showStatus(reason);
+}
+
+void ComposerController::clearRefusal()
+{
+    if (!m_state.refusal.get().isEmpty())
+        m_state.refusal.set({});
+}
+
 void ComposerController::setComposerText(const QString &text)
 {
     ComposerInputState &input = m_state;
     if (input.text.get() == text)
         return;
+    clearRefusal();
     input.text.set(text);
     if (!m_state.isProgrammaticComposerTextUpdate && !input.skillSearchQuery.get() && input.isSkillPickerActive.get())
         input.isSkillPickerActive.set(false);
@@ -112,6 +125,7 @@ void ComposerController::setComposerText(const QString &text)
 
 void ComposerController::setComposerTextProgrammatically(const QString &text)
 {
+    clearRefusal();
     if (m_state.text.get() != text)
         assignText(text, true);
     if (m_state.isSkillPickerActive.get())
@@ -240,7 +254,7 @@ int ComposerController::addComposerAttachments(const QList<QUrl> &urls)
                     const QString reason = AttachmentFileStore::userMessage(file.copy.error());
                     qCWarning(lcCorvaneAttachment).noquote()
                         << u"Could not preserve %1: %2"_s.arg(file.sourcePath, reason);
-                    m_session.showStatus(u"Could not attach "_s + PathText::lastPathComponent(file.sourcePath));
+                    refuse(u"Could not attach "_s + PathText::lastPathComponent(file.sourcePath));
                     continue;
                 }
                 added.append(AttachmentItem{ QUuid::createUuid(), QUrl::fromLocalFile(*file.copy), nullptr });
@@ -296,6 +310,7 @@ void ComposerController::clearSentComposerInput(
     const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs)
 {
     ComposerInputState &input = m_state;
+    clearRefusal();
     if (!submittedText || input.text.get() == *submittedText) {
         setComposerText(QString());
         closePicker();

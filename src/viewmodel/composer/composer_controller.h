@@ -51,6 +51,10 @@ public:
     void setComposerText(const QString &text);
     // Written by the view model itself: the picker stays as it is and no draft is saved.
     void setComposerTextProgrammatically(const QString &text);
+    // A send or attachment of the composer was refused: the reason shows in full at the composer
+    // (ComposerInputState::refusal) and on the window's status line.
+    void refuse(const QString &reason);
+    void clearRefusal();
 
     // The skill query the text view found at the caret, or none.
     void updateSkillSearch(const std::optional<ComposerText::Range> &range, const std::optional<QString> &query);

@@ -28,6 +28,9 @@ struct ComposerInputState {
     // The skills the composer offers, and whether they were loaded once.
     Published<QList<SkillLibraryItem>> installedComposerSkills;
     bool hasLoadedComposerSkills = false;
+    // Why the composer's last send or attachment was refused, in full, shown at the composer;
+    // empty once the text changes, the conversation changes or a send is taken.
+    Published<QString> refusal;
     // True while the view model itself writes the text, so it does not count as typing.
     bool isProgrammaticComposerTextUpdate = false;
 };

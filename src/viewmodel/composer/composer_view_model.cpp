@@ -82,6 +82,7 @@ void ComposerViewModel::attach(
         Q_EMIT selectedSkillsChanged();
     };
     input.skillSearchQuery.addListener([this] { updateSuggestions(); });
+    input.refusal.addListener([this] { Q_EMIT refusalTextChanged(); });
     input.selectedSkillIDs.addListener(skillsChanged);
     input.installedComposerSkills.addListener(skillsChanged);
     updateButtonState();
@@ -103,6 +104,11 @@ void ComposerViewModel::setGauntletEnabled(bool enabled)
 {
     if (m_composer)
         m_composer->setGauntletEnabledForCurrentContext(enabled);
+}
+
+QString ComposerViewModel::refusalText() const
+{
+    return m_composer ? m_composer->state().refusal.get() : QString();
 }
 
 QString ComposerViewModel::placeholderText() const

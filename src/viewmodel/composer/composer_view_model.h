@@ -47,6 +47,8 @@ class ComposerViewModel : public QObject
     Q_PROPERTY(QString kimiModalEndpointHost READ kimiModalEndpointHost NOTIFY contextChanged)
     // The text holds nothing but white space (a skill token counts as content).
     Q_PROPERTY(bool showsPlaceholder READ showsPlaceholder NOTIFY showsPlaceholderChanged)
+    // Why the last send or attachment from the composer was refused, in full; empty otherwise.
+    Q_PROPERTY(QString refusalText READ refusalText NOTIFY refusalTextChanged)
 
     // The circular button: send, steer or stop, taken from the state at the click.
     Q_PROPERTY(bool hasActiveRunInCurrentContext READ hasActiveRunInCurrentContext NOTIFY buttonStateChanged)
@@ -86,6 +88,7 @@ public:
     QString currentThreadProvider() const;
     QString kimiModalEndpointHost() const;
     bool showsPlaceholder() const;
+    QString refusalText() const;
     bool hasActiveRunInCurrentContext() const { return m_hasActiveRun; }
     bool canSubmitComposerText() const { return m_buttonState.canSubmit; }
     bool isComposerButtonDisabled() const { return m_buttonState.isDisabled; }
@@ -153,6 +156,7 @@ Q_SIGNALS:
     void gauntletEnabledContextKeysChanged();
     void contextChanged();
     void showsPlaceholderChanged();
+    void refusalTextChanged();
     void buttonStateChanged();
     void skillSuggestionsChanged();
     void highlightChanged();

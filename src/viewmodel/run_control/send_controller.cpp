@@ -166,7 +166,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     if (plan.projectPath.isEmpty())
         plan.projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
     if (const std::optional<QString> problem = unusableProjectFolderText(plan.projectPath)) {
-        m_session.showStatus(*problem);
+        m_composer.refuse(*problem);
         return std::nullopt;
     }
     plan.targetSelected = isThreadSelected(target);
@@ -179,7 +179,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
             if (!plan.sessionID)
                 plan.sessionID = PlainText::nonBlankTrimmed(target->sessionID);
         } else if (target->kind == ClaudeThreadKind::Subagent) {
-            m_session.showStatus(u"Subagent threads can't switch providers. Switch back to a "_s
+            m_composer.refuse(u"Subagent threads can't switch providers. Switch back to a "_s
                 + providerDisplayName(target->provider) + u" model to continue."_s);
             return std::nullopt;
         } else {
@@ -191,7 +191,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     // A mode the CLI would refuse at its start fails no run: the send stays in the composer.
     if (const std::optional<QString> refused
         = usesCodexCLI(plan.provider) ? std::nullopt : ClaudeCLIService::unavailableModeText(plan.permissionMode)) {
-        m_session.showStatus(*refused);
+        m_composer.refuse(*refused);
         return std::nullopt;
     }
 
@@ -199,11 +199,11 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     // known here.
     const SessionState &session = m_session.state();
     if (plan.provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
-        m_session.showStatus(u"Add a Kimi API key in Settings to use Kimi models."_s);
+        m_composer.refuse(u"Add a Kimi API key in Settings to use Kimi models."_s);
         return std::nullopt;
     }
     if (plan.provider == AIProvider::KimiModal && !session.isKimiModalConnected.get()) {
-        m_session.showStatus(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
+        m_composer.refuse(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
         return std::nullopt;
     }
     plan.bridgeSessionID = needsApprovalBridge(plan.permissionMode) && !usesCodexCLI(plan.provider)

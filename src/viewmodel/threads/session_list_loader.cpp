@@ -50,6 +50,7 @@ void SessionListLoader::reloadSessions()
         return;
     if (m_session.state().isRefreshing.get())
         return;
+    ++m_reloadGeneration;
     if (m_conversation.needsInitialComposingContext()) {
         const std::optional<QString> remembered = Conversation::rememberedProjectPath();
         const QString path = remembered.value_or(m_owner.currentProjectPath());
@@ -210,6 +211,9 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
             loadedAny = loadedAny || !folder.threads.isEmpty();
         m_session.showStatus(
             loadedAny ? u"No sessions match your visibility settings"_s : SessionListText::noSessionsFound());
+        // Whether the scan left the old threads out by their file times or the list by their last
+        // activity, the age alone may hide them all: the note counts them either way.
+        countThreadsHiddenByAge();
         m_conversation.setLoadingThread(std::nullopt);
         m_activity.clearMarks();
         if (!conversation.isComposingNewThread.get())
@@ -217,6 +221,7 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
         return;
     }
 
+    m_state.hiddenThreadsNote.set({});
     const std::optional<QString> resolved = resolveSelectionAfterReload(
         conversation.selectedThreadID.get() ? conversation.selectedThreadID.get() : snapshot, liveIDs, list);
     m_session.setRefreshing(false);
@@ -254,6 +259,31 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
             m_conversation.setActiveFolder(list.first().projectPath);
     }
     m_owner.warmVisibleThreads(conversation.selectedThreadID.get());
+}
+
+void SessionListLoader::countThreadsHiddenByAge()
+{
+    const int days = m_settings.state().threadVisibilityMaxAgeDays.get();
+    if (!SidebarRules::visibilityCutoff(m_services.clock->now(), days)) {
+        m_state.hiddenThreadsNote.set({});
+        return;
+    }
+    // The same scan without the age: what the list would hold if the user chose all history. It
+    // runs only while the list is empty, and its answer is dropped once another reload started.
+    std::shared_ptr<TranscriptStoragePort> transcripts = m_services.transcripts;
+    BackgroundJob::run(
+        &m_owner,
+        [transcripts] {
+            return transcripts->loadThreadSummaries(std::nullopt, [](const QList<ClaudeThreadFolder> &) {});
+        },
+        [this, days, generation = m_reloadGeneration](QList<ClaudeThreadFolder> all) {
+            if (generation != m_reloadGeneration || m_session.state().isRefreshing.get())
+                return;
+            const int hidden = m_sidebar.countListablePrimaryThreads(m_sidebar.applySidebarFolderCustomizations(all));
+            m_state.hiddenThreadsNote.set(hidden > 0 ? SessionListText::threadsHiddenByAge(hidden, days) : QString());
+            if (hidden > 0)
+                m_session.showStatus(m_state.hiddenThreadsNote.get());
+        });
 }
 
 std::optional<QString> SessionListLoader::resolveSelectionAfterReload(

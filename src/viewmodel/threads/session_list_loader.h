@@ -50,6 +50,9 @@ private:
     void applyFinalList(const QList<ClaudeThreadFolder> &loaded, const std::optional<QString> &snapshot);
     // Whether every thread of a partial list is listed as it was in the list last loaded.
     bool repeatsLoadedList(const QList<ClaudeThreadFolder> &partial);
+    // With an empty list under a visibility age: counts in the background the threads that the age
+    // alone leaves out and, when there are some, says so (SidebarState::hiddenThreadsNote).
+    void countThreadsHiddenByAge();
 
     Threads &m_owner;
     SidebarState &m_state;
@@ -63,4 +66,6 @@ private:
     // first needs them).
     QList<ClaudeThreadFolder> m_loaded;
     QHash<QString, const ClaudeThreadSummary *> m_loadedByID;
+    // Raised by every reload: a count of hidden threads from an earlier one is dropped.
+    quint64 m_reloadGeneration = 0;
 };

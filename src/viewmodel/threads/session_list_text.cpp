@@ -31,4 +31,16 @@ QString noSessionsFound(const QStringList &searchedFolders, const QString &homeF
     return u"No sessions found in "_s + (shown.isEmpty() ? last : shown.join(u", "_s) + u" or "_s + last);
 }
 
+QString threadsHiddenByAge(int count, int days)
+{
+    const QString age = days == 1 ? u"1 day"_s : u"%1 days"_s.arg(days);
+    if (count == 1) {
+        return u"1 thread is older than %1 and hidden. Choose a longer time under \u201cShow recent threads\u201d "
+               "in Settings to list it."_s.arg(age);
+    }
+    return u"%1 threads are older than %2 and hidden. Choose a longer time under \u201cShow recent threads\u201d "
+           "in Settings to list them."_s.arg(count)
+               .arg(age);
+}
+
 } // namespace SessionListText

@@ -11,4 +11,8 @@ namespace SessionListText {
 QString noSessionsFound();
 QString noSessionsFound(const QStringList &searchedFolders, const QString &homeFolder);
 
+// Why no thread is listed although `count` (1 or more) threads exist: all are older than the
+// visibility age of `days` days, and where that is changed.
+QString threadsHiddenByAge(int count, int days);
+
 } // namespace SessionListText

@@ -116,6 +116,22 @@ QList<ClaudeThreadFolder> SidebarController::buildSidebarThreadList(
     return listed;
 }
 
+int SidebarController::countListablePrimaryThreads(const QList<ClaudeThreadFolder> &customized) const
+{
+    QSet<QString> primaries;
+    for (const ClaudeThreadFolder &folder : customized) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.kind == ClaudeThreadKind::Primary)
+                primaries.insert(thread.id);
+        }
+    }
+    const ThreadMetadataStore &metadata = m_metadata.store();
+    const QSet<QString> predecessors
+        = SidebarRules::handoffPredecessorIDs(SidebarRules::handoffLinksFromMetadata(metadata), primaries);
+    const SidebarRules::Visibility everything{ .showArchivedThreads = m_sidebar.showArchivedThreads.get() };
+    return int(SidebarRules::visiblePrimaryThreadIDs(customized, predecessors, metadata, everything).size());
+}
+
 void SidebarController::showThreadList(const QList<ClaudeThreadFolder> &list)
 {
     if (assignSubagentNicknames(list) || list != m_sidebar.folders.get())

@@ -36,6 +36,9 @@ public:
     // (cached and partial lists) every thread named as a predecessor is folded; with it on only
     // those whose successor is listed or being created by a running hand-off.
     QList<ClaudeThreadFolder> buildSidebarThreadList(const QList<ClaudeThreadFolder> &folders, bool isFinalLoad);
+    // How many primary threads of customized folders the list would show with no visibility age
+    // and no count limit (archived ones as the list shows them, hand-off predecessors folded).
+    int countListablePrimaryThreads(const QList<ClaudeThreadFolder> &customized) const;
     // Gives every subagent thread a nickname and colour unique under its parent; saves once.
     // Returns whether any thread got one.
     bool assignSubagentNicknames(const QList<ClaudeThreadFolder> &folders);

@@ -20,6 +20,9 @@ struct SidebarState {
     // The project folders with their threads, in display order.
     Published<QList<ClaudeThreadFolder>> folders;
     Published<bool> showArchivedThreads{ false };
+    // While the list shows no thread at all because the visibility age alone leaves every thread
+    // out: how many, and where to change it (SessionListText::threadsHiddenByAge); empty otherwise.
+    Published<QString> hiddenThreadsNote;
 
     // Sidebar customizations, loaded at start-up from their user-defaults keys.
     QHash<QString, QString> folderTitleOverrides; // project path -> title

@@ -55,6 +55,7 @@ SidebarViewModel::SidebarViewModel(Threads &threads, Conversation &conversation,
     const RunActivityState &activityState = activity.state();
     conversationState.activeFolderProjectPath.addListener([this] { Q_EMIT activeFolderProjectPathChanged(); });
     threads.state().showArchivedThreads.addListener([this] { Q_EMIT showArchivedThreadsChanged(); });
+    threads.state().hiddenThreadsNote.addListener([this] { Q_EMIT hiddenThreadsNoteChanged(); });
 
     const auto folders = [this] { refreshFolders(); };
     threads.state().folders.addListener(folders);
@@ -218,6 +219,11 @@ void SidebarViewModel::setActiveFolderProjectPath(const QString &value)
 bool SidebarViewModel::showArchivedThreads() const
 {
     return m_threads.state().showArchivedThreads.get();
+}
+
+QString SidebarViewModel::hiddenThreadsNote() const
+{
+    return m_threads.state().hiddenThreadsNote.get();
 }
 
 void SidebarViewModel::setShowArchivedThreads(bool value)

@@ -32,6 +32,9 @@ class SidebarViewModel : public QObject
     // session yet (PendingThreadModel); both change by id.
     Q_PROPERTY(SidebarFolderModel *folders READ folders CONSTANT)
     Q_PROPERTY(PendingThreadModel *pendingThreads READ pendingThreads CONSTANT)
+    // While no thread is listed: why, when the visibility age alone leaves threads out (how many,
+    // and where to change it); empty otherwise.
+    Q_PROPERTY(QString hiddenThreadsNote READ hiddenThreadsNote NOTIFY hiddenThreadsNoteChanged)
 
 public:
     SidebarViewModel(Threads &threads, Conversation &conversation, const RunActivity &activity,
@@ -43,6 +46,7 @@ public:
     void setShowArchivedThreads(bool value);
     SidebarFolderModel *folders() const { return m_folders; }
     PendingThreadModel *pendingThreads() const { return m_pendingThreads; }
+    QString hiddenThreadsNote() const;
 
     // An empty id clears the selection.
     Q_INVOKABLE void selectThread(const QString &threadID);
@@ -61,6 +65,7 @@ public:
 Q_SIGNALS:
     void activeFolderProjectPathChanged();
     void showArchivedThreadsChanged();
+    void hiddenThreadsNoteChanged();
 
 private:
     QList<SidebarFolderRow> folderRows() const;

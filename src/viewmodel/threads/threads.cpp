@@ -52,6 +52,7 @@ void Threads::signedOut()
     m_state.visibleThreadWarmTask.cancel();
     ++m_state.visibleThreadWarmGeneration;
     m_state.folders.set({});
+    m_state.hiddenThreadsNote.set({});
 }
 
 std::optional<ClaudeThreadSummary> Threads::threadSummaryForID(const QString &threadID) const

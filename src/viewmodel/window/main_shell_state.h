@@ -162,9 +162,9 @@ public:
     Q_INVOKABLE void closeAllTerminals();
 
     double workspaceToggleTopInset() const;
-    // The update cards cover no control: they stand below the toolbar's "Update" button and the
-    // chat's toggles, and left of an open diff panel (its header and reload button) while the
-    // threads are shown.
+    // The update cards cover no control: they stand below the toolbar's "Update" button, in a band
+    // above the main content (which the shell moves down by the cards' height), and left of an open
+    // diff panel while the threads are shown.
     double updatePromptsTopInset() const;
     double updatePromptsTrailingInset() const;
 

@@ -147,6 +147,9 @@ TEST(ChatDeckCard, Texts)
     EXPECT_EQ(ChatDeckCardText::displayTitle(u"ßig"_s), u"SSig"_s);
     EXPECT_EQ(ChatDeckCardText::previewText(u" \n "_s), u"Draft in progress"_s);
     EXPECT_EQ(ChatDeckCardText::previewText(u" done "_s), u"done"_s);
+    EXPECT_EQ(
+        ChatDeckCardText::previewText(u"# Review\n\n## Steps\n\n- it **splits**\n- `climb` [it](https://x.org)"_s),
+        u"Review\nSteps\nit splits\nclimb it"_s);
     EXPECT_EQ(ChatDeckCardText::accessibleLabel(u"Fix login"_s, u"api"_s, ChatDeckStatus::Working),
         u"Fix login, api, Working"_s);
     EXPECT_EQ(ChatDeckCardText::providersLabel({ AIProvider::Claude, AIProvider::Codex, AIProvider::Claude }),
@@ -158,4 +161,6 @@ TEST(ChatDeckCard, Texts)
     EXPECT_EQ(ChatDeckCardText::emptyStateText(true, u"x"_s), u"Loading chats…"_s);
     EXPECT_EQ(ChatDeckCardText::emptyStateText(false, u" zz "_s), u"No chats match “ zz ”."_s);
     EXPECT_EQ(ChatDeckCardText::emptyStateText(false, QString()), u"No chats yet — start one above."_s);
+    EXPECT_EQ(ChatDeckCardText::emptyStateText(false, QString(), u"3 threads are older"_s), u"3 threads are older"_s);
+    EXPECT_EQ(ChatDeckCardText::emptyStateText(false, u"q"_s, u"3 threads are older"_s), u"No chats match “q”."_s);
 }

@@ -18,6 +18,7 @@ public:
     QList<PendingSidebarThread> pending;
     QList<ClaudeThreadFolder> folderList;
     bool refreshing = false;
+    QString hiddenNote;
 
     QHash<QString, qint64> loadedCounts;
     QHash<QString, qint64> imageRevisions;
@@ -56,6 +57,7 @@ public:
     QList<PendingSidebarThread> pendingSidebarThreads() const override { return pending; }
     QList<ClaudeThreadFolder> folders() const override { return folderList; }
     bool isRefreshing() const override { return refreshing; }
+    QString hiddenThreadsNote() const override { return hiddenNote; }
 
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
     bool hasMessagesForThread(const QString &id) const override { return loadedCounts.value(id) > 0; }

@@ -410,7 +410,7 @@ TEST_F(SelectorWindow, CredentialsSheetSubmitsTheTypedPairAndShowsTheAnswer)
     // Opened again while connected: empty fields that replace the pair, and the disconnect button.
     ASSERT_TRUE(click(u"modelPickerConfigureButton"_s));
     ASSERT_TRUE(waitUntil([&] { return item(u"kimiModalDisconnect"_s) != nullptr; }));
-    EXPECT_EQ(item(u"kimiModalTokenID"_s)->property("text").toString(), QString());
+    EXPECT_EQ(item(u"kimiModalTokenID"_s)->property("secret").toString(), QString());
     EXPECT_EQ(item(u"kimiModalTokenID"_s)->property("placeholderText").toString(), u"Replace token ID"_s);
     EXPECT_EQ(item(u"kimiModalConfirm"_s)->property("text").toString(), u"Update"_s);
     QSignalSpy disconnects(&selection, &ModelSelection::kimiModalDisconnectRequested);

@@ -141,6 +141,11 @@ TEST(NotchPanelOrder, EmptyStateAndListHeight)
     EXPECT_EQ(NotchPanelOrder::emptyState(true, true),
         (NotchPanelOrder::EmptyState{ u"magnifyingglass"_s, u"No matching chats"_s }));
     EXPECT_EQ(NotchPanelOrder::emptyState(true, false).text, u"No chats in this folder"_s);
+    // Chats that only the visibility age hides are not "no chats".
+    EXPECT_EQ(NotchPanelOrder::emptyState(false, false, u"12 threads are older than 10 days"_s).text,
+        u"12 threads are older than 10 days"_s);
+    EXPECT_EQ(NotchPanelOrder::emptyState(true, false, u"12 threads are older than 10 days"_s).text,
+        u"No chats in this folder"_s);
 
     const std::pair<double, double> heights[] = { { 0, 432 }, { 1, 432 }, { 300, 196 }, { 700, 484 }, { 2000, 592 } };
     for (const auto &[available, maximum] : heights)

@@ -16,6 +16,7 @@
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -210,6 +211,14 @@ TEST_F(SettingsScreenView, AgeMenuShowsAStoredOddAgeInItsPlaceAndAChoiceReachesT
     EXPECT_EQ(count->property("text").toString(), u"1000"_s);
     settings().setThreadVisibilityMaxPrimaryThreads(0);
     EXPECT_EQ(count->property("text").toString(), u"No limit"_s);
+
+    // A screen reader hears what a menu chooses before its choice.
+    const auto accessibleName = [](QQuickItem *control) {
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(control);
+        return read ? read->text(QAccessible::Name) : QString();
+    };
+    EXPECT_EQ(accessibleName(menu), u"Show recent threads: Last 7 days"_s);
+    EXPECT_EQ(accessibleName(count), u"Show up to: No limit"_s);
 }
 
 TEST_F(SettingsScreenView, ChoosingAskInPlanModeLeavesPlanModeAndStoresAsk)
@@ -292,7 +301,7 @@ TEST_F(SettingsScreenView, KimiKeyOfSpacesCannotConnect_AKeychainFailureShowsIts
     EXPECT_EQ(message->property("text").toString(),
         u"The Kimi key could not be saved to the keychain (%1)."_s.arg(
             Keychain::userMessage(Keychain::KeychainError::NoBackend)));
-    EXPECT_EQ(field->property("text").toString(), u"   k1"_s);
+    EXPECT_EQ(field->property("secret").toString(), u"   k1"_s);
     EXPECT_FALSE(vm.session()->isKimiConnected());
     EXPECT_FALSE(ports.credentials->kimiKey);
 

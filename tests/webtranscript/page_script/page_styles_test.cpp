@@ -86,6 +86,10 @@ TEST_F(PageScriptTest, ComputedStyles_FollowThePageStyleSheet)
         { "FirstListItemFlush", ".row.assistant .content li:first-child", "margin-top", "0px" },
         { "LaterListItemSpaced", ".row.assistant .content li:nth-child(2)", "margin-top", "6px" },
         { "PlanLabelBeforeTicked", ".cv-probe-plan .plan-expand-label", "content", "\"Expand plan\"" },
+        // A table's alignment row: ":-:" centres the column, heading included.
+        { "CentredColumn", ".cv-table-wrap td.align-center", "text-align", "center" },
+        { "CentredHeading", ".cv-table-wrap th.align-center", "text-align", "center" },
+        { "LeftColumn", ".cv-table-wrap td.align-left", "text-align", "left" },
     };
     evaluate(
         u"const probe = document.createElement('div'); probe.className = 'content cv-probe-plan';"
