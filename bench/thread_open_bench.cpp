@@ -18,12 +18,11 @@
 #include "startup_process.h"
 #include "storage/thread_listing.h"
 #include "storage/thread_message_loader.h"
-#include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/document_cache.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/settings/settings.h"
+#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
 
@@ -111,9 +110,9 @@ int measureOpen(int argc, char **argv)
     QGuiApplication::setOrganizationName(u"qel"_s);
     QGuiApplication::setPalette(AppPalette::dark());
     QQuickStyle::setStyle(u"Basic"_s);
-    UserDefaults::setValue(Settings::maxAgeDaysKey, 0);
-    UserDefaults::setValue(Settings::maxPrimaryThreadsKey, 100000);
-    UserDefaults::setValue(TranscriptPageFeed::pageEnabledKey, page);
+    UserDefaults::setValue(Preferences::threadMaxAgeDays.key, 0);
+    UserDefaults::setValue(Preferences::threadMaxPrimaryThreads.key, 100000);
+    UserDefaults::setValue(Preferences::webTranscriptEnabled.key, page);
 
     StartupProcess::MainWindow main = StartupProcess::openMainWindow(StartupProcess::signedInServices());
     if (!main.window)
