@@ -57,13 +57,17 @@ TEST_F(UsageInWindow, ThePlusPanelsUsageRowShowsTheRingsTheStatusLineAndTheCard)
             return (row = drive.item(u"plusPanelUsageRow"_s)) != nullptr && row->mapToScene({}).y() > 100;
         },
         60s));
-    ASSERT_TRUE(waitUntil([&] { return row->property("subtitle").toString().contains(u"Codex 80%"_s); }, 60s))
-        << row->property("subtitle").toString().toStdString();
-    EXPECT_TRUE(row->property("subtitle").toString().startsWith(u"Claude "_s))
+    // The Claude logs and the Codex limits are read apart: the row shows both once both are in.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString subtitle = row->property("subtitle").toString();
+            return subtitle.startsWith(u"Claude "_s) && subtitle.contains(u"Codex 80%"_s);
+        },
+        60s))
         << row->property("subtitle").toString().toStdString();
     QQuickItem *rings = drive.item(u"usageRings"_s, true, row);
     ASSERT_TRUE(rings);
-    EXPECT_TRUE(drive.item(u"claudeRing"_s, true, rings));
+    EXPECT_TRUE(waitUntil([&] { return drive.item(u"claudeRing"_s, true, rings) != nullptr; }));
 
     QQuickItem *card = nullptr;
     ASSERT_TRUE(waitUntil([&] {

@@ -18,8 +18,12 @@ bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::ch
     while (!condition()) {
         if (timer.hasExpired())
             return condition();
-        if (handlesEvents)
+        if (handlesEvents) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // A test body runs outside the event loop, where objects deleted later would otherwise
+            // stay until the test ends (QTest::qWait deletes them too).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;

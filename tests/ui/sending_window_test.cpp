@@ -177,7 +177,7 @@ TEST_F(SendingWindow, AMessageSentBetweenTheResultAndTheExitLeavesTheRunComplete
     EXPECT_EQ(runs[0].status, AgentRunStatus::Completed) << "the finished run is not cancelled";
     EXPECT_EQ(runs[0].finalSummary, u"PONG"_s);
     EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
-    EXPECT_TRUE(shownText(u"Reply with PONG once more"_s));
+    EXPECT_TRUE(waitUntil([&] { return shownText(u"Reply with PONG once more"_s); })) << "the page draws the reply";
 }
 
 // A sign-in made outside the application is noticed when the user comes back to the window: here
