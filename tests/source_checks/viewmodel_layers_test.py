@@ -2,9 +2,8 @@
 """The view model's layer and writer check (scripts/check-viewmodel-layers.py) over small trees
 made here: a tree that keeps the rules passes, and each way of breaking one is named."""
 import pathlib
-import subprocess
-import sys
-import tempfile
+
+import tree_cases
 
 checker = pathlib.Path(__file__).resolve().parents[2] / 'scripts' / 'check-viewmodel-layers.py'
 
@@ -47,23 +46,4 @@ CASES = [
 ]
 
 
-def check(files):
-    with tempfile.TemporaryDirectory() as folder:
-        for name, text in files.items():
-            path = pathlib.Path(folder) / name
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text)
-        return subprocess.run([sys.executable, str(checker), folder], capture_output=True, text=True)
-
-
-failures = []
-clean = check(TREE)
-if clean.returncode != 0:
-    failures.append(f'the clean tree fails: {clean.stderr.strip()}')
-for name, path, text, fault in CASES:
-    result = check({**TREE, path: text})
-    if result.returncode != 1 or fault not in result.stderr:
-        failures.append(f'{name}: exit {result.returncode}, expected "{fault}" in: {result.stderr.strip()}')
-for failure in failures:
-    print(failure, file=sys.stderr)
-sys.exit(1 if failures else 0)
+tree_cases.run(checker, TREE, CASES)

@@ -1,13 +1,13 @@
 #include "ui/settings/settings_screen_model.h"
 
-#include "app/sound/sound_settings.h"
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/desktop_notification_settings.h"
 #include "platform/user_defaults.h"
 #include "ui/effects/glass_settings.h"
 #include "ui/newchat/new_chat_stage.h"
 #include "ui/settings/settings_screen_texts.h"
+#include "ui/sound/sound_settings.h"
 
 #include <QDesktopServices>
 #include <QSysInfo>

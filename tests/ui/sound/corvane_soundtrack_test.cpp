@@ -1,7 +1,7 @@
-#include "app/sound/corvane_soundtrack.h"
-#include "app/sound/cue_playback.h"
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_space_field.h"
+#include "ui/sound/corvane_soundtrack.h"
+#include "ui/sound/cue_playback.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

@@ -1,8 +1,8 @@
-#include "app/sound/corvane_soundtrack.h"
+#include "ui/sound/corvane_soundtrack.h"
 
-#include "app/sound/audio_sink_output.h"
-#include "app/sound/cue_synthesis.h"
 #include "platform/user_defaults.h"
+#include "ui/sound/audio_sink_output.h"
+#include "ui/sound/cue_synthesis.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
