@@ -1,5 +1,5 @@
-#include "git/diff/unified_diff.h"
 #include "git/git_repository_service.h"
+#include "model/diff/unified_diff.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/sound/cue_synthesis.h"
+#include "ui/sound/cue_synthesis.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

@@ -15,6 +15,26 @@ function(corvane_add_library name)
     target_link_libraries(corvane_${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# corvane_add_qml_module(<target> ...)
+# qt_add_qml_module with the same arguments, for every QML module of the project. The Debug build,
+# the one the tests run, leaves the QML files uncompiled (NO_CACHEGEN: the engine compiles them when
+# it loads them), which takes a fifth of a clean build's time; other builds compile them to C++ as
+# the application ships. -DCORVANE_QML_CACHEGEN=ON|OFF overrides it.
+if(NOT DEFINED CORVANE_QML_CACHEGEN)
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        set(CORVANE_QML_CACHEGEN OFF)
+    else()
+        set(CORVANE_QML_CACHEGEN ON)
+    endif()
+endif()
+function(corvane_add_qml_module target)
+    if(CORVANE_QML_CACHEGEN)
+        qt_add_qml_module(${target} ${ARGN})
+    else()
+        qt_add_qml_module(${target} ${ARGN} NO_CACHEGEN)
+    endif()
+endfunction()
+
 # corvane_add_gtest(<name> [GUI] [SOURCES ...] [LIBS ...] [PROPERTIES ...])
 # One GoogleTest binary per test area (every *_test.cpp of the calling folder when SOURCES is not
 # given), each test registered with ctest on its own. Every test runs in a fresh scratch home

@@ -1,7 +1,7 @@
 // The unified-diff parser: rows and block patches at a small and a large row limit.
 
 #include "fuzz_support.h"
-#include "git/diff/unified_diff.h"
+#include "model/diff/unified_diff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -19,7 +19,7 @@ PLATFORM = {'src/platform/user_defaults.h', 'src/platform/user_defaults.cpp'}
 STORES = {
     'src/accounts/provider_account_store.cpp',  # the accounts and the automatic switch
     'src/accounts/tools/cli_tool_update_service.cpp',  # the dismissed CLI updates
-    'src/computeruse/computer_use_bridge.cpp',  # the consent to the accessibility bus
+    'src/agents/computeruse/computer_use_bridge.cpp',  # the consent to the accessibility bus
     'src/storage/thread_model_settings.cpp',  # the model and effort of each thread
     'src/app/startup_migrations.cpp',  # the older domain's keys, moved once before anything reads
 }

@@ -3,7 +3,7 @@
 #include "accounts/account_fallback.h"
 #include "accounts/account_folders.h"
 #include "accounts/detail/account_logging.h"
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "platform/background_job.h"
 #include "platform/user_defaults.h"
 

@@ -1,7 +1,7 @@
 #include "accounts/provider_reauthentication.h"
 
 #include "accounts/detail/account_logging.h"
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "model/composer_text.h"
 #include "platform/background_job.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "git/diff/unified_diff.h"
 #include "git/git_repository_service.h"
+#include "model/diff/unified_diff.h"
 #include "model/git_diff_line.h"
 #include "model/git_records.h"
 

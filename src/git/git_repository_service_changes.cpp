@@ -1,6 +1,6 @@
 #include "git/detail/git_commands.h"
-#include "git/diff/unified_diff.h"
 #include "git/git_repository_service.h"
+#include "model/diff/unified_diff.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "git/run_file_diffs.h"
 
-#include "git/diff/unified_diff.h"
+#include "model/diff/unified_diff.h"
 #include "model/path_text.h"
 #include "runs/path_names.h"
 #include "runs/run_keys.h"

@@ -1,6 +1,6 @@
 #include "runs/permission_edit_previews.h"
 
-#include "git/diff/unified_diff.h"
+#include "model/diff/unified_diff.h"
 #include "model/line_changes.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "model/chat_message.h"
 #include "model/claude_model_option.h"
 #include "model/plan_requests.h"
+#include "model/skill_library_item.h"
 #include "model/tool_permission_mode.h"
-#include "skills/skill_library_item.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "skills/skill_library_item.h"
+#include "model/skill_library_item.h"
 #include "skills/skill_roots.h"
 
 #include <QList>

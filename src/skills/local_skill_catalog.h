@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/skill_library_item.h"
 #include "skills/skill_interface_metadata.h"
-#include "skills/skill_library_item.h"
 #include "skills/skill_roots.h"
 
 #include <QList>

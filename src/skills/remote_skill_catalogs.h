@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/skill_library_item.h"
 #include "skills/github_endpoints.h"
 #include "skills/skill_interface_metadata.h"
-#include "skills/skill_library_item.h"
 
 #include <QByteArray>
 #include <QList>

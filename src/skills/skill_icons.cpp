@@ -1,7 +1,7 @@
 #include "skills/skill_icons.h"
 
+#include "model/skill_library_item.h"
 #include "platform/user_defaults.h"
-#include "skills/skill_library_item.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "usage/claude_data_loader.h"
 
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "usage/detail/usage_file_reader.h"
 #include "usage/usage_log_format.h"
 

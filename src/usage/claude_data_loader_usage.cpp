@@ -1,6 +1,6 @@
 // The endpoint, session-usage and cost-statistics half of ClaudeDataLoader.
 
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "usage/claude_data_loader.h"
 
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "account_test_support.h"
-#include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
+#include "agents/cli/provider_account_environment.h"
 #include "platform/user_defaults.h"
 #include "virtual_clock.h"
 

@@ -5,7 +5,7 @@
 
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/detail/stream_json_parser.h"
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "desktop_session.h"
 #include "peers_test_support.h"
 #include "platform/app_paths.h"

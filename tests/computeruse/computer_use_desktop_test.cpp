@@ -1,4 +1,4 @@
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "desktop_session.h"
 #include "test_environment.h"
 #include "ui/computeruse/computer_use_diagnostics.h"

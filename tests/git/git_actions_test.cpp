@@ -1,6 +1,6 @@
-#include "git/diff/unified_diff.h"
 #include "git/git_actions.h"
 #include "git_test_printers.h"
+#include "model/diff/unified_diff.h"
 #include "test_repository.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "git/diff/unified_diff.h"
 #include "git/git_repository_service.h"
 #include "git_test_printers.h"
+#include "model/diff/unified_diff.h"
 #include "path_override.h"
 #include "test_repository.h"
 

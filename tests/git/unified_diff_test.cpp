@@ -1,4 +1,4 @@
-#include "git/diff/unified_diff.h"
+#include "model/diff/unified_diff.h"
 #include "qt_test_printers.h"
 #include "test_environment.h"
 #include "test_repository.h"
@@ -162,8 +162,9 @@ TEST(UnifiedDiff, ManyBlocksInOneHunk)
     const ParsedUnifiedDiff limited = parseUnifiedDiffLines(text, 1200);
     EXPECT_EQ(limited.patchesByID.size(), 400);
     for (const GitDiffLine &row : limited.rows) {
-        if (row.actionPatchID)
+        if (row.actionPatchID) {
             EXPECT_TRUE(limited.patchesByID.contains(*row.actionPatchID)) << row.actionPatchID->toStdString();
+        }
     }
 }
 

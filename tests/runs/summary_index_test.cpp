@@ -52,9 +52,10 @@ TEST_P(GrowingSummary, NoCollapseIsOnlySaidWhenTrue)
                     << "after " << summary.size() << " characters in pieces of " << piece;
             }
         }
-        if (GetParam().mayCollapseAtEnd)
+        if (GetParam().mayCollapseAtEnd) {
             EXPECT_EQ(index.mayCollapse() || !index.isTrimmedAtStartWithLineFeeds(), *GetParam().mayCollapseAtEnd)
                 << "pieces of " << piece;
+        }
     }
 }
 

@@ -345,7 +345,7 @@ TEST(RemoteSkillInstaller, RelativePath_StaysInsideTheSkillFolder)
     EXPECT_EQ(relativePath(u"skills/x"_s, u"skills/x/sub/file.py"_s, u"file.py"_s), u"sub/file.py"_s);
     EXPECT_EQ(relativePath(u"skills/x/"_s, u"skills/x/SKILL.md"_s, u"SKILL.md"_s), u"SKILL.md"_s);
     EXPECT_EQ(relativePath(u"skills/x"_s, u"skills/x"_s, u"x"_s), u"x"_s);
-    for (const QString entry :
+    for (const QString &entry :
         { u"skills/other/file"_s, u"skills/x/../y"_s, u"skills/x/./a"_s, u"skills/x//a"_s, u"skills/xy/a"_s })
         EXPECT_FALSE(relativePath(u"skills/x"_s, entry, u"a"_s)) << entry.toStdString();
 }

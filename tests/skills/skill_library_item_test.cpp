@@ -1,4 +1,4 @@
-#include "skills/skill_library_item.h"
+#include "model/skill_library_item.h"
 
 #include <QSet>
 
@@ -72,8 +72,8 @@ TEST(SkillLibraryItem, CatalogOrder_NameThenSourceLabel)
 
 TEST(SkillLibraryItem, ComputerUseSlug_AcceptsOnlyTheTwoForms)
 {
-    for (const QString slug : { u"computer-use"_s, u"  Computer_Use \n"_s, u"COMPUTERUSE"_s })
+    for (const QString &slug : { u"computer-use"_s, u"  Computer_Use \n"_s, u"COMPUTERUSE"_s })
         EXPECT_TRUE(isComputerUseSlug(slug)) << slug.toStdString();
-    for (const QString slug : { u"computer use"_s, u"computer--use"_s, u"computer-use-2"_s, u"computer"_s })
+    for (const QString &slug : { u"computer use"_s, u"computer--use"_s, u"computer-use-2"_s, u"computer"_s })
         EXPECT_FALSE(isComputerUseSlug(slug)) << slug.toStdString();
 }

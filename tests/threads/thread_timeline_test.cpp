@@ -222,8 +222,9 @@ TEST(ThreadTimeline, TheSameAnswerTwiceStaysTwoTurns)
         const QList<ChatMessage> result = interleaveAgentRunMessages(messages, records, session);
         EXPECT_EQ(outline(result), testCase.expected) << testCase.name;
         for (const ChatMessage &shown : result) {
-            if (shown.id == u"a1"_s || shown.id == u"a2"_s)
+            if (shown.id == u"a1"_s || shown.id == u"a2"_s) {
                 EXPECT_EQ(shown.text, same) << testCase.name << " " << shown.id.toStdString();
+            }
         }
     }
 }

@@ -252,8 +252,9 @@ TEST_F(ChoiceWindow, ChooserFolderJoinsTheListAndBecomesTheProject)
     pane->setProperty("folderChooser", QVariant::fromValue(&chooser));
     ASSERT_TRUE(clickWhenStill(u"projectSelectorButton"_s));
     ASSERT_TRUE(waitUntil([&] { return chooser.isAsking() || named(u"addProjectRow"_s); }));
-    if (!chooser.isAsking())
+    if (!chooser.isAsking()) {
         ASSERT_TRUE(clickWhenStill(u"addProjectRow"_s));
+    }
     ASSERT_TRUE(waitUntil([&] { return chooser.isAsking(); }));
     chooser.answer(chosen + u'/');
     EXPECT_EQ(m_vm->conversationFeature().state().activeFolderProjectPath.get(), chosen);

@@ -92,9 +92,10 @@ TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
             ShownItem shown(view.get(), QSize(1200, 800));
             QTest::qWait(50);
             shown.window.grabWindow();
-            if (plainEffects)
+            if (plainEffects) {
                 EXPECT_EQ(itemsDrawnWithEffects(shown.window.contentItem()), QStringList())
                     << "reduced motion " << reduceMotion;
+            }
         }
     }
     MotionPreferences::instance().setReduceMotion(false);

@@ -1,4 +1,4 @@
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "test_window.h"

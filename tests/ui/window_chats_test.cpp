@@ -787,8 +787,9 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
 
     click(named(u"notchCircle:"_s + chatID));
     EXPECT_TRUE(waitUntil([&] { return bar->floatingChats()->rowCount() == 0 && !bar->runTint().isEmpty(); }, 20s));
-    if (!renderID.isEmpty())
+    if (!renderID.isEmpty()) {
         EXPECT_EQ(m_vm->conversation()->selectedThreadID(), renderID);
+    }
     m_vm->composerController().stopFromComposer();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return bar->runTint().isEmpty(); }, 20s));

@@ -142,10 +142,11 @@ protected:
     // Waits until the page's entrance animations have ended (the ones that repeat aside).
     void settlePage() const
     {
-        if (QQuickItem *page = transcriptPage())
+        if (QQuickItem *page = transcriptPage()) {
             EXPECT_TRUE(WebEngineTest::waitFor(page,
                 u"document.getAnimations().every((a) => a.playState === 'finished'"
                 " || a.effect.getTiming().iterations === Infinity)"_s));
+        }
     }
 
     // The text an item shows as the user reads (and copies) it: a chat text's short inline code is

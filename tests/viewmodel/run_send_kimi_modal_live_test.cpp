@@ -40,8 +40,9 @@ protected:
     // is Kimi K3 Modal.
     void startHostedWindow(QStringList mockArguments, const std::optional<QString> &storedSecret)
     {
-        if (storedSecret)
+        if (storedSecret) {
             ASSERT_TRUE(KimiModalCredentialStore::save(tokenID, *storedSecret));
+        }
         TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/mock/credentials.json"_s,
             uR"({"key":"%1","secret":"%2"})"_s.arg(tokenID, tokenSecret).toUtf8());
         mockArguments << u"--credentials-file"_s << u"credentials.json"_s;

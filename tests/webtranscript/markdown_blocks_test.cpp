@@ -163,8 +163,9 @@ TEST(MarkdownBlocks, LineRecognisersGiveWhatThePatternsGive)
         const auto recognised = MarkdownBlocks::heading(line);
         ASSERT_EQ(recognised ? std::optional(recognised->text.toString()) : std::nullopt, group(heading, line, 2))
             << '"' << line.toStdString() << '"';
-        if (recognised)
+        if (recognised) {
             ASSERT_EQ(recognised->level, group(heading, line, 1)->size());
+        }
         ASSERT_EQ(MarkdownBlocks::isRule(line), rule.match(line).hasMatch()) << '"' << line.toStdString() << '"';
         ASSERT_EQ(text(MarkdownBlocks::quoteText(line)), group(quote, line, 1)) << '"' << line.toStdString() << '"';
         ASSERT_EQ(text(MarkdownBlocks::unorderedItemText(line)), group(unordered, line, 1))

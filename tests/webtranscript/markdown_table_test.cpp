@@ -86,10 +86,10 @@ TEST(MarkdownTable, ColumnsOfNumbers)
     EXPECT_FALSE(classes({ u"12%"_s, u"n/a"_s }));
     EXPECT_FALSE(classes({ u"-"_s, QString(), u"\u2014"_s }));
 
-    for (const QString cell : { u"~5 ms"_s, u"\u22123.2%"_s, u"$1,200"_s, u"\u20ac 9"_s, u"4x"_s, u"12 pts"_s, u"+7"_s,
+    for (const QString &cell : { u"~5 ms"_s, u"\u22123.2%"_s, u"$1,200"_s, u"\u20ac 9"_s, u"4x"_s, u"12 pts"_s, u"+7"_s,
              u"1.5 GB"_s, u"3\u00d7"_s, u"\u2248 10k"_s })
         EXPECT_TRUE(MarkdownTable::isNumericCell(cell)) << cell.toStdString();
-    for (const QString cell : { u"5 min"_s, u"1/2"_s, u"v1"_s, u"1 2 3 apples"_s, QString() })
+    for (const QString &cell : { u"5 min"_s, u"1/2"_s, u"v1"_s, u"1 2 3 apples"_s, QString() })
         EXPECT_FALSE(MarkdownTable::isNumericCell(cell)) << cell.toStdString();
 }
 
@@ -97,10 +97,10 @@ TEST(MarkdownTable, RowAndSeparatorShapes)
 {
     EXPECT_EQ(MarkdownTable::tableRowCells(u"| a || b |"_s), (QStringList{ u"a"_s, QString(), u"b"_s }));
     EXPECT_EQ(MarkdownTable::tableRowCells(u"a |\tb"_s), (QStringList{ u"a"_s, u"b"_s }));
-    for (const QString row :
+    for (const QString &row :
         { u"|---|:---:|"_s, u"---|---"_s, u"| :--- | ---: |"_s, u"|--|--|"_s, u"|---|:--:|"_s, u"|:-|-:|"_s })
         EXPECT_TRUE(MarkdownTable::isTableSeparatorRow(row)) << row.toStdString();
-    for (const QString row : { u"|---|"_s, u"| - - - | --- |"_s, u"|---|-x-|"_s, u"|:|---|"_s, u"|::|-|"_s })
+    for (const QString &row : { u"|---|"_s, u"| - - - | --- |"_s, u"|---|-x-|"_s, u"|:|---|"_s, u"|::|-|"_s })
         EXPECT_FALSE(MarkdownTable::isTableSeparatorRow(row)) << row.toStdString();
 }
 

@@ -30,10 +30,10 @@ TEST(VisualisationBlocks, KeysFollowPositionAndSource)
 
 TEST(VisualisationBlocks, LanguageIsTheFirstWordOfTheInfo)
 {
-    for (const QString info : { u"viz"_s, u"VIZ"_s, u"Visualisation"_s, u"visualization"_s, u"cv-viz"_s,
+    for (const QString &info : { u"viz"_s, u"VIZ"_s, u"Visualisation"_s, u"visualization"_s, u"cv-viz"_s,
              u"corvane-viz"_s, u"\tviz title=sales"_s })
         EXPECT_TRUE(VisualisationBlocks::isVisualizationLanguage(info)) << info.toStdString();
-    for (const QString info : { QString(), u"python viz"_s, u"vizz"_s, u"viz-chart"_s })
+    for (const QString &info : { QString(), u"python viz"_s, u"vizz"_s, u"viz-chart"_s })
         EXPECT_FALSE(VisualisationBlocks::isVisualizationLanguage(info)) << info.toStdString();
 }
 

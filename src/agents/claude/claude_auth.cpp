@@ -1,9 +1,9 @@
 #include "agents/claude/claude_auth.h"
 
-#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_one_shot.h"
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
+#include "agents/cli/provider_account_environment.h"
 #include "json/json_access.h"
 #include "platform/terminal_launcher.h"
 

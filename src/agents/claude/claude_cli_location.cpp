@@ -1,6 +1,6 @@
 #include "agents/claude/claude_cli_location.h"
 
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "agents/claude/claude_config_service.h"
 
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 
 #include <QDir>
 #include <QFile>

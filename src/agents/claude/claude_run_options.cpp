@@ -3,7 +3,7 @@
 #include "agents/claude/claude_cli_location.h"
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/claude_process_runner.h"
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "model/claude_effort.h"
 #include "model/plain_text.h"
 #include "model/uuid_text.h"

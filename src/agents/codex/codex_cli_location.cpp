@@ -1,6 +1,6 @@
 #include "agents/codex/codex_cli_location.h"
 
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "agents/codex/detail/codex_logging.h"
 #include "platform/child_process.h"
 

@@ -1,8 +1,8 @@
 #include "storage/detail/claude_edit_extraction.h"
 
-#include "git/diff/unified_diff.h"
 #include "json/claude/claude_tool_result.h"
 #include "json/json_readers.h"
+#include "model/diff/unified_diff.h"
 #include "model/line_changes.h"
 #include "storage/detail/claude_tool_activity.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 
 #include <QObject>
 #include <QTimer>

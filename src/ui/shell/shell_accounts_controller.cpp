@@ -2,9 +2,9 @@
 
 #include "accounts/agent_account_usage_source.h"
 #include "accounts/process_accounts.h"
-#include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
 #include "accounts/provider_sign_in.h"
+#include "agents/cli/provider_account_environment.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/provider_settings_controller.h"
 #include "viewmodel/session/session.h"

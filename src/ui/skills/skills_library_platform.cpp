@@ -1,6 +1,6 @@
 #include "ui/skills/skills_library_platform.h"
 
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "ui/computeruse/computer_use_permission_window.h"
 #include "ui/skills/skills_logging.h"
 

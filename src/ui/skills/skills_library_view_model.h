@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/skill_library_item.h"
 #include "skills/github_endpoints.h"
 #include "skills/remote_skill_installer.h"
-#include "skills/skill_library_item.h"
 #include "ui/skills/skill_list_model.h"
 
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 #include "model/ai_provider.h"
 #include "model/composer_button_state.h"
 #include "model/composer_text.h"
-#include "skills/skill_library_item.h"
+#include "model/skill_library_item.h"
 #include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/composer/composer_submission.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/attachment_item.h"
 #include "model/composer_text.h"
-#include "skills/skill_library_item.h"
+#include "model/skill_library_item.h"
 #include "viewmodel/base/published.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/attachment_item.h"
-#include "skills/skill_library_item.h"
+#include "model/skill_library_item.h"
 
 #include <QList>
 #include <QString>

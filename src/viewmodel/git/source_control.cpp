@@ -1,7 +1,7 @@
 #include "viewmodel/git/source_control.h"
 
-#include "git/diff/unified_diff.h"
 #include "git/run_file_diffs.h"
+#include "model/diff/unified_diff.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/chat_execution_mode.h"
+#include "model/skill_library_item.h"
 #include "model/tool_permission_mode.h"
-#include "skills/skill_library_item.h"
 #include "viewmodel/conversation/conversation_target.h"
 
 #include <QList>

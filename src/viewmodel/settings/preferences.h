@@ -1,6 +1,6 @@
 #pragma once
 
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "platform/chat_completion_notification_center.h"
 #include "storage/model_picker_lists.h"
 

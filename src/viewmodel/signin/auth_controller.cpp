@@ -1,6 +1,6 @@
 #include "viewmodel/signin/auth_controller.h"
 
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "model/logging_category.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/thread_model_settings.h"

@@ -1,8 +1,8 @@
 #include "viewmodel/usage/usage.h"
 
 #include "accounts/account_folders.h"
-#include "accounts/provider_account_environment.h"
 #include "accounts/provider_account_store.h"
+#include "agents/cli/provider_account_environment.h"
 #include "platform/clock.h"
 #include "usage/claude_data_loader.h"
 #include "usage/usage_statistics.h"

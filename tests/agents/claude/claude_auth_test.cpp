@@ -1,6 +1,6 @@
-#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_auth.h"
 #include "agents/claude/claude_one_shot.h"
+#include "agents/cli/provider_account_environment.h"
 #include "cli_environment.h"
 #include "mock_server.h"
 #include "one_shot_test_support.h"

@@ -1,5 +1,5 @@
-#include "accounts/provider_account_environment.h"
 #include "agents/claude/claude_cli_location.h"
+#include "agents/cli/provider_account_environment.h"
 #include "test_environment.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "agents/claude/claude_run_options.h"
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 #include "fake_claude.h"
 #include "platform/app_paths.h"
 #include "platform/user_defaults.h"

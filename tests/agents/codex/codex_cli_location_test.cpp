@@ -1,4 +1,4 @@
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 #include "agents/codex/codex_cli_location.h"
 #include "fake_codex.h"
 #include "qt_test_printers.h"

@@ -1,11 +1,15 @@
 #include "account_store_fixture.h"
+#include "cli_tool_test_support.h"
 #include "item_model_tester.h"
+#include "platform/background_job.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "ui/accounts/account_card_text.h"
 #include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
+#include "virtual_clock.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -16,6 +20,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_UsagePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_AccountsPlugin)
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace AccountCardText;
 
 namespace {
@@ -305,6 +310,47 @@ TEST(CLIToolUpdateViewModel, StatusTextsByPhase)
     offer.phase = { Phase::Available{} };
     EXPECT_EQ(CLIToolUpdateViewModel::statusText(offer), u"New release · ChatGPT updates it"_s);
     EXPECT_EQ(CLIToolUpdateViewModel::tooltip(offer), u"Codex ships inside ChatGPT, which installs its updates"_s);
+}
+
+// The update cards' rows follow the service's offers: both tools offered after the first pass, a
+// dismissed one leaves, and the other's failed update changes its row in place.
+TEST(CLIToolUpdateViewModel, RowsFollowTheOffers)
+{
+    const QString bin = TestEnvironment::scratchHome() + u"/tools"_s;
+    const QString claude = writeScript(bin + u"/claude"_s,
+        "case \"$1\" in --version) echo '2.0.10 (Claude Code)' ;; update) echo 'no network' >&2; exit 1 ;; esac\n");
+    const QString codex = writeScript(bin + u"/codex"_s, "[ \"$1\" = --version ] && echo 'codex-cli 0.1.0'\n");
+    FakeRegistry registry;
+    registry.setLatest(u"@anthropic-ai/claude-code"_s, u"2.0.14"_s);
+    registry.setLatest(u"@openai/codex"_s, u"0.2.0"_s);
+    VirtualClock clock;
+    CLIToolUpdateService service(
+        clock, probeContext({ { CLITool::ClaudeCode, claude }, { CLITool::Codex, codex } }, registry.address()));
+    CLIToolUpdateViewModel updates(service);
+    ItemModelTester tester(&updates);
+    const auto tools = [&] {
+        QStringList names;
+        for (int row = 0; row < updates.rowCount(); ++row)
+            names.append(updates.index(row).data(CLIToolUpdateViewModel::ToolRole).toString());
+        return names;
+    };
+
+    QSignalSpy finished(&service, &CLIToolUpdateService::checkFinished);
+    service.start();
+    clock.advance(CLIToolUpdateService::firstCheckDelay);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 30s));
+    ASSERT_EQ(tools().size(), 2);
+    const QString first = tools().at(0), second = tools().at(1);
+
+    updates.dismiss(second);
+    EXPECT_EQ(tools(), QStringList{ first });
+    QSignalSpy changed(&updates, &QAbstractItemModel::dataChanged);
+    updates.update(first);
+    ASSERT_TRUE(waitUntil(
+        [&] { return updates.index(0).data(CLIToolUpdateViewModel::PhaseRole).toString() == u"failed"_s; }, 30s));
+    EXPECT_EQ(tools(), QStringList{ first });
+    EXPECT_GE(changed.count(), 2) << "updating and failed change the row in place";
+    EXPECT_TRUE(waitUntil([] { return BackgroundJob::pending() == 0; }, 30s));
 }
 
 } // namespace

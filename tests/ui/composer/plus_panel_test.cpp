@@ -133,8 +133,9 @@ TEST_F(PlusPanel, RowsFollowTheModeTerminalAndDiff)
     // Plan mode twice: off to full access, then on again; each click closes the panel.
     int toggles = 0;
     for (const char *expected : { "fullAccess", "plan" }) {
-        if (!isOpen("showsPlusPanel"))
+        if (!isOpen("showsPlusPanel")) {
             ASSERT_TRUE(click(u"composerPlusButton"_s));
+        }
         ASSERT_TRUE(waitUntil([&] { return laidOut(u"plusPanelAttachmentRow"_s, u"plusPanelDiffRow"_s); }));
         ASSERT_TRUE(click(u"plusPanelPlanModeRow"_s));
         ++toggles;

@@ -10,6 +10,7 @@
 #include "window_activation.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
@@ -182,11 +183,13 @@ TEST_F(GauntletController, EscapeTearsDownWithoutConfirming)
 TEST_F(GauntletController, UseGauntletConfirmsOnceAfterTheViewIsGone)
 {
     ASSERT_NO_FATAL_FAILURE(presentUntilTheCard(QPointF(500, 650)));
-    QQuickItem *use = findItem(controller().view(), u"gauntletUseButton"_s);
+    const QPointer<QQuickItem> view = controller().view();
+    QQuickItem *use = findItem(view, u"gauntletUseButton"_s);
     click(shown->window, use);
     click(shown->window, use);
     ASSERT_TRUE(waitUntil([&] { return confirmations > 0; }));
-    QTest::qWait(300);
+    // The view and its scene, whose timers could confirm again, are gone.
+    ASSERT_TRUE(waitUntil([&] { return view.isNull(); }));
     EXPECT_EQ(confirmations, 1);
     EXPECT_TRUE(viewGoneAtConfirmation);
     EXPECT_FALSE(controller().isShowing());
@@ -199,19 +202,22 @@ TEST_F(GauntletController, ReturnConfirmsAndNotNowDismisses)
     ASSERT_TRUE(waitUntil([&] { return confirmations == 1; }));
 
     ASSERT_NO_FATAL_FAILURE(presentUntilTheCard(QPointF(500, 650)));
-    click(shown->window, findItem(controller().view(), u"gauntletNotNowButton"_s));
+    const QPointer<QQuickItem> view = controller().view();
+    click(shown->window, findItem(view, u"gauntletNotNowButton"_s));
     EXPECT_FALSE(controller().isShowing());
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return view.isNull(); }));
     EXPECT_EQ(confirmations, 1);
 }
 
 TEST_F(GauntletController, EscapeDuringTheRetreatNeverConfirms)
 {
     ASSERT_NO_FATAL_FAILURE(presentUntilTheCard(QPointF(500, 650)));
-    sceneOf(controller().view())->confirmActivation();
+    const QPointer<QQuickItem> view = controller().view();
+    sceneOf(view)->confirmActivation();
     QTest::keyClick(&shown->window, Qt::Key_Escape);
     EXPECT_FALSE(controller().isShowing());
-    QTest::qWait(400);
+    // The retreat's timer went with the scene.
+    ASSERT_TRUE(waitUntil([&] { return view.isNull(); }));
     EXPECT_EQ(confirmations, 0);
 }
 

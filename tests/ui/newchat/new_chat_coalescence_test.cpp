@@ -63,8 +63,9 @@ TEST(NewChatCoalescence, SamplesVisibleCellsWithTrueColours)
         // Premultiplied half-transparent red reads as full red.
         EXPECT_NEAR(particle.red, 1, 0.01);
         EXPECT_NEAR(particle.green, 0, 0.01);
-        if (particle.home.top() >= frame.top() + 15)
+        if (particle.home.top() >= frame.top() + 15) {
             EXPECT_NEAR(particle.coverage, 0.5, 0.01);
+        }
         EXPECT_GE(particle.landing, 0.64);
         EXPECT_LE(particle.landing, 0.96);
         EXPECT_GE(particle.launch, 0);

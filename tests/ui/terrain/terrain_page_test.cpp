@@ -100,11 +100,12 @@ TEST_F(TerrainPage, TheSameTextKeepsThePageAndItsCamera)
     ASSERT_TRUE(waitForPage(u"cvTerrain.view.yaw !== -0.88"_s));
     const QVariantMap turned = camera();
 
-    // Handed the same peaks again (as a redraw of the dashboard does): no new document, the same
-    // page, the same camera.
+    // Handed the same peaks again (as a redraw of the dashboard does): no new document, so nothing
+    // new for the view to load, and the same page with the same camera.
+    const QUrl shown = webView->property("url").toUrl();
     setPeaksJson(QString(peaks));
-    QTest::qWait(300);
     EXPECT_EQ(page->documentCount(), 1);
+    EXPECT_EQ(webView->property("url").toUrl(), shown);
     EXPECT_TRUE(evaluate(u"window.loadMark === performance.timeOrigin"_s).toBool());
     EXPECT_EQ(camera(), turned);
 

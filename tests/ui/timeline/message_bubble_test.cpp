@@ -162,8 +162,9 @@ TEST(MessageBubblePresentation, BadgeAndBubbleByEffortAndMode)
         EXPECT_EQ(bubble.isTinted(), c.style != Style::Glass) << c.name;
         EXPECT_EQ(bubble.showsModelBadge(), c.badge) << c.name;
         EXPECT_EQ(bubble.modelBadgeDetail(), c.detail) << c.name;
-        if (c.badge)
+        if (c.badge) {
             EXPECT_EQ(bubble.modelBadgeLabel(), u"Opus 4"_s) << c.name;
+        }
     }
 }
 

@@ -109,8 +109,9 @@ TEST(RunReasoningCard, RowsOpenByTheirLiveStateUntilTheUserChooses)
     model.setRun(value(finished));
     model.setLive(false);
     for (int i = 0; i < model.rowCount(); ++i) {
-        if (model.index(i).data(RunReasoningCardModel::RowIDRole) == row.data(RunReasoningCardModel::RowIDRole))
+        if (model.index(i).data(RunReasoningCardModel::RowIDRole) == row.data(RunReasoningCardModel::RowIDRole)) {
             EXPECT_FALSE(model.index(i).data(RunReasoningCardModel::IsExpandedRole).toBool());
+        }
     }
 }
 
@@ -213,17 +214,26 @@ TEST(RunChangesCard, OpeningAFileAsksTheHostAndShowsItsLines)
     host.setRunDiffs({}, { diffKey });
     EXPECT_EQ(model.index(0).data(RunChangesCardModel::DiffStateRole).value<RunChangesCardModel::DiffState>(),
         RunChangesCardModel::DiffState::Loading);
-    QList<GitDiffLine> lines;
-    for (int i = 0; i < 500; ++i)
-        lines.append({ QString::number(i), GitDiffLine::Kind::addition(), {}, i, u"line"_s, {} });
-    host.setRunDiffs({ { diffKey, lines } }, {});
-    const QModelIndex open = model.index(0);
-    EXPECT_EQ(open.data(RunChangesCardModel::DiffStateRole).value<RunChangesCardModel::DiffState>(),
-        RunChangesCardModel::DiffState::Lines);
-    auto *shown = qobject_cast<InlineDiffModel *>(open.data(RunChangesCardModel::DiffLinesRole).value<QObject *>());
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->rowCount(), 170);
-    EXPECT_EQ(open.data(RunChangesCardModel::DiffHeightRole).toInt(), 220);
+    {
+        // The open file's lines are one model, fed as the host's diff arrives.
+        auto *shown = qobject_cast<InlineDiffModel *>(
+            model.index(0).data(RunChangesCardModel::DiffLinesRole).value<QObject *>());
+        ASSERT_TRUE(shown);
+        ItemModelTester linesTester(shown);
+        QList<GitDiffLine> lines;
+        for (int i = 0; i < 500; ++i)
+            lines.append({ QString::number(i), GitDiffLine::Kind::addition(), {}, i, u"line"_s, {} });
+        host.setRunDiffs({ { diffKey, lines } }, {});
+        const QModelIndex open = model.index(0);
+        EXPECT_EQ(open.data(RunChangesCardModel::DiffStateRole).value<RunChangesCardModel::DiffState>(),
+            RunChangesCardModel::DiffState::Lines);
+        EXPECT_EQ(open.data(RunChangesCardModel::DiffLinesRole).value<QObject *>(), shown);
+        EXPECT_EQ(shown->rowCount(), 170);
+        EXPECT_EQ(open.data(RunChangesCardModel::DiffHeightRole).toInt(), 220);
+        host.setRunDiffs({ { diffKey, lines.first(2) } }, {});
+        EXPECT_EQ(shown->rowCount(), 2);
+        EXPECT_EQ(shown->index(1).data(InlineDiffModel::TextRole).toString(), u"line"_s);
+    }
 
     // A file too large to draw says so, whatever the host holds for it.
     const QString big = model.index(1).data(RunChangesCardModel::ExpansionKeyRole).toString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sound/sound_output.h"
+#include "ui/sound/sound_output.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "computeruse/computer_use_bridge.h"
+#include "agents/computeruse/computer_use_bridge.h"
 
 #include "platform/app_paths.h"
 #include "platform/store_file.h"

@@ -1,4 +1,4 @@
-#include "app/sound/detail/voice_mixer.h"
+#include "ui/sound/detail/voice_mixer.h"
 
 #include <algorithm>
 

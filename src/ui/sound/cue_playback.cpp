@@ -1,7 +1,7 @@
-#include "app/sound/cue_playback.h"
+#include "ui/sound/cue_playback.h"
 
-#include "app/sound/corvane_soundtrack.h"
 #include "ui/newchat/new_chat_space_field.h"
+#include "ui/sound/corvane_soundtrack.h"
 
 #include <cmath>
 

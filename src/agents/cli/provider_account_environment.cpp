@@ -1,4 +1,4 @@
-#include "accounts/provider_account_environment.h"
+#include "agents/cli/provider_account_environment.h"
 
 #include <QMutexLocker>
 

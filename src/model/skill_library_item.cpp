@@ -1,4 +1,4 @@
-#include "skills/skill_library_item.h"
+#include "model/skill_library_item.h"
 
 #include <QCollator>
 #include <QHashFunctions>

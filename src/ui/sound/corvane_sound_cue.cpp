@@ -1,4 +1,4 @@
-#include "app/sound/corvane_sound_cue.h"
+#include "ui/sound/corvane_sound_cue.h"
 
 namespace SoundCueTable {
 

@@ -1,4 +1,4 @@
-#include "git/diff/unified_diff.h"
+#include "model/diff/unified_diff.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sound/rendered_cue.h"
+#include "ui/sound/rendered_cue.h"
 
 #include <QObject>
 

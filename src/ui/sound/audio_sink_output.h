@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/sound/sound_output.h"
 #include "model/logging_category.h"
+#include "ui/sound/sound_output.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "app/sound/detail/synthesis_kit.h"
+#include "ui/sound/detail/synthesis_kit.h"
 
 namespace SynthesisKit {
 

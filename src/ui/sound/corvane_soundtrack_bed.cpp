@@ -1,5 +1,5 @@
 // The ambient bed under the new-chat stage, its cockpit chatter and the seismic duck.
-#include "app/sound/corvane_soundtrack.h"
+#include "ui/sound/corvane_soundtrack.h"
 
 #include <cmath>
 

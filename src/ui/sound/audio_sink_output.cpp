@@ -1,6 +1,6 @@
-#include "app/sound/audio_sink_output.h"
+#include "ui/sound/audio_sink_output.h"
 
-#include "app/sound/detail/voice_mixer.h"
+#include "ui/sound/detail/voice_mixer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

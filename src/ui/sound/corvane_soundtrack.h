@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/sound/corvane_sound_cue.h"
-#include "app/sound/sound_output.h"
-#include "app/sound/sound_settings.h"
 #include "platform/clock.h"
 #include "ui/newchat/new_chat_stage.h"
+#include "ui/sound/corvane_sound_cue.h"
+#include "ui/sound/sound_output.h"
+#include "ui/sound/sound_settings.h"
 
 #include <QDateTime>
 #include <QHash>

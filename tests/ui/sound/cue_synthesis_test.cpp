@@ -1,5 +1,5 @@
-#include "app/sound/cue_synthesis.h"
-#include "app/sound/detail/synthesis_kit.h"
+#include "ui/sound/cue_synthesis.h"
+#include "ui/sound/detail/synthesis_kit.h"
 
 #include <QCryptographicHash>
 

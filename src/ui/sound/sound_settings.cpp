@@ -1,4 +1,4 @@
-#include "app/sound/sound_settings.h"
+#include "ui/sound/sound_settings.h"
 
 #include "viewmodel/settings/preferences.h"
 

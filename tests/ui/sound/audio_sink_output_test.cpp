@@ -1,6 +1,6 @@
-#include "app/sound/audio_sink_output.h"
-#include "app/sound/cue_synthesis.h"
 #include "pulse_null_sink.h"
+#include "ui/sound/audio_sink_output.h"
+#include "ui/sound/cue_synthesis.h"
 
 #include <QSemaphore>
 
