@@ -41,8 +41,12 @@ endfunction()
 # (tests/support/test_environment.h); GUI tests get a QGuiApplication and run under the Xvfb
 # display that `make test` starts; WEB_ENGINE ones also have the transcript page's web engine set up.
 # SERIAL_TESTS, a gtest filter, names tests that run alone: nothing else runs beside them.
+# RETRIED_TESTS, a gtest filter, names tests that are retried (with the reason beside them): they
+# carry the label retried_<name> in place of the binary's name (a discovered test takes one label),
+# which scripts/run-tests.sh runs on its own after the rest, each test again up to twice when it
+# fails. Every other test must pass at once.
 function(corvane_add_gtest name)
-    cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "SERIAL_TESTS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;WEB_ENGINE" "SERIAL_TESTS;RETRIED_TESTS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     endif()
@@ -56,21 +60,42 @@ function(corvane_add_gtest name)
     endif()
     # Parameterised tests are named by their case name or index, not by a dump of their value. Each
     # test carries its binary's name as a label, so a run can pick binaries (ctest -L).
+    set(excluded "")
     if(ARG_SERIAL_TESTS)
+        string(APPEND excluded ":${ARG_SERIAL_TESTS}")
+    endif()
+    if(ARG_RETRIED_TESTS)
+        string(APPEND excluded ":${ARG_RETRIED_TESTS}")
+    endif()
+    if(excluded)
+        string(SUBSTRING "${excluded}" 1 -1 excluded)
         gtest_discover_tests(${name}
             DISCOVERY_TIMEOUT 60
             NO_PRETTY_VALUES
-            TEST_FILTER "-${ARG_SERIAL_TESTS}"
+            TEST_FILTER "-${excluded}"
             PROPERTIES LABELS ${name} ${ARG_PROPERTIES})
-        gtest_discover_tests(${name}
-            DISCOVERY_TIMEOUT 60
-            NO_PRETTY_VALUES
-            TEST_FILTER "${ARG_SERIAL_TESTS}"
-            PROPERTIES LABELS ${name} RUN_SERIAL TRUE ${ARG_PROPERTIES})
     else()
         gtest_discover_tests(${name}
             DISCOVERY_TIMEOUT 60
             NO_PRETTY_VALUES
             PROPERTIES LABELS ${name} ${ARG_PROPERTIES})
+    endif()
+    if(ARG_SERIAL_TESTS)
+        set(serial_filter "${ARG_SERIAL_TESTS}")
+        if(ARG_RETRIED_TESTS)
+            string(APPEND serial_filter "-${ARG_RETRIED_TESTS}")
+        endif()
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES
+            TEST_FILTER "${serial_filter}"
+            PROPERTIES LABELS ${name} RUN_SERIAL TRUE ${ARG_PROPERTIES})
+    endif()
+    if(ARG_RETRIED_TESTS)
+        gtest_discover_tests(${name}
+            DISCOVERY_TIMEOUT 60
+            NO_PRETTY_VALUES
+            TEST_FILTER "${ARG_RETRIED_TESTS}"
+            PROPERTIES LABELS retried_${name} ${ARG_PROPERTIES})
     endif()
 endfunction()

@@ -8,14 +8,23 @@ build_dir=${1:-build}
 jobs=${2:-$(nproc)}
 
 run_ctest() {
-    local select=()
+    local labels=""
     if [ -n "${CORVANE_TEST_LABELS:-}" ]; then
-        select=(-L "^($(echo "$CORVANE_TEST_LABELS" | xargs | tr ' ' '|'))\$")
+        labels=$(echo "$CORVANE_TEST_LABELS" | xargs | tr ' ' '|')
     fi
-    # The window tests share one display: one whose key or click went to another test's window
-    # while the machine is loaded runs again; a test fails when it fails three times.
-    exec ctest --test-dir "$build_dir" --output-on-failure --timeout "${CORVANE_TEST_TIMEOUT:-300}" -j "$jobs" \
-        --repeat "${CORVANE_TEST_REPEAT:-until-pass:3}" "${select[@]}"
+    local all=(--test-dir "$build_dir" --output-on-failure --timeout "${CORVANE_TEST_TIMEOUT:-300}" -j "$jobs")
+    # Every test passes at its first run. The few whose failures come from outside the project carry
+    # the label retried_<binary> (RETRIED_TESTS in tests/, with the reason beside them): they run on
+    # their own afterwards, each again up to twice when it fails.
+    local status=0
+    if [ -n "$labels" ]; then
+        ctest "${all[@]}" -L "^($labels)\$" -LE '^retried_' || status=$?
+        ctest "${all[@]}" -L "^retried_($labels)\$" --no-tests=ignore --repeat until-pass:3 || status=$?
+    else
+        ctest "${all[@]}" -LE '^retried_' || status=$?
+        ctest "${all[@]}" -L '^retried_' --no-tests=ignore --repeat until-pass:3 || status=$?
+    fi
+    return "$status"
 }
 
 # -noreset: the display must not reset whenever its last client leaves, or a test that connects
@@ -25,4 +34,7 @@ if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
     exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs"
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+# Each GUI test starts a display of its own (tests/support/own_display.h): no test's keys, focus or
+# windows reach another's.
+export CORVANE_TEST_OWN_DISPLAY=${CORVANE_TEST_OWN_DISPLAY:-1}
 run_ctest

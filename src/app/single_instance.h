@@ -35,8 +35,9 @@ public:
 
     // How long a launch waits for a held lock: for the running instance to offer itself on the bus
     // (it does so right after it took the lock) and, when it cannot take the launch's arguments, for
-    // it to end.
-    static constexpr std::chrono::seconds lockWait{ 10 };
+    // it to end. A quitting instance ends its children and writes its last saves first, which on a
+    // loaded machine takes well over ten seconds.
+    static constexpr std::chrono::seconds lockWait{ 30 };
 
     // Takes the lock of `dataFolder` (made when missing) or, when it is held, tells the instance that
     // holds it (see above). Runs before any GUI object exists; a QCoreApplication is made for the

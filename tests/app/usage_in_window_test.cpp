@@ -22,19 +22,24 @@ namespace {
 class UsageInWindow : public testing::Test
 {
 protected:
-    UsageInWindow()
-    {
-        writeRecentUsageLog(ports.clock->now());
-        ports.codex->rateLimits
-            = CodexRateLimitUsage{ .primary = CodexRateLimitWindow{ .usedPercent = 20, .windowDurationMinutes = 300 } };
-    }
     ~UsageInWindow() override
     {
         object.reset();
         settleBackgroundWork();
     }
 
+    // Written before the view model is made, whose first usage read may come at once.
+    struct History {
+        explicit History(TestPorts &ports)
+        {
+            writeRecentUsageLog(ports.clock->now());
+            ports.codex->rateLimits = CodexRateLimitUsage{ .primary
+                = CodexRateLimitWindow{ .usedPercent = 20, .windowDurationMinutes = 300 } };
+        }
+    };
+
     TestPorts ports;
+    History history{ ports };
     AppViewModel vm{ ports.services() };
     QmlTestLoader loader;
     std::unique_ptr<QObject> object;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #if defined(CORVANE_TEST_GUI)
+#include "own_display.h"
+
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else
@@ -38,7 +40,14 @@ int main(int argc, char **argv)
     // IS_SANDBOX=1 too); a test of the refusal clears it.
     if (geteuid() == 0)
         qputenv("IS_SANDBOX", "1");
+#if defined(CORVANE_TEST_GUI)
+    if (!OwnDisplay::startIfAsked())
+        return 1;
+#endif
     TestApplication app(argc, argv);
+#if defined(CORVANE_TEST_GUI)
+    OwnDisplay::parkPointer();
+#endif
     TestEnvironment::installScratchHome();
     return RUN_ALL_TESTS();
 }

@@ -700,7 +700,10 @@ TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
                 return false;
             seen = WebEngineTest::evaluate(transcriptPage(), read).toMap();
             liveWhenSeen = !WritableState(*m_vm).runs.runs.isEmpty();
-            return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s);
+            // The last cell and the second item whole: the reveal can still be bringing in the
+            // item's last word when the cell shows.
+            return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s)
+                && seen.value(u"items"_s).toStringList().value(1) == u"Publish the notes"_s;
         },
         120s))
         << "the page showed: " << seen.value(u"text"_s).toString().toStdString();

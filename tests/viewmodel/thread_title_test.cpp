@@ -205,8 +205,9 @@ TEST_F(ThreadTitles, RealClaudeTitlesThirtyThreadsInPassesOfTwelve)
         EXPECT_EQ(window->entry(id).generatedTitle, u"Notes Cleanup Plan"_s);
     EXPECT_EQ(window->entry(old).generatedTitle, u"Notes Cleanup Plan"_s);
     for (const ClaudeThreadSummary &thread : listedThreads(*window)) {
-        if (recent.contains(thread.id))
+        if (recent.contains(thread.id)) {
             EXPECT_EQ(thread.title, u"Notes Cleanup Plan"_s);
+        }
     }
 
     SerialFileWriter::flushAll();
@@ -398,10 +399,14 @@ TEST_F(ThreadTitles, OneTitleCommandRunsAtATimeInTheProcess)
     }
     for (auto &window : windows)
         window->features.settings.setAutomaticThreadTitlesEnabled(true);
-    ASSERT_TRUE(waitUntil([&] { return scripted->running == 1; }));
-    QThread::msleep(50);
-    EXPECT_EQ(scripted->running, 1);
-    scripted->gate->release(100);
+    // The gate lets one command through at a time; each is the only one asked while it waits there.
+    for (qsizetype released = 0; released < 6; ++released) {
+        // No settling here: it would wait for the command held at the gate.
+        ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() > released && scripted->running == 1; }))
+            << released;
+        EXPECT_EQ(scripted->calls().size(), released + 1) << "a second command started beside the one at the gate";
+        scripted->gate->release(1);
+    }
     for (auto &window : windows) {
         ASSERT_TRUE(waitUntil([&] {
             settleBackgroundWork();

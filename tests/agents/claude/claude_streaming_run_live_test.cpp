@@ -144,7 +144,9 @@ TEST_F(StreamingRunLive, AnAnswerBrokenOffAndRetriedArrivesOnce)
             ++discarded;
         }
     }
-    EXPECT_EQ(discarded, 1) << "the broken attempt had streamed part of the answer";
+    // Once, when the broken attempt had streamed part of the answer before the break (a loaded
+    // machine can see the break first).
+    EXPECT_LE(discarded, 1);
     EXPECT_EQ(built, answer);
     ASSERT_TRUE(log.events().last().as<StreamingEvent::ResultText>());
     EXPECT_EQ(log.events().last().as<StreamingEvent::ResultText>()->text, answer);

@@ -11,6 +11,7 @@
 #include "window_driver.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -168,12 +169,15 @@ TEST_F(ActivationWindow, EscapeDuringTheFlightLeavesTheModeOff)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_TRUE(waitUntil([&] { return scene()->travelProgress() > 0.2; }));
+    // At once: the flight runs on the real clock, and a loaded machine could see it end first.
+    ASSERT_TRUE(scene());
     ASSERT_LT(scene()->travelProgress(), 1.0);
+    const QPointer<QQuickItem> flying = controller().view();
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(controller().isShowing());
     EXPECT_FALSE(named(u"gauntletAnimationView"_s));
-    QTest::qWait(500);
+    // The view and its scene, whose steps could still confirm, are gone.
+    ASSERT_TRUE(waitUntil([&] { return flying.isNull(); }));
     EXPECT_FALSE(composer().isGauntletEnabled());
     EXPECT_FALSE(named(u"gauntletWindowEnergyBorder"_s));
 
@@ -182,8 +186,9 @@ TEST_F(ActivationWindow, EscapeDuringTheFlightLeavesTheModeOff)
     EXPECT_EQ(scene()->travelProgress(), 1) << "under reduced motion the gauntlet does not fly";
     ASSERT_NO_FATAL_FAILURE(waitForTheCard());
     shot(u"card-still"_s);
+    const QPointer<QQuickItem> dismissed = controller().view();
     click(named(u"gauntletNotNowButton"_s));
     EXPECT_FALSE(controller().isShowing());
-    QTest::qWait(500);
+    ASSERT_TRUE(waitUntil([&] { return dismissed.isNull(); }));
     EXPECT_FALSE(composer().isGauntletEnabled());
 }
