@@ -141,7 +141,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open(vm, docked));
         ASSERT_TRUE(waitUntilAdvancing(*ports.clock, 400ms, [&] {
             int listed = 0;
-            for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get())
+            for (const ClaudeThreadFolder &folder : vm.threadsFeature().state().folders.get())
                 listed += folder.threads.size();
             return listed == sessions.size();
         }));
