@@ -11,6 +11,7 @@
 #include "window_driver.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -170,10 +171,12 @@ TEST_F(ActivationWindow, EscapeDuringTheFlightLeavesTheModeOff)
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(waitUntil([&] { return scene()->travelProgress() > 0.2; }));
     ASSERT_LT(scene()->travelProgress(), 1.0);
+    QPointer<GauntletActivationScene> flying = scene();
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(controller().isShowing());
     EXPECT_FALSE(named(u"gauntletAnimationView"_s));
-    QTest::qWait(500);
+    // The scene, whose timers could confirm, is gone.
+    ASSERT_TRUE(waitUntil([&] { return flying.isNull(); }));
     EXPECT_FALSE(composer().isGauntletEnabled());
     EXPECT_FALSE(named(u"gauntletWindowEnergyBorder"_s));
 
@@ -182,8 +185,9 @@ TEST_F(ActivationWindow, EscapeDuringTheFlightLeavesTheModeOff)
     EXPECT_EQ(scene()->travelProgress(), 1) << "under reduced motion the gauntlet does not fly";
     ASSERT_NO_FATAL_FAILURE(waitForTheCard());
     shot(u"card-still"_s);
+    QPointer<GauntletActivationScene> shown = scene();
     click(named(u"gauntletNotNowButton"_s));
     EXPECT_FALSE(controller().isShowing());
-    QTest::qWait(500);
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }));
     EXPECT_FALSE(composer().isGauntletEnabled());
 }
