@@ -8,7 +8,7 @@ import tree_check
 checker = pathlib.Path(__file__).resolve().parents[2] / 'scripts' / 'check-user-defaults.py'
 
 STORES = ['src/accounts/provider_account_store.cpp', 'src/accounts/tools/cli_tool_update_service.cpp',
-          'src/computeruse/computer_use_bridge.cpp', 'src/storage/thread_model_settings.cpp',
+          'src/agents/computeruse/computer_use_bridge.cpp', 'src/storage/thread_model_settings.cpp',
           'src/app/startup_migrations.cpp']
 TREE = {
     'src/viewmodel/settings/preferences.h': 'static constexpr BoolPreference docked{ "tarnwick.docked"_L1, false };\n',

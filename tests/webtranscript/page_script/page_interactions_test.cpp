@@ -81,8 +81,10 @@ TEST_F(PageScriptTest, Pills_OpenOneCardOfAKindAndCloseOnAMouseDownElsewhere)
                             TranscriptDocument::scriptLiteral(selector)))
             .toString();
     };
-    // The clicks the page has handled: counted on the window after its own handlers ran.
-    evaluate(u"window.cvClicks = 0; window.addEventListener('click', () => { ++window.cvClicks; }); true"_s);
+    // The clicks the page has handled: each counted in a task after its dispatch, so after every
+    // handler of the page has run (whether or not it lets the event go on).
+    evaluate(u"window.cvClicks = 0;"
+             " window.addEventListener('click', () => setTimeout(() => { ++window.cvClicks; }), true); true"_s);
     const auto handledClicks = [&](int n) { return waitForPage(u"window.cvClicks === %1"_s.arg(n)); };
 
     click(firstPill);
