@@ -270,7 +270,13 @@ struct FileSystemChangeWatcher::Queue {
     // Trailing-edge debounce: every event moves the one pending call to `debounce` from now.
     void scheduleChangeNotification() { pendingDeadline = std::chrono::steady_clock::now() + debounce; }
 
-    Watches watches() const { return { fileWatch >= 0, directoryWatch >= 0, fileIdentity }; }
+    Watches watches()
+    {
+        // The events already queued come first, so a change made before the query counts.
+        if (inotifyFd >= 0)
+            readEvents();
+        return { fileWatch >= 0, directoryWatch >= 0, fileIdentity, pendingDeadline.has_value() };
+    }
 };
 
 FileSystemChangeWatcher::FileSystemChangeWatcher(

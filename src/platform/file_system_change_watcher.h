@@ -38,12 +38,14 @@ public:
     // Ends watching and drops a pending call; safe at any time, any number of times.
     void stop();
 
-    // For tests: whether the file and its folder are watched right now, and the device and inode
-    // of the watched file.
+    // For tests: whether the file and its folder are watched right now, the device and inode of
+    // the watched file, and whether a call waits for its quiet interval. Every event of a change
+    // made before the query has been read by then.
     struct Watches {
         bool file = false;
         bool folder = false;
         std::optional<std::pair<dev_t, ino_t>> fileIdentity;
+        bool callPending = false;
     };
     Watches watches();
 

@@ -248,7 +248,7 @@ TEST_F(AppWindow, TheComposerHasTheKeyboardOnceTheShellShows)
                 return false;
             QTest::keyClick(window, Qt::Key_H);
             QTest::keyClick(window, Qt::Key_I);
-            return WritableState(vm).composerInput.text.get() == u"hi"_s;
+            return vm.composerController().state().text.get() == u"hi"_s;
         },
         60s))
         << "the focus is on "

@@ -44,13 +44,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_calls.back();
     }
-    // Waits for `n` calls in all; then makes sure no further call follows within a debounce
-    // interval and a half.
-    bool settlesAt(int n)
+    // Waits for `n` calls in all and for the watcher to hold no further call: then no change made
+    // so far calls again.
+    bool settlesAt(FileSystemChangeWatcher &watcher, int n)
     {
-        if (!waitUntil([&] { return count() >= n; }, 5s))
+        if (!waitUntil([&] { return count() >= n && !watcher.watches().callPending; }, 5s))
             return false;
-        std::this_thread::sleep_for(debounce * 3 / 2);
         return count() == n;
     }
 
@@ -102,7 +101,7 @@ TEST(FileSystemChangeWatcher, ABurstOfWritesGivesOneCallAfterTheQuietInterval)
         std::this_thread::sleep_for(10ms);
     }
 
-    ASSERT_TRUE(log.settlesAt(1)) << log.count() << " calls";
+    ASSERT_TRUE(log.settlesAt(watcher, 1)) << log.count() << " calls";
     EXPECT_GE(log.last() - lastWrite, debounce);
 }
 
@@ -119,37 +118,37 @@ TEST(FileSystemChangeWatcher, FollowsThePathAcrossCreateDeleteAndReplace)
     EXPECT_TRUE(watcher.watches().folder);
 
     append(path, "created");
-    ASSERT_TRUE(log.settlesAt(1));
+    ASSERT_TRUE(log.settlesAt(watcher, 1));
     EXPECT_EQ(watcher.watches().fileIdentity, identity(path));
     append(path, "written");
-    ASSERT_TRUE(log.settlesAt(2));
+    ASSERT_TRUE(log.settlesAt(watcher, 2));
 
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(log.settlesAt(3));
+    ASSERT_TRUE(log.settlesAt(watcher, 3));
     EXPECT_FALSE(watcher.watches().file);
     append(path, "re-created");
-    ASSERT_TRUE(log.settlesAt(4));
+    ASSERT_TRUE(log.settlesAt(watcher, 4));
     append(path, "written again");
-    ASSERT_TRUE(log.settlesAt(5));
+    ASSERT_TRUE(log.settlesAt(watcher, 5));
 
     const int heldOpen = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(heldOpen, 0);
     const QString replacement = TestEnvironment::scratchHome() + u"/session.jsonl.tmp"_s;
     append(replacement, "replacement");
     ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
-    ASSERT_TRUE(log.settlesAt(6));
+    ASSERT_TRUE(log.settlesAt(watcher, 6));
     EXPECT_EQ(watcher.watches().fileIdentity, identity(path));
     append(path, "written to the replacement");
-    ASSERT_TRUE(log.settlesAt(7));
+    ASSERT_TRUE(log.settlesAt(watcher, 7));
     ::close(heldOpen);
 
     const QString movedAway = TestEnvironment::scratchHome() + u"/moved.jsonl"_s;
     ASSERT_TRUE(QFile::rename(path, movedAway));
-    ASSERT_TRUE(log.settlesAt(8));
+    ASSERT_TRUE(log.settlesAt(watcher, 8));
     EXPECT_FALSE(watcher.watches().file);
     append(movedAway, "no longer at the path");
     append(path, "back");
-    ASSERT_TRUE(log.settlesAt(9));
+    ASSERT_TRUE(log.settlesAt(watcher, 9));
 }
 
 TEST(FileSystemChangeWatcher, StartAndStopAreIdempotentAndNothingArrivesAfterStop)
@@ -166,18 +165,18 @@ TEST(FileSystemChangeWatcher, StartAndStopAreIdempotentAndNothingArrivesAfterSto
 
     // An event inside the last debounce interval before the stop is dropped.
     append(path, "just before the stop");
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(watcher.watches().callPending);
     watcher.stop();
     watcher.stop();
     EXPECT_FALSE(watcher.watches().file);
     EXPECT_FALSE(watcher.watches().folder);
     append(path, "while stopped");
-    std::this_thread::sleep_for(debounce * 2);
+    EXPECT_FALSE(watcher.watches().callPending) << "the stop dropped the call and nothing is read";
     EXPECT_EQ(log.count(), 0);
 
     watcher.start();
     append(path, "watched again");
-    EXPECT_TRUE(log.settlesAt(1));
+    EXPECT_TRUE(log.settlesAt(watcher, 1));
 }
 
 TEST(FileSystemChangeWatcher, AHandlerMayStopItsOwnWatcher)
@@ -194,7 +193,7 @@ TEST(FileSystemChangeWatcher, AHandlerMayStopItsOwnWatcher)
     append(path, "one");
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }, 5s));
     append(path, "two");
-    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(watcher->watches().callPending);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(watcher->watches().file);
 }
@@ -212,7 +211,7 @@ TEST(FileSystemChangeWatcher, MissingFolderIsSilentAndDestructionClosesEverythin
         EXPECT_FALSE(watcher.watches().file);
         ASSERT_TRUE(QDir(TestEnvironment::scratchHome()).mkdir(u"no such folder"_s));
         append(watcher.path(), "{}");
-        std::this_thread::sleep_for(debounce * 2);
+        EXPECT_FALSE(watcher.watches().callPending);
         EXPECT_EQ(log.count(), 0);
     }
     {

@@ -137,8 +137,8 @@ protected:
         return seen;
     }
 
-    QString statusText() const { return WritableState(*m_vm).session.statusText.get(); }
-    QString composerText() const { return WritableState(*m_vm).composerInput.text.get(); }
+    QString statusText() const { return m_vm->sessionFeature().state().statusText.get(); }
+    QString composerText() const { return m_vm->composerController().state().text.get(); }
 
     void showSection(MainShellState::Section section)
     {
@@ -301,7 +301,7 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     ASSERT_TRUE(waitUntil([&] { return named(u"providerAuthChallengeSheet"_s); }, 120s)) << statusText().toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
     shot(u"sign-in-challenge"_s);
-    const auto challenge = WritableState(*m_vm).session.providerAuthChallenge.get();
+    const auto challenge = m_vm->sessionFeature().state().providerAuthChallenge.get();
     ASSERT_TRUE(challenge);
     EXPECT_EQ(challenge->pendingPrompt, prompt);
 
@@ -312,12 +312,12 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     const QString recorded = QString::fromUtf8(arguments.readAll());
     EXPECT_TRUE(recorded.startsWith(u"-e\n"_s)) << recorded.toStdString();
     EXPECT_TRUE(recorded.contains(u"\nauth\nlogin"_s)) << recorded.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).session.providerAuthChallenge.get()->isAwaitingLogin; }));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->sessionFeature().state().providerAuthChallenge.get()->isAwaitingLogin; }));
     shot(u"sign-in-awaiting"_s);
 
     // The login lands where the CLI keeps it; the poll finds it.
     writeClaudeLogin(qEnvironmentVariable("CLAUDE_CONFIG_DIR"), tokenRelogin, u"back@example.com"_s);
-    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).session.providerAuthChallenge.get(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return !m_vm->sessionFeature().state().providerAuthChallenge.get(); }, 30s));
     EXPECT_FALSE(named(u"providerAuthChallengeSheet"_s));
     EXPECT_TRUE(waitUntil([&] { return composerText() == prompt; }));
 
@@ -356,8 +356,8 @@ TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccou
 
     ASSERT_TRUE(waitUntil([&] { return named(u"signedOutGate"_s); }, 120s)) << statusText().toStdString();
     EXPECT_FALSE(named(u"mainShell"_s));
-    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Unauthenticated>(WritableState(*m_vm).session.authState.get()));
-    EXPECT_TRUE(WritableState(*m_vm).session.providersNeedingAuth.get().contains(AIProvider::Claude));
+    EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Unauthenticated>(m_vm->sessionFeature().state().authState.get()));
+    EXPECT_TRUE(m_vm->sessionFeature().state().providersNeedingAuth.get().contains(AIProvider::Claude));
     shot(u"signed-out-gate"_s);
 
     // The login lands where the CLI keeps it.
@@ -468,7 +468,7 @@ TEST_F(AccountsWindow, TheUpdateCardCoversNothingAndShowsItsErrorAcrossTheCard)
     ASSERT_TRUE(state);
     state->toggleDiffPanel();
     ASSERT_TRUE(waitUntil([&] { return named(u"diffPanelView"_s); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(centreWhenStill(u"diffPanel"_s)) << "the panel has slid in";
     ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanel"_s));
     ASSERT_NO_FATAL_FAILURE(expectUncovered(u"diffPanelToggle"_s));
     shot(u"update-card-diff-panel"_s);
@@ -565,7 +565,7 @@ TEST_F(AccountsWindow, FiguresAreFiledOnlyUnderTheAccountTheyWereReadThrough)
     };
     const auto refreshed = [&] {
         return waitUntil(
-            [&] { return !WritableState(*m_vm).usage.isRefreshingUsageData.get() && BackgroundJob::pending() == 0; });
+            [&] { return !m_vm->usageFeature().state().isRefreshingUsageData.get() && BackgroundJob::pending() == 0; });
     };
     CodexRateLimitUsage primaryLimits;
     primaryLimits.primary = CodexRateLimitWindow{ 25, 300, QDateTime::currentDateTimeUtc().addSecs(600) };
@@ -585,10 +585,10 @@ TEST_F(AccountsWindow, FiguresAreFiledOnlyUnderTheAccountTheyWereReadThrough)
     ASSERT_TRUE(waitForAccountTasks());
     setNext(std::nullopt);
     m_store->activateAccount(second, AccountSwitchEvent::Reason::Manual);
-    ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).usage.isRefreshingUsageData.get(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->usageFeature().state().isRefreshingUsageData.get(); }, 20s));
     ASSERT_TRUE(refreshed());
     ASSERT_TRUE(waitForAccountTasks());
-    EXPECT_TRUE(WritableState(*m_vm).usage.codexRateLimitUsage.get()) << "the figures on show stay";
+    EXPECT_TRUE(m_vm->usageFeature().state().codexRateLimitUsage.get()) << "the figures on show stay";
     EXPECT_FALSE(m_store->usage().contains(second.id)) << "nothing is filed for an account not read";
     ASSERT_TRUE(m_store->usage().contains(primary.id));
     EXPECT_DOUBLE_EQ(m_store->usage().value(primary.id).windows.first().remainingFraction, 0.75);

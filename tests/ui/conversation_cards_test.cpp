@@ -40,7 +40,7 @@ protected:
     {
         UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        ConversationState &conversation = WritableState(vm).conversation;
+        ConversationState &conversation = vm.conversationFeature().legacyState();
         // A run starts only in a project folder that exists.
         const QString project = TestEnvironment::scratchHome() + u"/project"_s;
         QDir().mkpath(project);
@@ -232,7 +232,7 @@ TEST_F(NativePane, APermissionCardInTheListAnswersItsRequest)
         permission.displayKind = ChatMessage::PermissionRequest{ u"touch marker"_s, u"req-1"_s, false };
         vm.messagesFeature().show({ message(u"q"_s, ChatMessage::Role::User, u"Make the marker"_s), permission });
         vm.permissionRequestController().reconcilePendingPermissionRequests();
-        ASSERT_TRUE(WritableState(vm).requests.pendingPermissionRequests.contains(u"req-1"_s));
+        ASSERT_TRUE(vm.requestsFeature().state().pendingPermissionRequests.contains(u"req-1"_s));
 
         QQuickItem *button = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -241,7 +241,7 @@ TEST_F(NativePane, APermissionCardInTheListAnswersItsRequest)
         }));
         click(button);
         EXPECT_TRUE(
-            waitUntil([&] { return !WritableState(vm).requests.pendingPermissionRequests.contains(u"req-1"_s); }));
+            waitUntil([&] { return !vm.requestsFeature().state().pendingPermissionRequests.contains(u"req-1"_s); }));
         EXPECT_EQ(vm.messagesFeature().indexOf(u"permission"_s), -1) << "the card goes with its answer";
         if (answer.resends) {
             EXPECT_TRUE(waitUntil([&] { return !runsStarted().isEmpty(); }));
@@ -300,7 +300,7 @@ TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
     EXPECT_TRUE(waitUntil([&] { return !rowOf(u"third steer"_s) && !rowOf(u"second steer"_s); }));
 
     // The menu's entries: queueing off, then the message back into the composer.
-    EXPECT_TRUE(WritableState(vm).preferences.isSteerQueueingEnabled.get());
+    EXPECT_TRUE(vm.settingsFeature().state().isSteerQueueingEnabled.get());
     const auto menuEntry = [&](const QString &name) {
         QQuickItem *entry = nullptr;
         QQuickItem *menuButton = control(u"first steer"_s, u"steerMenuButton"_s);
@@ -316,10 +316,10 @@ TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
     };
     if (QQuickItem *toggle = menuEntry(u"steerToggleQueueing"_s))
         click(toggle);
-    EXPECT_TRUE(waitUntil([&] { return !WritableState(vm).preferences.isSteerQueueingEnabled.get(); }));
+    EXPECT_TRUE(waitUntil([&] { return !vm.settingsFeature().state().isSteerQueueingEnabled.get(); }));
     if (QQuickItem *edit = menuEntry(u"steerEdit"_s))
         click(edit);
     EXPECT_TRUE(waitUntil([&] { return queue().isEmpty(); }));
-    EXPECT_EQ(WritableState(vm).composerInput.text.get(), u"first steer"_s);
+    EXPECT_EQ(vm.composerController().state().text.get(), u"first steer"_s);
     EXPECT_TRUE(waitUntil([&] { return !named(u"pendingSteerQueueCard"_s); })) << "an empty queue shows no card";
 }

@@ -149,16 +149,24 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     // The list holds its bottom while the opened transcript settles.
     const QObject *machine = named(u"messageListView"_s)->findChild<QObject *>(u"messageScrollMachine"_s);
     ASSERT_TRUE(machine);
-    ASSERT_TRUE(waitUntil([&] { return !machine->property("isStabilizing").toBool(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] {
+        return !machine->property("isStabilizing").toBool() && machine->property("isPinnedToBottom").toBool();
+    }));
     list->setProperty("contentY", list->property("contentY").toReal() - 81);
-    QTest::qWait(100);
+    // The list reports where it stands and the machine lets the reader go: it decides on the next
+    // message at once, so once that message is laid out nothing more moves the view.
+    ASSERT_TRUE(waitUntil([&] { return !machine->property("isPinnedToBottom").toBool(); }));
     ASSERT_TRUE(delegateOf(u"m195"_s));
     const qreal readTop = topOf(u"m195"_s);
     add(200);
     vm.messagesFeature().show(messages);
-    QTest::qWait(1000);
+    ASSERT_TRUE(waitUntil([&] {
+        const QQuickItem *added = delegateOf(u"m200"_s);
+        return history->property("totalCount").toInt() == 201 && added && added->height() > 0
+            && !list->property("moving").toBool();
+    }));
     EXPECT_NEAR(topOf(u"m195"_s), readTop, 1.0) << "the reader's place stays";
+    EXPECT_FALSE(machine->property("isPinnedToBottom").toBool());
     shot(u"scrolled-up"_s);
 
     // Scrolled to the top, the older messages come in above the first one shown, which stays at
@@ -166,7 +174,8 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
     const QString firstShown = u"m%1"_s.arg(201 - 72);
     list->setProperty("contentY", list->property("originY"));
     ASSERT_TRUE(waitUntil([&] { return history->property("visibleCount").toInt() == 72 + 64; }));
-    QTest::qWait(200);
+    // The older rows are laid out above it; the former first message ends at the top edge.
+    waitUntil([&] { return std::abs(topOf(firstShown)) <= 1.0; });
     EXPECT_NEAR(topOf(firstShown), 0.0, 1.0);
     shot(u"older-loaded"_s);
 }
@@ -485,7 +494,7 @@ protected:
             }
         };
         if (sessionID.isEmpty()) {
-            for (const auto &run : WritableState(*m_vm).runs.runs) {
+            for (const auto &run : m_vm->runsFeature().state().runs) {
                 if (run.activeAgentRun)
                     collect(*run.activeAgentRun);
             }
@@ -537,7 +546,7 @@ protected:
 
     QString selectedSessionID() const
     {
-        return WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+        return m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     }
 };
 
@@ -635,7 +644,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
     QString textAtMark = look(false).value(1).toString();
     bool grewInPlace = false;
     bool replacedInTheSameDocument = false;
-    while (!WritableState(*m_vm).runs.runs.isEmpty()) {
+    while (!m_vm->runsFeature().state().runs.isEmpty()) {
         const QVariantList seen = look(false);
         const QString text = seen.value(1).toString();
         if (seen.value(0).toBool()) {
@@ -645,7 +654,7 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
             look(true);
             textAtMark = text;
         }
-        QTest::qWait(30);
+        QTest::qWait(30); // the next look at the page while the real run streams
     }
     EXPECT_TRUE(grewInPlace) << "a patch adds text to the same row";
     EXPECT_FALSE(replacedInTheSameDocument) << "the row is replaced only by a full render";
@@ -699,7 +708,7 @@ TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
             if (!transcriptPage())
                 return false;
             seen = WebEngineTest::evaluate(transcriptPage(), read).toMap();
-            liveWhenSeen = !WritableState(*m_vm).runs.runs.isEmpty();
+            liveWhenSeen = !m_vm->runsFeature().state().runs.isEmpty();
             // The last cell and the second item whole: the reveal can still be bringing in the
             // item's last word when the cell shows.
             return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s)
@@ -735,12 +744,12 @@ TEST_F(LiveConversation, StopDuringAHeldAnswerEndsTheRunAsCancelled)
     // The run knows its session from the CLI's first event; read it only once it is there.
     QString sessionID;
     ASSERT_TRUE(waitUntil([&] {
-        const RunTable &runs = WritableState(*m_vm).runs.runs;
+        const RunTable &runs = m_vm->runsFeature().state().runs;
         if (runs.size() == 1 && runs.cbegin()->pendingRunSessionID)
             sessionID = *runs.cbegin()->pendingRunSessionID;
         return !sessionID.isEmpty();
     })) << "runs: "
-        << WritableState(*m_vm).runs.runs.size();
+        << m_vm->runsFeature().state().runs.size();
     shot(u"stop-while-streaming"_s);
     click(named(u"composerStopButton"_s));
     ASSERT_TRUE(waitForRunsToEnd());
@@ -781,7 +790,7 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     shot(u"codex-pong-streamed"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
-    const std::optional<ClaudeThreadSummary> thread = WritableState(*m_vm).conversation.selectedThread.get();
+    const std::optional<ClaudeThreadSummary> thread = m_vm->conversationFeature().state().selectedThread.get();
     ASSERT_TRUE(thread) << "the new chat's thread is selected";
     EXPECT_EQ(thread->provider, AIProvider::Codex);
     EXPECT_TRUE(waitUntil([&] { return threadCard(thread->id); }));
@@ -793,7 +802,7 @@ TEST_F(LiveConversation, CodexChatAnswerStreamsInAndTheNextMessageResumesItsThre
     const QList<AgentRunRecord> runs = storedRuns(thread->sessionID);
     ASSERT_EQ(runs.size(), 2) << "both turns belong to the one Codex thread";
     EXPECT_EQ(runs[1].status, AgentRunStatus::Completed) << runs[1].finalSummary.toStdString();
-    EXPECT_EQ(WritableState(*m_vm).conversation.selectedThreadID.get(), thread->id);
+    EXPECT_EQ(m_vm->conversationFeature().state().selectedThreadID.get(), thread->id);
 }
 
 // The agent hands a task to a subagent: while the subagent works, the background-agent card above
@@ -819,7 +828,7 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
     ASSERT_NO_FATAL_FAILURE(type(u"Delegate the survey."_s));
 
     const auto card = [&] { return named(u"composerSubagentCard"_s); };
-    ASSERT_TRUE(waitUntil([&] { return card() || WritableState(*m_vm).runs.runs.isEmpty(); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return card() || m_vm->runsFeature().state().runs.isEmpty(); }, 120s));
     QQuickItem *shown = card();
     ASSERT_TRUE(shown) << "no card while the subagent worked";
     // Above the composer, once the composer's column has made room for it.
@@ -841,7 +850,7 @@ TEST_F(LiveConversation, ASubagentAtWorkShowsItsCardAboveTheComposer)
                              : listed.first().toMap().value(u"agentType"_s).toString().toStdString());
     const QString subagentID = listed.first().toMap().value(u"id"_s).toString();
     const std::optional<QString> nickname
-        = WritableState(*m_vm).metadata.threadMetadata.threads.value(subagentID).agentNickname;
+        = m_vm->metadataFeature().state().threadMetadata.threads.value(subagentID).agentNickname;
     ASSERT_TRUE(nickname);
     EXPECT_TRUE(waitUntil([&] {
         QQuickItem *now = card();

@@ -9,6 +9,8 @@
 #include "wait_until.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -84,7 +86,10 @@ TEST_P(ConversationViews, CreatesAndDrawsWithoutWarnings)
                 { u"windowTimelineHost"_s, QVariant::fromValue(timeline.host()) } });
         ASSERT_TRUE(view);
         ShownItem shown(view.get(), QSize(1000, 700));
-        QTest::qWait(50);
+        // Drawn: a frame of the scene reaches the window (a warning while drawing fails the test).
+        QSignalSpy drawn(&shown.window, &QQuickWindow::frameSwapped);
+        shown.window.update();
+        ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }));
         shown.window.grabWindow();
     }
     MotionPreferences::instance().setReduceMotion(false);

@@ -82,7 +82,7 @@ TEST_F(GauntletWindow, LaunchControlAsksFromItsRelicsPlaceOnScreen)
     shot(u"launch-control"_s);
     QTest::mouseMove(window, launch->mapToScene(QPointF(launch->width() / 2, 40)).toPoint());
     ASSERT_TRUE(waitUntil([&] { return launch->property("hovered").toBool(); }));
-    QTest::qWait(400);
+    QTest::qWait(400); // for the picture only: it decides nothing
     shot(u"launch-control-hover"_s);
 
     QSignalSpy launches(selection, &ModelSelection::gauntletLaunchRequested);
@@ -113,7 +113,7 @@ TEST_F(GauntletWindow, ShowcaseReleasesTheMode)
     ASSERT_TRUE(clickWhenStill(u"composerModelSelectorFace"_s));
     ASSERT_TRUE(waitUntil([&] { return named(u"gauntletShowcase"_s) != nullptr; }));
     EXPECT_EQ(named(u"modelWheelPicker"_s), nullptr);
-    QTest::qWait(900);
+    QTest::qWait(900); // for the picture only: it decides nothing
     shot(u"showcase"_s);
 
     ASSERT_TRUE(clickWhenStill(u"gauntletReleaseButton"_s));

@@ -35,11 +35,11 @@ protected:
         : LiveWindow(u"sending-"_s)
     { }
 
-    QString composerText() const { return WritableState(*m_vm).composerInput.text.get(); }
+    QString composerText() const { return m_vm->composerController().state().text.get(); }
 
     std::optional<ProviderAuthChallenge> challenge() const
     {
-        return WritableState(*m_vm).session.providerAuthChallenge.get();
+        return m_vm->sessionFeature().state().providerAuthChallenge.get();
     }
 
     // Codex's sign-in as the CLI now reports it, read again by the window.
@@ -52,7 +52,7 @@ protected:
             m_ports.codex->status
                 = CodexConnection::SignedOut{ .binaryPath = *executable, .message = u"Not logged in"_s };
         m_vm->authController().beginCodexConnectionCheck();
-        ASSERT_TRUE(waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get() == signedIn; }));
+        ASSERT_TRUE(waitUntil([&] { return m_vm->sessionFeature().state().isCodexConnected.get() == signedIn; }));
         settleBackgroundWork();
     }
 
@@ -85,7 +85,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
             ToolPermissionMode::FullAccess, AgentCli::Codex));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Reply with the single word PONG"_s));
     ASSERT_TRUE(waitForRunsToEnd());
-    const std::optional<ClaudeThreadSummary> thread = WritableState(*m_vm).conversation.selectedThread.get();
+    const std::optional<ClaudeThreadSummary> thread = m_vm->conversationFeature().state().selectedThread.get();
     ASSERT_TRUE(thread);
     ASSERT_EQ(thread->provider, AIProvider::Codex);
 
@@ -107,7 +107,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
     shot(u"codex-reply-signed-out"_s);
     EXPECT_EQ(composerText(), reply) << "the text stays where it was typed";
     settleBackgroundWork();
-    EXPECT_TRUE(WritableState(*m_vm).runs.runs.isEmpty()) << "no agent runs";
+    EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty()) << "no agent runs";
     EXPECT_TRUE(children("claude").isEmpty()) << "no claude starts a session of its own";
     EXPECT_EQ(m_mock->requests().size(), requestsBefore);
     EXPECT_EQ(m_vm->conversation()->selectedThreadID(), thread->id);
@@ -129,7 +129,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
     ASSERT_EQ(runs.size(), 2) << "the reply resumed the Codex thread";
     EXPECT_EQ(runs[1].modelProvider, AIProvider::Codex);
     EXPECT_EQ(m_vm->conversation()->selectedThreadID(), thread->id);
-    EXPECT_EQ(WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).provider,
+    EXPECT_EQ(m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).provider,
         AIProvider::Codex);
 }
 
@@ -158,7 +158,7 @@ TEST_F(SendingWindow, AMessageSentBetweenTheResultAndTheExitLeavesTheRunComplete
     QString sessionID;
     ASSERT_TRUE(waitUntil(
         [&] {
-            const RunTable &runs = WritableState(*m_vm).runs.runs;
+            const RunTable &runs = m_vm->runsFeature().state().runs;
             if (runs.size() != 1 || !QFile::exists(started))
                 return false;
             const ::Run &run = *runs.cbegin();
@@ -199,7 +199,7 @@ TEST_F(SendingWindow, ASignInMadeElsewhereIsNoticedWhenTheWindowIsActiveAgain)
     // Before: the provider's key is another variable, which nothing sets.
     TestEnvironment::writeFile(config, QByteArray(configured).replace("\"MOCK_API_KEY\"", "\"TEAM_GATEWAY_KEY\""));
     m_vm->beginCodexConnectionCheck();
-    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).session.isCodexConnected.get(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return !m_vm->sessionFeature().state().isCodexConnected.get(); }, 30s));
     ASSERT_TRUE(waitUntil([&] { return BackgroundJob::running() == 0; }, 30s));
 
     // Meanwhile, elsewhere: the user points the provider at the key the environment holds.
@@ -211,12 +211,12 @@ TEST_F(SendingWindow, ASignInMadeElsewhereIsNoticedWhenTheWindowIsActiveAgain)
         [&] {
             WindowActivation::activate(&elsewhere, 5s);
             WindowActivation::activate(window, 5s);
-            return waitUntil([&] { return WritableState(*m_vm).session.isCodexConnected.get(); }, 4s);
+            return waitUntil([&] { return m_vm->sessionFeature().state().isCodexConnected.get(); }, 4s);
         },
         60s);
     elsewhere.hide();
-    ASSERT_TRUE(noticed) << WritableState(*m_vm).session.codexConnectionDetail.get().toStdString();
-    EXPECT_EQ(WritableState(*m_vm).session.codexConnectionDetail.get(),
+    ASSERT_TRUE(noticed) << m_vm->sessionFeature().state().codexConnectionDetail.get().toStdString();
+    EXPECT_EQ(m_vm->sessionFeature().state().codexConnectionDetail.get(),
         u"Connected with the Mock provider. GPT models are available in the composer."_s);
 
     m_vm->settingsFeature().chooseModel(CodexSettings().model);
@@ -246,7 +246,7 @@ TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
     QStringList seen;
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const ::Run &run : std::as_const(WritableState(*m_vm).runs.runs)) {
+            for (const ::Run &run : std::as_const(m_vm->runsFeature().state().runs)) {
                 if (run.activeAgentRun)
                     seen = retryLines(*run.activeAgentRun);
             }
@@ -299,7 +299,7 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     const QString refusal = u"Claude refuses Full access while Corvane runs as root. Choose another mode."_s;
 
     m_vm->requests()->selectApprovalMode(u"fullAccess"_s);
-    EXPECT_EQ(WritableState(*m_vm).preferences.selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_TRUE(m_vm->session()->statusText().startsWith(refusal)) << m_vm->session()->statusText().toStdString();
 
     // A mode kept from before this session.
@@ -311,7 +311,7 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     shot(u"full-access-as-root"_s);
     settleBackgroundWork();
     EXPECT_EQ(composerText(), message);
-    EXPECT_TRUE(WritableState(*m_vm).runs.runs.isEmpty());
+    EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty());
     EXPECT_TRUE(m_mock->requests().isEmpty());
     EXPECT_TRUE(children("claude").isEmpty());
 }
@@ -372,7 +372,7 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
             [&] {
                 if (QQuickItem *button = named(u"composerStopButton"_s))
                     click(button);
-                return WritableState(*m_vm).runs.runs.isEmpty();
+                return m_vm->runsFeature().state().runs.isEmpty();
             },
             30s));
         ASSERT_TRUE(waitForRunsToEnd());

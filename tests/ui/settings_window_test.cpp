@@ -67,7 +67,7 @@ protected:
     int listedThreads()
     {
         int count = 0;
-        for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get())
+        for (const ClaudeThreadFolder &folder : vm.threadsFeature().state().folders.get())
             count += int(folder.threads.size());
         return count;
     }
@@ -82,11 +82,11 @@ protected:
             ASSERT_TRUE(waitUntil([&] { return screen->width() == size.width(); }));
             const QString suffix = u"%1x%2"_s.arg(size.width()).arg(size.height());
             screen->setProperty("contentY", 0);
-            QTest::qWait(300);
+            QTest::qWait(300); // for the picture only: it decides nothing
             shot(u"screen-top-"_s + suffix);
             screen->setProperty(
                 "contentY", std::max(0.0, screen->property("contentHeight").toReal() - screen->height()));
-            QTest::qWait(300);
+            QTest::qWait(300); // for the picture only: it decides nothing
             shot(u"screen-end-"_s + suffix);
         }
         window->resize(1440, 900);
@@ -114,7 +114,7 @@ TEST_F(SettingsWindow, ALowerAgeDropsTheOlderThreads)
     int before = 0;
     ASSERT_TRUE(settle([&] { return (before = listedThreads()) >= 6; })) << listedThreads();
     const auto listsOld = [&] {
-        for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get())
+        for (const ClaudeThreadFolder &folder : vm.threadsFeature().state().folders.get())
             for (const ClaudeThreadSummary &thread : folder.threads)
                 if (thread.id == u"3b2b3e7c-6783-430d-a336-813fa7b06466"_s)
                     return true;
@@ -231,7 +231,7 @@ TEST_F(KeychainSettingsWindow, AConnectedKimiKeyReachesTheHostedRoute)
     ASSERT_TRUE(kimi);
     EXPECT_EQ(HostedRoute::kimiChildEnvironment(*kimi, false).value(u"ANTHROPIC_AUTH_TOKEN"_s), u"sk-settings-key"_s);
     EXPECT_TRUE(field->property("text").toString().isEmpty());
-    QTest::qWait(200);
+    QTest::qWait(200); // for the picture only: it decides nothing
     shot(u"kimi-connected"_s);
 
     click(named(u"kimiDisconnectButton"_s));

@@ -90,7 +90,10 @@ TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
                 qml, { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
             ASSERT_TRUE(view);
             ShownItem shown(view.get(), QSize(1200, 800));
-            QTest::qWait(50);
+            // Drawn: a frame of the scene reaches the window (a warning while drawing fails the test).
+            QSignalSpy drawn(&shown.window, &QQuickWindow::frameSwapped);
+            shown.window.update();
+            ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }));
             shown.window.grabWindow();
             if (plainEffects) {
                 EXPECT_EQ(itemsDrawnWithEffects(shown.window.contentItem()), QStringList())
@@ -291,8 +294,8 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     QDir().mkpath(folder);
     dialog->setProperty("selectedFolder", QUrl::fromLocalFile(folder));
     QMetaObject::invokeMethod(dialog, "accept");
-    EXPECT_TRUE(WritableState(vm).sidebar.userAddedFolderProjectPaths.contains(folder));
-    EXPECT_EQ(WritableState(vm).session.statusText.get(), u"Added project garden"_s);
+    EXPECT_TRUE(vm.threadsFeature().state().userAddedFolderProjectPaths.contains(folder));
+    EXPECT_EQ(vm.sessionFeature().state().statusText.get(), u"Added project garden"_s);
     chats->closeDeck();
     ports.clock->advance(std::chrono::milliseconds(220));
     EXPECT_FALSE(chats->isDeckMounted());

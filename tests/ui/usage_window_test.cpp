@@ -171,7 +171,7 @@ protected:
             return;
         const qreal y = item->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF()).y();
         page->setProperty("contentY", std::max<qreal>(0, y - 40));
-        QTest::qWait(300);
+        QTest::qWait(300); // for the picture only: it decides nothing
     }
 
     TestPorts ports;
@@ -188,7 +188,7 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     ASSERT_NO_FATAL_FAILURE(showUsage());
     EXPECT_TRUE(named(u"usageDashboardPlaceholder"_s) || named(u"usageDashboardPage"_s));
     if (named(u"usageDashboardPlaceholder"_s)) {
-        QTest::qWait(200);
+        QTest::qWait(200); // for the picture only: it decides nothing
         shot(u"placeholder"_s);
     }
     ASSERT_TRUE(waitUntil([&] { return named(u"usageDashboardPage"_s) && named(u"tokenHeatmapCard"_s); }, 60s));
@@ -246,7 +246,7 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
         (QStringList{ label(u"app"_s, app), label(u"web"_s, web) }));
     EXPECT_EQ(named(u"tokenTerrainCard"_s)->height(), 334);
     // The engine's frame reaches the window a moment after the page drew it.
-    QTest::qWait(1500);
+    QTest::qWait(1500); // for the picture only: it decides nothing
     shot(u"1440-terrain"_s);
 
     // Drags on the terrain turn its camera, and the page around it stays where it is.
@@ -270,11 +270,11 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     shot(u"1440-activity"_s);
 
     window->resize(1120, 720);
-    QTest::qWait(400);
+    QTest::qWait(400); // for the picture only: it decides nothing
     scrollTo(u"overviewTiles"_s);
     shot(u"1120-top"_s);
     scrollTo(u"tokenTerrainCard"_s);
-    QTest::qWait(1500);
+    QTest::qWait(1500); // for the picture only: it decides nothing
     shot(u"1120-terrain"_s);
     scrollTo(u"tokenHeatmapCard"_s);
     shot(u"1120-tokens"_s);

@@ -79,7 +79,7 @@ protected:
     static QList<ClaudeThreadSummary> primaryThreads(AppViewModel &viewModel)
     {
         QList<ClaudeThreadSummary> threads;
-        for (const ClaudeThreadFolder &folder : WritableState(viewModel).sidebar.folders.get()) {
+        for (const ClaudeThreadFolder &folder : viewModel.threadsFeature().state().folders.get()) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (thread.kind == ClaudeThreadKind::Primary)
                     threads.append(thread);
@@ -126,11 +126,11 @@ TEST_F(ChatsWindow, DeckShowsEveryChatSearchesAndZoomsIntoAPickedCard)
     ASSERT_GE(threads.size(), 3);
     ASSERT_NO_FATAL_FAILURE(openDeck());
     ChatDeckOverviewViewModel *deck = chats->deck();
-    const int pending = WritableState(vm).conversation.pendingSidebarThreads.get().size();
+    const int pending = vm.conversationFeature().state().pendingSidebarThreads.get().size();
     EXPECT_EQ(deck->cards()->rowCount(), threads.size() + pending);
     for (const ClaudeThreadSummary &thread : threads)
         EXPECT_TRUE(settle([&] { return deckCard(u"thread:"_s + thread.id); })) << thread.id.toStdString();
-    QTest::qWait(400);
+    QTest::qWait(400); // for the picture only: it decides nothing
     shot(u"deck-open"_s);
 
     // Search.
@@ -233,7 +233,7 @@ TEST_F(ChatsWindow, PillOpensThePanelUnderItAndACardOpensItsChat)
     ASSERT_TRUE(bar->showsOverlay());
     const ClaudeThreadSummary opened = primaryThreads(vm).at(1);
     ASSERT_TRUE(settle([&] { return threadCard(opened.id); }));
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"pill-panel"_s);
     click(threadCard(opened.id), QPointF(40, 12));
     EXPECT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
@@ -391,7 +391,7 @@ TEST_F(ChatsWindow, ProjectPickerKeepsAddProjectInsideTheSmallestWindow)
         const QPointF at = add->mapToScene(QPointF(0, 0));
         return at == std::exchange(still, at);
     }));
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"project-picker-1120x720"_s);
     const QRectF shown = add->mapRectToScene(QRectF(0, 0, add->width(), add->height()));
     EXPECT_GE(shown.top(), 0);
@@ -436,7 +436,7 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
 
     click(named(u"deckAddFolderButton"_s));
     ASSERT_TRUE(waitUntil(chooserShown));
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"deck-folder-chooser"_s);
     // The chooser is dark like the window around it: its path bar and its list of folders, the
     // parts a light style paints white whatever the palette says.
@@ -478,7 +478,12 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
     };
     QQuickItem *row = button(QFileInfo(added).fileName());
     ASSERT_TRUE(row) << "the chooser lists the folder";
-    QTest::qWait(300);
+    // The row has come to rest where the click goes.
+    QPointF rowAt(-1, -1);
+    ASSERT_TRUE(waitUntil([&] {
+        const QPointF at = row->mapToScene(QPointF(0, 0));
+        return at == std::exchange(rowAt, at);
+    }));
     click(row);
     ASSERT_TRUE(waitUntil([&] { return chooser->property("selectedFolder").toUrl() == QUrl::fromLocalFile(added); }));
     QQuickItem *accept = button(u"Add Project"_s);
@@ -486,7 +491,7 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
     click(accept);
     EXPECT_TRUE(waitUntil([&] { return !chooserShown(); }));
     EXPECT_TRUE(settle([&] {
-        return std::ranges::any_of(WritableState(vm).sidebar.folders.get(),
+        return std::ranges::any_of(vm.threadsFeature().state().folders.get(),
             [&](const ClaudeThreadFolder &folder) { return folder.projectPath == added; });
     })) << "the chosen folder is added";
 }
@@ -515,7 +520,7 @@ TEST_F(ChatsWindow, GearsOpenTheSettingsScreenAndThePillNamesItsDoubleClick)
     ASSERT_TRUE(waitUntil([&] { return (panelGear = named(u"notchFooter:settings"_s)) && panelGear->isVisible(); }));
     ASSERT_FALSE(settingsShown());
     ASSERT_TRUE(settle([&] { return threadCard(primaryThreads(vm).at(1).id); }));
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"panel-1120x720"_s);
     click(panelGear);
     EXPECT_TRUE(settle(settingsShown)) << "the panel's gear opens the settings screen";
@@ -550,11 +555,10 @@ TEST_F(ChatsWindow, CirclePreviewShowsTheChatAndOpensIt)
     vm.activityFeature().markCompleted(finished.id, QDateTime::currentDateTimeUtc(), true);
     NotchBarViewModel *bar = chats->notchBar();
     const QString chatID = u"thread:"_s + finished.id;
-    QQuickItem *circle = nullptr;
-    ASSERT_TRUE(settle([&] { return (circle = named(u"notchCircle:"_s + chatID)) != nullptr; }));
-    QTest::qWait(300);
-    const QPoint onCircle = circle->mapToScene(QPointF(circle->width() / 2, circle->height() / 2)).toPoint();
-    QTest::mouseMove(window, onCircle);
+    ASSERT_TRUE(settle([&] { return named(u"notchCircle:"_s + chatID) != nullptr; }));
+    const std::optional<QPoint> onCircle = centreWhenStill(u"notchCircle:"_s + chatID);
+    ASSERT_TRUE(onCircle);
+    QTest::mouseMove(window, *onCircle);
     QQuickItem *preview = nullptr;
     ASSERT_TRUE(settle([&] {
         preview = named(u"notchChatPreview:"_s + chatID);
@@ -573,7 +577,7 @@ TEST_F(ChatsWindow, CirclePreviewShowsTheChatAndOpensIt)
         },
         30s))
         << "the preview shows the chat's transcript";
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"circle-preview"_s);
 
     const QPoint onPreview = preview->mapToScene(QPointF(preview->width() / 2, 120)).toPoint();
@@ -629,7 +633,7 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     NotchPanelViewModel *panel = chats->dockedPanel();
     ASSERT_TRUE(panel);
     const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
-    const int total = threads.size() + WritableState(vm).conversation.pendingSidebarThreads.get().size();
+    const int total = threads.size() + vm.conversationFeature().state().pendingSidebarThreads.get().size();
     ASSERT_TRUE(settle([&] { return panel->cards()->rowCount() == total; }, 400ms));
 
     // A card opens its chat; the pill names it.
@@ -639,7 +643,7 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     ASSERT_TRUE(settle([&] { return vm.conversation()->selectedThreadID() == opened.id; }));
     EXPECT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == opened.title; }))
         << chats->notchBar()->pillTitle().toStdString();
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"docked-panel"_s);
 
     // A right click on the pill offers the shown chat's rename.
@@ -695,7 +699,7 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
     // With a thread selected, the new-chat button opens a new chat on its stage.
     ASSERT_TRUE(vm.conversation()->selectedThreadID() == opened.id);
     click(named(u"notchNewChatButton"_s));
-    EXPECT_TRUE(WritableState(vm).conversation.isComposingNewThread.get());
+    EXPECT_TRUE(vm.conversationFeature().state().isComposingNewThread.get());
     EXPECT_TRUE(vm.conversation()->selectedThreadID().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return named(u"newChatHero"_s); }));
     EXPECT_TRUE(settle([&] { return chats->notchBar()->pillTitle() == u"New Chat"_s; }));
@@ -774,7 +778,7 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     NotchBarViewModel *bar = chats->notchBar();
     ASSERT_TRUE(waitUntil([&] { return !bar->runTint().isEmpty(); }, 60s)) << "the shown chat's run works";
     EXPECT_EQ(bar->floatingChats()->rowCount(), 0) << "the shown chat has no circle";
-    const QString renderID = WritableState(*m_vm).conversation.selectedThreadID.get().value_or(QString());
+    const QString renderID = m_vm->conversationFeature().state().selectedThreadID.get().value_or(QString());
 
     m_vm->threadsFeature().startNewThread(m_project);
     ASSERT_TRUE(waitUntil([&] { return bar->floatingChats()->rowCount() == 1; }, 20s));
@@ -782,7 +786,7 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     const QString chatID = bar->floatingItems().first().id();
     EXPECT_EQ(bar->floatingChats()->rows().first().status, int(ChatDeckStatus::Working));
     ASSERT_TRUE(waitUntil([&] { return named(u"notchCircle:"_s + chatID); }));
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"working-circle"_s);
 
     click(named(u"notchCircle:"_s + chatID));

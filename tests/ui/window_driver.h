@@ -267,7 +267,7 @@ protected:
     {
         QQuickItem *input = named(u"composerTextArea"_s);
         ASSERT_TRUE(input);
-        const auto composerText = [&] { return WritableState(viewModel).composerInput.text.get(); };
+        const auto composerText = [&] { return viewModel.composerController().state().text.get(); };
         const QString before = composerText();
         // Many test windows share the display: a busy one can hold the focus for a while.
         for (int attempt = 0; attempt < 20; ++attempt) {

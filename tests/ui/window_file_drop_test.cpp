@@ -87,7 +87,7 @@ protected:
         const QString folder = qEnvironmentVariable("CORVANE_TEST_SHOTS");
         if (folder.isEmpty())
             return;
-        QTest::qWait(60);
+        QTest::qWait(60); // for the picture only: it decides nothing
         window.grabWindow().save(folder + u'/' + QLatin1StringView(name) + u".png"_s);
     }
     QList<QUrl> droppedURLs(const QSignalSpy &spy) const
@@ -128,7 +128,7 @@ TEST_F(WindowDrop, FilesFromAFileManagerAreHandedOnToAttach)
 
     EXPECT_EQ(droppedURLs(dropped), (QList<QUrl>{ QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));
     settleBackgroundWork();
-    const QList<AttachmentItem> attached = WritableState(vm).composerInput.attachments.get();
+    const QList<AttachmentItem> attached = vm.composerController().state().attachments.get();
     ASSERT_EQ(attached.size(), 2) << "copied into the attachment store and shown in the composer";
     EXPECT_EQ(attached[0].url.fileName(), u"report.pdf"_s);
     EXPECT_EQ(attached[1].url.fileName(), u"notes.txt"_s);
@@ -200,7 +200,7 @@ TEST_F(WindowDrop, ABrowserImageBecomesAFile)
 
     // The attaching keeps its own copy in the attachment store.
     settleBackgroundWork();
-    ASSERT_EQ(WritableState(vm).composerInput.attachments.get().size(), 1);
+    ASSERT_EQ(vm.composerController().state().attachments.get().size(), 1);
     const QString store = AttachmentFileStore::attachmentsDirectory().value();
     const QStringList copies = QDir(store).entryList({ u"*"_s }, QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(copies.size(), 1);

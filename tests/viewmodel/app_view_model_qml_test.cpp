@@ -138,7 +138,7 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] {
             state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
         },
-        [&] { vm.metadataFeature().legacyState().gauntletEnabledContextKeys.set({ u"thread:t"_s }); },
+        [&] { vm.metadataFeature().setGauntletFlags({ u"thread:t"_s }, true); },
         [&] { state.activity.activeThreadIDs.set({ u"t"_s }); },
         [&] { state.activity.isAssistantGenerating.set(true); },
         [&] { state.activity.unseenCompletedThreadIDs.set({ u"t"_s }); },

@@ -106,7 +106,7 @@ TEST_F(Composer, TypingNotifiesOnlyTheComposer)
     features.conversation.legacyState().composerDraftByContextKey.clear();
     features.composerFace.setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
-    EXPECT_TRUE(features.conversation.legacyState().composerDraftByContextKey.isEmpty());
+    EXPECT_TRUE(features.conversation.state().composerDraftByContextKey.isEmpty());
 }
 
 // The text follows the composing context as its draft; attachments and skills stay. Emptying the
@@ -123,8 +123,8 @@ TEST_F(Composer, DraftsFollowTheContext)
     EXPECT_EQ(input().text.get(), u"first draft"_s);
 
     composer().setComposerText(QString());
-    EXPECT_FALSE(features.conversation.legacyState().composerDraftByContextKey.contains(
-        ComposingContextController::draftKey(first)));
+    EXPECT_FALSE(
+        features.conversation.state().composerDraftByContextKey.contains(ComposingContextController::draftKey(first)));
 }
 
 // The picker opens with a query, stays open while an edit keeps one, closes on an edit without
@@ -205,7 +205,7 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
         EXPECT_EQ(input().text.get(), c.expectedText);
         EXPECT_EQ(input().selectedSkillIDs.get(), c.expectedIDs);
         EXPECT_FALSE(input().isSkillPickerActive.get());
-        EXPECT_EQ(features.conversation.legacyState().composerDraftByContextKey.value(
+        EXPECT_EQ(features.conversation.state().composerDraftByContextKey.value(
                       ComposingContextController::draftKey(context)),
             c.expectedText);
     }
@@ -241,7 +241,7 @@ TEST_F(Composer, AttachmentsAppearWhenCopied)
     const QString copy = items.first().url.toLocalFile();
     EXPECT_TRUE(copy.startsWith(AppPaths::dataPath(u"Attachments/"_s))) << copy.toStdString();
     EXPECT_TRUE(copy.endsWith(u"/shot.png"_s));
-    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Could not attach gone.txt"_s);
+    EXPECT_EQ(features.session.state().statusText.get(), u"Could not attach gone.txt"_s);
 
     ComposerAttachmentModel *model = features.composerInputFace.attachments();
     ASSERT_EQ(model->count(), 1);
@@ -358,18 +358,18 @@ TEST_F(Composer, SteerQueueOperations)
     composer().setComposerText(u"typed"_s);
     queue.movePendingSteerInstructionToComposer(a.id);
     EXPECT_EQ(input().text.get(), u"a"_s);
-    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Steer message moved to composer"_s);
+    EXPECT_EQ(features.session.state().statusText.get(), u"Steer message moved to composer"_s);
     queue.removePendingSteerInstruction(late.id);
     EXPECT_FALSE(queues.get().contains(key)); // an empty queue leaves no entry
 
     queues.set({ { key, { a, b, late } } });
-    ASSERT_TRUE(features.settings.legacyState().isSteerQueueingEnabled.get());
+    ASSERT_TRUE(features.settings.state().isSteerQueueingEnabled.get());
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Queueing disabled"_s);
+    EXPECT_EQ(features.session.state().statusText.get(), u"Queueing disabled"_s);
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
-    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Queueing enabled"_s);
+    EXPECT_EQ(features.session.state().statusText.get(), u"Queueing enabled"_s);
 }
 
 // The provider controls: the reasoning switch of the selected model's route, the detail shown
@@ -428,26 +428,26 @@ TEST_F(Composer, KimiModalConnection)
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && *outcome);
-    EXPECT_FALSE(features.session.legacyState().isKimiModalConnected.get());
+    EXPECT_FALSE(features.session.state().isKimiModalConnected.get());
 
     ports.credentials->saveFailure.reset();
     outcome.reset();
     providers.saveKimiModalCredentials(u"id"_s, u"secret"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && !*outcome);
-    EXPECT_TRUE(features.session.legacyState().isKimiModalConnected.get());
-    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Kimi K3 Modal connected"_s);
-    const auto &models = features.settings.legacyState().availableModels.get();
+    EXPECT_TRUE(features.session.state().isKimiModalConnected.get());
+    EXPECT_EQ(features.session.state().statusText.get(), u"Kimi K3 Modal connected"_s);
+    const auto &models = features.settings.state().availableModels.get();
     ASSERT_TRUE(
         std::ranges::any_of(models, [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 
     features.settings.selectModel(u"kimi-modal-k3"_s);
     providers.disconnectKimiModal();
     settleBackgroundWork();
-    EXPECT_FALSE(features.session.legacyState().isKimiModalConnected.get());
+    EXPECT_FALSE(features.session.state().isKimiModalConnected.get());
     EXPECT_FALSE(ports.credentials->kimiModal);
-    EXPECT_EQ(features.settings.legacyState().selectedModelID.get(), u"claude-sonnet-5-5"_s);
-    EXPECT_TRUE(std::ranges::none_of(features.settings.legacyState().availableModels.get(),
+    EXPECT_EQ(features.settings.state().selectedModelID.get(), u"claude-sonnet-5-5"_s);
+    EXPECT_TRUE(std::ranges::none_of(features.settings.state().availableModels.get(),
         [](const ClaudeModelOption &m) { return m.id.startsWith(u"kimi-modal-"_s); }));
 }
 
@@ -464,16 +464,16 @@ TEST_F(Composer, KimiCodeConnection)
     settleBackgroundWork();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(*outcome, u"Enter a Kimi Code API key."_s);
-    EXPECT_FALSE(features.session.legacyState().isKimiConnected.get());
+    EXPECT_FALSE(features.session.state().isKimiConnected.get());
 
     outcome.reset();
     providers.connectKimiCode(u"sk-kimi-test"_s, done);
     settleBackgroundWork();
     ASSERT_TRUE(outcome && !*outcome);
     EXPECT_TRUE(ports.credentials->kimiKey);
-    EXPECT_TRUE(features.session.legacyState().isKimiConnected.get());
-    EXPECT_FALSE(features.session.legacyState().providersNeedingAuth.get().contains(AIProvider::Kimi));
-    EXPECT_EQ(features.session.legacyState().statusText.get(), u"Kimi Code connected"_s);
+    EXPECT_TRUE(features.session.state().isKimiConnected.get());
+    EXPECT_FALSE(features.session.state().providersNeedingAuth.get().contains(AIProvider::Kimi));
+    EXPECT_EQ(features.session.state().statusText.get(), u"Kimi Code connected"_s);
 }
 
 TEST_F(Composer, GauntletFollowsLinkedContexts)
@@ -482,21 +482,20 @@ TEST_F(Composer, GauntletFollowsLinkedContexts)
     const QString draftKey = u"draft:"_s + context.toString(QUuid::WithoutBraces).toUpper();
     features.conversation.legacyState().sessionIDByComposingContext.insert(context, u" S1 "_s);
     features.composer.setGauntletEnabled(true, draftKey);
-    EXPECT_EQ(
-        features.metadata.legacyState().gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
+    EXPECT_EQ(features.metadata.state().gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
     EXPECT_EQ(features.metadata.entry(u"S1"_s).isGauntletEnabled, true);
 
     const QUuid handoffRun = QUuid::createUuid();
     features.activity.startHandoff(handoffRun, u"A"_s, u"Old title"_s);
     features.activity.noteHandoffSuccessor(handoffRun, u"B"_s);
     features.composer.setGauntletEnabled(true, u"thread:B"_s);
-    EXPECT_TRUE(features.metadata.legacyState().gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
+    EXPECT_TRUE(features.metadata.state().gauntletEnabledContextKeys.get().contains(u"thread:A"_s));
     EXPECT_EQ(features.metadata.entry(u"A"_s).isGauntletEnabled, true);
     EXPECT_EQ(features.metadata.entry(u"B"_s).isGauntletEnabled, true);
 
     features.metadata.carryGauntletFlagBetweenThreads(u"A"_s, u"C"_s);
     EXPECT_EQ(features.metadata.entry(u"C"_s).isGauntletEnabled, true);
     features.composer.setGauntletEnabled(false, u"thread:"_s);
-    EXPECT_FALSE(features.metadata.legacyState().threadMetadata.threads.contains(QString()))
+    EXPECT_FALSE(features.metadata.state().threadMetadata.threads.contains(QString()))
         << "an empty thread id has no entry";
 }

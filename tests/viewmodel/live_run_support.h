@@ -278,9 +278,9 @@ protected:
     {
         const bool ended = waitUntil(
             [&] {
-                return WritableState(*m_vm).runs.runs.isEmpty() && BackgroundJob::running() == 0
-                    && WritableState(*m_vm).session.statusText.get() != u"Finding new thread..."_s
-                    && WritableState(*m_vm).session.statusText.get() != u"Refreshing thread..."_s;
+                return m_vm->runsFeature().state().runs.isEmpty() && BackgroundJob::running() == 0
+                    && m_vm->sessionFeature().state().statusText.get() != u"Finding new thread..."_s
+                    && m_vm->sessionFeature().state().statusText.get() != u"Refreshing thread..."_s;
             },
             std::chrono::milliseconds(limitMsecs));
         // A run that did not end may hold a job open: waiting for every job would never return.

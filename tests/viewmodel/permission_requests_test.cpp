@@ -44,7 +44,7 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
     const PendingPermissionRequest entry = w.requests.state().pendingPermissionRequests[u"R1"_s];
     EXPECT_EQ(entry.target, thread(u"T1"_s));
     EXPECT_EQ(entry.kind.bridgeSessionID(), u"S1"_s);
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for permission choice..."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Waiting for permission choice..."_s);
     ASSERT_TRUE(entry.editPreview) << "built off the GUI thread from the file on disk";
     EXPECT_EQ(entry.editPreview->summary, (AgentRunSummary{ 1, 2, 1 }));
     EXPECT_EQ(entry.editPreview->files[0].path, u"a.txt"_s);
@@ -59,7 +59,7 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
 
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     EXPECT_FALSE(face.hasActivePermissionRequest());
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Running Claude CLI..."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Running Claude CLI..."_s);
     settleBackgroundWork();
     EXPECT_EQ(w.decision(u"S1"_s, u"R1"_s), u"allow"_s);
     EXPECT_EQ(PermissionPromptBridge::loadPendingPermissionBridgeRequests(w.root()).size(), 0);
@@ -89,10 +89,10 @@ TEST(PermissionBridgeRequests, AnsweredOrVanishedRequestsLeaveAndTheStatusSettle
     EXPECT_TRUE(w.requests.state().pendingPermissionRequests.isEmpty()) << "the run's approvals go with it";
     settleBackgroundWork(); // the session's folder is removed before the next read
     w.readAfterNotification();
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Ready"_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Ready"_s);
     w.session.showStatus(u"Something else"_s);
     w.readAfterNotification();
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Something else"_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Something else"_s);
 }
 
 // A request of a session no run of this window uses is another window's: it is re-read every
@@ -131,7 +131,7 @@ TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
     RequestFeatures w;
     w.settings.setPermissionMode(ToolPermissionMode::Ask);
     int modeWrites = 0;
-    w.settings.legacyState().selectedPermissionMode.addListener([&] { ++modeWrites; });
+    w.settings.state().selectedPermissionMode.addListener([&] { ++modeWrites; });
     w.startRun(u"T1"_s, u"S1"_s);
     w.startRun(u"T2"_s, u"S2"_s);
     w.show(u"T1"_s);
@@ -149,7 +149,7 @@ TEST(PermissionBridgeRequests, AllowForSessionAllowsTheRestOfThatSessionOnly)
     EXPECT_EQ(w.decision(u"S1"_s, u"R2"_s), u"allow"_s) << "allowed without asking";
     EXPECT_FALSE(w.requests.state().pendingPermissionRequests.contains(u"R2"_s));
     EXPECT_TRUE(w.requests.state().pendingPermissionRequests.contains(u"R3"_s)) << "another session still asks";
-    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_EQ(w.settings.state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_EQ(modeWrites, 0);
 
     w.permissions.answerPermissionRequest(u"R3"_s, PermissionPromptChoice::Deny);
@@ -161,17 +161,17 @@ TEST(PermissionRequests, TheOldestRequestOfTheConversationOnScreenIsActive)
 {
     RequestFeatures w;
     const QDateTime t = w.ports.clock->now();
-    const auto request = [&](const PendingPermissionTarget &target, const QDateTime &at) {
-        return PendingPermissionRequest{ .target = target,
-            .kind = { PendingPermissionRequestKind::NativeBridge{ u"S"_s } },
-            .createdAt = at,
-            .requestedToolName = u"Bash"_s };
+    w.startRun(u"T2"_s, u"S2"_s);
+    w.startRun(u"T1"_s, u"S1"_s);
+    const auto request = [&](const QString &id, const QString &session, const QDateTime &at) {
+        return NativePermissionBridgeRequest{
+            .id = id, .bridgeSessionID = session, .requestedToolName = u"Bash"_s, .createdAt = at
+        };
     };
-    auto &pending = w.requests.legacyState().pendingPermissionRequests;
-    pending.insert(u"old-other"_s, request(thread(u"T2"_s), t.addSecs(-10)));
-    pending.insert(u"b"_s, request(thread(u"T1"_s), t));
-    pending.insert(u"a"_s, request(thread(u"T1"_s), t));
-    pending.insert(u"new"_s, request(thread(u"T1"_s), t.addSecs(-1).addSecs(2)));
+    w.permissions.handleNativePermissionBridgeRequests(
+        { request(u"old-other"_s, u"S2"_s, t.addSecs(-10)), request(u"b"_s, u"S1"_s, t), request(u"a"_s, u"S1"_s, t),
+            request(u"new"_s, u"S1"_s, t.addSecs(-1).addSecs(2)) });
+    ASSERT_EQ(w.requests.state().pendingPermissionRequests.size(), 4);
 
     EXPECT_EQ(w.permissions.activePermissionRequestID(), std::nullopt) << "nothing on screen";
     w.conversation.legacyState().selectedThreadID.set(u"  "_s);
@@ -209,7 +209,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(8) }, .summary = u"ls"_s }, run);
     settleBackgroundWork();
     ASSERT_EQ(w.requests.state().pendingPermissionRequests.size(), 2);
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for approval..."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Waiting for approval..."_s);
 
     w.conversation.legacyState().isComposingNewThread.set(true);
     w.conversation.legacyState().activeComposingContextID.set(context);
@@ -221,12 +221,12 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     ASSERT_TRUE(first->editPreview);
     EXPECT_EQ(first->editPreview->files[0].kind, PermissionEditPreviewChangeKind::Added);
 
-    const ToolPermissionMode mode = w.settings.legacyState().selectedPermissionMode.get();
+    const ToolPermissionMode mode = w.settings.state().selectedPermissionMode.get();
     w.permissions.answerPermissionRequest(
         *w.permissions.activePermissionRequestID(), PermissionPromptChoice::AllowForSession);
-    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), mode) << "the window's mode stays";
+    EXPECT_EQ(w.settings.state().selectedPermissionMode.get(), mode) << "the window's mode stays";
     EXPECT_EQ(w.permissions.activePermissionCommand(), u"ls"_s) << "the second approval is next";
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Running Codex CLI..."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Running Codex CLI..."_s);
 
     const QUuid orphan = QUuid::createUuid();
     w.conversation.legacyState().activeComposingContextID.set(std::nullopt);
@@ -280,14 +280,14 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     EXPECT_EQ(retry.command, u"make install"_s);
     EXPECT_EQ(w.requestsFace.allowOnceLabel(), u"Retry with full access"_s);
 
-    const ToolPermissionMode mode = w.settings.legacyState().selectedPermissionMode.get();
+    const ToolPermissionMode mode = w.settings.state().selectedPermissionMode.get();
     w.permissions.answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowForSession);
     ASSERT_EQ(w.sends.size(), 1);
     EXPECT_EQ(w.sends[0].prompt, u"build it"_s);
     EXPECT_EQ(w.sends[0].permissionOverride, ToolPermissionMode::FullAccess);
     EXPECT_FALSE(w.sends[0].includeUserMessage);
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
-    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), mode);
+    EXPECT_EQ(w.settings.state().selectedPermissionMode.get(), mode);
     EXPECT_EQ(w.messages.list().size(), 3) << "its message leaves with it";
 
     w.permissions.answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowOnce);
@@ -300,18 +300,24 @@ TEST(LegacyPermissionRetries, ARetryWaitsForTheSessionsRunAndDenyKeepsTheStatus)
     w.show(u"T1"_s);
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     PendingPermissionRequestKind::LegacyRetry retry{ u"do it"_s, u"session-1"_s, std::nullopt, {} };
-    const auto add = [&](const QString &key) {
-        w.requests.legacyState().pendingPermissionRequests.insert(key,
-            PendingPermissionRequest{
-                .target = thread(u"T1"_s), .kind = { retry }, .createdAt = w.ports.clock->now() });
+    // The request's key, which the controller picks.
+    const auto add = [&] {
+        const QList<QString> before = w.requests.state().pendingPermissionRequests.keys();
+        w.permissions.registerLegacyRetry(PendingPermissionRequest{
+            .target = thread(u"T1"_s), .kind = { retry }, .createdAt = w.ports.clock->now() });
+        for (const QString &key : w.requests.state().pendingPermissionRequests.keys()) {
+            if (!before.contains(key))
+                return key;
+        }
+        return QString();
     };
-    add(u"A"_s);
-    add(u"B"_s);
+    const QString a = add();
+    const QString b = add();
     w.session.showStatus(u"Working"_s);
-    w.permissions.answerPermissionRequest(u"B"_s, PermissionPromptChoice::Deny);
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Working"_s) << "another run still works";
+    w.permissions.answerPermissionRequest(b, PermissionPromptChoice::Deny);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Working"_s) << "another run still works";
 
-    w.permissions.answerPermissionRequest(u"A"_s, PermissionPromptChoice::AllowOnce);
+    w.permissions.answerPermissionRequest(a, PermissionPromptChoice::AllowOnce);
     w.ports.clock->advance(1s);
     EXPECT_TRUE(w.sends.isEmpty()) << "the session's run is still in progress";
     w.endRun(run);

@@ -57,7 +57,7 @@ TEST(PlanQuestions, AQuestionWaitsForItsAnswerWhichResumesTheSession)
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s, u"/work/app"_s);
     w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
 
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Waiting for plan answer..."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Waiting for plan answer..."_s);
     RequestsViewModel &face = w.requestsFace;
     ASSERT_TRUE(face.hasActivePlanInputRequest());
     EXPECT_EQ(face.activePlanInputKind(), u"clarification"_s);
@@ -74,7 +74,7 @@ TEST(PlanQuestions, AQuestionWaitsForItsAnswerWhichResumesTheSession)
     face.answerPlanQuestion(u" B "_s);
     EXPECT_FALSE(face.hasActivePlanInputRequest());
     EXPECT_EQ(w.cancels, (QList<std::pair<QUuid, bool>>{ { run, true } })) << "the asking run stops quietly";
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Queued plan response"_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Queued plan response"_s);
     EXPECT_TRUE(w.sends.isEmpty()) << "its session's run is still in progress";
     w.endRun(run);
     w.ports.clock->advance(200ms);
@@ -103,7 +103,7 @@ TEST(PlanQuestions, TheSameQuestionsRightAfterTheAnswerAreAnsweredOnce)
     w.ports.clock->advance(19s);
     w.plans.handlePlanUserInputRequest(scopeQuestion("  SCOPE "), second);
     EXPECT_FALSE(w.plans.activePlanInputRequestID()) << "letter case and blanks keep the questions the same";
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Queued plan response"_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Queued plan response"_s);
     w.endRun(second);
     w.ports.clock->advance(200ms);
     ASSERT_EQ(w.sends.size(), 2);
@@ -130,7 +130,7 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
     const QUuid run = finishedPlanRun(w, u"T1"_s, u"bright-plan.md"_s);
     w.plans.schedulePlanImplementationIfNeeded(run, ToolPermissionMode::Plan);
     w.plans.handlePlanExitModeRequest(run);
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Finalizing plan..."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Finalizing plan..."_s);
     w.endRun(run);
 
     passEvaluations(w, 1s);
@@ -146,11 +146,11 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
     EXPECT_EQ(ready->kind, PendingPlanInputKind::ImplementPlan);
     EXPECT_EQ(ready->request.questions[0].question, u"Implement this plan?"_s);
     EXPECT_EQ(ready->sessionID, u"session-1"_s) << "kept from the run";
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready to implement."_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Plan ready to implement."_s);
     EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
     w.requestsFace.answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
-    EXPECT_EQ(w.settings.legacyState().selectedPermissionMode.get(), ToolPermissionMode::Ask);
+    EXPECT_EQ(w.settings.state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     ASSERT_EQ(w.sends.size(), 1);
     EXPECT_EQ(w.sends[0].prompt, u"Let's implement this plan."_s);
     EXPECT_EQ(w.sends[0].permissionOverride, ToolPermissionMode::Ask);
@@ -271,7 +271,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
     EXPECT_EQ(w.requests.state().pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
     w.requestsFace.answerPlanQuestion(u"no, and explain what to do differently"_s);
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Plan ready for feedback"_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Plan ready for feedback"_s);
     EXPECT_TRUE(w.sends.isEmpty());
     EXPECT_FALSE(w.plans.activePlanInputRequestID());
 
@@ -280,7 +280,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
         w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, thread(u"T1"_s));
         w.requestsFace.answerPlanQuestion(u"Use   a queue instead"_s);
     }
-    EXPECT_EQ(w.session.legacyState().statusText.get(), u"Queued plan feedback"_s);
+    EXPECT_EQ(w.session.state().statusText.get(), u"Queued plan feedback"_s);
     ASSERT_EQ(w.sends.size(), 2);
     EXPECT_FALSE(w.sends[0].includeUserMessage) << "the feedback shows as its optimistic message";
     EXPECT_EQ(w.sends[0].executionMode, ChatExecutionMode::Gauntlet);
@@ -290,7 +290,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     EXPECT_EQ(shown.text, u"Use   a queue instead"_s);
     EXPECT_EQ(cached.value(u"T1"_s).size(), 1) << "a thread never loaded gets a list of just that message";
     EXPECT_FALSE(w.conversation.legacyCache().cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
-    EXPECT_EQ(w.conversation.legacyState().optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
+    EXPECT_EQ(w.conversation.state().optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
 }
 
 // A clarification answer hides the plan-like runs of its conversation that ended after the
@@ -323,7 +323,7 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
-    w.requests.legacyState().pendingPlanInputRequests.begin()->createdAt = asked;
+    ASSERT_EQ(w.requests.state().pendingPlanInputRequests.begin()->createdAt, asked);
     w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
 
     QStringList shown;

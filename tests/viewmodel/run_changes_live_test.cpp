@@ -52,7 +52,7 @@ protected:
     bool waitForIdle()
     {
         return waitUntil([&] {
-            return WritableState(*m_vm).runChanges.runChangeActionInFlightByRunID.get().isEmpty()
+            return m_vm->runChanges().state().runChangeActionInFlightByRunID.get().isEmpty()
                 && BackgroundJob::running() == 0;
         });
     }
@@ -259,7 +259,7 @@ TEST_F(RunChangesLive, NothingHappensWhileThePanelStagesAllOrWithoutARepository)
 
     showRepository([](GitRepositoryView &shown) { shown = GitRepositoryView(); });
     face.copyRunFileDiff(run->runID, m_project + u"/notes.txt"_s);
-    EXPECT_EQ(WritableState(*m_vm).session.statusText.get(), u"No repository selected"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"No repository selected"_s);
     face.applyRunChangeAction(u"bogus"_s, run->runID);
     EXPECT_TRUE(face.runChangeActionsInFlight().isEmpty());
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");

@@ -13,7 +13,7 @@ namespace {
 
 std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
 {
-    for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : vm.threadsFeature().state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.sessionID == sessionID)
                 return thread;

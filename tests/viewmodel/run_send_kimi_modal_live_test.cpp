@@ -52,7 +52,7 @@ protected:
         m_vm->settingsFeature().refreshAvailableModels();
         m_vm->settingsFeature().selectModel(u"kimi-modal-k3"_s);
         m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
-        ASSERT_EQ(WritableState(*m_vm).preferences.selectedModelID.get(), u"kimi-modal-k3"_s);
+        ASSERT_EQ(m_vm->settingsFeature().state().selectedModelID.get(), u"kimi-modal-k3"_s);
     }
 };
 

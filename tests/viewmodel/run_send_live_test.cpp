@@ -35,7 +35,7 @@ QString transcriptOf(const QString &sessionID)
 
 std::optional<ClaudeThreadSummary> listedThread(AppViewModel &vm, const QString &sessionID)
 {
-    for (const ClaudeThreadFolder &folder : WritableState(vm).sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : vm.threadsFeature().state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.sessionID == sessionID)
                 return thread;
@@ -223,7 +223,7 @@ TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
     ASSERT_EQ(edited.readAll(), "alpha\ngamma\ndelta\n") << "the agent wrote the file";
     edited.close();
     const QString sessionID
-        = WritableState(*m_vm).conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+        = m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_TRUE(waitUntil(
         [&] {
             const QList<AgentRunRecord> runs = storedRuns(sessionID);

@@ -98,10 +98,10 @@ TEST_F(SourceControlFollow, WithoutAFolderNoRepositoryIsReadNotEvenTheWorkingFol
     const auto back = qScopeGuard([&] { QDir::setCurrent(startedIn); });
     vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     vm.threadsFeature().reloadSessions();
-    ASSERT_TRUE(waitUntil([&] { return !WritableState(vm).session.isRefreshing.get(); }));
-    ASSERT_TRUE(WritableState(vm).sidebar.folders.get().isEmpty());
-    EXPECT_TRUE(WritableState(vm).conversation.isComposingNewThread.get());
-    EXPECT_EQ(WritableState(vm).conversation.activeFolderProjectPath.get().value_or(QString()), QString());
+    ASSERT_TRUE(waitUntil([&] { return !vm.sessionFeature().state().isRefreshing.get(); }));
+    ASSERT_TRUE(vm.threadsFeature().state().folders.get().isEmpty());
+    EXPECT_TRUE(vm.conversationFeature().state().isComposingNewThread.get());
+    EXPECT_EQ(vm.conversationFeature().state().activeFolderProjectPath.get().value_or(QString()), QString());
     EXPECT_EQ(projectPath(), QString());
     ASSERT_TRUE(settled());
     EXPECT_EQ(repositoryRoot(), QString());

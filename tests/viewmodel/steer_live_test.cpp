@@ -35,8 +35,8 @@ protected:
 
     bool running() const
     {
-        return !WritableState(*m_vm).activity.activeThreadIDs.get().isEmpty()
-            || !WritableState(*m_vm).activity.pendingRunByComposingContext.isEmpty();
+        return !m_vm->activityFeature().state().activeThreadIDs.get().isEmpty()
+            || !m_vm->activityFeature().state().pendingRunByComposingContext.isEmpty();
     }
 };
 

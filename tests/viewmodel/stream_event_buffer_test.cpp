@@ -195,28 +195,34 @@ TEST(StreamEventBuffer, WindowDestroyedMidStream)
     std::shared_ptr<StreamEventBuffer> buffer = StreamEventBuffer::create(QUuid::createUuid(), window.get(), clock,
         [&](const QUuid &, const QList<StreamEventBuffer::Entry> &) { ++(windowGone ? batchesAfter : batchesBefore); });
     std::atomic_bool stop = false;
+    std::atomic_int enqueued = 0;
     std::vector<std::thread> threads;
     for (int p = 0; p < 4; ++p) {
         threads.emplace_back([&, p] {
-            for (int i = 0; !stop; ++i)
+            for (int i = 0; !stop; ++i) {
                 buffer->enqueue(i % 2 ? delta(u"x"_s) : line(p * 1'000'000 + i));
+                ++enqueued;
+            }
         });
     }
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(33ms);
-        QThread::msleep(1);
-    }
+    // Each frame of the clock finds new events from the producers.
+    const auto frames = [&] {
+        for (int i = 0; i < 20; ++i) {
+            const int seen = enqueued;
+            if (!waitUntil([&] { return enqueued > seen + 8; }))
+                return false;
+            clock.advance(33ms);
+        }
+        return true;
+    };
+    const bool streamedWhileAlive = frames();
     window.reset();
     windowGone = true;
-    for (int i = 0; i < 20; ++i) {
-        QCoreApplication::processEvents();
-        clock.advance(33ms);
-        QThread::msleep(1);
-    }
+    const bool streamedAfter = frames();
     stop = true;
     for (std::thread &thread : threads)
         thread.join();
+    ASSERT_TRUE(streamedWhileAlive && streamedAfter);
     bool finished = false;
     buffer->finish([&] { finished = true; });
     QCoreApplication::processEvents();

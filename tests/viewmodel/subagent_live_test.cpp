@@ -20,7 +20,7 @@ namespace {
 QList<ClaudeThreadSummary> listedThreads(AppViewModel &window)
 {
     QList<ClaudeThreadSummary> threads;
-    for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get())
+    for (const ClaudeThreadFolder &folder : window.threadsFeature().state().folders.get())
         threads.append(folder.threads);
     return threads;
 }
@@ -30,8 +30,8 @@ class SubagentLive : public LiveRunWindow
 protected:
     bool running()
     {
-        return !WritableState(*m_vm).activity.activeThreadIDs.get().isEmpty()
-            || !WritableState(*m_vm).activity.pendingRunByComposingContext.isEmpty();
+        return !m_vm->activityFeature().state().activeThreadIDs.get().isEmpty()
+            || !m_vm->activityFeature().state().pendingRunByComposingContext.isEmpty();
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
     EXPECT_TRUE(running());
     EXPECT_NE(card->displayName, u"Agent"_s);
     EXPECT_TRUE(card->id.contains(u"::subagent::"_s));
-    const ThreadMetadataEntry identity = WritableState(*m_vm).metadata.threadMetadata.threads.value(card->id);
+    const ThreadMetadataEntry identity = m_vm->metadataFeature().state().threadMetadata.threads.value(card->id);
     EXPECT_EQ(identity.agentNickname, card->displayName);
     ASSERT_TRUE(identity.agentColorIndex);
     EXPECT_EQ(card->color, subagentColor(*identity.agentColorIndex));
@@ -92,7 +92,7 @@ TEST_F(SubagentLive, ASubagentShowsAsACardDuringTheRunAndAsAThreadAfterIt)
     EXPECT_TRUE(std::ranges::any_of(listedThreads(*m_vm), [&](const ClaudeThreadSummary &thread) {
         return thread.kind == ClaudeThreadKind::Primary && thread.sessionID == *subagent->parentSessionID;
     })) << "the parent thread is not listed";
-    EXPECT_EQ(WritableState(*m_vm).metadata.threadMetadata.threads.value(subagent->id), identity)
+    EXPECT_EQ(m_vm->metadataFeature().state().threadMetadata.threads.value(subagent->id), identity)
         << "the identity is kept once the thread is listed";
 }
 
@@ -119,7 +119,7 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
     }
     ASSERT_TRUE(subagent);
     m_vm->threadsFeature().selectThread(subagent->id);
-    ASSERT_TRUE(waitUntil([&] { return !WritableState(*m_vm).conversation.loadingThreadID.get(); }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return !m_vm->conversationFeature().state().loadingThreadID.get(); }, 60s));
 
     WritableState state(*m_vm);
     const QString text = u"RELAY-TEXT look at the drafts too"_s;

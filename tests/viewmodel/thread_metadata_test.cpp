@@ -151,8 +151,9 @@ TEST_F(Metadata, LoadedMessagesGetTheLabelsTheyWereSentWith)
     EXPECT_EQ(entry(thread).messagePresentation->keys().size(), 3) << "matched fallbacks are promoted to the ids";
 
     // Stored labels that name no effort or mode of this version.
-    metadata().legacyState().threadMetadata.threads[thread].messagePresentation->insert(
-        u"m9"_s, { u"HIGH"_s, std::nullopt, u"turbo"_s });
+    ThreadMetadataEntry stored = entry(thread);
+    stored.messagePresentation->insert(u"m9"_s, { u"HIGH"_s, std::nullopt, u"turbo"_s });
+    metadata().updateEntries({ { thread, stored } });
     ChatMessage gauntlet
         = labelled(userMessage(u"m9"_s, u"x"_s, std::nullopt), ClaudeEffort::Low, u"L"_s, ChatExecutionMode::Gauntlet);
     const ChatMessage relabelled = metadata().applyMessagePresentationMetadata({ gauntlet }, thread).first();

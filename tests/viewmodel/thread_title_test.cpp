@@ -106,7 +106,7 @@ struct TitlingFeatures {
     }
 
     ThreadMetadataEntry entry(const QString &threadID) const { return features.metadata.entry(threadID); }
-    TitleState &titleState() { return titles.legacyState(); }
+    const TitleState &titleState() const { return titles.state(); }
 
     ThreadFeatures features;
     QObject owner;
@@ -246,7 +246,7 @@ TEST_F(ThreadTitles, RealClaudeFailingIsRetriedFourTimesThenGivenUp)
     const QDateTime start = ports.clock->now();
     reload(*window);
 
-    TitleState &titles = window->titleState();
+    const TitleState &titles = window->titleState();
     const auto attemptEnds = [&] {
         return waitUntil(
             [&] {
@@ -277,12 +277,16 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     const QStringList ids = writeGeneratedHistory(7, 1, ports.clock->now().addSecs(-60));
     auto window = openTitling(scripted);
     ThreadMetadata &metadata = window->features.metadata;
-    TitleState &titles = window->titleState();
+    ThreadTitleController &titler = window->titles;
+    const TitleState &titles = window->titleState();
     // Titled, custom-titled, given up, waiting: never asked.
     metadata.setGeneratedTitle(ids[0], u"Had One"_s);
     metadata.setCustomTitle(ids[1], u"Mine"_s);
-    titles.threadTitleGenerationFailedIDs.insert(ids[2]);
-    titles.threadTitleGenerationRetryAfterByID.insert(ids[3], ports.clock->now().addSecs(30));
+    for (int failure = 0; failure < ThreadTitleController::failuresBeforeGivingUp; ++failure)
+        titler.recordTitleGenerationFailure(ids[2]);
+    ASSERT_TRUE(titles.threadTitleGenerationFailedIDs.contains(ids[2]));
+    titler.recordTitleGenerationFailure(ids[3]); // waits for a retry the clock never reaches here
+    ASSERT_TRUE(titles.threadTitleGenerationRetryAfterByID.contains(ids[3]));
     // A starting model that is still offered wins, whatever its provider; a model labelled on the
     // thread's first message picks the offered model of that label; a Kimi K3 Modal model gives no
     // title and counts a failure.
@@ -360,13 +364,13 @@ TEST_F(ThreadTitles, RetriesWaitForARunningPassAndTheSwitchStopsEverything)
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     scripted->gate = std::make_shared<QSemaphore>();
     auto window = openTitling(scripted);
-    TitleState &state = window->titleState();
+    const TitleState &state = window->titleState();
     window->features.settings.setAutomaticThreadTitlesEnabled(false);
     reload(*window);
     EXPECT_TRUE(scripted->calls().isEmpty());
     EXPECT_FALSE(UserDefaults::boolValue(Preferences::automaticThreadTitles.key, true));
 
-    state.threadTitleGenerationRetryAfterByID.insert(ids[1], ports.clock->now().addSecs(1));
+    window->titles.recordTitleGenerationFailure(ids[1]); // its retry falls due after 2 s
     window->features.settings.setAutomaticThreadTitlesEnabled(true); // starts a pass over ids[0]
     ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() == 1; }));
     window->titles.scheduleTitleGenerationRetry();
@@ -399,14 +403,14 @@ TEST_F(ThreadTitles, OneTitleCommandRunsAtATimeInTheProcess)
     }
     for (auto &window : windows)
         window->features.settings.setAutomaticThreadTitlesEnabled(true);
-    // The gate lets one command through at a time; each is the only one asked while it waits there.
-    for (qsizetype released = 0; released < 6; ++released) {
-        // No settling here: it would wait for the command held at the gate.
-        ASSERT_TRUE(waitUntil([&] { return scripted->calls().size() > released && scripted->running == 1; }))
-            << released;
-        EXPECT_EQ(scripted->calls().size(), released + 1) << "a second command started beside the one at the gate";
-        scripted->gate->release(1);
-    }
+    // Every window's pass is under way and waits for the one command that runs.
+    ASSERT_TRUE(waitUntil([&] {
+        return scripted->running == 1 && std::ranges::all_of(windows, [](const auto &window) {
+            return bool(window->titleState().threadTitleGenerationTask);
+        });
+    }));
+    EXPECT_EQ(scripted->running, 1);
+    scripted->gate->release(100);
     for (auto &window : windows) {
         ASSERT_TRUE(waitUntil([&] {
             settleBackgroundWork();

@@ -2,6 +2,7 @@
 #include "cli_environment.h"
 #include "cli_run.h"
 #include "mock_server.h"
+#include "platform/file_system_change_watcher.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
@@ -87,8 +88,11 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     const int readsBefore = ports.transcripts->reads(thread->id);
 
     // Unrelated files in the folder do not make the window read the thread again.
+    const std::shared_ptr<FileSystemChangeWatcher> watcher = window->transcripts.state().selectedTranscriptWatcher;
+    ASSERT_TRUE(watcher);
     TestEnvironment::writeFile(QFileInfo(thread->transcriptPath).path() + u"/notes.txt"_s, "unrelated");
-    std::this_thread::sleep_for(TranscriptSyncController::watcherDebounce * 3);
+    // The watcher has read the folder's events and holds no call for them.
+    ASSERT_TRUE(waitUntil([&] { return !watcher->watches().callPending; }));
     settle();
     EXPECT_EQ(ports.transcripts->reads(thread->id), readsBefore);
 

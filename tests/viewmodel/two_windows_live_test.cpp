@@ -59,9 +59,9 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
 
     send(u"FIRST-QUESTION about the notes"_s);
     ASSERT_TRUE(waitForRunsToEnd());
-    const std::optional<QString> threadID = WritableState(a).conversation.selectedThreadID.get();
+    const std::optional<QString> threadID = a.conversationFeature().state().selectedThreadID.get();
     ASSERT_TRUE(threadID);
-    EXPECT_TRUE(WritableState(b).activity.unseenCompletedThreadIDs.get().contains(*threadID));
+    EXPECT_TRUE(b.activityFeature().state().unseenCompletedThreadIDs.get().contains(*threadID));
 
     send(u"SECOND-QUESTION about the notes"_s);
     const auto askedTwice = [&] {
@@ -76,14 +76,14 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
     b.sessionListLoader().reloadSessions();
     ASSERT_TRUE(waitUntil([&] { return b.threadsFeature().threadSummaryForID(*threadID).has_value(); }, 60s));
     b.threadsFeature().selectThread(*threadID);
-    ASSERT_TRUE(waitUntil([&] { return !WritableState(b).conversation.loadingThreadID.get(); }, 60s));
-    EXPECT_FALSE(WritableState(b).activity.unseenCompletedThreadIDs.get().contains(*threadID));
+    ASSERT_TRUE(waitUntil([&] { return !b.conversationFeature().state().loadingThreadID.get(); }, 60s));
+    EXPECT_FALSE(b.activityFeature().state().unseenCompletedThreadIDs.get().contains(*threadID));
     EXPECT_TRUE(b.composer()->showsStopButton());
 
     SendMessageRequest request;
     request.prompt = u"SECOND-QUESTION once more from the other window"_s;
     b.sendController().sendMessage(request);
-    EXPECT_TRUE(WritableState(b).runs.runs.isEmpty());
+    EXPECT_TRUE(b.runsFeature().state().runs.isEmpty());
     EXPECT_EQ(children("claude").size(), 1) << "a second claude on the session";
 
     b.composerController().stopFromComposer();

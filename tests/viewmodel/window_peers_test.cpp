@@ -145,9 +145,12 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     threadRequest.target = { PendingPermissionTarget::Thread{ ids[2] } };
     PendingPermissionRequest draftRequest;
     draftRequest.target = { PendingPermissionTarget::ComposingContext{ QUuid::createUuid() } };
-    a->requestsFeature().legacyState().pendingPermissionRequests.insert(u"r1"_s, threadRequest);
-    a->requestsFeature().legacyState().pendingPermissionRequests.insert(u"r2"_s, draftRequest);
-    EXPECT_EQ(b->permissionRequestController().unresolvedPermissionRequests().keys(), QList<QString>{ u"r1"_s });
+    a->permissionRequestController().registerLegacyRetry(threadRequest);
+    a->permissionRequestController().registerLegacyRetry(draftRequest);
+    const QHash<QString, PendingPermissionRequest> theirRequests
+        = b->permissionRequestController().unresolvedPermissionRequests();
+    ASSERT_EQ(theirRequests.size(), 1);
+    EXPECT_TRUE(theirRequests.begin()->target == threadRequest.target);
     EXPECT_TRUE(b->statusQueries().hasPendingPermissionRequestForThread(ids[2]));
     PendingSidebarThread row;
     row.composingContextID = std::get<PendingPermissionTarget::ComposingContext>(draftRequest.target.value).contextID;

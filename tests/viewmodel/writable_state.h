@@ -26,7 +26,6 @@ struct WritableState {
     explicit WritableState(AppViewModel &vm)
         : session(vm.sessionFeature().legacyState())
         , preferences(vm.settingsFeature().legacyState())
-        , metadata(vm.metadataFeature().legacyState())
         , messages(vm.messagesFeature())
         , activity(vm.activityFeature().legacyState())
         , sidebar(vm.threadsFeature().legacyState())
@@ -34,7 +33,6 @@ struct WritableState {
         , composerInput(vm.composerController().legacyState())
         , messageCache(vm.conversationFeature().legacyCache())
         , runs(vm.runsFeature().legacyState())
-        , requests(vm.requestsFeature().legacyState())
         , transcriptWatches(vm.transcriptSyncController().state())
         , titles(vm.threadTitleController().state())
         , git(vm.sourceControl().legacyState())
@@ -44,7 +42,6 @@ struct WritableState {
 
     SessionState &session;
     PreferencesState &preferences;
-    ThreadMetadataState &metadata;
     Messages &messages;
     RunActivityState &activity;
     SidebarState &sidebar;
@@ -52,7 +49,6 @@ struct WritableState {
     ComposerInputState &composerInput;
     MessageCacheState &messageCache;
     RunTableState &runs;
-    PendingRequestsState &requests;
     const TranscriptWatchState &transcriptWatches;
     const TitleState &titles;
     GitState &git;

@@ -87,10 +87,6 @@ Q_SIGNALS:
     // Another window changed the store (a title, an archive, ...).
     void changedElsewhere();
 
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    ThreadMetadataState &legacyState() { return m_state; }
-
 private:
     void save();
     void persistGauntletFlag(const QString &threadID, bool enabled);

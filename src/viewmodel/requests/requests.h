@@ -54,8 +54,4 @@ private:
     std::unique_ptr<FollowUpController> m_followUps;
     std::unique_ptr<PermissionRequestController> m_permissions;
     std::unique_ptr<PlanRequestController> m_plans;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    PendingRequestsState &legacyState() { return m_state; }
 };

@@ -104,8 +104,4 @@ private:
     const Services &m_services;
     ThreadMetadata &m_metadata;
     QObject *m_window;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    TitleState &legacyState() { return m_state; }
 };

@@ -198,7 +198,7 @@ TEST_F(AccountsSection, CardsRenameRemoveAndAutoSwitch)
         { { u"accounts"_s, QVariant::fromValue(face.get()) } });
     ASSERT_TRUE(section);
     ShownItem shown(section.get(), QSize(950, 860));
-    QTest::qWait(600);
+    QTest::qWait(600); // for the picture only: it decides nothing
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/accounts_section.png"_s);
 
     face->claude()->rename(accountA, u"  Work  "_s);
@@ -240,7 +240,7 @@ TEST_F(AccountsSection, LimitSwitchShowsTheToastForFiveSeconds)
     ASSERT_TRUE(toast->isShown());
     EXPECT_EQ(toast->title(), u"Switched to me@home.io"_s);
     EXPECT_EQ(toast->detail(), u"Personal ran out of Claude usage"_s);
-    QTest::qWait(350);
+    QTest::qWait(350); // for the picture only: it decides nothing
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/accounts_switch_toast.png"_s);
 
     m_clock.advance(AccountSwitchToastState::lifetime - std::chrono::milliseconds(1));

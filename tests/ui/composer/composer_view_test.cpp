@@ -99,7 +99,7 @@ protected:
         object.reset();
     }
 
-    QString text() { return WritableState(vm).composerInput.text.get(); }
+    QString text() { return vm.composerController().state().text.get(); }
     void type(const QString &keys)
     {
         for (const QChar c : keys)
@@ -113,7 +113,7 @@ protected:
     {
         EXPECT_TRUE(waitUntil([&] {
             settleBackgroundWork();
-            return WritableState(vm).runs.runs.isEmpty();
+            return vm.runsFeature().state().runs.isEmpty();
         }));
         QStringList prompts;
         for (const RunTaskInputs &inputs : route->given())
@@ -263,7 +263,7 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
     press(Qt::Key_Return);
     EXPECT_TRUE(sentPrompts().isEmpty());
     EXPECT_EQ(text(), u"please "_s + token);
-    EXPECT_EQ(WritableState(vm).composerInput.selectedSkillIDs.get(), QStringList{ u"installed:refactor"_s });
+    EXPECT_EQ(vm.composerController().state().selectedSkillIDs.get(), QStringList{ u"installed:refactor"_s });
     EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:refactor"_s });
     EXPECT_FALSE(vm.composer()->showsSkillSuggestions());
 
@@ -275,13 +275,13 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
     for (int i = 0; i < 5; ++i)
         press(Qt::Key_Backspace);
     EXPECT_EQ(text(), u"please "_s);
-    EXPECT_TRUE(WritableState(vm).composerInput.selectedSkillIDs.get().isEmpty());
+    EXPECT_TRUE(vm.composerController().state().selectedSkillIDs.get().isEmpty());
 
     // Escape closes an open list and is taken; with the list closed Escape is not the composer's.
     type(u"/"_s);
-    EXPECT_TRUE(WritableState(vm).composerInput.isSkillPickerActive.get());
+    EXPECT_TRUE(vm.composerController().state().isSkillPickerActive.get());
     press(Qt::Key_Escape);
-    EXPECT_FALSE(WritableState(vm).composerInput.isSkillPickerActive.get());
+    EXPECT_FALSE(vm.composerController().state().isSkillPickerActive.get());
 }
 
 // Tokens come from the bound text and skills: the n-th U+FFFC draws the n-th skill; extra
@@ -291,7 +291,7 @@ TEST_F(ComposerWindow, TokensFollowTheTextAndTheSkills)
 {
     ASSERT_TRUE(controller);
     WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
-    ComposerInputState &input = WritableState(vm).composerInput;
+    ComposerInputState &input = vm.composerController().legacyState();
     input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
     vm.composerController().setComposerTextProgrammatically(token + u" and "_s + token + token);
     EXPECT_EQ(controller->tokenIDs(), (QStringList{ u"installed:a"_s, u"installed:b"_s }));

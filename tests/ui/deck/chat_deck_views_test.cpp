@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
@@ -65,6 +66,17 @@ void click(QQuickWindow &window, QQuickItem *item, Qt::MouseButton button = Qt::
     ASSERT_TRUE(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&window, button, {}, centre.toPoint());
+}
+
+// Every card of the deck the view has made has come in: faded in and at its full size.
+bool cardsHaveComeIn(QQuickItem *root)
+{
+    const QList<QQuickItem *> children = root->childItems();
+    return std::ranges::all_of(children, [](QQuickItem *child) {
+        if (child->objectName().startsWith(u"deckCard:"_s) && (child->opacity() < 1 || child->scale() != 1))
+            return false;
+        return cardsHaveComeIn(child);
+    });
 }
 
 // Types ASCII text into the window's focus, key by key.
@@ -287,7 +299,8 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     clock.advance(16ms);
     controller.setOpen(true);
     clock.advance(ChatDeckOverviewViewModel::settleDelay);
-    QTest::qWait(1500);
+    ASSERT_TRUE(
+        waitUntil([&] { return !controller.heroID().isEmpty() && cardsHaveComeIn(deck.window.contentItem()); }));
     EXPECT_EQ(controller.heroID(), ChatDeckItemID::forThread(shown.id));
 
     QSet<int> columns;
@@ -300,7 +313,9 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
 
     click(deck.window, findItem(deck.window, u"deckSearchButton"_s));
     ASSERT_TRUE(controller.isSearchActive());
-    QTest::qWait(400);
+    QQuickItem *searchField = findItem(deck.window, u"deckSearchField"_s);
+    ASSERT_TRUE(searchField);
+    ASSERT_TRUE(waitUntil([&] { return searchField->hasActiveFocus(); }));
     // Cards of the second row, in view: one to search for, one to pick, one to rename.
     const auto cardAt = [&](int row) { return controller.cards()->rows().at(row).id; };
     const auto threadOf = [](const QString &itemID) { return itemID.mid(QStringLiteral("thread:").size()); };
@@ -310,7 +325,7 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     EXPECT_EQ(controller.searchQuery(), term);
     EXPECT_LT(controller.cards()->rowCount(), primaries.size());
     EXPECT_GE(controller.cards()->rowOfItem(searched), 0);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return cardsHaveComeIn(deck.window.contentItem()); }));
     deck.window.grabWindow().save(TestEnvironment::binaryDir() + u"/deck_search.png"_s);
     QTest::keyClick(&deck.window, Qt::Key_Escape);
     EXPECT_FALSE(controller.isSearchActive());
@@ -320,7 +335,11 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     EXPECT_EQ(dismissals, 1);
 
     const QString picked = cardAt(4);
-    QTest::qWait(200);
+    // The whole list is back; the picked card is clicked where it has come to rest.
+    ASSERT_TRUE(waitUntil([&] {
+        const QQuickItem *card = findItem(deck.window, u"deckCard:"_s + picked);
+        return card && card->isVisible() && cardsHaveComeIn(deck.window.contentItem());
+    }));
     click(deck.window, findItem(deck.window, u"deckCard:"_s + picked));
     EXPECT_EQ(controller.focusedID(), picked);
     EXPECT_EQ(window.selectedThreads, QStringList{ threadOf(picked) }) << "the picked chat opens";
@@ -332,7 +351,7 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
         menuItem = findItem(deck.window, u"renameChatMenuItem"_s);
         return menuItem && menuItem->isVisible() && menuItem->width() > 0;
     }));
-    QTest::qWait(200);
+    QTest::qWait(200); // the menu's fade for the picture only (it decides nothing)
     deck.window.grabWindow().save(TestEnvironment::binaryDir() + u"/deck_context_menu.png"_s);
     click(deck.window, menuItem);
     QQuickItem *field = nullptr;
@@ -341,7 +360,7 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
         return field && field->hasActiveFocus();
     }));
     EXPECT_EQ(field->property("text").toString(), controller.renameInitialTitle(renamed));
-    QTest::qWait(200);
+    QTest::qWait(200); // the dialog's fade for the picture only (it decides nothing)
     deck.window.grabWindow().save(TestEnvironment::binaryDir() + u"/deck_rename.png"_s);
     QTest::keyClick(&deck.window, Qt::Key_A, Qt::ControlModifier);
     typeText(deck.window, u"Renamed from the deck"_s);

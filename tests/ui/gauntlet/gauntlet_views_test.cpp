@@ -3,6 +3,7 @@
 #include "shown_item.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
+#include "ui/gauntlet/gauntlet_clock.h"
 #include "ui/gauntlet/gauntlet_relic_item.h"
 #include "ui/gauntlet/gauntlet_source_anchor.h"
 #include "wait_until.h"
@@ -212,7 +213,8 @@ TEST(GauntletShowcase, Entrance_PlaysTheFlareEachTimeItComesOnScreen)
     const double first = object->property("entranceFlareStart").toDouble();
     EXPECT_FALSE(std::isnan(first));
     shown.item->setVisible(false);
-    QTest::qWait(20);
+    // Back on screen at a later moment of the chrome's clock.
+    ASSERT_TRUE(waitUntil([&] { return GauntletClock::instance().now() > first; }));
     shown.item->setVisible(true);
     EXPECT_GT(object->property("entranceFlareStart").toDouble(), first);
 }

@@ -160,9 +160,10 @@ TEST_F(GauntletController, PlaysOverTheHostFromTheClampedLaunchPoint)
     EXPECT_EQ(view->size(), QSizeF(1000, 700));
     EXPECT_TRUE(view->hasActiveFocus());
 
-    // A second request leaves exactly one view.
+    // A second request leaves exactly one view: the first is gone.
+    const QPointer<QQuickItem> first = view;
     controller().presentGauntletAnimation(global(QPointF(500, 650)), [] {});
-    QTest::qWait(0);
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
     int views = 0;
     for (QQuickItem *child : hostItem()->childItems())
         views += child->objectName() == u"gauntletAnimationView"_s && child->isVisible() ? 1 : 0;
@@ -240,10 +241,12 @@ TEST_F(GauntletController, ClosingTheWindowEndsTheActivation)
 {
     controller().presentGauntletAnimation(global(QPointF(500, 650)), [this] { ++confirmations; });
     ASSERT_TRUE(controller().isShowing());
+    const QPointer<QQuickItem> view = controller().view();
     shown.reset();
     host.reset();
     EXPECT_FALSE(controller().isShowing());
-    QTest::qWait(0);
+    // The view and its scene, whose timers could confirm, are gone.
+    ASSERT_TRUE(waitUntil([&] { return view.isNull(); }));
     EXPECT_EQ(confirmations, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "wait_until.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -57,7 +58,10 @@ TEST_P(NewChatViews, IsCreatedAndDrawnWithoutWarnings)
         { { u"selector"_s, QVariant::fromValue(&selector) } });
     ASSERT_TRUE(object);
     ShownItem shown(object.get(), QSize(900, 700));
-    QTest::qWait(50);
+    // Drawn: a frame of the scene reaches the window (a warning while drawing fails the test).
+    QSignalSpy drawn(&shown.window, &QQuickWindow::frameSwapped);
+    shown.window.update();
+    ASSERT_TRUE(waitUntil([&] { return drawn.count() > 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(NewChat, NewChatViews,

@@ -172,7 +172,7 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     const QColor glow = glowOf(panel.scrollTargetID());
     EXPECT_GT(glow.redF(), glow.greenF()) << "the picture's warm red";
     EXPECT_GT(glow.greenF(), glow.blueF());
-    QTest::qWait(500);
+    QTest::qWait(500); // for the picture only: it decides nothing
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_panel.png"_s);
 
     int unnamed = 0;
@@ -202,7 +202,7 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     EXPECT_EQ(panel.searchQuery(), term);
     EXPECT_LT(panel.cards()->rowCount(), total);
     EXPECT_GE(panel.cards()->rowOfItem(searched), 0);
-    QTest::qWait(300);
+    QTest::qWait(300); // for the picture only: it decides nothing
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_panel_search.png"_s);
 
     click(shown.window, findItem(shown.window.contentItem(), u"notchNewChatButton"_s));
@@ -255,7 +255,7 @@ TEST_F(NotchViews, PillWithCirclesAndItsPanel)
     ASSERT_TRUE(bar.showsOverlay());
     clock.advance(16ms);
     ASSERT_TRUE(waitUntil([&] { return findItem(content, u"notchNewChatButton"_s); }));
-    QTest::qWait(500);
+    QTest::qWait(500); // for the picture only: it decides nothing
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_pill_panel.png"_s);
     click(shown.window, findItem(content, u"notchNewChatButton"_s));
     EXPECT_EQ(window.startedIn, QStringList{ u"/work/current"_s });

@@ -459,7 +459,7 @@ TEST_F(SettingsScreenView, ComputerUseDiagnosticsRunTheHelperAgainstTheChosenTar
         auto *content = object->property("contentItem").value<QQuickItem *>();
         object->setProperty("contentY", card->mapToItem(content, QPointF()).y() - 40);
         shown->window.setColor(QColor(0x1c, 0x1e, 0x24));
-        QTest::qWait(200);
+        QTest::qWait(200); // for the picture only: it decides nothing
         const QRectF area = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
         shown->window.grabWindow()
             .copy(area.toAlignedRect().adjusted(-20, -20, 20, 20))

@@ -198,9 +198,10 @@ TEST_F(TerrainPage, HostileFolderNamesAreShownAsTextAndFetchNothing)
     EXPECT_TRUE(evaluate(u"window.injected === undefined && document.scripts.length === 3"
                          " && document.images.length === 0"_s)
                     .toBool());
-    // The page asked for nothing; had it tried, the server would have counted the connection.
-    QTest::qWait(500);
-    EXPECT_EQ(server.connections(), 0);
+    // The page asked for nothing; had it tried while loading, the server would have counted that
+    // connection before the test's own.
+    ASSERT_TRUE(waitForPage(u"document.readyState === 'complete'"_s));
+    EXPECT_EQ(server.connectionsBeforeProbe(), 0);
 }
 
 TEST(TerrainPageDocument, DataBlocksHoldTheirTextWithLessThanSignsEscaped)

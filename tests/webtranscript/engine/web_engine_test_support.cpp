@@ -68,6 +68,7 @@ CountingServer::CountingServer()
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             ++m_connections;
+            m_peerPorts.append(socket->peerPort());
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 socket->readAll();
                 socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nAccess-Control-Allow-Origin: *\r\n"
@@ -78,6 +79,18 @@ CountingServer::CountingServer()
         }
     });
     m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+int CountingServer::connectionsBeforeProbe()
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+    if (!waitUntil([&] { return probe.state() == QAbstractSocket::ConnectedState; }))
+        return -1;
+    const quint16 port = probe.localPort();
+    if (!waitUntil([&] { return m_peerPorts.contains(port); }))
+        return -1;
+    return int(m_peerPorts.indexOf(port));
 }
 
 QString CountingServer::origin() const

@@ -45,10 +45,15 @@ public:
     CountingServer();
     QString origin() const;
     int connections() const { return m_connections; }
+    // Connects to the server from the test and returns how many connections the server took before
+    // that one (none when it never arrived). A page's request started before the call is counted by
+    // then, so a page that has finished its work and asked for nothing gives 0.
+    int connectionsBeforeProbe();
 
 private:
     QTcpServer m_server;
     int m_connections = 0;
+    QList<quint16> m_peerPorts; // of every connection taken, in order
 };
 
 } // namespace WebEngineTest

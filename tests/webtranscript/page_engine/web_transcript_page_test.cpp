@@ -246,8 +246,8 @@ TEST_F(TranscriptPageTest, ThePageNeverNavigatesAndLoadsNothingRemote)
     EXPECT_EQ(m_coordinator->documentUrl(), document);
     EXPECT_EQ(opened.urls.size(), 2) << "a script's own navigation and window open nothing: "
                                      << opened.urls.value(2).toString().toStdString();
-    waitUntil([&] { return server.connections() > 0; }, std::chrono::milliseconds(500));
-    EXPECT_EQ(server.connections(), 0);
+    // A request the page started would have reached the server before the test's own connection.
+    EXPECT_EQ(server.connectionsBeforeProbe(), 0);
 }
 
 // WebRTC is what a script could reach the network with past the request interceptor and every

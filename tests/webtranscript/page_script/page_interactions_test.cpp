@@ -81,6 +81,11 @@ TEST_F(PageScriptTest, Pills_OpenOneCardOfAKindAndCloseOnAMouseDownElsewhere)
                             TranscriptDocument::scriptLiteral(selector)))
             .toString();
     };
+    // The clicks the page has handled: each counted in a task after its dispatch, so after every
+    // handler of the page has run (whether or not it lets the event go on).
+    evaluate(u"window.cvClicks = 0;"
+             " window.addEventListener('click', () => setTimeout(() => { ++window.cvClicks; }), true); true"_s);
+    const auto handledClicks = [&](int n) { return waitForPage(u"window.cvClicks === %1"_s.arg(n)); };
 
     click(firstPill);
     ASSERT_TRUE(waitUntil([&] { return reasoning.count() == 1; }));
@@ -106,7 +111,7 @@ TEST_F(PageScriptTest, Pills_OpenOneCardOfAKindAndCloseOnAMouseDownElsewhere)
     // A reasoning pill leaves the open changes card alone.
     click(firstPill);
     ASSERT_TRUE(waitUntil([&] { return reasoning.count() == 4; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(handledClicks(4));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(expanded(changesPill), u"true"_s);
 
@@ -116,7 +121,7 @@ TEST_F(PageScriptTest, Pills_OpenOneCardOfAKindAndCloseOnAMouseDownElsewhere)
     EXPECT_EQ(pillStates(reasoning).last(), u"closed"_s);
     EXPECT_EQ(pillStates(changes).last(), u"closed"_s);
     click(u".transcript .row.assistant .message-text"_s);
-    QTest::qWait(100);
+    ASSERT_TRUE(handledClicks(6));
     EXPECT_EQ(reasoning.count(), 5);
     EXPECT_EQ(changes.count(), 2);
 

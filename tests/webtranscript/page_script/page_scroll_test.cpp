@@ -49,7 +49,7 @@ TEST_F(PageScriptTest, ScrolledUpReader_StaysPutWhileTheAnswerGrowsAndRowsArrive
         QWheelEvent wheel(centre, m_view->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(m_view.get(), &wheel);
-        QTest::qWait(50);
+        QTest::qWait(50); // wheel steps apart in time, as a hand turns it
     }
     ASSERT_TRUE(waitForPage(mode() + u" === 'manual'"_s)) << evaluate(mode()).toString().toStdString();
     ASSERT_LT(scrollY(), bottom - 200);
