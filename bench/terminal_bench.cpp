@@ -1,6 +1,6 @@
 #include "gui_stretch_application.h"
-#include "ui/terminal/dock_terminal_view_model.h"
 #include "ui/terminal/terminal_screen_item.h"
+#include "viewmodel/terminal/dock_terminal_view_model.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 
 using namespace Qt::StringLiterals;

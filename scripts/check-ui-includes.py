@@ -10,17 +10,14 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import shrinking_list  # noqa: E402
+
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
 ALLOWED = ('ui/', 'viewmodel/', 'model/', 'markdown/')
 exceptions_file = root / 'scripts' / 'ui-include-exceptions.txt'
 
-listed = set()
-if exceptions_file.exists():
-    for line in exceptions_file.read_text().splitlines():
-        line = line.strip()
-        if line and not line.startswith('#'):
-            file, _, header = line.partition(': ')
-            listed.add((file, header))
+listed = shrinking_list.read(exceptions_file)
 
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 found = set()
@@ -40,11 +37,5 @@ for path in sorted((root / 'src' / 'ui').rglob('*')):
         if (name, header) not in listed:
             faults.append(f'{name}:{number}: a view includes "{header}"; take what it shows from the view model '
                           f'(a view may include {", ".join(ALLOWED)})')
-for file, header in sorted(listed - found):
-    faults.append(f'scripts/ui-include-exceptions.txt: {file}: {header} is no longer included; remove the line')
-
-for fault in faults:
-    print(fault, file=sys.stderr)
-if faults:
-    sys.exit(1)
-print(f'ui includes: {len(found)} listed exceptions, nothing else below the view model')
+faults += shrinking_list.gone(listed, found, 'scripts/ui-include-exceptions.txt', 'is no longer included')
+shrinking_list.finish(faults, f'ui includes: {len(found)} listed exceptions, nothing else below the view model')

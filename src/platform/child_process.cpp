@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,14 +58,6 @@ int millisecondsUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<qint64>(left, 0, std::numeric_limits<int>::max()));
-}
-
-QString resolveProgram(const ChildProcessCommand &command)
-{
-    if (command.program.contains(u'/'))
-        return command.program;
-    const QStringList path = command.environment.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
-    return QStandardPaths::findExecutable(command.program, path);
 }
 
 // Blocks SIGPIPE on the calling thread while it writes to a pipe whose reader may be gone, and
@@ -206,7 +197,7 @@ ChildProcess::~ChildProcess()
 std::expected<void, ChildProcessError> ChildProcess::start()
 {
     Q_ASSERT(m_pid < 0);
-    const QString program = resolveProgram(m_command);
+    const QString program = ProcessSpawn::resolveProgram(m_command.program, m_command.environment);
     if (program.isEmpty()) {
         qCWarning(lcChildProcess) << "cannot find" << m_command.program;
         return std::unexpected(ChildProcessError::NotFound);
@@ -221,6 +212,7 @@ std::expected<void, ChildProcessError> ChildProcess::start()
         request.environment.push_back(variable.toUtf8());
     if (!m_command.workingDirectory.isEmpty() && QFileInfo(m_command.workingDirectory).isDir())
         request.workingDirectory = QFile::encodeName(m_command.workingDirectory);
+    request.ownSession = m_command.ownSession;
 
     int stdoutPipe[2] = { -1, -1 };
     int stderrPipe[2] = { -1, -1 };
@@ -542,7 +534,10 @@ void ChildProcess::readPipe(int fd, const LineHandler &handler)
         if (entries[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t count = ::read(fd, buffer, sizeof buffer);
             if (count > 0) {
-                framer.feed(QByteArrayView(buffer, count), handler);
+                if (m_command.output == ChildOutput::Bytes)
+                    handler(QByteArrayView(buffer, count));
+                else
+                    framer.feed(QByteArrayView(buffer, count), handler);
                 if (drainBudget && (*drainBudget -= count) <= 0)
                     break;
                 continue;
@@ -558,7 +553,8 @@ void ChildProcess::readPipe(int fd, const LineHandler &handler)
             drainBudget = capacity > 0 ? capacity : 1 << 20;
         }
     }
-    framer.finish(handler);
+    if (m_command.output == ChildOutput::Lines)
+        framer.finish(handler);
     readerFinished();
 }
 

@@ -16,6 +16,9 @@
 #include <optional>
 #include <thread>
 
+// How the child's standard output and standard error reach their handlers.
+enum class ChildOutput { Lines, Bytes };
+
 // What to start: a program with an explicit argument list and environment, never a shell line.
 struct ChildProcessCommand {
     // An absolute path, or a bare name looked up in the PATH of `environment`.
@@ -31,6 +34,11 @@ struct ChildProcessCommand {
     // The child's standard input stays open for writeStandardInput() until closeStandardInput();
     // `standardInput` is then not used.
     bool interactiveInput = false;
+    // Bytes: the handlers get each read's bytes as they came (a diff, an image), not lines.
+    ChildOutput output = ChildOutput::Lines;
+    // A session of its own (not only a process group): no controlling terminal for a program
+    // (ssh, a credential helper) to prompt on.
+    bool ownSession = false;
 
     bool operator==(const ChildProcessCommand &) const = default;
 };
@@ -57,8 +65,8 @@ struct ChildExit {
 
 // One child process in a process group of its own, which gets SIGKILL when the application ends
 // however it ends (a crash, the out-of-memory killer), with its standard output and standard error
-// read line by line (LineFramer) on two threads of its own. The handlers are called on those
-// threads, each pipe's lines in order, the two pipes at the same time.
+// read line by line (LineFramer, or as raw bytes for ChildOutput::Bytes) on two threads of its own. The handlers are
+// called on those threads, each pipe's lines in order, the two pipes at the same time.
 //
 // waitForFinished() returns once the child has exited and both pipes are drained. A grandchild
 // that still holds a pipe open does not keep it waiting: after the child's exit the readers get
@@ -72,7 +80,8 @@ struct ChildExit {
 class ChildProcess
 {
 public:
-    // A line as its UTF-8 bytes (LineFramer), valid only during the call.
+    // A line as its UTF-8 bytes (LineFramer), or for ChildOutput::Bytes the bytes of one read;
+    // valid only during the call.
     using LineHandler = std::function<void(QByteArrayView line)>;
 
     static constexpr std::chrono::milliseconds pipeGraceAfterExit{ 250 };

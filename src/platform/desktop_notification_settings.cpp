@@ -1,6 +1,8 @@
 #include "platform/desktop_notification_settings.h"
 
-#include <QProcess>
+#include "platform/detached_process.h"
+
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +32,10 @@ std::optional<Program> find(const std::optional<QStringList> &path)
 bool open()
 {
     const std::optional<Program> program = find();
-    return program && QProcess::startDetached(program->executable, program->arguments);
+    return program
+        && DetachedProcess::start(
+            { program->executable, program->arguments, QProcessEnvironment::systemEnvironment(), QString() })
+               .has_value();
 }
 
 } // namespace DesktopNotificationSettings

@@ -1,9 +1,9 @@
 #include "platform/terminal_launcher.h"
 
 #include "model/logging_category.h"
+#include "platform/detached_process.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <utility>
@@ -128,18 +128,13 @@ std::expected<void, TerminalLaunchError> openInTerminal(
     }
     // Only the first: a second emulator after one that started but failed would open two windows.
     const TerminalEmulator &emulator = emulators.first();
-    QProcess process;
-    process.setProgram(emulator.program);
-    process.setArguments(terminalArguments(emulator.style, command));
-    process.setProcessEnvironment(environment);
-    if (QFileInfo(workingDirectory).isDir())
-        process.setWorkingDirectory(workingDirectory);
-    process.setStandardInputFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    if (!process.startDetached(&pid)) {
-        qCWarning(lcCorvaneTerminal) << "cannot start" << emulator.program << process.errorString();
+    const std::expected<qint64, ChildProcessError> started = DetachedProcess::start(
+        { emulator.program, terminalArguments(emulator.style, command), environment, workingDirectory });
+    if (!started) {
+        qCWarning(lcCorvaneTerminal) << "cannot start" << emulator.program << userMessage(started.error());
         return std::unexpected(TerminalLaunchError::CannotStart);
     }
+    const qint64 pid = *started;
     qCInfo(lcCorvaneTerminal) << "opened" << emulator.program << "as" << pid;
     return {};
 }

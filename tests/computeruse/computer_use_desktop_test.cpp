@@ -1,8 +1,8 @@
 #include "agents/computeruse/computer_use_bridge.h"
 #include "desktop_session.h"
 #include "test_environment.h"
-#include "ui/computeruse/computer_use_diagnostics.h"
-#include "ui/computeruse/computer_use_permission_model.h"
+#include "viewmodel/computeruse/computer_use_diagnostics.h"
+#include "viewmodel/computeruse/computer_use_permission_model.h"
 #include "wait_until.h"
 
 #include <QDir>

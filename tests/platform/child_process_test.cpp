@@ -127,6 +127,37 @@ TEST(ChildProcess, MissingProgramIsAnError)
     }
 }
 
+TEST(ChildProcess, ByteModeHandsOverTheBytesAsWritten)
+{
+    QByteArray out;
+    QByteArray err;
+    ChildProcessCommand command = shell(u"printf 'a\\r\\n\\000\\377\\n\\nend'; printf '\\r\\n' >&2"_s);
+    command.output = ChildOutput::Bytes;
+    ChildProcess process(
+        command, [&out](QByteArrayView bytes) { out += bytes; }, [&err](QByteArrayView bytes) { err += bytes; });
+    ASSERT_TRUE(process.start());
+    EXPECT_TRUE(process.waitForFinished().succeeded());
+    EXPECT_EQ(out, QByteArray("a\r\n\0\xff\n\nend", 10));
+    EXPECT_EQ(err, QByteArray("\r\n"));
+}
+
+// A child of its own session has no controlling terminal to prompt on; without, it shares ours.
+TEST(ChildProcess, OwnSessionMakesTheChildItsLeader)
+{
+    for (const bool ownSession : { false, true }) {
+        LineSink out, err;
+        ChildProcessCommand command = shell(u"echo $$ $(cut -d' ' -f6 /proc/$$/stat)"_s);
+        command.ownSession = ownSession;
+        ChildProcess process(command, out.handler(), err.handler());
+        ASSERT_TRUE(process.start());
+        process.waitForFinished();
+        ASSERT_EQ(out.lines().size(), 1);
+        const QStringList ids = out.lines().first().split(u' ');
+        ASSERT_EQ(ids.size(), 2);
+        EXPECT_EQ(ids[0] == ids[1], ownSession) << out.lines().first().toStdString();
+    }
+}
+
 TEST(ChildProcess, EndsWhenTheChildExitsThoughAGrandchildHoldsItsPipes)
 {
     LineSink out, err;

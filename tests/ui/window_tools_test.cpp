@@ -3,6 +3,7 @@
 #include "fake_github.h"
 #include "live_run_support.h"
 #include "model/composer_text.h"
+#include "platform/terminal/terminal_session.h"
 #include "qt_test_printers.h"
 #include "skills/installed_skill_library.h"
 #include "terminal_screen_probe.h"
@@ -11,7 +12,6 @@
 #include "ui/sound/corvane_soundtrack.h"
 #include "ui/terminal/terminal_palette.h"
 #include "ui/terminal/terminal_screen_item.h"
-#include "ui/terminal/terminal_session.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "window_driver.h"
 

@@ -3,9 +3,9 @@
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
 #include "platform/background_job.h"
+#include "platform/detached_process.h"
 #include "platform/user_defaults.h"
 
-#include <QProcess>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -137,7 +137,8 @@ void CLIToolUpdateService::update(Tool tool)
         return;
     if (const InstallMethod::BundledInApp *bundled = current->method.bundledInApp()) {
         // The application updates the tool itself.
-        QProcess::startDetached(m_probe.applicationOpener, { QUrl::fromLocalFile(bundled->appPath).toString() });
+        DetachedProcess::start({ m_probe.applicationOpener, { QUrl::fromLocalFile(bundled->appPath).toString() },
+            m_probe.environment, QString() });
         dismiss(tool);
         return;
     }

@@ -1,6 +1,7 @@
 #include "agents/computeruse/computer_use_bridge.h"
 
 #include "platform/app_paths.h"
+#include "platform/child_process.h"
 #include "platform/store_file.h"
 #include "platform/user_defaults.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +40,7 @@ bool isExecutableFile(const QString &path)
 }
 
 // The script answers within its helper's 30 seconds; a margin for python's start.
-constexpr int permissionRunMs = 45'000;
+constexpr std::chrono::milliseconds permissionRunTime{ 45'000 };
 
 struct PermissionRun {
     bool started = false;
@@ -50,30 +50,26 @@ struct PermissionRun {
 
 PermissionRun runPermissionMode(const ServerLaunch &launch, bool prompt)
 {
-    QProcess process;
-    process.setProgram(launch.command);
-    process.setArguments(launch.args + QStringList{ prompt ? u"--prompt-permissions"_s : u"--check-permissions"_s });
-    if (launch.cwd)
-        process.setWorkingDirectory(*launch.cwd);
-    if (!launch.env.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (auto it = launch.env.cbegin(); it != launch.env.cend(); ++it)
-            environment.insert(it.key(), it.value());
-        process.setProcessEnvironment(environment);
-    }
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = launch.env.cbegin(); it != launch.env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    ChildProcessCommand command{ launch.command,
+        launch.args + QStringList{ prompt ? u"--prompt-permissions"_s : u"--check-permissions"_s }, environment,
+        launch.cwd.value_or(QString()) };
+    command.timeLimit = permissionRunTime;
+    command.output = ChildOutput::Bytes;
     PermissionRun run;
-    if (!process.waitForStarted())
+    ChildProcess process(
+        std::move(command), [&run](QByteArrayView bytes) { run.output += bytes; }, [](QByteArrayView) {});
+    if (!process.start())
         return run;
     run.started = true;
-    if (!process.waitForFinished(permissionRunMs)) {
-        process.kill();
-        process.waitForFinished();
+    const ChildExit exit = process.waitForFinished();
+    if (exit.timedOut) {
+        run.output.clear();
         return run;
     }
-    run.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = process.readAllStandardOutput();
+    run.exitStatus = exit.endedBySignal ? -1 : exit.status;
     return run;
 }
 

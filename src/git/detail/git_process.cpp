@@ -1,12 +1,9 @@
 #include "git/detail/git_process.h"
 
-#include "platform/parent_death.h"
+#include "platform/child_process.h"
 
-#include <QProcess>
+#include <QFileInfo>
 #include <QStandardPaths>
-
-#include <csignal>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,45 +24,29 @@ std::expected<Result, StartError> run(const Request &request)
     const QString executable = QStandardPaths::findExecutable(request.program);
     if (executable.isEmpty())
         return std::unexpected(StartError::NotFound);
+    // A folder that is gone is no start: git never runs in the application's own folder instead.
+    if (!request.workingDirectory.isEmpty() && !QFileInfo(request.workingDirectory).isDir())
+        return std::unexpected(StartError::CannotStart);
 
     QProcessEnvironment environment = childEnvironment();
     for (const QString &name : request.extraEnvironment.keys())
         environment.insert(name, request.extraEnvironment.value(name));
 
-    QProcess process;
-    process.setProgram(executable);
-    process.setArguments(request.arguments);
-    process.setProcessEnvironment(environment);
-    if (!request.workingDirectory.isEmpty())
-        process.setWorkingDirectory(request.workingDirectory);
     // A session of its own: no controlling terminal for ssh or a credential helper to prompt on,
-    // and one process group to kill when the time limit passes. It ends with the application (this
-    // thread waits for it, so the thread that forks it outlives it).
-    process.setChildProcessModifier([parent = ::getpid()] {
-        ::setsid();
-        if (!ParentDeath::armInChild(parent))
-            ::_exit(127);
-    });
-    if (!request.standardInput)
-        process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted())
-        return std::unexpected(StartError::CannotStart);
-    if (request.standardInput) {
-        process.write(*request.standardInput);
-        process.closeWriteChannel();
-    }
-
+    // and one process group to end when the time limit passes; it ends with the application.
+    ChildProcessCommand command{ executable, request.arguments, environment, request.workingDirectory,
+        request.standardInput, request.timeLimit };
+    command.output = ChildOutput::Bytes;
+    command.ownSession = true;
     Result result;
-    if (!process.waitForFinished(int(request.timeLimit.count()))) {
-        if (const qint64 pid = process.processId(); pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        process.waitForFinished(-1);
-        result.timedOut = true;
-    }
-    result.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + SIGKILL;
-    result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
+    ChildProcess process(
+        std::move(command), [&result](QByteArrayView bytes) { result.standardOutput += bytes; },
+        [&result](QByteArrayView bytes) { result.standardError += bytes; });
+    if (!process.start())
+        return std::unexpected(StartError::CannotStart);
+    const ChildExit exit = process.waitForFinished();
+    result.timedOut = exit.timedOut;
+    result.exitStatus = exit.endedBySignal ? 128 + exit.status : exit.status;
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/parent_death.h"
 
 #include <QByteArray>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <condition_variable>
@@ -18,6 +19,21 @@
 #include <unistd.h>
 
 namespace ProcessSpawn {
+
+void resetSignals()
+{
+    struct sigaction defaults {
+    };
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::sigaction(signal, &defaults, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 namespace {
 
@@ -125,21 +141,6 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
         ::send(m_guard, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
     }
 
-    static void resetSignals()
-    {
-        struct sigaction defaults {
-        };
-        defaults.sa_handler = SIG_DFL;
-        sigemptyset(&defaults.sa_mask);
-        for (int signal = 1; signal < NSIG; ++signal) {
-            if (signal != SIGKILL && signal != SIGSTOP)
-                ::sigaction(signal, &defaults, nullptr);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    }
-
     void loop()
     {
         // Signals are for the application's other threads.
@@ -209,7 +210,10 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
             [[maybe_unused]] const ssize_t written = ::write(report, &error, sizeof error);
             ::_exit(127);
         };
-        ::setpgid(0, 0);
+        if (request.ownSession)
+            ::setsid();
+        else
+            ::setpgid(0, 0);
         if (!ParentDeath::armInChild(parent))
             ::_exit(127);
         resetSignals();
@@ -237,6 +241,14 @@ for g in $groups; do kill -s KILL -- "-$g" 2>/dev/null; done)";
 };
 
 } // namespace
+
+QString resolveProgram(const QString &program, const QProcessEnvironment &environment)
+{
+    if (program.contains(u'/'))
+        return program;
+    const QStringList path = environment.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts);
+    return QStandardPaths::findExecutable(program, path);
+}
 
 void prepare()
 {

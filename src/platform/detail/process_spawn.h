@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
 
 #include <expected>
 #include <sys/types.h>
@@ -18,7 +20,12 @@ struct Request {
     int standardInput = -1; // -1: /dev/null
     int standardOutput = -1;
     int standardError = -1;
+    bool ownSession = false; // a session of its own rather than only a process group
 };
+
+// `program` as is when it holds a slash, else looked up in the PATH of `environment`; empty when
+// it is not found.
+QString resolveProgram(const QString &program, const QProcessEnvironment &environment);
 
 // Forks on a thread that lives as long as the process (so the parent-death signal, which follows
 // the forking thread, comes only when the application ends) and runs the program in the child: a
@@ -30,6 +37,10 @@ struct Request {
 // with the first child), which kills the groups still running when the application has ended,
 // however it ended: what the children started in their groups goes with them.
 std::expected<pid_t, int> spawn(const Request &request);
+
+// In a forked child before its exec: default handling of every signal and an empty signal mask.
+// Async-signal-safe.
+void resetSignals();
 
 // Starts the fork thread and the guard if they are not running yet; call it before making the
 // pipes of a child, so the guard's start copies none of them. Any thread.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
+import Corvane.ViewModel
 import Corvane.Ui.ComputerUse
 
 // The card that walks the user through what computer use needs on this desktop: the session's

@@ -1,7 +1,7 @@
 #include "ui/computeruse/computer_use_permission_window.h"
 
 #include "platform/qml_network_policy.h"
-#include "ui/computeruse/computer_use_permission_model.h"
+#include "viewmodel/computeruse/computer_use_permission_model.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/computeruse/computer_use_permission_model.h"
+#include "viewmodel/computeruse/computer_use_permission_model.h"
 
 #include <QPointer>
 #include <QQuickView>

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Corvane.Ui.Effects
+import Corvane.ViewModel
 import Corvane.Ui.ComputerUse
 import Corvane.Ui.Settings
 

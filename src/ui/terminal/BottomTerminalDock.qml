@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Corvane.ViewModel
 import Corvane.Ui.Terminal
 
 // The terminal dock along the bottom of the chat area: one interactive login shell for the chat's

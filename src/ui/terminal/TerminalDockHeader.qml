@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Corvane.ViewModel
 import Corvane.Ui.Terminal
 
 // The dock's header: a chevron, the working folder and the shell's name, "Restart" while no shell

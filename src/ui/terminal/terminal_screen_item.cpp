@@ -107,24 +107,9 @@ void TerminalScreenItem::launchShell()
     m_selectionEnd.reset();
     setScrollOffset(0);
     const QSize grid = gridForSize(size());
-    m_session = std::make_unique<TerminalSession>(grid.width(), grid.height());
+    m_session = m_model->startSession(grid,
+        { TerminalPalette::foreground().rgb(), TerminalPalette::background().rgb(), TerminalPalette::ansiColors() });
     connect(m_session.get(), &TerminalSession::screenChanged, this, [this] { update(); });
-    connect(
-        m_session.get(), &TerminalSession::directoryReported, this,
-        [this](const QString &reported) {
-            if (m_model)
-                m_model->updateCurrentDirectory(reported);
-        },
-        Qt::QueuedConnection);
-    connect(
-        m_session.get(), &TerminalSession::finished, this,
-        [this](std::optional<int> code) {
-            if (m_model)
-                m_model->markProcessTerminated(code);
-        },
-        Qt::QueuedConnection);
-    m_session->start(
-        { m_model->shellPath(), { u"-il"_s }, TerminalSession::dockEnvironment(), m_model->startingFolder() });
     Q_EMIT gridChanged();
     update();
 }

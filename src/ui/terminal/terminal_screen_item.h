@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/terminal/dock_terminal_view_model.h"
-#include "ui/terminal/terminal_session.h"
+#include "viewmodel/terminal/dock_terminal_view_model.h"
 
 #include <QFont>
 #include <QPointer>

@@ -8,9 +8,9 @@
 #include "runs/run_timeline_digest.h"
 #include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
-#include "ui/timeline/plan_file_loader.h"
 #include "ui/timeline/timeline_host.h"
 #include "ui/timeline/timeline_row_model.h"
+#include "viewmodel/messages/plan_file_loader.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

@@ -3,6 +3,7 @@
 #include "model/agent_run_record.h"
 #include "model/git_diff_line.h"
 #include "runs/run_timeline_records.h"
+#include "viewmodel/messages/plan_file_loader.h"
 
 #include <QHash>
 #include <QList>
@@ -53,11 +54,7 @@ public:
 
     // Where a run's plan file is looked for: the run's project folder (by run id), else the
     // selected thread's or the active folder's (`fallbackProjectPath`), and the plans folder.
-    struct PlanFileSearch {
-        std::optional<QString> projectPath;
-        QString plansFolder;
-        bool operator==(const PlanFileSearch &) const = default;
-    };
+    using PlanFileSearch = PlanFileLoader::Search;
     void setPlanFileFolders(const QHash<QString, QString> &projectPathByRunID,
         const std::optional<QString> &fallbackProjectPath, const QString &plansFolder);
     PlanFileSearch planFileSearch(const QString &runID) const;

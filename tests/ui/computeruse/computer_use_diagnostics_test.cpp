@@ -1,5 +1,5 @@
 #include "test_environment.h"
-#include "ui/computeruse/computer_use_diagnostics.h"
+#include "viewmodel/computeruse/computer_use_diagnostics.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "test_environment.h"
-#include "ui/computeruse/computer_use_permission_model.h"
 #include "ui/computeruse/computer_use_permission_window.h"
+#include "viewmodel/computeruse/computer_use_permission_model.h"
 #include "wait_until.h"
 
 #include <QQuickView>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComputerUsePlugin)
 

@@ -1,7 +1,7 @@
-#include "ui/terminal/dock_terminal_view_model.h"
+#include "platform/terminal/terminal_paths.h"
+#include "platform/terminal/terminal_session.h"
 #include "ui/terminal/terminal_dock_geometry.h"
-#include "ui/terminal/terminal_paths.h"
-#include "ui/terminal/terminal_session.h"
+#include "viewmodel/terminal/dock_terminal_view_model.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "terminal_screen_probe.h"
 #include "test_environment.h"
-#include "ui/terminal/dock_terminal_view_model.h"
 #include "ui/terminal/terminal_palette.h"
 #include "ui/terminal/terminal_screen_item.h"
+#include "viewmodel/terminal/dock_terminal_view_model.h"
 #include "wait_until.h"
 #include "window_activation.h"
 
@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TerminalPlugin)
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/terminal/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <QColor>
 #include <QImage>

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <sys/types.h>
@@ -58,9 +59,18 @@ public:
     // locale is set; the marker INSIDE_CORVANE_TERMINAL=1.
     static QStringList dockEnvironment();
 
+    // The colours of cells that use the defaults, and the 16 ANSI colours (black, red, green,
+    // yellow, blue, magenta, cyan, white, then their bright forms).
+    struct Colours {
+        QRgb foreground = 0;
+        QRgb background = 0;
+        std::array<QRgb, 16> ansi{};
+        bool operator==(const Colours &) const = default;
+    };
+
     static constexpr int scrollbackLimit = 10000;
 
-    TerminalSession(int columns, int rows, QObject *parent = nullptr);
+    TerminalSession(int columns, int rows, const Colours &colours, QObject *parent = nullptr);
     // Ends the shell's process group.
     ~TerminalSession() override;
 
@@ -94,8 +104,8 @@ public:
     void paste(const QString &text);
 
     // Colours of cells that use the defaults.
-    static QRgb defaultForeground();
-    static QRgb defaultBackgroundColor();
+    QRgb defaultForeground() const;
+    QRgb defaultBackgroundColor() const;
 
 Q_SIGNALS:
     // The screen or the scrollback changed; a view redraws at its next frame.
@@ -114,6 +124,7 @@ private:
     void onChildExited();
     void closeMaster();
 
+    Colours m_colours;
     int m_columns;
     int m_rows;
     VTerm *m_vterm = nullptr;

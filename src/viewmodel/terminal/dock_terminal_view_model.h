@@ -1,15 +1,20 @@
 #pragma once
 
+#include "platform/terminal/terminal_session.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QQmlParserStatus>
+#include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // What the terminal dock shows of its shell, and when the screen must start a new shell or take
 // the keyboard focus. The model never holds the screen: it asks through two tokens that it
-// increments, and the screen acts once on each new value. GUI thread only.
+// increments, and the screen acts once on each new value, starting the shell through
+// startSession(). GUI thread only.
 class DockTerminalViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -62,6 +67,10 @@ public:
     // Where a new shell starts: the last reported folder, else the project folder, else the
     // process's current folder.
     QString startingFolder() const;
+    // A new session of `grid` (columns, rows) running the model's shell as a login shell with the
+    // dock's environment in startingFolder(); the folders it reports and its end come back to the
+    // model. The caller owns it: dropping it ends the shell's process group.
+    std::unique_ptr<TerminalSession> startSession(QSize grid, const TerminalSession::Colours &colours);
 
     void classBegin() override { }
     void componentComplete() override { refreshHeaderSubtitle(); }

@@ -1,4 +1,4 @@
-#include "ui/terminal/terminal_paths.h"
+#include "platform/terminal/terminal_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/timeline/timeline_host.h"
 
 #include <QObject>
 #include <QString>
@@ -25,9 +24,16 @@ public:
     static constexpr int finishedAttempts = 12;
     static constexpr std::chrono::milliseconds attemptInterval{ 250 };
 
+    // Where a relative plan file is looked for (PlanFiles::resolvePlanFilePath).
+    struct Search {
+        std::optional<QString> projectPath;
+        QString plansFolder;
+        bool operator==(const Search &) const = default;
+    };
+
     struct Request {
         QString planFilePath; // as the run recorded it: a name, a path, a file URL
-        TimelineHost::PlanFileSearch search;
+        Search search;
         bool isLive = false;
     };
 
@@ -40,7 +46,7 @@ public:
 
     // One attempt: the resolved file's text as read; nothing when no file is found, it is not a
     // regular file, is larger than the limit, cannot be read or is not UTF-8. Blocking; any thread.
-    static std::optional<QString> readPlanFile(const QString &planFilePath, const TimelineHost::PlanFileSearch &search);
+    static std::optional<QString> readPlanFile(const QString &planFilePath, const Search &search);
 
 Q_SIGNALS:
     // The poll's outcome: the first non-blank text, or after the last attempt whatever the final

@@ -1,4 +1,4 @@
-#include "ui/computeruse/computer_use_permission_model.h"
+#include "viewmodel/computeruse/computer_use_permission_model.h"
 
 #include "platform/background_job.h"
 

@@ -1,6 +1,4 @@
-#include "ui/terminal/terminal_session.h"
-
-#include "ui/terminal/terminal_palette.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -163,7 +161,7 @@ struct TerminalSessionCallbacks {
         result.width = quint8(std::max(0, int(cell.width)));
         VTermScreen *screen = s.m_screen;
         if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) {
-            result.foreground = TerminalSession::defaultForeground();
+            result.foreground = s.defaultForeground();
         } else {
             VTermColor color = cell.fg;
             vterm_screen_convert_color_to_rgb(screen, &color);
@@ -171,7 +169,7 @@ struct TerminalSessionCallbacks {
         }
         result.defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
         if (result.defaultBackground) {
-            result.background = TerminalSession::defaultBackgroundColor();
+            result.background = s.defaultBackgroundColor();
         } else {
             VTermColor color = cell.bg;
             vterm_screen_convert_color_to_rgb(screen, &color);
@@ -222,14 +220,14 @@ QString TerminalSession::Cell::text() const
     return result;
 }
 
-QRgb TerminalSession::defaultForeground()
+QRgb TerminalSession::defaultForeground() const
 {
-    return TerminalPalette::foreground().rgb();
+    return m_colours.foreground;
 }
 
-QRgb TerminalSession::defaultBackgroundColor()
+QRgb TerminalSession::defaultBackgroundColor() const
 {
-    return TerminalPalette::background().rgb();
+    return m_colours.background;
 }
 
 QStringList TerminalSession::dockEnvironment()
@@ -256,8 +254,9 @@ QStringList TerminalSession::dockEnvironment()
     return environment;
 }
 
-TerminalSession::TerminalSession(int columns, int rows, QObject *parent)
+TerminalSession::TerminalSession(int columns, int rows, const Colours &colours, QObject *parent)
     : QObject(parent)
+    , m_colours(colours)
     , m_columns(std::max(columns, 2))
     , m_rows(std::max(rows, 1))
 {
@@ -268,7 +267,7 @@ TerminalSession::TerminalSession(int columns, int rows, QObject *parent)
     const VTermColor foreground = vtermColor(defaultForeground());
     const VTermColor background = vtermColor(defaultBackgroundColor());
     vterm_state_set_default_colors(state, &foreground, &background);
-    const auto &palette = TerminalPalette::ansiColors();
+    const auto &palette = m_colours.ansi;
     for (int i = 0; i < int(palette.size()); ++i) {
         const VTermColor color = vtermColor(palette[size_t(i)]);
         vterm_state_set_palette_color(state, i, &color);

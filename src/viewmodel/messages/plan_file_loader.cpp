@@ -1,4 +1,4 @@
-#include "ui/timeline/plan_file_loader.h"
+#include "viewmodel/messages/plan_file_loader.h"
 
 #include "platform/background_job.h"
 #include "platform/regular_file.h"
@@ -28,8 +28,7 @@ void PlanFileLoader::cancel()
     m_wait.cancel();
 }
 
-std::optional<QString> PlanFileLoader::readPlanFile(
-    const QString &planFilePath, const TimelineHost::PlanFileSearch &search)
+std::optional<QString> PlanFileLoader::readPlanFile(const QString &planFilePath, const Search &search)
 {
     const auto path = PlanFiles::resolvePlanFilePath(planFilePath, search.projectPath, search.plansFolder);
     if (!path)

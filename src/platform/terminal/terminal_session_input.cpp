@@ -1,5 +1,5 @@
 // What the user types and pastes, as the terminal sends it to the shell.
-#include "ui/terminal/terminal_session.h"
+#include "platform/terminal/terminal_session.h"
 
 #include <vterm.h>
 

@@ -1,4 +1,4 @@
-#include "ui/computeruse/computer_use_diagnostics.h"
+#include "viewmodel/computeruse/computer_use_diagnostics.h"
 
 #include "model/uuid_text.h"
 #include "platform/app_paths.h"
@@ -65,106 +65,6 @@ QStringList targetLines(const QJsonObject &state, const QString &title)
 }
 
 } // namespace
-
-namespace ComputerUseDiagnosticsRules {
-
-Outcome parseHelperOutput(const QString &output)
-{
-    const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const QJsonDocument document = QJsonDocument::fromJson(line->toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    const qsizetype brace = output.lastIndexOf(u'{');
-    if (brace >= 0) {
-        const QJsonDocument document = QJsonDocument::fromJson(output.mid(brace).toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    return std::unexpected(u"Invalid helper output:\n"_s + output);
-}
-
-} // namespace ComputerUseDiagnosticsRules
-
-ComputerUseHelperRun::ComputerUseHelperRun(const QString &executable, const QString &command,
-    const QMap<QString, QString> &arguments, int timeoutSeconds, std::function<void(Outcome)> done, QObject *parent)
-    : QObject(parent)
-    , m_command(command)
-    , m_timeoutSeconds(timeoutSeconds)
-    , m_done(std::move(done))
-{
-    QStringList argv{ u"--corvane-computer-use-helper"_s, command };
-    // One token per option, so a value that begins with "--" stays a value.
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        argv << u"--"_s + it.key() + u'=' + it.value();
-    m_process.setProgram(executable);
-    m_process.setArguments(argv);
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    // Both pipes are drained as the helper writes, so a long tree never fills them.
-    connect(&m_process, &QProcess::readyReadStandardOutput, this,
-        [this] { m_output += m_process.readAllStandardOutput(); });
-    connect(
-        &m_process, &QProcess::readyReadStandardError, this, [this] { m_errors += m_process.readAllStandardError(); });
-    connect(&m_process, &QProcess::finished, this, &ComputerUseHelperRun::finished);
-    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finish(
-                std::unexpected(u"Failed to launch helper command `%1`: %2"_s.arg(m_command, m_process.errorString())));
-    });
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, [this] {
-        m_process.terminate();
-        finish(std::unexpected(u"Helper command `%1` timed out after %2s."_s.arg(m_command).arg(m_timeoutSeconds)));
-    });
-    m_deadline.start(timeoutSeconds * 1000);
-    m_process.start();
-}
-
-ComputerUseHelperRun::~ComputerUseHelperRun()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.disconnect(this);
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-}
-
-void ComputerUseHelperRun::finished(int exitCode, QProcess::ExitStatus status)
-{
-    m_output += m_process.readAllStandardOutput();
-    m_errors += m_process.readAllStandardError();
-    const QString output = QString::fromUtf8(m_output).trimmed();
-    const QString errors = QString::fromUtf8(m_errors).trimmed();
-    const QString shown = output.isEmpty() ? errors : output;
-    if (shown.isEmpty())
-        return finish(std::unexpected(u"Helper command `%1` returned no output."_s.arg(m_command)));
-    Outcome parsed = ComputerUseDiagnosticsRules::parseHelperOutput(shown);
-    if (!parsed)
-        return finish(parsed);
-    if (status != QProcess::NormalExit || exitCode != 0) {
-        const QJsonValue error = parsed->value(u"error"_s);
-        return finish(std::unexpected(error.isString() ? error.toString() : !errors.isEmpty() ? errors : shown));
-    }
-    finish(parsed);
-}
-
-void ComputerUseHelperRun::finish(Outcome outcome)
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    m_deadline.stop();
-    // Handed over from the event loop, never from inside the constructor's start; the run goes
-    // with it (a helper still running after its time-out is ended then).
-    QMetaObject::invokeMethod(
-        this,
-        [this, outcome = std::move(outcome)] {
-            m_done(outcome);
-            deleteLater();
-        },
-        Qt::QueuedConnection);
-}
 
 ComputerUseDiagnostics::ComputerUseDiagnostics(QString executable, QObject *parent)
     : QObject(parent)

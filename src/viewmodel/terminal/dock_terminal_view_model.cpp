@@ -1,7 +1,7 @@
-#include "ui/terminal/dock_terminal_view_model.h"
+#include "viewmodel/terminal/dock_terminal_view_model.h"
 
 #include "model/plain_text.h"
-#include "ui/terminal/terminal_paths.h"
+#include "platform/terminal/terminal_paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +104,20 @@ void DockTerminalViewModel::updateCurrentDirectory(const std::optional<QString> 
         Q_EMIT currentDirectoryChanged();
     }
     refreshHeaderSubtitle();
+}
+
+std::unique_ptr<TerminalSession> DockTerminalViewModel::startSession(
+    QSize grid, const TerminalSession::Colours &colours)
+{
+    auto session = std::make_unique<TerminalSession>(grid.width(), grid.height(), colours);
+    connect(
+        session.get(), &TerminalSession::directoryReported, this,
+        [this](const QString &reported) { updateCurrentDirectory(reported); }, Qt::QueuedConnection);
+    connect(
+        session.get(), &TerminalSession::finished, this,
+        [this](std::optional<int> exitCode) { markProcessTerminated(exitCode); }, Qt::QueuedConnection);
+    session->start({ m_shellPath, { u"-il"_s }, TerminalSession::dockEnvironment(), startingFolder() });
+    return session;
 }
 
 QString DockTerminalViewModel::startingFolder() const

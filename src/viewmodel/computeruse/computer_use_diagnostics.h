@@ -1,66 +1,22 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "computeruse/computer_use_helper_run.h"
+
 #include <QImage>
-#include <QJsonObject>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <expected>
 #include <functional>
-#include <memory>
 
 // The computer-use diagnostics: the application's own executable run in helper mode, as child
 // processes and without the MCP server, against a target application (the project's fixture or one
 // the user picks), to show what the helper reports. Two tests: the access check and the target's
 // accessibility tree; and the same with a capture of its window. Every failure ends as text in the
 // test's report.
-namespace ComputerUseDiagnosticsRules {
-
-// One helper run's outcome: its JSON object, or an error text.
-using Outcome = std::expected<QJsonObject, QString>;
-
-// The last line of the output that is a JSON object; else the text from its last "{" when that is
-// an object; else "Invalid helper output:" and the output on the next line.
-Outcome parseHelperOutput(const QString &output);
-
-} // namespace ComputerUseDiagnosticsRules
-
-// One helper command as a child process: its output read while it runs (so a helper that writes
-// more than a pipe holds still finishes), ended with SIGTERM at its time-out.
-class ComputerUseHelperRun : public QObject
-{
-    Q_OBJECT
-
-public:
-    using Outcome = ComputerUseDiagnosticsRules::Outcome;
-
-    // Starts `executable --corvane-computer-use-helper <command> --key=value...` (keys in order);
-    // `done` is called once, on this object's thread.
-    ComputerUseHelperRun(const QString &executable, const QString &command, const QMap<QString, QString> &arguments,
-        int timeoutSeconds, std::function<void(Outcome)> done, QObject *parent = nullptr);
-    ~ComputerUseHelperRun() override;
-
-private:
-    void finish(Outcome outcome);
-    void finished(int exitCode, QProcess::ExitStatus status);
-
-    QString m_command;
-    int m_timeoutSeconds;
-    std::function<void(Outcome)> m_done;
-    QProcess m_process;
-    QTimer m_deadline;
-    QByteArray m_output;
-    QByteArray m_errors;
-    bool m_finished = false;
-};
-
 class ComputerUseDiagnostics : public QObject
 {
     Q_OBJECT
