@@ -121,8 +121,12 @@ void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent, At
             .command = *command } });
         return;
     }
+    // Under the tool use's id: the call streams in, and its line as the whole call reads takes the
+    // place of the one its first part gave (a shell call's bare "Running" before its command came).
     if (const auto phrase = toolUseSummary(use); phrase && !phrase->isEmpty())
-        onEvent({ E::JsonEvent{ MilestoneKind::Tool, *phrase } });
+        onEvent({ E::JsonEvent{ .kind = MilestoneKind::Tool,
+            .summary = *phrase,
+            .toolUseID = use.id.isEmpty() ? std::nullopt : std::optional(use.id) } });
     if (use.command)
         onEvent({ E::Command{ *use.command } });
 }
