@@ -56,6 +56,18 @@ protected:
         settleBackgroundWork();
     }
 
+    // The application started again over the same files, its window opened on the thread it had
+    // on screen.
+    void reopenAfterRestart()
+    {
+        const QString threadID = m_vm->conversation()->selectedThreadID();
+        ASSERT_FALSE(threadID.isEmpty());
+        closeWindow();
+        restartViewModel();
+        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+        ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    }
+
     // Opens the reasoning card of the thread's last run, as the user clicks its "Worked for" pill,
     // and returns its rows as they read: each row's text, then its details (the commands it ran).
     QStringList reasoningCardRows()
@@ -401,13 +413,7 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     };
     stepsSay(reasoningCardRows());
     shot(u"run-steps"_s);
-    const QString threadID = m_vm->conversation()->selectedThreadID();
-    ASSERT_FALSE(threadID.isEmpty());
-
-    closeWindow();
-    restartViewModel();
-    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
-    ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     ASSERT_TRUE(waitUntil([&] { return shownText(u"The notes are tidy."_s); }, 20s));
     settlePage();
     stepsSay(reasoningCardRows());
@@ -450,13 +456,7 @@ TEST_F(SendingWindow, AFailedSendKeepsItsMessageWithItsFailureUnderItOnce)
     };
     EXPECT_TRUE(waitUntil(inPlace, 20s)) << visiblePageText().toStdString();
     shot(u"failed-send-in-place"_s);
-    const QString threadID = m_vm->conversation()->selectedThreadID();
-    ASSERT_FALSE(threadID.isEmpty());
-
-    closeWindow();
-    restartViewModel();
-    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
-    ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     EXPECT_TRUE(waitUntil(inPlace, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
 }
 
@@ -554,13 +554,7 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
         return text.count(u"Stopped"_s) == 2 && text.count(u"Interrupted by your next message"_s) == 1;
     };
     EXPECT_TRUE(waitUntil(marksInOrder, 20s)) << visiblePageText().toStdString();
-    const QString threadID = m_vm->conversation()->selectedThreadID();
-    ASSERT_FALSE(threadID.isEmpty());
-
-    closeWindow();
-    restartViewModel();
-    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
-    ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     EXPECT_TRUE(waitUntil(marksInOrder, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
     shot(u"cut-answers-restarted"_s);
 }
