@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -69,8 +70,9 @@ protected:
     }
 
     // Opens the reasoning card of the thread's last run, as the user clicks its "Worked for" pill,
-    // and returns its rows as they read: each row's text, then its details (the commands it ran).
-    QStringList reasoningCardRows()
+    // and returns its rows as they read (each row's text, then its details: the commands it ran)
+    // once they are `complete`, or as they read at the end of the wait.
+    QStringList reasoningCardRows(const std::function<bool(const QStringList &)> &complete)
     {
         QStringList rows;
         [&] {
@@ -84,7 +86,7 @@ protected:
                 30s))
                 << "the pill opens the run's card";
             QQuickItem *card = named(u"reasoningCard"_s);
-            ASSERT_TRUE(waitUntil([&] {
+            EXPECT_TRUE(waitUntil([&] {
                 rows.clear();
                 findItem(
                     [&](QQuickItem *item) {
@@ -96,8 +98,8 @@ protected:
                         return false;
                     },
                     card);
-                return !rows.isEmpty();
-            }));
+                return complete(rows);
+            })) << "the card lists every step";
         }();
         return rows;
     }
@@ -402,6 +404,10 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     ASSERT_TRUE(waitUntil([&] { return shownText(u"The notes are tidy."_s); }, 20s));
     settlePage();
 
+    const auto listsBoth = [&](const QStringList &rows) {
+        return std::ranges::any_of(rows, [&](const QString &row) { return row.contains(allowed); })
+            && std::ranges::any_of(rows, [&](const QString &row) { return row.contains(denied); });
+    };
     const auto stepsSay = [&](const QStringList &rows) {
         const auto has = [&](const auto &matches) { return std::ranges::any_of(rows, matches); };
         EXPECT_TRUE(has([&](const QString &row) { return row.contains(allowed) && !row.contains(u"denied"_s); }))
@@ -411,12 +417,12 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
         EXPECT_FALSE(has([&](const QString &row) { return row.startsWith(u"Running"_s); }))
             << rows.join(u"\n---\n").toStdString();
     };
-    stepsSay(reasoningCardRows());
+    stepsSay(reasoningCardRows(listsBoth));
     shot(u"run-steps"_s);
     ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     ASSERT_TRUE(waitUntil([&] { return shownText(u"The notes are tidy."_s); }, 20s));
     settlePage();
-    stepsSay(reasoningCardRows());
+    stepsSay(reasoningCardRows(listsBoth));
     shot(u"run-steps-restarted"_s);
 }
 
