@@ -158,7 +158,8 @@ void appendRunLogEntry(
         entries.append(newEntry(AgentRunLogKind::Info, truncationMarker, std::nullopt));
 }
 
-void settleRunLogEntry(AgentRunRecord &record, const QString &entryID, const QString &text)
+void settleRunLogEntry(
+    AgentRunRecord &record, const QString &entryID, const QString &text, const std::optional<QString> &detailText)
 {
     QList<AgentRunLogEntry> &entries = record.logEntries;
     entries.removeIf([&](const AgentRunLogEntry &entry) { return entry.id == entryID; });
@@ -168,7 +169,7 @@ void settleRunLogEntry(AgentRunRecord &record, const QString &entryID, const QSt
     };
     const AgentRunLogEntry *before = lastEntry();
     const QString beforeID = before ? before->id : QString();
-    appendRunLogEntry(record, AgentRunLogKind::Milestone, text);
+    appendRunLogEntry(record, AgentRunLogKind::Milestone, text, detailText);
     if (AgentRunLogEntry *appended = lastEntry(); appended && appended->id != beforeID)
         appended->id = entryID;
 }

@@ -31,7 +31,8 @@ void appendRunLogEntry(AgentRunRecord &record, AgentRunLogKind kind, const QStri
 // under the step's own entry id: each text replaces the step's earlier entry by a new last one, as
 // appendRunLogEntry appends it (so its time is the time the step got there, and a text that repeats
 // an earlier milestone, or a blank one, only removes the step's entry).
-void settleRunLogEntry(AgentRunRecord &record, const QString &entryID, const QString &text);
+void settleRunLogEntry(AgentRunRecord &record, const QString &entryID, const QString &text,
+    const std::optional<QString> &detailText = std::nullopt);
 
 struct EditedLogLine {
     QString path;

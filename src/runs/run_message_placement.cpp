@@ -39,29 +39,62 @@ QList<ChatMessage> insertAgentRunMessage(
     return messages;
 }
 
+namespace {
+
+// The index of the first message after `index` that is no compaction marker.
+qsizetype pastCompactionMarkers(const QList<ChatMessage> &messages, qsizetype index)
+{
+    qsizetype position = index + 1;
+    while (position < messages.size() && messages.at(position).id.startsWith(u"compact-"_s))
+        ++position;
+    return position;
+}
+
+// Whether another run that started no later than `startedAt` already answers the user message at
+// `index`: its card follows the message.
+bool answeredByEarlierRun(const QList<ChatMessage> &messages, qsizetype index, const AgentRunRecord &record)
+{
+    const qsizetype next = pastCompactionMarkers(messages, index);
+    const AgentRunRecord *run = next < messages.size() ? messages.at(next).agentRun() : nullptr;
+    return run && run->runID != record.runID && run->startedAt <= record.startedAt;
+}
+
+} // namespace
+
 qsizetype agentRunInsertionIndex(
     const AgentRunRecord &record, const QList<ChatMessage> &messages, const QDateTime &referenceDate)
 {
     const QDateTime &startedAt = record.startedAt;
-    qsizetype anchor = -1;
-    qint64 anchorDistance = 0;
-    bool anchorAtOrBefore = false;
-    for (qsizetype index = 0; index < messages.size(); ++index) {
-        const ChatMessage &message = messages.at(index);
-        if (message.role != ChatMessage::Role::User || !message.timestamp)
-            continue;
-        const qint64 offset = startedAt.msecsTo(*message.timestamp);
-        const qint64 distance = std::llabs(offset);
-        if (distance > placementWindowSeconds * 1000)
-            continue;
-        const bool atOrBefore = offset <= 0;
-        if (anchor < 0 || distance < anchorDistance
-            || (distance == anchorDistance && atOrBefore && !anchorAtOrBefore)) {
-            anchor = index;
-            anchorDistance = distance;
-            anchorAtOrBefore = atOrBefore;
+    // The user message nearest the start, within the window; a message an earlier run already
+    // answers gives way to one that no run answers yet (the agent writes a message sent while a
+    // run worked a little after this run started, later than the earlier message is before it).
+    const auto nearestUserMessage = [&](bool skipAnswered) {
+        qsizetype anchor = -1;
+        qint64 anchorDistance = 0;
+        bool anchorAtOrBefore = false;
+        for (qsizetype index = 0; index < messages.size(); ++index) {
+            const ChatMessage &message = messages.at(index);
+            if (message.role != ChatMessage::Role::User || !message.timestamp)
+                continue;
+            const qint64 offset = startedAt.msecsTo(*message.timestamp);
+            const qint64 distance = std::llabs(offset);
+            if (distance > placementWindowSeconds * 1000)
+                continue;
+            if (skipAnswered && answeredByEarlierRun(messages, index, record))
+                continue;
+            const bool atOrBefore = offset <= 0;
+            if (anchor < 0 || distance < anchorDistance
+                || (distance == anchorDistance && atOrBefore && !anchorAtOrBefore)) {
+                anchor = index;
+                anchorDistance = distance;
+                anchorAtOrBefore = atOrBefore;
+            }
         }
-    }
+        return anchor;
+    };
+    qsizetype anchor = nearestUserMessage(true);
+    if (anchor < 0)
+        anchor = nearestUserMessage(false);
 
     if (anchor < 0) {
         const auto later = std::find_if(messages.cbegin(), messages.cend(),

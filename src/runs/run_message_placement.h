@@ -20,8 +20,9 @@ QList<ChatMessage> insertAgentRunMessage(
     const AgentRunRecord &record, const QString &messageID, QList<ChatMessage> messages);
 
 // The position for the run's card: after the nearest user message within the placement window of
-// its start (and after the compaction markers and earlier-started run cards that follow it), or
-// else before the first message later than `referenceDate`, or at the end.
+// its start that no earlier-started run answers (any nearest one when all are answered), and after
+// the compaction markers and earlier-started run cards that follow it; or else before the first
+// message later than `referenceDate`, or at the end.
 qsizetype agentRunInsertionIndex(
     const AgentRunRecord &record, const QList<ChatMessage> &messages, const QDateTime &referenceDate);
 

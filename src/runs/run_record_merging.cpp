@@ -106,7 +106,9 @@ AgentRunRecord mergedAgentRunRecord(const AgentRunRecord &a, const AgentRunRecor
         merged.diffFinalRef = donor.diffFinalRef;
     if (!merged.finishedAt)
         merged.finishedAt = donor.finishedAt;
-    if (!merged.durationSeconds)
+    // A copy read back from the agent's files counts from its first step, later than the run began:
+    // the run lasted as long as the longer copy says.
+    if (!merged.durationSeconds || (donor.durationSeconds && *donor.durationSeconds > *merged.durationSeconds))
         merged.durationSeconds = donor.durationSeconds;
     if (merged.status == AgentRunStatus::Running && donor.status != AgentRunStatus::Running)
         merged.status = donor.status;

@@ -264,6 +264,17 @@ QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive, Ext
         case AgentRunLogKind::Milestone: {
             if (repeatsSummary(entry->text))
                 break;
+            // A command's line keeps the whole command it may cut short (a finished one leaves it to
+            // the command entry that follows), and its words stand as the line says them, whatever
+            // the command holds.
+            if (entry->detailText) {
+                QStringList commands;
+                if (!RunTimelineText::isTerminalActivityText(entry->text))
+                    commands.append(*entry->detailText);
+                appendTimelineItem(
+                    items, { "m-"_L1 + entry->id, entry->text, false, entry->timestamp, commands, position });
+                break;
+            }
             const std::optional<QString> milestone = RunTimelineText::normalizeMilestoneText(entry->text);
             if (milestone && !RunTimelineText::isSubagentCoordinationText(*milestone))
                 appendTimelineItem(items, { "m-"_L1 + entry->id, *milestone, false, entry->timestamp, {}, position });

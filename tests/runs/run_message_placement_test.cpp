@@ -73,6 +73,12 @@ TEST(RunMessagePlacement, CardFollowsTheNearestUserMessageInTheWindow)
             2 },
         { "NothingLaterGoesToTheEnd",
             { user(u"u1"_s, -121), message(u"undated"_s, ChatMessage::Role::Assistant, std::nullopt) }, 2 },
+        // A message sent while an earlier run worked: the agent writes it a moment after this run
+        // starts, later than the earlier run's message is before the start.
+        { "AMessageAnEarlierRunAnswersGivesWayToOneNoRunAnswers",
+            { user(u"u1"_s, -1), message(u"compact-1"_s, ChatMessage::Role::System, -1), card(u"earlier"_s, -3),
+                user(u"steer"_s, 2) },
+            4 },
         { "SkipsCompactionMarkersAndEarlierRunsButNotLaterOnes",
             { user(u"u1"_s, -5), message(u"compact-1"_s, ChatMessage::Role::System, -4), card(u"earlier"_s, -3),
                 card(u"later"_s, 4), message(u"a1"_s, ChatMessage::Role::Assistant, 6) },

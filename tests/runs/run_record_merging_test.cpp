@@ -92,6 +92,15 @@ TEST(RunRecordMerging, TheMoreCompleteCopyWinsAndTakesWhatItLacks)
     EXPECT_EQ(merged.finalSummary, u"Done."_s);
     EXPECT_EQ(merged.startedAt, transcript.startedAt);
 
+    // The application timed the whole run; the copy read back from its files counts from its
+    // first step on.
+    AgentRunRecord timed = stored;
+    timed.durationSeconds = 2.4;
+    AgentRunRecord readBack = transcript;
+    readBack.durationSeconds = 0;
+    EXPECT_EQ(mergedAgentRunRecord(timed, readBack).durationSeconds, 2.4);
+    EXPECT_EQ(mergedAgentRunRecord(readBack, timed).durationSeconds, 2.4);
+
     AgentRunRecord hidden = transcript;
     hidden.showsInlineChatDisplay = false;
     EXPECT_TRUE(mergedAgentRunRecord(hidden, stored).showsInlineChatDisplay);

@@ -223,6 +223,28 @@ TEST(RunTimelineRows, MergesConsecutiveTerminalRows)
     EXPECT_TRUE(rows[3].isError);
 }
 
+// A command's line carries the whole command it may cut short. A denied command keeps it on its
+// row, in the line's own words even when the command holds words that would make another step of it
+// ("results"); a finished one leaves it to the command entry of what ran, which lists it once.
+TEST(RunTimelineRows, ACommandsLineKeepsTheWholeCommand)
+{
+    const QString denied = u"cat results.txt && rm -rf "_s + QString(140, u'd');
+    const QString finished = u"touch "_s + QString(140, u'f');
+    RunBuilder run(AgentRunStatus::Completed);
+    const auto line = [&](const QString &text, const QString &command) {
+        run.log(AgentRunLogKind::Milestone, text + command.left(117) + u"..."_s);
+        run.record.logEntries.last().detailText = command;
+    };
+    line(u"Permission denied: "_s, denied);
+    line(u"Background terminal finished with "_s, finished);
+    run.log(AgentRunLogKind::Command, finished);
+    const auto rows = RunTimelineRows::buildTimelineRows(run.record, false, {});
+    ASSERT_EQ(texts(rows),
+        (QStringList{ u"Permission denied: "_s + denied.left(117) + u"..."_s, u"Ran terminal command"_s }));
+    EXPECT_EQ(rows[0].terminalCommands, QStringList{ denied });
+    EXPECT_EQ(rows[1].terminalCommands, QStringList{ finished });
+}
+
 TEST(RunTimelineRows, PlacesSpawnedSubagentsByCreationTime)
 {
     RunBuilder run(AgentRunStatus::Running);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,6 +55,53 @@ protected:
         m_vm->authController().beginCodexConnectionCheck();
         ASSERT_TRUE(waitUntil([&] { return m_vm->sessionFeature().state().isCodexConnected.get() == signedIn; }));
         settleBackgroundWork();
+    }
+
+    // The application started again over the same files, its window opened on the thread it had
+    // on screen.
+    void reopenAfterRestart()
+    {
+        const QString threadID = m_vm->conversation()->selectedThreadID();
+        ASSERT_FALSE(threadID.isEmpty());
+        closeWindow();
+        restartViewModel();
+        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+        ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    }
+
+    // Opens the reasoning card of the thread's last run, as the user clicks its "Worked for" pill,
+    // and returns its rows as they read (each row's text, then its details: the commands it ran)
+    // once they are `complete`, or as they read at the end of the wait.
+    QStringList reasoningCardRows(const std::function<bool(const QStringList &)> &complete)
+    {
+        QStringList rows;
+        [&] {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    WebEngineTest::evaluate(transcriptPage(),
+                        u"(() => { const pills = document.querySelectorAll('.worked-label[data-cv-reasoning]');"
+                        " if (pills.length) pills[pills.length - 1].click(); })()"_s);
+                    return waitUntil([&] { return named(u"reasoningCard"_s); }, 2s);
+                },
+                30s))
+                << "the pill opens the run's card";
+            QQuickItem *card = named(u"reasoningCard"_s);
+            EXPECT_TRUE(waitUntil([&] {
+                rows.clear();
+                findItem(
+                    [&](QQuickItem *item) {
+                        if (item->property("rowID").toString().isEmpty())
+                            return false;
+                        rows.append((
+                            QStringList{ item->property("text").toString() } + item->property("details").toStringList())
+                                        .join(u'\n'));
+                        return false;
+                    },
+                    card);
+                return complete(rows);
+            })) << "the card lists every step";
+        }();
+        return rows;
     }
 
     // Opens the listed thread from the recent chats, as the user clicks its card, and waits until it
@@ -316,6 +364,108 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     EXPECT_TRUE(children("claude").isEmpty());
 }
 
+// Each command of a run stays in its steps as it ran: whole, however long (the approval card and a
+// step's line cut it at their edge), and said to be denied when the user denied it. So after the
+// run, and again after a restart, the run's card lists the allowed command in full and the denied
+// one, in full, as denied; neither step reads as still running.
+TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
+{
+    const QString allowed = u"mkdir -p notes/archive && touch notes/archive/"
+                            "the-first-note-that-the-agent-archives-while-it-tidies-the-folder-of-notes "
+                            "notes/archive/allowed-step-tail"_s;
+    const QString denied = u"rm -rf notes/drafts/"
+                           "a-long-folder-name-for-the-drafts-that-the-user-keeps-and-will-not-have-removed "
+                           "&& echo denied-step-tail"_s;
+    const auto bashCall = [](const QString &command) {
+        return QJsonObject{ { u"content"_s,
+            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+                { u"input"_s,
+                    QJsonObject{ { u"command"_s, command }, { u"description"_s, u"Tidy the notes"_s } } } } } } };
+    };
+    const QString script = TestEnvironment::scratchHome() + u"/steps-script.json"_s;
+    TestEnvironment::writeFile(script,
+        QJsonDocument(QJsonObject{ { u"replies"_s,
+                          QJsonArray{ bashCall(allowed), bashCall(denied), textReply(u"The notes are tidy."_s) } } })
+            .toJson());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Tidy the notes folder"_s));
+    for (const QString &button : { u"permissionAllowOnceButton"_s, u"permissionDenyButton"_s }) {
+        ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QQuickItem *answer = named(button))
+                    click(answer);
+                return !named(u"permissionPrompt"_s);
+            },
+            20s));
+    }
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(QFile::exists(m_project + u"/notes/archive/allowed-step-tail"_s));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"The notes are tidy."_s); }, 20s));
+    settlePage();
+
+    const auto listsBoth = [&](const QStringList &rows) {
+        return std::ranges::any_of(rows, [&](const QString &row) { return row.contains(allowed); })
+            && std::ranges::any_of(rows, [&](const QString &row) { return row.contains(denied); });
+    };
+    const auto stepsSay = [&](const QStringList &rows) {
+        const auto has = [&](const auto &matches) { return std::ranges::any_of(rows, matches); };
+        EXPECT_TRUE(has([&](const QString &row) { return row.contains(allowed) && !row.contains(u"denied"_s); }))
+            << "the allowed command, whole: " << rows.join(u"\n---\n").toStdString();
+        EXPECT_TRUE(has([&](const QString &row) { return row.contains(denied) && row.contains(u"denied"_s); }))
+            << "the denied command, whole, said to be denied: " << rows.join(u"\n---\n").toStdString();
+        EXPECT_FALSE(has([&](const QString &row) { return row.startsWith(u"Running"_s); }))
+            << rows.join(u"\n---\n").toStdString();
+    };
+    stepsSay(reasoningCardRows(listsBoth));
+    shot(u"run-steps"_s);
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"The notes are tidy."_s); }, 20s));
+    settlePage();
+    stepsSay(reasoningCardRows(listsBoth));
+    shot(u"run-steps-restarted"_s);
+}
+
+// A send the model refuses keeps its message in place with the failure under it, once: the next
+// message and its answer follow below, the failure does not move under another turn nor show
+// again, and so after a restart.
+TEST_F(SendingWindow, AFailedSendKeepsItsMessageWithItsFailureUnderItOnce)
+{
+    const QString failure = u"The first request is refused by the model."_s;
+    const QJsonObject refused{ { u"error"_s,
+        QJsonObject{ { u"status"_s, 400 }, { u"type"_s, u"invalid_request_error"_s }, { u"message"_s, failure } } } };
+    const QString script = TestEnvironment::scratchHome() + u"/failing-script.json"_s;
+    TestEnvironment::writeFile(script,
+        QJsonDocument(QJsonObject{ { u"replies"_s, QJsonArray{ refused } },
+                          // The session goes on with both messages in one turn: the second one decides.
+                          { u"prompts"_s,
+                              QJsonArray{ QJsonObject{ { u"contains"_s, u"second request"_s },
+                                  { u"replies"_s, QJsonArray{ textReply(u"The second answer."_s) } } } } } })
+            .toJson());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
+    const QString first = u"Send the first request"_s;
+    const QString second = u"Then the second request"_s;
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, first));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().indexOf(failure) > visiblePageText().indexOf(first); }, 20s))
+        << visiblePageText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, second));
+    ASSERT_TRUE(waitForRunsToEnd());
+
+    const auto inPlace = [&] {
+        const QString text = visiblePageText();
+        const qsizetype firstAt = text.indexOf(first);
+        const qsizetype failureAt = text.indexOf(failure);
+        const qsizetype secondAt = text.indexOf(second);
+        return firstAt >= 0 && firstAt < failureAt && failureAt < secondAt
+            && secondAt < text.indexOf(u"The second answer."_s) && text.count(failure) == 1 && text.count(first) == 1;
+    };
+    EXPECT_TRUE(waitUntil(inPlace, 20s)) << visiblePageText().toStdString();
+    shot(u"failed-send-in-place"_s);
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    EXPECT_TRUE(waitUntil(inPlace, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
+}
+
 // What the user types while the approval card holds the composer's place is not lost: the card
 // keeps its keys (Return, "2", Escape) for its answers, and every other text typed goes to the
 // draft, which the composer shows once the card has gone.
@@ -392,13 +542,14 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     settlePage();
     shot(u"cut-answers"_s);
 
-    // In order, each under its own cut answer; said once each. The three turns are one thread.
+    // In order, each under its own cut answer, that under its own message; said once each. The three
+    // turns are one thread, each with its "Worked for" pill.
     const auto marksInOrder = [&] {
         const QString text = visiblePageText();
-        if (!text.contains(u"What changed in the notes?"_s) || !text.contains(u"And in the tests?"_s)
-            || !text.contains(u"Only the failing ones"_s))
+        if (text.count(u"Worked for"_s) != 3)
             return false;
-        const QStringList expected{ cut, u"Stopped"_s, cut, u"Interrupted by your next message"_s, cut, u"Stopped"_s };
+        const QStringList expected{ u"What changed in the notes?"_s, cut, u"Stopped"_s, u"And in the tests?"_s, cut,
+            u"Interrupted by your next message"_s, u"Only the failing ones"_s, cut, u"Stopped"_s };
         qsizetype at = 0;
         for (const QString &part : expected) {
             at = text.indexOf(part, at);
@@ -409,13 +560,7 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
         return text.count(u"Stopped"_s) == 2 && text.count(u"Interrupted by your next message"_s) == 1;
     };
     EXPECT_TRUE(waitUntil(marksInOrder, 20s)) << visiblePageText().toStdString();
-    const QString threadID = m_vm->conversation()->selectedThreadID();
-    ASSERT_FALSE(threadID.isEmpty());
-
-    closeWindow();
-    restartViewModel();
-    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
-    ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     EXPECT_TRUE(waitUntil(marksInOrder, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
     shot(u"cut-answers-restarted"_s);
 }

@@ -1,9 +1,12 @@
 #include "agents/claude/permission_bridge.h"
+#include "model/interrupted_run.h"
 #include "thread_list_window.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/run_control/steer_controller.h"
 #include "viewmodel/run_views/message_views.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/window/app_view_model_peers.h"
@@ -11,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace {
 
@@ -229,6 +234,48 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     face.answerPermissionRequest(RequestsViewModel::AllowOnce);
     b->permissionRequestController().answerPermissionRequest(u"R1"_s, PermissionPromptChoice::AllowOnce);
     EXPECT_EQ(a->requestsFeature().state().revision.get(), revision);
+}
+
+// A Stop or a steer made in window B on the thread whose run works in window A ends A's run with
+// the same line under its cut answer as in A itself.
+TEST_F(WindowPeersTest, AStopOrASteerFromTheSecondWindowMarksTheCutAnswer)
+{
+    const struct {
+        const char *name;
+        std::function<void(AppViewModel &)> act;
+        QString mark;
+    } cases[] = {
+        { "Stop", [](AppViewModel &window) { window.composerController().stopFromComposer(); }, u"Stopped"_s },
+        { "Steer", [](AppViewModel &window) { window.steerController().steerRun(u"Only the failing ones"_s); },
+            u"Interrupted by your next message"_s },
+    };
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    for (const auto &test : cases) {
+        auto a = openWindow();
+        auto b = openWindow();
+        reload(*a);
+        reload(*b);
+        b->threadsFeature().selectThread(ids[1]);
+        settle();
+        const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
+        AgentRunRecord &record = *a->runsFeature().legacyState().runs[runID].activeAgentRun;
+        record.showsInlineChatDisplay = true;
+        record.messageID = u"card"_s;
+        record.startedAt = ports.clock->now();
+        record.finalSummary = u"I looked at every change that was m"_s;
+        ports.clock->advance(AppViewModelPeers::tickInterval);
+        ASSERT_TRUE(b->requests()->hasActiveRunInCurrentContext()) << test.name;
+
+        test.act(*b);
+        settle();
+        EXPECT_FALSE(a->runsFeature().run(runID)) << test.name << ": A's run has ended";
+        std::optional<QString> mark;
+        for (const ChatMessage &shown : a->conversationFeature().cache().cachedMessagesByThreadID.value(ids[1])) {
+            if (const AgentRunRecord *run = shown.agentRun())
+                mark = InterruptedRun::endMark(*run);
+        }
+        EXPECT_EQ(mark, test.mark) << test.name;
+    }
 }
 
 // The registry keeps one box per view model and starts the heartbeat at the second live one.

@@ -54,6 +54,8 @@ struct StreamingEvent {
         // For a tool's progress line: the tool use it is about. A later line of the same tool use
         // takes its place (a command waiting for approval, then finished or denied).
         std::optional<QString> toolUseID{};
+        // For a command's progress line: the whole command, which the line may cut short.
+        std::optional<QString> command{};
 
         // The raw type, or the kind's raw value.
         QString type() const { return kind == MilestoneKind::Raw ? rawType : rawValue(kind); }

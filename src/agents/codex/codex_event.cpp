@@ -79,11 +79,14 @@ CodexEvent itemEvent(bool started, const QJsonObject &item)
         return { CodexEvent::AgentMessage{ message, phase } };
     }
     if (isCommandExecution(*type)) {
+        const QString command = text(item, "command"_L1, "input"_L1).value_or(QString());
+        const QString id = JsonAccess::string(item, "id"_L1).value_or(QString());
         if (started)
-            return { CodexEvent::CommandStarted{ text(item, "command"_L1, "input"_L1).value_or(QString()) } };
+            return { CodexEvent::CommandStarted{ command, id } };
         const QString output = text(item, "aggregatedOutput"_L1, "aggregated_output"_L1)
                                    .value_or(text(item, "output"_L1).value_or(QString()));
-        return { CodexEvent::CommandOutput{ output } };
+        return { CodexEvent::CommandOutput{
+            output, id, command, JsonAccess::string(item, "status"_L1) == u"declined"_s } };
     }
     if (*type == "reasoning"_L1) {
         if (started)

@@ -42,12 +42,18 @@ struct CodexEvent {
         std::optional<QString> phase;
         bool operator==(const AgentMessage &) const = default;
     };
+    // A command item: started (it may still wait for approval), then ended, with its output, or
+    // declined by the user. The item id ties the two together.
     struct CommandStarted {
         QString command;
+        QString itemID{};
         bool operator==(const CommandStarted &) const = default;
     };
     struct CommandOutput {
         QString output;
+        QString itemID{};
+        QString command{};
+        bool declined = false;
         bool operator==(const CommandOutput &) const = default;
     };
     struct Reasoning {

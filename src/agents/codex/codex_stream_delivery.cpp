@@ -1,5 +1,7 @@
 #include "agents/codex/codex_stream_delivery.h"
 
+#include "json/claude/claude_tool_activity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,17 @@ void flushStaged(const StreamingEventHandler &forward, StreamingResultState &sta
     const bool streamed = state.stagedAgentMessageWasStreamed();
     if (const std::optional<QString> staged = state.takeStagedAgentMessage(); staged && !streamed)
         forwardEvent(forward, E::Reasoning{ *staged });
+}
+
+using ClaudeRecords::CommandProgress;
+
+// The line of a command item, which later lines of the same item replace; the whole command with it.
+E::JsonEvent commandLine(CommandProgress progress, const QString &command, const QString &itemID)
+{
+    return { .kind = ClaudeCLIService::MilestoneKind::Tool,
+        .summary = ClaudeRecords::commandProgressLine(progress, command),
+        .toolUseID = itemID,
+        .command = command };
 }
 
 QString absolutePath(const QString &path, const QString &projectPath)
@@ -196,9 +209,24 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
                 }
             } else if constexpr (std::is_same_v<T, C::CommandStarted>) {
                 flushStaged(forward, state);
-                if (!value.command.isEmpty())
+                // A command item with an id may wait for approval: its line says it runs until its
+                // end tells whether it ran or was declined.
+                if (value.command.isEmpty())
+                    return;
+                if (value.itemID.isEmpty())
                     forwardEvent(forward, E::Command{ value.command });
+                else
+                    forwardEvent(forward, commandLine(CommandProgress::Running, value.command, value.itemID));
             } else if constexpr (std::is_same_v<T, C::CommandOutput>) {
+                if (!value.itemID.isEmpty() && !value.command.isEmpty()) {
+                    if (value.declined) {
+                        forwardEvent(forward, commandLine(CommandProgress::Denied, value.command, value.itemID));
+                    } else {
+                        forwardEvent(forward,
+                            E::JsonEvent{ .kind = ClaudeCLIService::MilestoneKind::Tool, .toolUseID = value.itemID });
+                        forwardEvent(forward, E::Command{ value.command });
+                    }
+                }
                 if (!value.output.isEmpty())
                     forwardEvent(forward, E::StdoutLine{ value.output });
             } else if constexpr (std::is_same_v<T, C::Reasoning>) {

@@ -200,7 +200,9 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         && registerLegacyPermissionRetry(
             message, completion.pendingPrompt.value_or(QString()), completion.permissionMode, runID, sessionID);
 
-    m_cleanup.cleanUpRun(runID, false);
+    // A failed new chat whose agent began a session keeps it, with its messages: the next message
+    // continues that conversation, under the failed one, instead of starting another session.
+    m_cleanup.cleanUpRun(runID, sessionID.has_value());
     if (signInDetail) {
         m_auth.presentProviderAuthChallenge(completion.provider, ProviderAuthChallenge::Origin::Send, *signInDetail,
             completion.pendingPrompt.value_or(QString()));

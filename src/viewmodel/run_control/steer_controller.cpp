@@ -72,7 +72,7 @@ bool SteerController::steerPeerRun(const QString &text, ChatExecutionMode mode)
     const std::optional<QUuid> run = owner ? owner->runIDForThread(selected->id) : std::nullopt;
     if (!run)
         return false;
-    owner->cancelRun(*run, true);
+    owner->interruptRunForNextMessage(*run);
     m_followUps.deliverQueuedFollowUp({ .prompt = text,
         .sessionID = selected->sessionID,
         .projectPath = selected->projectPath,

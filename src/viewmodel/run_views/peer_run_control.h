@@ -19,6 +19,9 @@ public:
     virtual const RunTableState &runTable() const = 0;
     // `quietly`: no cancelled message, as when a steer replaces the run.
     virtual void cancelRun(const QUuid &runID, bool quietly) = 0;
+    // Stops the run for a message sent meanwhile in another window, quietly: its cut answer says
+    // it was interrupted by that message.
+    virtual void interruptRunForNextMessage(const QUuid &runID) = 0;
     virtual void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) = 0;
 
 protected:

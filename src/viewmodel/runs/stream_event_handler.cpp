@@ -263,7 +263,7 @@ void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const Str
     }
     m_edits.recordObservedFilePaths(*line, run.runID);
     if (json.toolUseID)
-        RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, *line);
+        RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, *line, json.command);
     else
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
     const std::optional<QString> editing = RunNarrative::editingTargetName(*line);

@@ -352,6 +352,11 @@ void AppViewModel::cancelRun(const QUuid &runID, bool quietly)
     m_runCleanupController->cancelRun(runID, quietly);
 }
 
+void AppViewModel::interruptRunForNextMessage(const QUuid &runID)
+{
+    m_runCleanupController->cancelRun(runID, true, RunCleanupController::CancelNote::NextMessage);
+}
+
 void AppViewModel::answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice)
 {
     m_requestsFeature->permissions().answerPermissionRequest(requestID, choice);

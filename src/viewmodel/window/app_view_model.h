@@ -207,6 +207,7 @@ private:
     std::optional<QUuid> runIDForThread(const QString &threadID) const override;
     const RunTableState &runTable() const override;
     void cancelRun(const QUuid &runID, bool quietly) override;
+    void interruptRunForNextMessage(const QUuid &runID) override;
     void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) override;
 
     // The constructor's steps, in their order: each builds what the next ones call.

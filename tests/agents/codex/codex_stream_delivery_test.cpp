@@ -81,6 +81,22 @@ TEST(CodexDelivery, AStreamingRunShowsUnphasedMessagesAsTheyCome)
     EXPECT_FALSE(state.stagedAgentMessageWasStreamed());
 }
 
+// A command item (which may wait for approval) says it runs until it ends: then its line gives way
+// to the command that ran, or says it was denied.
+TEST(CodexDelivery, ACommandItemRunsUntilItRanOrWasDeclined)
+{
+    StreamingResultState state;
+    EXPECT_EQ(delivered({ { C::CommandStarted{ u"touch a"_s, u"c1"_s } },
+                            { C::CommandOutput{ u"done"_s, u"c1"_s, u"touch a"_s, false } },
+                            { C::CommandStarted{ u"rm -rf b"_s, u"c2"_s } },
+                            { C::CommandOutput{ QString(), u"c2"_s, u"rm -rf b"_s, true } } },
+                  state),
+        (QStringList{ uR"(["jsonEvent","tool","Running touch a"])"_s, uR"(["jsonEvent","tool",""])"_s,
+            uR"(["command","touch a"])"_s, uR"(["stdoutLine","done"])"_s,
+            uR"(["jsonEvent","tool","Running rm -rf b"])"_s,
+            uR"(["jsonEvent","tool","Permission denied: rm -rf b"])"_s }));
+}
+
 TEST(CodexDelivery, OtherEventsMapOneToOne)
 {
     AgentApprovalRequest request;

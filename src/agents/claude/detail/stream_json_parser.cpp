@@ -115,12 +115,18 @@ void emitToolUseEvents(const StreamToolUse &use, const EventHandler &onEvent, At
     if (const auto command = shellCommandOf(use); command && !use.id.isEmpty()) {
         capture.rememberPendingCommand(use.id, *use.command);
         const auto progress = capture.asksApproval() ? CommandProgress::AwaitingApproval : CommandProgress::Running;
-        onEvent({ E::JsonEvent{
-            .kind = MilestoneKind::Tool, .summary = commandProgressLine(progress, *command), .toolUseID = use.id } });
+        onEvent({ E::JsonEvent{ .kind = MilestoneKind::Tool,
+            .summary = commandProgressLine(progress, *command),
+            .toolUseID = use.id,
+            .command = *command } });
         return;
     }
+    // Under the tool use's id: the call streams in, and its line as the whole call reads takes the
+    // place of the one its first part gave (a shell call's bare "Running" before its command came).
     if (const auto phrase = toolUseSummary(use); phrase && !phrase->isEmpty())
-        onEvent({ E::JsonEvent{ MilestoneKind::Tool, *phrase } });
+        onEvent({ E::JsonEvent{ .kind = MilestoneKind::Tool,
+            .summary = *phrase,
+            .toolUseID = use.id.isEmpty() ? std::nullopt : std::optional(use.id) } });
     if (use.command)
         onEvent({ E::Command{ *use.command } });
 }
@@ -156,8 +162,10 @@ void emitCommandResultEvents(const QJsonObject &object, const EventHandler &onEv
         const bool refused = JsonAccess::boolean(block, "is_error"_L1) == true
             && PermissionPromptBridge::isPermissionRefusalText(toolResultText(block.value("content"_L1)));
         const auto progress = refused ? CommandProgress::Denied : CommandProgress::Finished;
-        onEvent({ E::JsonEvent{
-            .kind = MilestoneKind::Tool, .summary = commandProgressLine(progress, *command), .toolUseID = id } });
+        onEvent({ E::JsonEvent{ .kind = MilestoneKind::Tool,
+            .summary = commandProgressLine(progress, *command),
+            .toolUseID = id,
+            .command = *command } });
         if (!refused)
             onEvent({ E::Command{ *command } });
     }
