@@ -121,15 +121,18 @@ Built build(const Input &input)
         {});
     out += "</style>\n</head>\n<body>\n"
            "  <div id=\"siri-response-backdrop\" class=\"siri-response-backdrop\" aria-hidden=\"true\"></div>\n"
-           "  <div class=\"transcript\" data-entry-animation=\""_L1;
+           "  "_L1;
+    built.transcriptAt = out.size();
+    out += "<div class=\"transcript\" data-entry-animation=\""_L1;
     out += rawValue(input.entryAnimationMode);
     out += "\" data-latest-row-count=\""_L1 + QString::number(input.latestAnimatedRowCount) + u'"';
     if (input.sendLiftOffMessageID)
         out += " data-cv-turn-anchor-message-id=\""_L1 + escapeHTML(*input.sendLiftOffMessageID) + u'"';
     out += u'>';
     out += rowsHTML(input);
-    out += "<div id=\"cv-turn-scroll-spacer\" class=\"cv-turn-scroll-spacer\" aria-hidden=\"true\"></div></div>\n"
-           "  <div id=\"lightbox\"><img id=\"lightbox-img\" src=\"\" alt=\"\"></div>\n"
+    out += "<div id=\"cv-turn-scroll-spacer\" class=\"cv-turn-scroll-spacer\" aria-hidden=\"true\"></div></div>"_L1;
+    built.transcriptEndAt = out.size();
+    out += "\n  <div id=\"lightbox\"><img id=\"lightbox-img\" src=\"\" alt=\"\"></div>\n"
            "  <script>\n"_L1;
     out += texts.bridgeScript;
     out += "</script>\n  <script>\n"_L1;
@@ -141,6 +144,8 @@ Built build(const Input &input)
     out += "</script>\n"_L1;
     built.bodyEndAt = out.size();
     out += "</body>\n</html>\n"_L1;
+    const QStringView html(out);
+    built.shellHash = qHashMulti(0, html.first(built.transcriptAt), html.sliced(built.transcriptEndAt));
     return built;
 }
 
@@ -172,6 +177,25 @@ QString filled(const Built &document, const LoadValues &values)
     out += renderReady;
     out += html.sliced(document.bodyEndAt);
     return out;
+}
+
+QString transcriptLiteral(const Built &document)
+{
+    return scriptLiteral(QStringView(document.html)
+                             .sliced(document.transcriptAt, document.transcriptEndAt - document.transcriptAt)
+                             .toString());
+}
+
+QString renderScript(const QString &transcript, const LoadValues &values)
+{
+    QJsonObject load{ { u"token"_s, values.renderToken }, { u"autoScrollOnLoad"_s, values.autoScrollOnLoad },
+        { u"seismicMessageID"_s, values.seismicMessageID.value_or(QString()) },
+        { u"holdsSeismicReplies"_s, values.holdsSeismicReplies },
+        { u"veilsSeismicMessage"_s, values.veilsSeismicMessage }, { u"reduceMotion"_s, values.reduceMotion },
+        { u"plainEffects"_s, values.plainEffects } };
+    if (values.restoredScrollState)
+        load.insert(u"restoredScrollState"_s, values.restoredScrollState->toJson());
+    return u"cvRenderTranscript("_s + transcript + u", "_s + scriptLiteral(load) + u");"_s;
 }
 
 QString messageRowHTML(const ChatMessage &message, bool isStreamingRow, std::optional<qint64> sendStartedAt,

@@ -39,6 +39,12 @@ struct Built {
     qsizetype restoredScrollStateAt = 0;
     qsizetype autoScrollOnLoadAt = 0;
     qsizetype bodyEndAt = 0; // before </body>
+    // The transcript element, from its opening tag to its end: the rows and what the render decides
+    // about them. Everything around it is the page's shell, which `shellHash` stands for: a render
+    // with the same shell can be fed into a page that has it loaded (renderScript).
+    qsizetype transcriptAt = 0;
+    qsizetype transcriptEndAt = 0;
+    size_t shellHash = 0;
 
     qsizetype byteSize() const { return html.size() * qsizetype(sizeof(QChar)); }
 };
@@ -59,6 +65,15 @@ Built build(const Input &input);
 
 // The document with the values of one load in its slots.
 QString filled(const Built &document, const LoadValues &values);
+
+// The transcript element of `document` as script text (see scriptLiteral): costly for a long thread,
+// any thread.
+QString transcriptLiteral(const Built &document);
+
+// The script that feeds the render into a page that has the document's shell loaded: the page
+// replaces its transcript and starts over with the values of the load, as a new page would, and
+// reports the render token drawn. `transcript` is transcriptLiteral() of the document.
+QString renderScript(const QString &transcript, const LoadValues &values);
 
 // One row: its div with role, style, kind and accent classes and data-message-id (id
 // "cv-streaming-msg" on the streaming row), an article named for who speaks, around the message's

@@ -57,10 +57,14 @@ void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
         return;
     m_webView = webView;
     resetPatchPacing();
+    m_pageShell.reset();
     if (m_webView) {
         // File drops belong to the window, which attaches them to the composer.
         m_webView->setFlag(QQuickItem::ItemAcceptsDrops, false);
-        if (!m_documentUrl.isEmpty())
+        // A document the page had moved on from is not shown again: the view renders anew.
+        if (m_documentBehind)
+            handleRenderProcessTerminated();
+        else if (!m_documentUrl.isEmpty())
             m_webView->setProperty("url", m_documentUrl);
     }
     Q_EMIT webViewChanged();
@@ -310,7 +314,7 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     if (const std::optional<std::shared_ptr<const TranscriptDocument::Built>> cached
         = DocumentCache::shared().value(HTMLCacheKey(key))) {
         m_fullRenderGeneration = ++m_state.operationGeneration;
-        loadTranscriptDocument(**cached, key, scrollToken, autoScroll, restoreScroll);
+        loadTranscriptDocument(**cached, {}, key, scrollToken, autoScroll, restoreScroll);
         return;
     }
     const int generation = ++m_state.operationGeneration;
@@ -335,26 +339,29 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     input.screenScale = screen ? screen->devicePixelRatio() : 2;
     input.now = m_clock->now();
     const QPointer<WebTranscriptCoordinator> self(this);
-    QtConcurrent::run([input = std::move(input)] {
-        return std::make_shared<const TranscriptDocument::Built>(TranscriptDocument::build(input));
+    // For a page that has a shell loaded, the worker also writes the transcript as script text, in
+    // case the render can be fed into it.
+    QtConcurrent::run([input = std::move(input), shell = m_pageShell] {
+        BuiltRender built{ std::make_shared<const TranscriptDocument::Built>(TranscriptDocument::build(input)), {} };
+        if (shell == built.document->shellHash)
+            built.transcript = TranscriptDocument::transcriptLiteral(*built.document);
+        return built;
     })
         .then(QCoreApplication::instance(),
-            [self, generation, key, scrollToken, autoScroll, restoreScroll](
-                const std::shared_ptr<const TranscriptDocument::Built> &document) {
+            [self, generation, key, scrollToken, autoScroll, restoreScroll](const BuiltRender &built) {
                 if (self)
-                    self->completeFullRender(generation, key, document, scrollToken, autoScroll, restoreScroll);
+                    self->completeFullRender(generation, key, built, scrollToken, autoScroll, restoreScroll);
             });
 }
 
-void WebTranscriptCoordinator::completeFullRender(int generation, const RenderKey &key,
-    const std::shared_ptr<const TranscriptDocument::Built> &document, int scrollToken, bool autoScroll,
-    bool restoreScroll)
+void WebTranscriptCoordinator::completeFullRender(int generation, const RenderKey &key, const BuiltRender &built,
+    int scrollToken, bool autoScroll, bool restoreScroll)
 {
     // A newer render or patch has started since, or a newer decision is pending: it completes the work.
     if (generation != m_state.operationGeneration || !isCurrentRender(key))
         return;
-    DocumentCache::store(HTMLCacheKey(key), document);
-    loadTranscriptDocument(*document, key, scrollToken, autoScroll, restoreScroll);
+    DocumentCache::store(HTMLCacheKey(key), built.document);
+    loadTranscriptDocument(*built.document, built.transcript, key, scrollToken, autoScroll, restoreScroll);
 }
 
 bool WebTranscriptCoordinator::isCurrentRender(const RenderKey &key) const
@@ -362,8 +369,8 @@ bool WebTranscriptCoordinator::isCurrentRender(const RenderKey &key) const
     return m_state.lastRenderKey && StableRenderKey(*m_state.lastRenderKey) == StableRenderKey(key);
 }
 
-void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::Built &document, const RenderKey &key,
-    int scrollToken, bool autoScroll, bool restoreScroll)
+void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::Built &document,
+    const QString &transcript, const RenderKey &key, int scrollToken, bool autoScroll, bool restoreScroll)
 {
     TranscriptDocument::LoadValues values;
     values.renderToken = UuidText::random();
@@ -376,18 +383,31 @@ void WebTranscriptCoordinator::loadTranscriptDocument(const TranscriptDocument::
     values.reduceMotion = MotionPreferences::instance().reduceMotion();
     values.plainEffects = RenderCapabilities::instance().usesPlainEffects();
 
-    if (!m_publishedToken.isEmpty())
-        TranscriptPageProfile::withdrawDocument(m_publishedToken);
-    m_publishedToken = values.renderToken;
-    TranscriptPageProfile::publishDocument(values.renderToken, TranscriptDocument::filled(document, values));
+    // A page that has the same shell loaded takes the render as a script: loading the page anew
+    // would cost its styles, scripts and start again before it shows a row.
+    const bool feeds = m_webView && m_pageShell == document.shellHash;
+    if (!feeds) {
+        if (!m_publishedToken.isEmpty())
+            TranscriptPageProfile::withdrawDocument(m_publishedToken);
+        m_publishedToken = values.renderToken;
+        TranscriptPageProfile::publishDocument(values.renderToken, TranscriptDocument::filled(document, values));
+        m_pageShell.reset();
+    }
+    m_sentShell = document.shellHash;
+    m_documentBehind = feeds;
 
     m_state.pendingRender = PendingRender{ values.renderToken, key };
     m_state.hasLoadedPage = false;
     m_state.isRenderInFlight = true;
     m_state.lastScrollToken = scrollToken;
     QMetaObject::invokeMethod(this, &WebTranscriptCoordinator::renderStarted, Qt::QueuedConnection);
-    // A new page: no patch of the old one is awaited any more.
+    // The page starts over: no patch of what it showed is awaited any more.
     resetPatchPacing();
+    if (feeds) {
+        runScript(TranscriptDocument::renderScript(
+            transcript.isEmpty() ? TranscriptDocument::transcriptLiteral(document) : transcript, values));
+        return;
+    }
     m_documentUrl = PageUrlSchemes::documentUrl(values.renderToken);
     if (m_webView)
         m_webView->setProperty("url", m_documentUrl);

@@ -180,11 +180,18 @@ private:
     // Whether a render of `key` still draws what the page should show: only the streaming row may
     // have moved on since (a patch brings it up to date).
     bool isCurrentRender(const RenderKey &key) const;
-    void completeFullRender(int generation, const RenderKey &key,
-        const std::shared_ptr<const TranscriptDocument::Built> &document, int scrollToken, bool autoScroll,
-        bool restoreScroll);
-    void loadTranscriptDocument(const TranscriptDocument::Built &document, const RenderKey &key, int scrollToken,
+    // A document built off the GUI thread, with its transcript as script text when it was built for
+    // a page that had its shell loaded.
+    struct BuiltRender {
+        std::shared_ptr<const TranscriptDocument::Built> document;
+        QString transcript;
+    };
+    void completeFullRender(int generation, const RenderKey &key, const BuiltRender &built, int scrollToken,
         bool autoScroll, bool restoreScroll);
+    // Loads the document, or feeds its transcript into the page when the page has the document's
+    // shell loaded; `transcript` is the transcript's script text when a worker made it already.
+    void loadTranscriptDocument(const TranscriptDocument::Built &document, const QString &transcript,
+        const RenderKey &key, int scrollToken, bool autoScroll, bool restoreScroll);
     void sendStreamingPatch();
     void applyStreamingPatchRow(int generation, const QString &row);
     void runPatchScript(int generation, const QString &row);
@@ -230,6 +237,13 @@ private:
     TranscriptPageBridge *m_bridge;
     QString m_publishedToken;
     QUrl m_documentUrl;
+    // The shell (TranscriptDocument::Built::shellHash) of the document the page has loaded and
+    // started, into which renders are fed; none while a document loads. The shell of the newest
+    // render sent to the page, loaded or fed.
+    std::optional<size_t> m_pageShell;
+    size_t m_sentShell = 0;
+    // Renders were fed into the page since its document loaded: the document itself is behind.
+    bool m_documentBehind = false;
     PatchPacing m_patchPacing;
     TimerHandle m_patchPaintWait;
     // The generations of the last full render and of the newest patch sent to the page: a patch

@@ -85,6 +85,7 @@ void WebTranscriptCoordinator::handle(const PageMessages::RenderReady &message)
     const RenderKey key = m_state.pendingRender->key;
     m_state.pendingRender.reset();
     m_state.hasLoadedPage = true;
+    m_pageShell = m_sentShell;
     m_state.isRenderInFlight = false;
     if (key.messagesCount > 0) {
         m_state.hasCompletedInitialConversationRender = true;
@@ -202,5 +203,7 @@ void WebTranscriptCoordinator::handleRenderProcessTerminated()
     m_state.hasLoadedPage = false;
     m_state.isRenderInFlight = false;
     m_state.hasDeferredRender = false;
+    m_pageShell.reset();
+    m_documentBehind = false;
     scheduleUpdate();
 }

@@ -94,6 +94,42 @@ TEST_F(TranscriptPageTest, AReadyOfAnEarlierLoadIsIgnored)
     EXPECT_EQ(ready.count(), 1);
 }
 
+// A render whose page shell (styles, scripts, paddings) the page has loaded is fed into it: the
+// page replaces its rows and starts over as a new page would (another thread's reading position and
+// streaming row forgotten), without loading anew. A render with another shell loads a new page.
+TEST_F(TranscriptPageTest, ARenderOfTheLoadedShellIsFedIntoThePage)
+{
+    show(conversation(u"T1"_s,
+        { message(u"U1"_s, ChatMessage::Role::User, u"First thread"_s),
+            message(u"A1"_s, ChatMessage::Role::Assistant, u"First answer"_s) }));
+    const QUrl loaded = m_coordinator->documentUrl();
+    evaluate(u"window.cvSameDocument = true; cvScrollMode = 'manual'; cvStreamingRow = { patch: 7 }; true"_s);
+
+    QSignalSpy ready(m_coordinator.get(), &WebTranscriptCoordinator::renderReady);
+    show(conversation(u"T2"_s,
+        { message(u"U2"_s, ChatMessage::Role::User, u"Second thread"_s),
+            message(u"A2"_s, ChatMessage::Role::Assistant, u"Second answer"_s) }));
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(evaluate(u"window.cvSameDocument === true"_s).toBool(), true) << "no new page was loaded";
+    EXPECT_EQ(m_coordinator->documentUrl(), loaded);
+    EXPECT_EQ(evaluate(u"Array.from(document.querySelectorAll('.transcript .row'), r => r.dataset.messageId)"
+                       ".join(' ')"_s)
+                  .toString(),
+        u"U2 A2"_s);
+    EXPECT_EQ(evaluate(u"document.querySelectorAll('.transcript').length"_s).toInt(), 1);
+    EXPECT_EQ(
+        evaluate(u"document.querySelector('.transcript').dataset.entryAnimation"_s).toString(), u"opening-history"_s);
+    EXPECT_EQ(evaluate(u"document.getElementById('cv-streaming-msg').dataset.messageId"_s).toString(), u"A2"_s);
+    EXPECT_EQ(evaluate(u"cvScrollMode + ' ' + (cvStreamingRow === null)"_s).toString(), u"bottom-follow true"_s);
+    EXPECT_FALSE(m_coordinator->state().isRenderInFlight);
+
+    m_coordinator->setProperty("bottomPadding", 180);
+    ASSERT_TRUE(waitUntil([&] { return m_coordinator->documentUrl() != loaded; }));
+    ASSERT_TRUE(waitForReady());
+    EXPECT_EQ(evaluate(u"window.cvSameDocument === undefined"_s).toBool(), true) << "another shell loads anew";
+    EXPECT_EQ(evaluate(u"document.querySelectorAll('.transcript .row').length"_s).toInt(), 2);
+}
+
 TEST_F(TranscriptPageTest, StreamingPatchesKeepTheSameRowElement)
 {
     QList<ChatMessage> messages{ message(u"U1"_s, ChatMessage::Role::User, u"Write a haiku"_s),
