@@ -186,6 +186,21 @@ protected:
     }
 
     QQuickItem *item(const QString &name) const { return shell->findChild<QQuickItem *>(name); }
+    // A shown item of that name, found through the item tree (a repeater's items are not the
+    // shell's QObject children).
+    QQuickItem *findShown(const QString &name, QQuickItem *from = nullptr) const
+    {
+        QQuickItem *at = from ? from : qobject_cast<QQuickItem *>(shell.get());
+        if (!at || !at->isVisible())
+            return nullptr;
+        if (at->objectName() == name)
+            return at;
+        for (QQuickItem *child : at->childItems()) {
+            if (QQuickItem *found = findShown(name, child))
+                return found;
+        }
+        return nullptr;
+    }
     QPoint centreOf(const QString &name) const
     {
         QQuickItem *found = item(name);
@@ -395,6 +410,42 @@ TEST_F(ShellWindow, TheDiffToggleEndsAboveTheFirstMessage)
     EXPECT_LE(toggleBottom, WebTranscriptHostValues::topPadding);
 }
 
+// The conversation is drawn below the notch pill, and its column keeps clear of the diff toggle,
+// at every size: nothing of it scrolls under either.
+TEST_F(ShellWindow, TheTranscriptLiesBelowThePillAndBesideTheToggle)
+{
+    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    WritableState(vm).conversation.isComposingNewThread.set(true);
+    const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };
+    for (const bool docked : { true, false }) {
+        if (state->isChatSidebarDocked() != docked)
+            state->toggleChatSidebarDocking();
+        for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+            shown->window.resize(size);
+            shown->item->setSize(QSizeF(size));
+            const std::string named = std::to_string(size.width()) + (docked ? " docked" : "");
+            QQuickItem *pane = nullptr;
+            QQuickItem *transcript = nullptr;
+            QQuickItem *pill = nullptr;
+            QQuickItem *toggle = item(u"diffPanelToggle"_s);
+            ASSERT_TRUE(toggle);
+            ASSERT_TRUE(waitUntil([&] {
+                pane = findShown(u"conversationPane"_s);
+                transcript = pane ? pane->findChild<QQuickItem *>(u"transcriptLoader"_s) : nullptr;
+                pill = findShown(u"notchPill"_s);
+                return transcript && pill && frame(pane).width() == frame(item(u"chatColumn"_s)).width();
+            })) << named;
+            // Where the transcript is laid out (the new chat's stage scales it while it waits).
+            const double transcriptTop = transcript->parentItem()->mapToScene(QPointF(0, transcript->y())).y();
+            EXPECT_GE(transcriptTop, frame(pill).bottom()) << named;
+            const double column = pane->property("transcriptMaxWidth").toDouble();
+            const double centre = frame(pane).center().x();
+            EXPECT_GT(column, 500) << named;
+            EXPECT_LE(centre + column / 2, frame(toggle).left()) << named;
+        }
+    }
+}
+
 // The backdrop lies over the top of the chat column, as tall as the view model says, while that
 // height is above 0; it fades out when the height goes back to 0.
 TEST_F(ShellWindow, TheConversationBackdropCoversTheTopOfTheChatWhileItHasAHeight)
@@ -456,8 +507,10 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
                     .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
 }
 
-// Beside the composer, at the window's usual size, a long report stands left of
-// the composer and ends with its bottom: it is drawn under no control of the composer.
+// Beside the composer, at the window's usual size, a long report stands left of the composer and
+// ends with its bottom: it is drawn under no control of the composer. In the smallest window the
+// docked panel leaves no room there: the report stands in the panel's footer, left of its toggles,
+// and is offered whole where it is cut.
 TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
 {
     WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
@@ -466,19 +519,42 @@ TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
     QQuickItem *composer = nullptr;
     ASSERT_TRUE(line);
     ASSERT_TRUE(waitUntil([&] { return (composer = item(u"composerColumn"_s)) != nullptr && composer->isVisible(); }));
-    vm.sessionFeature().showStatus(
-        u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another project for this chat."_s);
-    for (const QSize size : { QSize(1440, 900) }) {
-        shown->window.resize(size);
-        shown->item->setSize(QSizeF(size));
-        const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };
+    const QString report
+        = u"The folder ~/projects/a-long-project-name-that-was-moved is missing. Choose another project for this chat."_s;
+    vm.sessionFeature().showStatus(report);
+    const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };
+    struct Case {
+        QSize size;
+        bool inPanelFooter;
+    };
+    for (const Case &test : { Case{ QSize(1440, 900), false }, Case{ QSize(1120, 720), true } }) {
+        shown->window.resize(test.size);
+        shown->item->setSize(QSizeF(test.size));
+        const std::string size = std::to_string(test.size.width());
         EXPECT_TRUE(waitUntil([&] {
-            return line->isVisible() && composer->width() > 0 && frame(line).right() < frame(composer).left();
-        })) << size.width()
+            return line->isVisible() && composer->width() > 0 && line->width() >= 96
+                && frame(line).right() < frame(composer).left();
+        })) << size
             << ": " << frame(line).right() << " against " << frame(composer).left();
-        EXPECT_FALSE(frame(line).intersects(frame(composer))) << size.width();
-        EXPECT_NEAR(frame(line).bottom(), frame(composer).bottom(), 1) << size.width();
-        EXPECT_FALSE(line->property("truncated").toBool()) << size.width();
+        EXPECT_FALSE(frame(line).intersects(frame(composer))) << size;
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(test.size)).contains(frame(line))) << size;
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(line);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), report) << size;
+        if (!test.inPanelFooter) {
+            EXPECT_NEAR(frame(line).bottom(), frame(composer).bottom(), 1) << size;
+            EXPECT_FALSE(line->property("truncated").toBool()) << size;
+            continue;
+        }
+        QQuickItem *sidebar = item(u"dockedChatSidebar"_s);
+        ASSERT_TRUE(sidebar);
+        EXPECT_TRUE(frame(sidebar).contains(frame(line))) << size;
+        ASSERT_TRUE(waitUntil([&] { return findShown(u"notchFooter:dock"_s) != nullptr; }));
+        for (const QString &toggle : { u"notchFooter:dock"_s, u"notchFooter:compact"_s, u"notchFooter:settings"_s }) {
+            if (QQuickItem *button = findShown(toggle))
+                EXPECT_FALSE(frame(line).intersects(frame(button))) << toggle.toStdString();
+        }
+        EXPECT_LE(line->property("lineCount").toInt(), 2);
     }
 }
 

@@ -27,6 +27,7 @@ var cvStreamingResizeObserver = null;
 var cvLastObservedStreamingHeight = 0;
 var cvDidStagePendingTurn = false;
 var cvDidRestoreScrollState = false;
+var cvLastViewportHeight = 0;
 
 function cvFiniteNumber(value) {
   return typeof value === "number" && isFinite(value);
@@ -375,7 +376,15 @@ function cvBindScrollStateTracking() {
   document.addEventListener("keydown", function (event) {
     if (cvScrollingKeys[event.key] && !cvIsEditableTarget(event.target)) cvMarkManualScrollIntent(event);
   }, true);
+  cvLastViewportHeight = cvViewportHeight();
   window.addEventListener("resize", function () {
+    // A reader at the end stays at the end as the view gets shorter (a terminal docked under the
+    // chat, a smaller window): the browser keeps the offset, which would leave the last lines
+    // under the composer.
+    var shrunkBy = Math.max(0, cvLastViewportHeight - cvViewportHeight());
+    cvLastViewportHeight = cvViewportHeight();
+    if (!cvTurnAnchor && cvScrollMode === "bottom-follow" && cvDistanceFromBottom() <= shrunkBy + 2)
+      cvScrollAtOnce(cvDocumentHeight());
     if (cvTurnAnchor) {
       cvUpdateTurnAnchorGeometry();
       cvRefreshTurnSpacer();

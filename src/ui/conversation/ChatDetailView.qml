@@ -16,6 +16,9 @@ Item {
     property var composerActions: null
     // The window's run views' services.
     required property TimelineHost timelineHost
+    // Handed on to the pane (see ConversationPane).
+    property real topChromeHeight: 0
+    property real sideChromeWidth: 0
     // The pane's composer with its cards, while a pane is shown.
     readonly property var pane: paneLoader.item
     readonly property Item composerArea: root.pane ? root.pane.composerArea : null
@@ -41,6 +44,8 @@ Item {
             continuesStartupStage: root.continuesStartupStage
             composerActions: root.composerActions
             timelineHost: root.timelineHost
+            topChromeHeight: root.topChromeHeight
+            sideChromeWidth: root.sideChromeWidth
         }
         // qmllint enable unqualified
     }

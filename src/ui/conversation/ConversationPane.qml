@@ -25,6 +25,13 @@ Item {
     // list.
     required property TimelineHost timelineHost
     readonly property real chatContentMaxWidth: 700
+    // The band along the pane's top that the window's toolbar (the notch pill) lies over, and the
+    // room each side that the chat's round toggles take: the transcript is drawn below the band and
+    // its column stays clear of the toggles, so that nothing of it scrolls under them.
+    property real topChromeHeight: 0
+    property real sideChromeWidth: 0
+    readonly property real transcriptMaxWidth: Math.max(0,
+        Math.min(root.chatContentMaxWidth, root.width - 2 * root.sideChromeWidth))
     readonly property alias paneState: state
     // The composer with its cards, for what must stay clear of it (the window's status line).
     readonly property alias composerArea: composerColumn
@@ -126,13 +133,14 @@ Item {
 
             objectName: "transcriptLoader"
             anchors.fill: parent
+            anchors.topMargin: root.topChromeHeight
             opacity: state.showsNewChatEmptyState ? 0 : ejection.opacity
             enabled: !state.showsNewChatEmptyState
             // Pushed out into the top-centre anchor while the first message comes in, growing back
             // out of it from the impact on.
             transform: Scale {
                 origin.x: root.width / 2
-                origin.y: ejection.anchorDepth
+                origin.y: ejection.anchorDepth - root.topChromeHeight
                 xScale: ejection.scale
                 yScale: ejection.scale
             }
@@ -162,7 +170,8 @@ Item {
                 feed: pageFeed
                 timelineHost: root.timelineHost
                 bottomInsetHeight: root.paneState.composerInsetHeight
-                maxContentWidth: root.chatContentMaxWidth
+                topInsetHeight: root.topChromeHeight
+                maxContentWidth: root.transcriptMaxWidth
                 isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
                 seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
@@ -183,7 +192,7 @@ Item {
                 conversationID: root.viewModel.conversation.currentConversationRenderID
                 isThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
                 bottomInsetHeight: root.paneState.composerInsetHeight
-                maxContentWidth: root.chatContentMaxWidth
+                maxContentWidth: root.transcriptMaxWidth
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
                 onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
             }

@@ -19,6 +19,9 @@ Item {
     required property AppViewModel viewModel
     required property TranscriptPageFeed feed
     required property real bottomInsetHeight
+    // How far below the pane's top the page starts (the toolbar's band above it): the page's own
+    // room above the first message is that much less, so that the message stands where it would.
+    property real topInsetHeight: 0
     required property real maxContentWidth
     // Every change asks for the newest message.
     required property int scrollToBottomRequestID
@@ -109,7 +112,7 @@ Item {
 
         objectName: "webTranscriptCoordinator"
         content: root.feed.content
-        topPadding: root.feed.topPadding()
+        topPadding: Math.max(0, root.feed.topPadding() - root.topInsetHeight)
         bottomPadding: root.feed.bottomPadding(root.bottomInsetHeight)
         transcriptMaxWidth: root.maxContentWidth
         scrollToBottomToken: root.scrollToBottomRequestID

@@ -187,6 +187,8 @@ Item {
                 shellState: state
                 gitController: root.viewModel.git.panel
                 timelineHost: root.parts.timeline.host
+                // The notch pill's bottom with a gap, where it lies over the main content.
+                topChromeHeight: Math.max(0, notch.y + notch.height + 8 - root.updatePromptsBand)
             }
 
             // The settings screen, built afresh each time the section is shown. It and the skills
@@ -250,8 +252,9 @@ Item {
     // What the window reports (an added project, a thread loading), at the window's bottom leading
     // corner, right of a docked panel.
     // Beside the conversation's composer, it takes the room left of it and ends with the composer's
-    // bottom (above a docked terminal), so it is drawn over neither; with no room there, it is not
-    // drawn (a refused send says why at the composer itself).
+    // bottom (above a docked terminal), so it is drawn over neither. With no room there and the
+    // panel docked (a narrow window), it stands in the panel's footer, left of its toggles, on up to
+    // two lines; else it is not drawn (a refused send says why at the composer itself).
     WindowStatusLine {
         id: statusLine
 
@@ -263,14 +266,21 @@ Item {
             ? Qt.rect(mainContent.x + composerArea.x, mainContent.y + composerArea.y, composerArea.width,
                 composerArea.height)
             : Qt.rect(0, 0, 0, 0)
-        readonly property real room: composerArea ? composerFrame.x - x - 16 : root.width / 4
+        readonly property real besideX: state.dockedSidebarInset + 18
+        readonly property real room: composerArea ? composerFrame.x - besideX - 16 : root.width / 4
+        readonly property bool inPanelFooter: room < 96 && state.showsDockedSidebar && dockedSidebar.foldProgress === 0
+        // The footer's toggles (three of 28 with their spacing) and its margins.
+        readonly property real footerTogglesWidth: 3 * 28 + 2 * 8 + 8 + 12
 
         objectName: "windowStatusLine"
         z: 297
-        x: state.dockedSidebarInset + 18
-        y: (composerArea ? composerFrame.y + composerFrame.height : root.height - 8) - height
-        width: Math.min(320, Math.max(0, room))
-        visible: !root.chats.isDeckMounted && room >= 96
+        x: inPanelFooter ? dockedSidebar.x + 14 : besideX
+        y: inPanelFooter ? dockedSidebar.y + dockedSidebar.height - 22 - height / 2
+            : (composerArea ? composerFrame.y + composerFrame.height : root.height - 8) - height
+        width: inPanelFooter ? Math.min(320, Math.max(0, dockedSidebar.width - 14 - footerTogglesWidth))
+            : Math.min(320, Math.max(0, room))
+        maximumLineCount: inPanelFooter ? 2 : 8
+        visible: !root.chats.isDeckMounted && (room >= 96 || inPanelFooter)
         text: root.viewModel.session.statusText
     }
 

@@ -21,6 +21,8 @@ Item {
     required property GitPanelViewModel gitController
     // The window's run views' services.
     required property TimelineHost timelineHost
+    // How far down from the workspace's top the window's toolbar (the notch pill) reaches.
+    property real topChromeHeight: 0
     // The conversation's composer with its cards, while a conversation is shown.
     readonly property Item composerArea: chatDetail.composerArea
 
@@ -92,6 +94,9 @@ Item {
             continuesStartupStage: root.shellState.continuesStartupStage
             composerActions: composerActions
             timelineHost: root.timelineHost
+            topChromeHeight: root.topChromeHeight
+            // The diff toggle's reach from the column's trailing edge, with a gap.
+            sideChromeWidth: diffToggle.anchors.rightMargin + diffToggle.width + 8
         }
 
         // The terminal docks' slot, along the column's bottom: as tall as the dock on show, and
@@ -207,6 +212,8 @@ Item {
         }
 
         WorkspaceToggle {
+            id: diffToggle
+
             objectName: "diffPanelToggle"
             anchors.top: parent.top
             anchors.right: parent.right

@@ -107,6 +107,34 @@ TEST_F(PageScriptTest, Gestures_SwitchTheModeAndContentChangesDoNot)
     EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
 }
 
+// The view gets shorter under the page (a terminal docks under the chat, the window is made
+// smaller): a reader at the end keeps the last lines in view, above what lies over the page's
+// bottom; a reader who scrolled up keeps the place they read.
+TEST_F(PageScriptTest, ShorterView_KeepsTheEndInViewOnlyForAReaderAtTheEnd)
+{
+    show(thread(longThread()));
+    const QString atEnd = u"Math.abs(window.scrollY - (document.documentElement.scrollHeight - innerHeight)) < 2"_s;
+    ASSERT_TRUE(waitForPage(atEnd));
+    // Waits until the page has handled the resize (its listeners run in the order they were added).
+    evaluate(u"window.cvTestResizes = 0; window.addEventListener('resize', () => ++window.cvTestResizes); true"_s);
+    const auto shrinkBy = [&](int points) {
+        const int before = evaluate(u"window.cvTestResizes"_s).toInt();
+        m_view->resize(m_view->width(), m_view->height() - points);
+        return waitForPage(u"window.cvTestResizes > %1"_s.arg(before));
+    };
+    ASSERT_TRUE(shrinkBy(220));
+    EXPECT_TRUE(waitForPage(atEnd)) << scrollY() << " of " << maxScrollY();
+    EXPECT_EQ(evaluate(mode()).toString(), u"bottom-follow"_s);
+
+    evaluate(u"window.dispatchEvent(new WheelEvent('wheel', { deltaY: -40 })); window.scrollBy(0, -300); true"_s);
+    ASSERT_EQ(evaluate(mode()).toString(), u"manual"_s);
+    ASSERT_TRUE(waitForPage(u"cvLastTrackedScrollTop === window.scrollY"_s));
+    const double readerY = scrollY();
+    ASSERT_TRUE(shrinkBy(100));
+    EXPECT_EQ(scrollY(), readerY);
+    EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
+}
+
 TEST_F(PageScriptTest, SavedPosition_IsRestoredOnlyWhenSound)
 {
     show(thread(longThread()));

@@ -1,0 +1,78 @@
+#include "ui/effects/accessible_item_states.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Qt's interface of a Qt Quick item, with the item's enabled state in its state.
+class EnabledAwareQuickItem : public QAccessibleQuickItem
+{
+public:
+    using QAccessibleQuickItem::QAccessibleQuickItem;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (const auto *item = qobject_cast<const QQuickItem *>(object()); item && !item->isEnabled()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
+const char *const watchedProperty = "_corvaneAccessibleEnabledWatched";
+
+// Made for the most general class of an item, as Qt's own factory does, so that the interface a
+// role would otherwise get stays the same. Null for an item Qt leaves out of the tree.
+QAccessibleInterface *quickItemInterface(const QString &className, QObject *object)
+{
+    if (className != "QQuickItem"_L1)
+        return nullptr;
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item)
+        return nullptr;
+    auto *interface = new EnabledAwareQuickItem(item);
+    if (!interface->isAccessible()) {
+        delete interface;
+        return nullptr;
+    }
+    if (!item->property(watchedProperty).toBool()) {
+        item->setProperty(watchedProperty, true);
+        QObject::connect(item, &QQuickItem::enabledChanged, item, [item] {
+            QAccessible::State changed;
+            changed.disabled = true;
+            changed.focusable = true;
+            QAccessibleStateChangeEvent event(item, changed);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+    return interface;
+}
+
+} // namespace
+
+void AccessibleItemStates::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&quickItemInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+namespace {
+
+void installAccessibleItemStates()
+{
+    AccessibleItemStates::install();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAccessibleItemStates)
