@@ -33,6 +33,10 @@ protected:
         explicit History(TestPorts &ports)
         {
             writeRecentUsageLog(ports.clock->now());
+            // A Pro plan, so that the Claude ring has its windows once the logs are read; without
+            // a known plan it shows only while the usage loads.
+            TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/.claude.json"_s,
+                R"({"claudeAiOauth":{"subscriptionType":"pro"}})");
             ports.codex->rateLimits = CodexRateLimitUsage{ .primary
                 = CodexRateLimitWindow{ .usedPercent = 20, .windowDurationMinutes = 300 } };
         }
