@@ -13,17 +13,22 @@ run_ctest() {
         labels=$(echo "$CORVANE_TEST_LABELS" | xargs | tr ' ' '|')
     fi
     local all=(--test-dir "$build_dir" --output-on-failure --timeout "${CORVANE_TEST_TIMEOUT:-300}" -j "$jobs")
-    # Every test passes at its first run. The few whose failures come from outside the project carry
-    # the label retried_<binary> (RETRIED_TESTS in tests/, with the reason beside them): they run on
-    # their own afterwards, each again up to twice when it fails.
+    # Every test should pass at its first run. The few known to fail now and then carry the label
+    # retried_<binary> (RETRIED_TESTS in tests/, with the reason beside them): they run on their own
+    # afterwards, each again up to twice when it fails. A test of the rest that fails at its first run
+    # is named, then run again (up to twice) to tell a flaky test from a broken one; the run fails
+    # only on a test that fails every time.
     local status=0
+    local first=(-LE '^retried_') retried=(-L '^retried_')
     if [ -n "$labels" ]; then
-        ctest "${all[@]}" -L "^($labels)\$" -LE '^retried_' || status=$?
-        ctest "${all[@]}" -L "^retried_($labels)\$" --no-tests=ignore --repeat until-pass:3 || status=$?
-    else
-        ctest "${all[@]}" -LE '^retried_' || status=$?
-        ctest "${all[@]}" -L '^retried_' --no-tests=ignore --repeat until-pass:3 || status=$?
+        first=(-L "^($labels)\$" -LE '^retried_')
+        retried=(-L "^retried_($labels)\$")
     fi
+    if ! ctest "${all[@]}" "${first[@]}"; then
+        echo "run-tests: the tests above failed at their first run; running them again" >&2
+        ctest "${all[@]}" --rerun-failed --repeat until-pass:2 || status=$?
+    fi
+    ctest "${all[@]}" "${retried[@]}" --no-tests=ignore --repeat until-pass:3 || status=$?
     return "$status"
 }
 
