@@ -150,14 +150,12 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
             "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
             "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
         ViewCase{ "MainShellView",
-            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; isUpdateAvailable: true; "
-            "stageHandoff: new Date() }" },
-        ViewCase{ "WindowFileDropAura",
-            "WindowFileDropAura { anchors.fill: parent; model: WindowFileDropModel { viewModel: vm } }" },
+            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; isUpdateAvailable: true }" },
+        ViewCase{ "WindowFileDropAura", "WindowFileDropAura { anchors.fill: parent; model: windowParts.fileDrop }" },
         ViewCase{
             "WindowDropAuraPill", "WindowDropAuraPill { shown: true; lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
         ViewCase{ "WindowDropFlightPacket",
-            "WindowDropFlightPacket { model: WindowFileDropModel {}\n flightID: \"F\"; from: Qt.point(10, 700); to: "
+            "WindowDropFlightPacket { model: windowParts.fileDrop\n flightID: \"F\"; from: Qt.point(10, 700); to: "
             "Qt.point(600, 500); lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
         ViewCase{ "SidebarThreadRow",
@@ -181,8 +179,7 @@ protected:
             { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
         ASSERT_TRUE(shell);
         shown = std::make_unique<ShownItem>(shell.get(), QSize(1440, 900));
-        state = shell->findChild<MainShellState *>(u"mainShellState"_s);
-        ASSERT_TRUE(state);
+        state = parts.shell();
     }
 
     QQuickItem *item(const QString &name) const { return shell->findChild<QQuickItem *>(name); }
