@@ -4,9 +4,9 @@
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
-#include "ui/shell/shell_accounts_controller.h"
 #include "ui/shell/shell_chats_view_model.h"
 #include "ui/shell/timeline_host_feed.h"
+#include "ui/shell/window_accounts.h"
 #include "viewmodel/window/main_shell_state.h"
 
 #include <QDateTime>
@@ -65,7 +65,7 @@ private:
     // Made in this order; they go in the reverse one, the file drop first and the shell's state last.
     MainShellState m_shell;
     ShellChatsViewModel m_chats;
-    ShellAccountsController m_accounts;
+    WindowAccounts m_accounts;
     TimelineHostFeed m_timeline;
     WindowFileDropModel m_fileDrop;
 };
