@@ -112,7 +112,6 @@ ApplicationWindow {
             objectName: "mainShell"
             viewModel: window.viewModel
             parts: gate.parts
-            stageHandoff: gate.stageHandoff
             isFullscreen: window.isFullscreen
             isUpdateAvailable: updateService.isUpdateAvailable
             latestVersion: updateService.latestVersion

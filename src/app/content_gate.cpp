@@ -64,7 +64,7 @@ void ContentGate::followAuthState()
     const bool stageWasShown = m_screen == Screen::StartupStage;
     // The shell's parts are there before the shell is made, and go after the shell has gone.
     if (screen == Screen::Shell)
-        setParts(new WindowParts(*m_viewModel, this));
+        setParts(new WindowParts(*m_viewModel, m_stageHandoff, this));
     m_screen = screen;
     Q_EMIT screenChanged();
     if (screen != Screen::Shell)

@@ -150,14 +150,12 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
             "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
             "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
         ViewCase{ "MainShellView",
-            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; isUpdateAvailable: true; "
-            "stageHandoff: new Date() }" },
-        ViewCase{ "WindowFileDropAura",
-            "WindowFileDropAura { anchors.fill: parent; model: WindowFileDropModel { viewModel: vm } }" },
+            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; isUpdateAvailable: true }" },
+        ViewCase{ "WindowFileDropAura", "WindowFileDropAura { anchors.fill: parent; model: windowParts.fileDrop }" },
         ViewCase{
             "WindowDropAuraPill", "WindowDropAuraPill { shown: true; lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
         ViewCase{ "WindowDropFlightPacket",
-            "WindowDropFlightPacket { model: WindowFileDropModel {}\n flightID: \"F\"; from: Qt.point(10, 700); to: "
+            "WindowDropFlightPacket { model: windowParts.fileDrop\n flightID: \"F\"; from: Qt.point(10, 700); to: "
             "Qt.point(600, 500); lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
         ViewCase{ "SidebarThreadRow",
@@ -174,15 +172,16 @@ class ShellWindow : public testing::Test
 protected:
     void SetUp() override
     {
+        // Docked before the parts are made, as a window's are made over the stored docking.
         UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
+        parts = std::make_unique<WindowParts>(vm);
         shell = loader.createFromData(imports
                 + "MainShellView { required property AppViewModel vm; required property WindowParts windowParts; "
                   "viewModel: vm; parts: windowParts }",
-            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(parts.get()) } });
         ASSERT_TRUE(shell);
         shown = std::make_unique<ShownItem>(shell.get(), QSize(1440, 900));
-        state = shell->findChild<MainShellState *>(u"mainShellState"_s);
-        ASSERT_TRUE(state);
+        state = parts->shell();
     }
 
     QQuickItem *item(const QString &name) const { return shell->findChild<QQuickItem *>(name); }
@@ -224,7 +223,7 @@ protected:
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    WindowParts parts{ vm };
+    std::unique_ptr<WindowParts> parts;
     QmlTestLoader loader;
     std::unique_ptr<QObject> shell;
     std::unique_ptr<ShownItem> shown;
@@ -287,7 +286,7 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
 // folder to the sidebar; the plus panel's Diff row opens the shell's diff panel.
 TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
 {
-    ShellChatsViewModel *chats = parts.chats();
+    ShellChatsViewModel *chats = parts->chats();
     chats->openDeck();
     ports.clock->advance(std::chrono::milliseconds(140));
     ASSERT_TRUE(chats->isDeckOpen());
@@ -562,7 +561,7 @@ TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
 // to the window's one clipboard, as its git's do.
 TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughTheWindowsClipboard)
 {
-    TimelineHostFeed *timeline = parts.timeline();
+    TimelineHostFeed *timeline = parts->timeline();
     WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
     WritableState(vm).conversation.isComposingNewThread.set(true);
     QQuickItem *pane = nullptr;

@@ -12,13 +12,10 @@ namespace {
 class DropModel : public testing::Test
 {
 protected:
-    DropModel() { model.setViewModel(&vm); }
-
     void advance(std::chrono::milliseconds by) { ports.clock->advance(by); }
 
     TestPorts ports;
-    AppViewModel vm{ ports.services() };
-    WindowFileDropModel model;
+    WindowFileDropModel model{ *ports.clock };
 };
 
 } // namespace

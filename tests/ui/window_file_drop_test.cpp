@@ -48,7 +48,7 @@ protected:
         item->setSize(QSizeF(1440, 900));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        model = shell->findChild<WindowFileDropModel *>(u"windowFileDropModel"_s);
+        model = parts.fileDrop();
         receiver = shell->findChild<WindowFileDropReceiver *>(u"windowFileDropReceiver"_s);
         ASSERT_TRUE(model && receiver);
     }

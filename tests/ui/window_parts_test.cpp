@@ -1,17 +1,21 @@
-// The parts of a signed-in window made over a view model without any QML: the accounts part
-// following the process's account store, the chats' deck on the window's virtual clock, and one
-// teardown for all of them.
+// The parts of a signed-in window made over a view model without any QML: the shell's state and
+// the chats following each other, the accounts part following the process's account store, the
+// chats' deck on the window's virtual clock, and one teardown for all of them.
 
 #include "account_store_fixture.h"
 #include "accounts/process_accounts.h"
+#include "platform/user_defaults.h"
 #include "test_window.h"
 #include "ui/shell/window_parts.h"
+#include "viewmodel/settings/preferences.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,4 +95,41 @@ TEST(WindowParts, TheDeckOpensAndUnmountsOnTheWindowsClock)
     ASSERT_TRUE(chats.isDeckMounted());
     parts.reset();
     ports.clock->advance(1s);
+}
+
+// The shell's state is made with the parts, without QML: it takes the start-up stage's hand-off in
+// force as it is made, follows the view model's folders, and it and the chats follow each other
+// (the chats' requests change the shell's state, which the chats then show).
+TEST(WindowParts, TheShellsStateAndTheChatsFollowEachOther)
+{
+    UserDefaults::setValue(Preferences::chatSidebarDocked.key, false);
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    const QDateTime bloom = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    WindowParts parts(vm, bloom);
+    MainShellState &shell = *parts.shell();
+    ShellChatsViewModel &chats = *parts.chats();
+    EXPECT_TRUE(shell.continuesStartupStage());
+    EXPECT_EQ(shell.stageEpoch(), bloom);
+    EXPECT_FALSE(WindowParts(vm).shell()->continuesStartupStage());
+
+    vm.sidebar()->setActiveFolderProjectPath(u"/work/project"_s);
+    EXPECT_EQ(shell.activeFolderProjectPath(), u"/work/project"_s);
+    EXPECT_EQ(shell.projectFolders(), vm.sidebar()->folders());
+
+    EXPECT_FALSE(chats.isSidebarDocked());
+    Q_EMIT chats.toggleDockedRequested();
+    EXPECT_TRUE(shell.isChatSidebarDocked());
+    EXPECT_TRUE(chats.isSidebarDocked());
+    EXPECT_TRUE(chats.dockedPanel());
+    EXPECT_EQ(chats.dockedPanelWidth(), shell.dockedSidebarWidth());
+
+    Q_EMIT chats.toggleSettingsRequested();
+    EXPECT_EQ(shell.selectedSection(), MainShellState::Section::Settings);
+    EXPECT_EQ(chats.selectedSection(), int(MainShellState::Section::Settings));
+    Q_EMIT chats.sectionChosen(int(MainShellState::Section::Usage));
+    EXPECT_EQ(chats.selectedSection(), int(MainShellState::Section::Usage));
+    shell.setSectionsWithViews({ int(MainShellState::Section::Threads) });
+    EXPECT_EQ(chats.sectionsWithViews(), QList<int>{ int(MainShellState::Section::Threads) });
+    EXPECT_EQ(chats.selectedSection(), int(MainShellState::Section::Threads));
 }

@@ -4,10 +4,10 @@
 #include "test_environment.h"
 #include "ui/webtranscript/html/message_content_html.h"
 #include "ui/webtranscript/html/message_row_html.h"
-#include "ui/webtranscript/html/model_display_names.h"
 #include "ui/webtranscript/html/narrative_text.h"
 #include "ui/webtranscript/html/page_images.h"
 #include "ui/webtranscript/html/shimmer_status_html.h"
+#include "ui/webtranscript/html/subagent_color_text.h"
 #include "ui/webtranscript/html/timeline_symbol_html.h"
 #include "ui/webtranscript/html/worked_separator_html.h"
 
@@ -183,11 +183,11 @@ TEST(ShimmerStatus, OrbStatesAndEscaping)
         "&lt;&amp;&quot;&gt;\">Thinking &lt;&amp;&quot;&gt;</div>\n</div>"_s);
 }
 
-TEST(ModelDisplayNames, Colours)
+TEST(SubagentColorText, Colours)
 {
-    EXPECT_EQ(ModelDisplayNames::hexColorString({ 1, 0, 0, 1 }), u"#FF0000"_s);
-    EXPECT_EQ(ModelDisplayNames::hexColorString({ 0.5, 0.5, 0.5, 1 }), u"#808080"_s);
-    EXPECT_EQ(ModelDisplayNames::hexColorString({ std::nan(""), 2, 0, 1 }), u"#0A84FF"_s);
+    EXPECT_EQ(SubagentColorText::hexColorString({ 1, 0, 0, 1 }), u"#FF0000"_s);
+    EXPECT_EQ(SubagentColorText::hexColorString({ 0.5, 0.5, 0.5, 1 }), u"#808080"_s);
+    EXPECT_EQ(SubagentColorText::hexColorString({ std::nan(""), 2, 0, 1 }), u"#0A84FF"_s);
 }
 
 TEST(MessageRowHtml, PartsAndBody)

@@ -2,7 +2,7 @@
 
 #include "model/model_names.h"
 #include "model/raw_enum.h"
-#include "ui/webtranscript/html/model_display_names.h"
+#include "ui/webtranscript/html/subagent_color_text.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 #include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
@@ -26,7 +26,7 @@ namespace {
 // A spawned subagent as the page's run card lists it.
 WebTranscriptSpawnedSubagent pageEntry(const SpawnedSubagentInfo &info)
 {
-    return { info.id, info.nickname, info.agentType, info.createdAt, ModelDisplayNames::hexColorString(info.color),
+    return { info.id, info.nickname, info.agentType, info.createdAt, SubagentColorText::hexColorString(info.color),
         ModelNames::displayName(info.model), info.agentDescription };
 }
 

@@ -1,7 +1,8 @@
 #include "ui/drop/window_file_drop_model.h"
 
 #include "model/uuid_text.h"
-#include "viewmodel/window/app_view_model.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/session/session_view_model.h"
 
 #include <QLineF>
 
@@ -32,23 +33,26 @@ QQuickItem *findItem(QQuickItem *root, QLatin1StringView name)
 
 } // namespace
 
-WindowFileDropModel::WindowFileDropModel(QObject *parent)
+WindowFileDropModel::WindowFileDropModel(
+    Clock &clock, SessionViewModel *session, ComposerViewModel *composer, QObject *parent)
     : QObject(parent)
-    , m_phaseChangedAt(clock().now())
+    , m_clock(clock)
+    , m_session(session)
+    , m_composer(composer)
+    , m_phaseChangedAt(clock.now())
     , m_sessionEpoch(m_phaseChangedAt)
 { }
 
-void WindowFileDropModel::setViewModel(AppViewModel *viewModel)
+void WindowFileDropModel::attach(const QList<QUrl> &urls)
 {
-    if (m_viewModel == viewModel)
-        return;
-    m_viewModel = viewModel;
-    Q_EMIT viewModelChanged();
+    if (m_composer)
+        m_composer->addComposerAttachments(urls);
 }
 
-Clock &WindowFileDropModel::clock() const
+void WindowFileDropModel::reportProblem(const QString &message)
 {
-    return m_viewModel ? m_viewModel->clock() : Clock::system();
+    if (m_session)
+        m_session->setStatusText(message);
 }
 
 QString WindowFileDropModel::flightID() const
@@ -60,11 +64,12 @@ std::optional<QRectF> WindowFileDropModel::landingFrame() const
 {
     if (!m_window)
         return std::nullopt;
-    if (!m_composer || m_composer->window() != m_window)
-        m_composer = findItem(m_window->contentItem(), composerObjectName);
-    if (!m_composer || !m_composer->isVisible() || m_composer->width() <= 0 || m_composer->height() <= 0)
+    if (!m_composerItem || m_composerItem->window() != m_window)
+        m_composerItem = findItem(m_window->contentItem(), composerObjectName);
+    if (!m_composerItem || !m_composerItem->isVisible() || m_composerItem->width() <= 0
+        || m_composerItem->height() <= 0)
         return std::nullopt;
-    return m_composer->mapRectToScene(QRectF(0, 0, m_composer->width(), m_composer->height()));
+    return m_composerItem->mapRectToScene(QRectF(0, 0, m_composerItem->width(), m_composerItem->height()));
 }
 
 void WindowFileDropModel::dropTargetMoved(const std::optional<QPointF> &point)

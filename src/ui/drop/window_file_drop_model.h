@@ -1,24 +1,29 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
+#include <QUrl>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
+class ComposerViewModel;
+class SessionViewModel;
+
 // The drop state of one window: whether an acceptable drag is over it, whether the drop aura is on
 // screen, where the pointer is, where the composer sits (where the flight lands), and the flight
-// of the last drop toward the composer. The window's shell makes one and hands it to its drop
-// target and its aura; the composer is the window's item named "composer".
+// of the last drop toward the composer. One per signed-in window, a part of its WindowParts, which
+// the shell hands to its drop target and its aura; the composer is the window's item named
+// "composer".
 //
 // A drag that leaves and comes back within 0.09 s stays one drag; after a drag ends the aura fades
 // for 0.26 s. Times go through the window's clock (the view model's). Points are in the window's
@@ -27,8 +32,7 @@ class WindowFileDropModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Where its delays are timed: the view model's clock (the system clock without one).
-    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    QML_UNCREATABLE("A part of the window's WindowParts")
     Q_PROPERTY(bool isTargeted READ isTargeted NOTIFY isTargetedChanged)
     Q_PROPERTY(bool isAuraVisible READ isAuraVisible NOTIFY isAuraVisibleChanged)
     Q_PROPERTY(bool hasFlight READ hasFlight NOTIFY flightChanged)
@@ -48,11 +52,16 @@ public:
     // How long a flight's packet is shown before the flight is over.
     static constexpr std::chrono::milliseconds flightDuration{ 500 };
 
-    explicit WindowFileDropModel(QObject *parent = nullptr);
+    // Its delays are timed on the window's clock, which outlives it; a drop's files go to the
+    // window's composer and what could not be taken to its status line (neither without them).
+    explicit WindowFileDropModel(Clock &clock, SessionViewModel *session = nullptr,
+        ComposerViewModel *composer = nullptr, QObject *parent = nullptr);
 
-    AppViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(AppViewModel *viewModel);
-    Clock &clock() const;
+    Clock &clock() const { return m_clock; }
+    // The files of a drop to the composer, which copies them into the attachment store.
+    void attach(const QList<QUrl> &urls);
+    // A sentence about what a drop could not attach, to the status line.
+    void reportProblem(const QString &message);
 
     bool isTargeted() const { return m_isTargeted; }
     bool isAuraVisible() const { return m_isAuraVisible; }
@@ -103,7 +112,6 @@ public:
     Q_INVOKABLE static QPointF flightPosition(const QPointF &from, const QPointF &to, double progress);
 
 Q_SIGNALS:
-    void viewModelChanged();
     void isTargetedChanged();
     void isAuraVisibleChanged();
     void flightChanged();
@@ -113,9 +121,11 @@ private:
     void setAuraVisible(bool value);
     void setFlight(std::optional<Flight> flight);
 
-    QPointer<AppViewModel> m_viewModel;
+    Clock &m_clock;
+    QPointer<SessionViewModel> m_session;
+    QPointer<ComposerViewModel> m_composer;
     QPointer<QQuickWindow> m_window;
-    mutable QPointer<QQuickItem> m_composer; // found again when it leaves the window
+    mutable QPointer<QQuickItem> m_composerItem; // found again when it leaves the window
     bool m_isTargeted = false;
     bool m_isAuraVisible = false;
     std::optional<Flight> m_flight;

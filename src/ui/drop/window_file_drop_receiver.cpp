@@ -2,7 +2,6 @@
 
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/drop/window_file_drop_model.h"
-#include "viewmodel/composer/composer_view_model.h"
 
 #include <QDropEvent>
 #include <QQuickWindow>
@@ -83,11 +82,10 @@ void WindowFileDropReceiver::dropEvent(QDropEvent *event)
         else
             m_model->dropPerformed(point);
     }
-    AppViewModel *viewModel = m_model ? m_model->viewModel() : nullptr;
     if (!received.problems.isEmpty()) {
         const QString message = received.problems.join(u"; "_s);
-        if (viewModel)
-            viewModel->session()->setStatusText(message);
+        if (m_model)
+            m_model->reportProblem(message);
         Q_EMIT dropProblem(message);
     }
     if (received.urls.isEmpty()) {
@@ -98,7 +96,7 @@ void WindowFileDropReceiver::dropEvent(QDropEvent *event)
     event->accept();
     // The composer copies them into the attachment store off the GUI thread and says on the status
     // line which of them it could not attach.
-    if (viewModel && viewModel->composer())
-        viewModel->composer()->addComposerAttachments(received.urls);
+    if (m_model)
+        m_model->attach(received.urls);
     Q_EMIT filesReceived(received.urls);
 }

@@ -11,8 +11,8 @@ class WindowFileDropModel;
 // The window's drop target: laid over the whole window above everything else, it takes every drag
 // of files or image data (other drags, such as text for the composer, pass on to the items beneath)
 // and reports the drag to the window's drop model. Clicks, scrolling and hovering pass through it.
-// A drop's files go to the composer of the model's view model (and out through `filesReceived`);
-// what could not be taken goes to its status line (and out through `dropProblem`).
+// A drop's files go to the window's composer through the model (and out through `filesReceived`);
+// what could not be taken goes to the status line (and out through `dropProblem`).
 class WindowFileDropReceiver : public QQuickItem
 {
     Q_OBJECT

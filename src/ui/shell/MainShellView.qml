@@ -24,66 +24,45 @@ Item {
     // The window's parts, made with the signed-in window and gone with it (ContentGate.parts).
     required property WindowParts parts
     readonly property ShellChatsViewModel chats: root.parts.chats
-    // The start-up stage's bloom epoch while its hand-off is in force; undefined otherwise.
-    property var stageHandoff
     property bool isFullscreen: false
     // The update service's findings; the button only reports that it was pressed.
     property bool isUpdateAvailable: false
     property string latestVersion: ""
-    readonly property alias shellState: state
+    readonly property MainShellState shellState: root.parts.shell
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     // The band at the top that the CLI update cards take while they offer something: the main
     // content starts below it, so that the cards cover none of its controls.
     readonly property real updatePromptsHeight: (cliToolUpdates.item as Item)?.height ?? 0
     readonly property real updatePromptsBand: updatePromptsHeight > 0
-        ? state.updatePromptsTopInset + updatePromptsHeight + 10 : 0
+        ? root.shellState.updatePromptsTopInset + updatePromptsHeight + 10 : 0
 
     signal updateRequested
 
-    // The window's chats (the notch pill, the docked panel and the deck with its zoom) follow the
-    // shell's layout and ask the shell for what it decides.
+    // The window's facts that the shell's state shows (MainShellState's inputs from outside the
+    // view model), and the frame of the main content, into which the deck zooms.
     Binding {
-        target: root.chats
-        property: "selectedSection"
-        value: state.selectedSection
+        target: root.shellState
+        property: "isFullscreen"
+        value: root.isFullscreen
     }
     Binding {
-        target: root.chats
-        property: "sectionsWithViews"
-        value: state.sectionsWithViews
+        target: root.shellState
+        property: "isUpdateAvailable"
+        value: root.isUpdateAvailable
     }
     Binding {
-        target: root.chats
-        property: "isSidebarDocked"
-        value: state.isChatSidebarDocked
-    }
-    Binding {
-        target: root.chats
-        property: "dockedPanelWidth"
-        value: state.dockedSidebarWidth
+        target: root.shellState
+        property: "latestVersion"
+        value: root.latestVersion
     }
     Binding {
         target: root.chats
         property: "chatContentFrame"
         value: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
     }
-    Binding {
-        target: root.chats
-        property: "reducesMotion"
-        value: root.reduceMotion
-    }
     Connections {
         target: root.chats
 
-        function onSectionChosen(section: int) {
-            state.selectSection(section);
-        }
-        function onToggleDockedRequested() {
-            state.toggleChatSidebarDocking();
-        }
-        function onToggleSettingsRequested() {
-            state.toggleSettings();
-        }
         function onContextMenuRequested(threadID: string) {
             chatMenu.openFor(threadID);
         }
@@ -113,35 +92,18 @@ Item {
         activeFocusOnTab: false
     }
 
-    MainShellState {
-        id: state
-
-        objectName: "mainShellState"
-        stageHandoff: root.stageHandoff
-        selectedThreadID: root.viewModel.conversation.selectedThreadID
-        activeComposingContextID: root.viewModel.conversation.activeComposingContextID
-        activeFolderProjectPath: root.viewModel.sidebar.activeFolderProjectPath
-        projectFolders: root.viewModel.sidebar.folders
-        isFullscreen: root.isFullscreen
-        isUpdateAvailable: root.isUpdateAvailable
-        latestVersion: root.latestVersion
-        // The usage section holds the dashboard (with the accounts where the process has an account
-        // store).
-        sectionsWithViews: [MainShellState.Threads, MainShellState.Skills, MainShellState.Usage, MainShellState.Settings]
-    }
-
     Item {
         id: mainContent
 
         objectName: "mainContent"
         anchors.fill: parent
-        anchors.leftMargin: state.dockedSidebarInset
+        anchors.leftMargin: root.shellState.dockedSidebarInset
         anchors.topMargin: root.updatePromptsBand
         clip: !root.chats.isDeckMounted
         Accessible.ignored: root.chats.isDeckMounted
 
         Behavior on anchors.leftMargin {
-            enabled: !state.isChatSidebarDragging
+            enabled: !root.shellState.isChatSidebarDragging
             NumberAnimation { duration: root.reduceMotion ? 160 : 500; easing.type: Easing.OutCubic }
         }
 
@@ -182,9 +144,9 @@ Item {
 
                 objectName: "threadWorkspace"
                 anchors.fill: parent
-                visible: state.selectedSection === MainShellState.Threads
+                visible: root.shellState.selectedSection === MainShellState.Threads
                 viewModel: root.viewModel
-                shellState: state
+                shellState: root.shellState
                 gitController: root.viewModel.git.panel
                 timelineHost: root.parts.timeline.host
                 // The notch pill's bottom with a gap, where it lies over the main content.
@@ -198,7 +160,7 @@ Item {
                 objectName: "settingsSection"
                 anchors.fill: parent
                 anchors.bottomMargin: 28
-                active: state.selectedSection === MainShellState.Settings
+                active: root.shellState.selectedSection === MainShellState.Settings
                 sourceComponent: SettingsScreen {
                     viewModel: root.viewModel
                 }
@@ -210,7 +172,7 @@ Item {
                 objectName: "skillsSection"
                 anchors.fill: parent
                 anchors.bottomMargin: 28
-                active: state.selectedSection === MainShellState.Skills
+                active: root.shellState.selectedSection === MainShellState.Skills
                 sourceComponent: SkillsLibraryView {
                     viewModel: SkillsLibraryViewModel {}
                 }
@@ -225,7 +187,7 @@ Item {
                 objectName: "usageSection"
                 anchors.fill: parent
                 anchors.bottomMargin: 28
-                active: state.selectedSection === MainShellState.Usage
+                active: root.shellState.selectedSection === MainShellState.Usage
                 onActiveChanged: if (active) root.viewModel.status.requestUsageRefresh(true, false)
                 Component.onCompleted: if (active) root.viewModel.status.requestUsageRefresh(true, false)
                 sourceComponent: UsageSectionView {
@@ -266,9 +228,10 @@ Item {
             ? Qt.rect(mainContent.x + composerArea.x, mainContent.y + composerArea.y, composerArea.width,
                 composerArea.height)
             : Qt.rect(0, 0, 0, 0)
-        readonly property real besideX: state.dockedSidebarInset + 18
+        readonly property real besideX: root.shellState.dockedSidebarInset + 18
         readonly property real room: composerArea ? composerFrame.x - besideX - 16 : root.width / 4
-        readonly property bool inPanelFooter: room < 96 && state.showsDockedSidebar && dockedSidebar.foldProgress === 0
+        readonly property bool inPanelFooter: room < 96 && root.shellState.showsDockedSidebar
+            && dockedSidebar.foldProgress === 0
         // The footer's toggles (three of 28 with their spacing) and its margins.
         readonly property real footerTogglesWidth: 3 * 28 + 2 * 8 + 8 + 12
 
@@ -291,16 +254,16 @@ Item {
         z: 200
         // Stays while it folds away: docking unfolds it from the patch near its top, undocking
         // folds it into it (a plain fade where motion is reduced).
-        visible: state.showsDockedSidebar || foldProgress < 1
-        property real foldProgress: state.showsDockedSidebar ? 0 : 1
+        visible: root.shellState.showsDockedSidebar || foldProgress < 1
+        property real foldProgress: root.shellState.showsDockedSidebar ? 0 : 1
 
         Behavior on foldProgress {
             NumberAnimation { duration: root.reduceMotion ? 200 : 500; easing.type: Easing.OutCubic }
         }
-        x: state.chatSidebarEdgeInset
-        y: state.sidebarTopInset
-        width: state.dockedSidebarWidth
-        height: parent.height - y - state.chatSidebarEdgeInset
+        x: root.shellState.chatSidebarEdgeInset
+        y: root.shellState.sidebarTopInset
+        width: root.shellState.dockedSidebarWidth
+        height: parent.height - y - root.shellState.chatSidebarEdgeInset
 
         // Faded out and inert while the deck is up.
         opacity: root.chats.isDeckMounted ? 0 : 1
@@ -334,8 +297,8 @@ Item {
             objectName: "chatSidebarResizer"
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            x: parent.width - width + state.chatSidebarEdgeInset / 2 + 2
-            shellState: state
+            x: parent.width - width + root.shellState.chatSidebarEdgeInset / 2 + 2
+            shellState: root.shellState
         }
     }
 
@@ -358,7 +321,7 @@ Item {
     WindowDragRegion {
         objectName: "windowDragStrip"
         z: 290
-        visible: state.showsWindowDragStrip
+        visible: root.shellState.showsWindowDragStrip
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -368,12 +331,12 @@ Item {
     UpdateToolbar {
         objectName: "updateToolbar"
         z: 295
-        visible: state.showsToolbar && !root.chats.isDeckMounted
+        visible: root.shellState.showsToolbar && !root.chats.isDeckMounted
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.topMargin: 8
         anchors.rightMargin: 14
-        shellState: state
+        shellState: root.shellState
         onUpdateRequested: root.updateRequested()
     }
 
@@ -387,8 +350,8 @@ Item {
         z: 296
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.topMargin: state.updatePromptsTopInset
-        anchors.rightMargin: state.updatePromptsTrailingInset
+        anchors.topMargin: root.shellState.updatePromptsTopInset
+        anchors.rightMargin: root.shellState.updatePromptsTrailingInset
         visible: !root.chats.isDeckMounted
         active: root.parts.updates !== null
         sourceComponent: CLIToolUpdatePromptStack {
@@ -404,7 +367,7 @@ Item {
 
         objectName: "notchBar"
         z: 298
-        readonly property real leadingInset: root.chats.isDeckOpen ? 0 : state.dockedSidebarInset
+        readonly property real leadingInset: root.chats.isDeckOpen ? 0 : root.shellState.dockedSidebarInset
         controller: root.chats.notchBar
         timelineHost: root.parts.timeline.host
         x: leadingInset + (parent.width - leadingInset - notch.pillWidth) / 2
@@ -435,25 +398,18 @@ Item {
         onRenameChosen: title => root.chats.renameThread(chatMenu.threadID, title)
     }
 
-    WindowFileDropModel {
-        id: dropModel
-
-        objectName: "windowFileDropModel"
-        viewModel: root.viewModel
-    }
-
     WindowFileDropAura {
         objectName: "windowFileDropAura"
         z: 300
         anchors.fill: parent
-        model: dropModel
+        model: root.parts.fileDrop
     }
 
     WindowFileDropReceiver {
         objectName: "windowFileDropReceiver"
         z: 310
         anchors.fill: parent
-        model: dropModel
+        model: root.parts.fileDrop
     }
 
     // The sheet of a provider that must sign in again, over the whole window while it is pending.

@@ -1,12 +1,57 @@
 #include "ui/shell/window_parts.h"
 
+#include "ui/effects/motion_preferences.h"
+#include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
-WindowParts::WindowParts(AppViewModel &viewModel, QObject *parent)
+WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stageHandoff, QObject *parent)
     : QObject(parent)
+    , m_shell(std::move(stageHandoff), this)
     , m_chats(viewModel)
     , m_accounts(viewModel)
     , m_timeline(viewModel)
-{ }
+    , m_fileDrop(viewModel.clock(), viewModel.session(), viewModel.composer(), this)
+{
+    m_shell.setObjectName(QStringLiteral("mainShellState"));
+    m_fileDrop.setObjectName(QStringLiteral("windowFileDropModel"));
+
+    // What the view model knows: the selection, the composing context and the folders.
+    ConversationViewModel *conversation = viewModel.conversation();
+    SidebarViewModel *sidebar = viewModel.sidebar();
+    const auto followViewModel = [this, conversation, sidebar] {
+        m_shell.setSelectedThreadID(conversation->selectedThreadID());
+        m_shell.setActiveComposingContextID(conversation->activeComposingContextID());
+        m_shell.setActiveFolderProjectPath(sidebar->activeFolderProjectPath());
+    };
+    m_shell.setProjectFolders(sidebar->folders());
+    followViewModel();
+    connect(conversation, &ConversationViewModel::selectedThreadIDChanged, this, followViewModel);
+    connect(conversation, &ConversationViewModel::activeComposingContextIDChanged, this, followViewModel);
+    connect(sidebar, &SidebarViewModel::activeFolderProjectPathChanged, this, followViewModel);
+
+    // The chats follow the shell's layout and the motion wish, and ask the shell for what they
+    // request.
+    const auto followSection = [this] {
+        m_chats.setSectionsWithViews(m_shell.sectionsWithViews());
+        m_chats.setSelectedSection(int(m_shell.selectedSection()));
+    };
+    const auto followSidebar = [this] {
+        m_chats.setSidebarDocked(m_shell.isChatSidebarDocked());
+        m_chats.setDockedPanelWidth(m_shell.dockedSidebarWidth());
+    };
+    MotionPreferences &motion = MotionPreferences::instance();
+    const auto followMotion = [this, &motion] { m_chats.setReducesMotion(motion.reduceMotion()); };
+    followSection();
+    followSidebar();
+    followMotion();
+    connect(&m_shell, &MainShellState::selectedSectionChanged, this, followSection);
+    connect(&m_shell, &MainShellState::sidebarChanged, this, followSidebar);
+    connect(&motion, &MotionPreferences::reduceMotionChanged, this, followMotion);
+    connect(&m_chats, &ShellChatsViewModel::sectionChosen, this,
+        [this](int section) { m_shell.selectSection(MainShellState::Section(section)); });
+    connect(&m_chats, &ShellChatsViewModel::toggleDockedRequested, &m_shell, &MainShellState::toggleChatSidebarDocking);
+    connect(&m_chats, &ShellChatsViewModel::toggleSettingsRequested, &m_shell, &MainShellState::toggleSettings);
+}
 
 WindowParts::~WindowParts() = default;

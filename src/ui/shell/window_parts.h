@@ -3,18 +3,27 @@
 #include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
-#include "ui/shell/shell_accounts_controller.h"
+#include "ui/drop/window_file_drop_model.h"
 #include "ui/shell/shell_chats_view_model.h"
 #include "ui/shell/timeline_host_feed.h"
+#include "ui/shell/window_accounts.h"
+#include "viewmodel/window/main_shell_state.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class AppViewModel;
 
-// The parts of one signed-in window that its shell shows beside the view model: the chats (the
-// notch pill, the docked recent-chats panel, the deck and its zoom), the timeline's host, and the
-// accounts (the accounts section, the switch toast, the sign-in challenge, the CLI update cards).
+// The parts of one signed-in window that its shell shows beside the view model: the shell's own
+// state (its section, docked sidebar, diff panel and terminals), the chats (the notch pill, the
+// docked recent-chats panel, the deck and its zoom), the timeline's host, the accounts (the
+// accounts section, the switch toast, the sign-in challenge, the CLI update cards) and the file
+// drop over the whole window (its aura, its target and the flight to the composer). The shell's
+// state follows the view model's selection and folders, and the chats follow the shell's layout
+// and ask it for what they request; the views only bind to them.
 // Each part is made over the view model with the parts object and lives exactly as long as it, so
 // everything that lives only while the window is signed in starts and ends in one place: the
 // window's content gate makes it before the shell is shown and lets it go after the shell has gone
@@ -28,8 +37,10 @@ class WindowParts : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the window's content gate while it shows the shell")
+    Q_PROPERTY(MainShellState *shell READ shell CONSTANT)
     Q_PROPERTY(ShellChatsViewModel *chats READ chats CONSTANT)
     Q_PROPERTY(TimelineHostFeed *timeline READ timeline CONSTANT)
+    Q_PROPERTY(WindowFileDropModel *fileDrop READ fileDrop CONSTANT)
     // The accounts' faces: null without a process account store (the update cards without a
     // process update service).
     Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts CONSTANT)
@@ -37,18 +48,24 @@ class WindowParts : public QObject
     Q_PROPERTY(CLIToolUpdateViewModel *updates READ updates CONSTANT)
 
 public:
-    explicit WindowParts(AppViewModel &viewModel, QObject *parent = nullptr);
+    // The start-up stage's hand-off in force as the shell is made, if any (MainShellState).
+    explicit WindowParts(
+        AppViewModel &viewModel, std::optional<QDateTime> stageHandoff = std::nullopt, QObject *parent = nullptr);
     ~WindowParts() override;
 
+    MainShellState *shell() { return &m_shell; }
     ShellChatsViewModel *chats() { return &m_chats; }
     TimelineHostFeed *timeline() { return &m_timeline; }
+    WindowFileDropModel *fileDrop() { return &m_fileDrop; }
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
     CLIToolUpdateViewModel *updates() const { return m_accounts.updates(); }
 
 private:
-    // Made in this order; they go in the reverse one, the timeline first and the chats last.
+    // Made in this order; they go in the reverse one, the file drop first and the shell's state last.
+    MainShellState m_shell;
     ShellChatsViewModel m_chats;
-    ShellAccountsController m_accounts;
+    WindowAccounts m_accounts;
     TimelineHostFeed m_timeline;
+    WindowFileDropModel m_fileDrop;
 };

@@ -7,9 +7,10 @@
 
 using namespace ShellGeometry;
 
-MainShellState::MainShellState(QObject *parent)
+MainShellState::MainShellState(std::optional<QDateTime> stageHandoff, QObject *parent)
     : QObject(parent)
-    , m_stageEpoch(QDateTime::currentDateTimeUtc())
+    , m_continuesStartupStage(stageHandoff && stageHandoff->isValid())
+    , m_stageEpoch(m_continuesStartupStage ? *stageHandoff : QDateTime::currentDateTimeUtc())
     , m_diffPanelWidth(diffPanelDefaultWidth)
     , m_openTerminals(new OpenTerminalModel(this))
     , m_terminalPanelHeight(terminalPanelDefaultHeight)
@@ -125,21 +126,6 @@ void MainShellState::setLatestVersion(const QString &value)
         return;
     m_latestVersion = value;
     Q_EMIT inputsChanged();
-}
-
-void MainShellState::setStageHandoff(const QVariant &value)
-{
-    if (value == m_stageHandoff)
-        return;
-    m_stageHandoff = value;
-    Q_EMIT inputsChanged();
-}
-
-void MainShellState::componentComplete()
-{
-    const QDateTime handoff = m_stageHandoff.toDateTime();
-    m_continuesStartupStage = handoff.isValid();
-    m_stageEpoch = handoff.isValid() ? handoff : QDateTime::currentDateTimeUtc();
 }
 
 void MainShellState::selectSection(Section section)

@@ -5,10 +5,8 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -17,12 +15,13 @@
 // sidebar and its grip, the diff panel and its grip, the terminal docks' slots and the toolbar.
 // The shell's views bind to it and call its operations; what the view model knows comes in through
 // the input properties. Docking and the sidebar width are stored settings, shared by all windows
-// (a change in one window shows in every other at once). GUI thread only.
-class MainShellState : public QObject, public QQmlParserStatus
+// (a change in one window shows in every other at once). One per signed-in window, made with its
+// parts (WindowParts); the views only bind to it. GUI thread only.
+class MainShellState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    QML_UNCREATABLE("A part of the window's WindowParts")
 
     // Inputs.
     Q_PROPERTY(QString selectedThreadID READ selectedThreadID WRITE setSelectedThreadID NOTIFY inputsChanged)
@@ -36,8 +35,6 @@ class MainShellState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool isFullscreen READ isFullscreen WRITE setFullscreen NOTIFY inputsChanged)
     Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable WRITE setUpdateAvailable NOTIFY inputsChanged)
     Q_PROPERTY(QString latestVersion READ latestVersion WRITE setLatestVersion NOTIFY inputsChanged)
-    // The start-up stage's hand-off (its bloom epoch, or undefined), as the window hands it on.
-    Q_PROPERTY(QVariant stageHandoff READ stageHandoff WRITE setStageHandoff NOTIFY inputsChanged)
     // Taken when the shell is made: whether its new-chat stage continues the start-up stage, and the
     // epoch its bloom runs from (the start-up stage's, or the shell's making).
     Q_PROPERTY(bool continuesStartupStage READ continuesStartupStage CONSTANT)
@@ -90,7 +87,9 @@ public:
     enum class Section { Threads, Skills, Usage, Settings };
     Q_ENUM(Section)
 
-    explicit MainShellState(QObject *parent = nullptr);
+    // With the start-up stage's hand-off in force when the shell is made (its bloom epoch), the
+    // new-chat stage continues it.
+    explicit MainShellState(std::optional<QDateTime> stageHandoff = std::nullopt, QObject *parent = nullptr);
 
     QString selectedThreadID() const { return m_selectedThreadID; }
     void setSelectedThreadID(const QString &value);
@@ -106,13 +105,8 @@ public:
     void setUpdateAvailable(bool value);
     QString latestVersion() const { return m_latestVersion; }
     void setLatestVersion(const QString &value);
-    QVariant stageHandoff() const { return m_stageHandoff; }
-    void setStageHandoff(const QVariant &value);
     bool continuesStartupStage() const { return m_continuesStartupStage; }
     QDateTime stageEpoch() const { return m_stageEpoch; }
-
-    void classBegin() override { }
-    void componentComplete() override;
 
     Section selectedSection() const { return m_section; }
     Q_INVOKABLE void selectSection(MainShellState::Section section);
@@ -196,7 +190,6 @@ private:
     bool m_isFullscreen = false;
     bool m_isUpdateAvailable = false;
     QString m_latestVersion;
-    QVariant m_stageHandoff;
     bool m_continuesStartupStage = false;
     QDateTime m_stageEpoch;
 

@@ -1,4 +1,4 @@
-#include "ui/shell/shell_accounts_controller.h"
+#include "ui/shell/window_accounts.h"
 
 #include "accounts/agent_account_usage_source.h"
 #include "accounts/process_accounts.h"
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-ShellAccountsController::ShellAccountsController(AppViewModel &viewModel, QObject *parent)
+WindowAccounts::WindowAccounts(AppViewModel &viewModel, QObject *parent)
     : QObject(parent)
     , m_inputs(viewModel.accountsInputs())
     , m_store(ProcessAccounts::store())
@@ -29,9 +29,9 @@ ShellAccountsController::ShellAccountsController(AppViewModel &viewModel, QObjec
         connectStore(viewModel);
 }
 
-ShellAccountsController::~ShellAccountsController() = default;
+WindowAccounts::~WindowAccounts() = default;
 
-void ShellAccountsController::connectStore(AppViewModel &viewModel)
+void WindowAccounts::connectStore(AppViewModel &viewModel)
 {
     m_accounts = std::make_unique<ProviderAccountsViewModel>(*m_store, viewModel.clock());
     m_challenge = std::make_unique<ProviderAuthChallengeViewModel>();
@@ -49,16 +49,14 @@ void ShellAccountsController::connectStore(AppViewModel &viewModel)
         [this](const QString &, const QString &reason) { setStatusText(reason); });
     // Each usage refresh of the window hands the active accounts' figures to the store, which then
     // refreshes the other accounts.
-    connect(viewModel.usage(), &UsageViewModel::isRefreshingUsageDataChanged, this,
-        &ShellAccountsController::handOverUsage);
+    connect(viewModel.usage(), &UsageViewModel::isRefreshingUsageDataChanged, this, &WindowAccounts::handOverUsage);
 
-    connect(viewModel.session(), &SessionViewModel::providerAuthChallengeChanged, this,
-        &ShellAccountsController::challengeChanged);
-    connect(viewModel.session(), &SessionViewModel::providersNeedingAuthChanged, this,
-        &ShellAccountsController::challengeChanged);
-    // The sheet's switch is offered by the selected model's provider.
     connect(
-        viewModel.models(), &ModelsViewModel::selectedModelIDChanged, this, &ShellAccountsController::challengeChanged);
+        viewModel.session(), &SessionViewModel::providerAuthChallengeChanged, this, &WindowAccounts::challengeChanged);
+    connect(
+        viewModel.session(), &SessionViewModel::providersNeedingAuthChanged, this, &WindowAccounts::challengeChanged);
+    // The sheet's switch is offered by the selected model's provider.
+    connect(viewModel.models(), &ModelsViewModel::selectedModelIDChanged, this, &WindowAccounts::challengeChanged);
     ProviderAuthChallengeViewModel *face = m_challenge.get();
     connect(face, &ProviderAuthChallengeViewModel::openLoginRequested, this,
         [this] { m_reauthentication->openProviderLoginInTerminal(); });
@@ -67,14 +65,12 @@ void ShellAccountsController::connectStore(AppViewModel &viewModel)
         if (const std::optional<ClaudeModelOption> option = alternativeModel())
             m_reauthentication->switchToAlternativeModel(*option);
     });
-    connect(face, &ProviderAuthChallengeViewModel::modalSaveRequested, this,
-        &ShellAccountsController::saveModalCredentials);
-    connect(
-        face, &ProviderAuthChallengeViewModel::kimiConnectRequested, this, &ShellAccountsController::connectKimiCode);
+    connect(face, &ProviderAuthChallengeViewModel::modalSaveRequested, this, &WindowAccounts::saveModalCredentials);
+    connect(face, &ProviderAuthChallengeViewModel::kimiConnectRequested, this, &WindowAccounts::connectKimiCode);
     challengeChanged();
 }
 
-void ShellAccountsController::challengeChanged()
+void WindowAccounts::challengeChanged()
 {
     const std::optional<ProviderAuthChallenge> challenge = providerAuthChallenge();
     const std::optional<QUuid> id = challenge ? std::optional(challenge->id) : std::nullopt;
@@ -87,7 +83,7 @@ void ShellAccountsController::challengeChanged()
     m_challenge->setAlternativeLabel(option ? std::optional(option->label) : std::nullopt);
 }
 
-std::optional<ClaudeModelOption> ShellAccountsController::alternativeModel() const
+std::optional<ClaudeModelOption> WindowAccounts::alternativeModel() const
 {
     const std::optional<ProviderAuthChallenge> challenge = providerAuthChallenge();
     if (!challenge)
@@ -97,19 +93,19 @@ std::optional<ClaudeModelOption> ShellAccountsController::alternativeModel() con
         m_inputs.session.state().providersNeedingAuth.get(), challenge->provider, preferences.selectedModelID.get());
 }
 
-void ShellAccountsController::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
+void WindowAccounts::saveModalCredentials(const QString &tokenID, const QString &tokenSecret)
 {
     m_inputs.providerSettings.saveKimiModalCredentials(tokenID, tokenSecret, credentialsSaved(AIProvider::KimiModal));
 }
 
-void ShellAccountsController::connectKimiCode(const QString &key)
+void WindowAccounts::connectKimiCode(const QString &key)
 {
     m_inputs.providerSettings.connectKimiCode(key, credentialsSaved(AIProvider::Kimi));
 }
 
-std::function<void(std::optional<QString>)> ShellAccountsController::credentialsSaved(AIProvider provider)
+std::function<void(std::optional<QString>)> WindowAccounts::credentialsSaved(AIProvider provider)
 {
-    return [self = QPointer<ShellAccountsController>(this), provider](std::optional<QString> error) {
+    return [self = QPointer<WindowAccounts>(this), provider](std::optional<QString> error) {
         if (!self || !self->m_challenge)
             return;
         self->m_challenge->finishSave(error.value_or(QString()));
@@ -118,57 +114,57 @@ std::function<void(std::optional<QString>)> ShellAccountsController::credentials
     };
 }
 
-std::optional<ProviderAuthChallenge> ShellAccountsController::providerAuthChallenge() const
+std::optional<ProviderAuthChallenge> WindowAccounts::providerAuthChallenge() const
 {
     return m_inputs.session.state().providerAuthChallenge.get();
 }
 
-void ShellAccountsController::setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge)
+void WindowAccounts::setProviderAuthChallenge(const std::optional<ProviderAuthChallenge> &challenge)
 {
     m_inputs.session.setProviderAuthChallenge(challenge);
 }
 
-void ShellAccountsController::clearProviderNeedsAuth(AIProvider provider)
+void WindowAccounts::clearProviderNeedsAuth(AIProvider provider)
 {
     m_inputs.auth.clearProviderNeedsAuth(provider);
 }
 
-void ShellAccountsController::setStatusText(const QString &text)
+void WindowAccounts::setStatusText(const QString &text)
 {
     m_inputs.session.showStatus(text);
 }
 
-void ShellAccountsController::setAuthStatusNote(const QString &text)
+void WindowAccounts::setAuthStatusNote(const QString &text)
 {
     m_inputs.session.setAuthStatusNote(text);
 }
 
-void ShellAccountsController::selectModel(const QString &modelID)
+void WindowAccounts::selectModel(const QString &modelID)
 {
     m_inputs.settings.chooseModel(modelID);
 }
 
-void ShellAccountsController::verifyClaudeAuthentication()
+void WindowAccounts::verifyClaudeAuthentication()
 {
     m_inputs.auth.verifyClaudeAuthentication();
 }
 
-void ShellAccountsController::beginCodexConnectionCheck()
+void WindowAccounts::beginCodexConnectionCheck()
 {
     m_inputs.auth.beginCodexConnectionCheck();
 }
 
-QString ShellAccountsController::composerText() const
+QString WindowAccounts::composerText() const
 {
     return m_inputs.composer.state().text.get();
 }
 
-void ShellAccountsController::setComposerText(const QString &text)
+void WindowAccounts::setComposerText(const QString &text)
 {
     m_inputs.composer.setComposerText(text);
 }
 
-void ShellAccountsController::handOverUsage()
+void WindowAccounts::handOverUsage()
 {
     const UsageState &usage = m_inputs.usage.state();
     if (!m_store || usage.isRefreshingUsageData.get())

@@ -1,10 +1,10 @@
-#include "ui/webtranscript/html/model_display_names.h"
+#include "ui/webtranscript/html/subagent_color_text.h"
 
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
-namespace ModelDisplayNames {
+namespace SubagentColorText {
 
 QString hexColorString(const RgbaColor &color)
 {
@@ -16,4 +16,4 @@ QString hexColorString(const RgbaColor &color)
     return u'#' + channel(shown.red) + channel(shown.green) + channel(shown.blue);
 }
 
-} // namespace ModelDisplayNames
+} // namespace SubagentColorText

@@ -26,13 +26,13 @@ class ProviderAccountStore;
 // While it lives, a change of the active account re-checks the sign-in and refreshes the usage, and
 // the window's usage figures reach the store. Without a process store (a view test) it makes no
 // faces. Made over the view model, for its whole life; GUI thread only.
-class ShellAccountsController : public QObject, public ProviderReauthentication::Window
+class WindowAccounts : public QObject, public ProviderReauthentication::Window
 {
     Q_OBJECT
 
 public:
-    explicit ShellAccountsController(AppViewModel &viewModel, QObject *parent = nullptr);
-    ~ShellAccountsController() override;
+    explicit WindowAccounts(AppViewModel &viewModel, QObject *parent = nullptr);
+    ~WindowAccounts() override;
 
     // Null without a process store.
     ProviderAccountsViewModel *accounts() const { return m_accounts.get(); }
