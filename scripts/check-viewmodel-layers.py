@@ -3,7 +3,9 @@
 
 Layers: an edge a -> b is an `#include "viewmodel/b/..."` in a file of folder a. Every edge must
 point down the folder order that src/viewmodel/README.md gives on its line "Folder order (lowest
-first): ...", and every folder must be in that order.
+first): ...", and every folder must be in that order. A folder inside a feature's folder that holds
+sources (`runs/send/`) is a folder of its own: it has its place in the order, and its files are not
+its parent's.
 
 Writers: a feature's state is a struct whose name ends in `State`, declared in a `*_state.h` file of
 the feature's folder (its owner). Only the owner's folder holds it writable, so only code there can
@@ -28,7 +30,7 @@ import sys
 arguments = [argument for argument in sys.argv[1:] if argument != '-v']
 repository = pathlib.Path(arguments[0] if arguments else pathlib.Path(__file__).resolve().parent.parent)
 root = repository / 'src' / 'viewmodel'
-include = re.compile(r'^\s*#\s*include\s+"viewmodel/([^/"]+)/([^"]+)"')
+include = re.compile(r'^\s*#\s*include\s+"viewmodel/((?:[^/"]+/)*?[^/"]+)/([^/"]+)"')
 
 order_line = next((line for line in (root / 'README.md').read_text().splitlines()
                    if line.startswith('Folder order (lowest first):')), None)
@@ -37,7 +39,14 @@ if order_line is None:
 order = [name.strip(' `.') for name in order_line.split(':', 1)[1].split(',')]
 rank = {name: position for position, name in enumerate(order)}
 
-folders = sorted(path.name for path in root.iterdir() if path.is_dir())
+def sources(folder):
+    """The folder's own .h and .cpp files (not those of the folders inside it)."""
+    return sorted(path for path in (root / folder).glob('*') if path.suffix in ('.h', '.cpp'))
+
+
+folders = sorted({path.parent.relative_to(root).as_posix() for path in root.rglob('*')
+                  if path.suffix in ('.h', '.cpp') and path.parent != root}
+                 | {path.name for path in root.iterdir() if path.is_dir()})
 faults = [f'folder {name}/ is not in the README\'s folder order' for name in folders if name not in rank]
 faults += [f'the README\'s folder order names {name}/, which does not exist' for name in order
            if name not in folders]
@@ -75,9 +84,7 @@ else:
 
 edges = collections.defaultdict(list)
 for folder in folders:
-    for path in sorted((root / folder).rglob('*')):
-        if path.suffix not in ('.h', '.cpp'):
-            continue
+    for path in sources(folder):
         for line in path.read_text(errors='replace').splitlines():
             match = include.match(line)
             if match and match.group(1) != folder:
@@ -118,8 +125,7 @@ if owners:
         if path.suffix not in ('.h', '.cpp'):
             continue
         relative = path.relative_to(repository)
-        parts = path.relative_to(repository / 'src').parts
-        folder = parts[1] if len(parts) > 2 and parts[0] == 'viewmodel' else None
+        folder = path.parent.relative_to(root).as_posix() if root in path.parents else None
         for number, line in enumerate(code_of(path), 1):
             place = f'{relative}:{number}'
             for match in writable.finditer(line):

@@ -30,6 +30,8 @@ CASES = [
         'low/ includes the later high/'),
     ('a folder missing from the order', 'src/viewmodel/other/other.cpp', 'int x;\n',
         'folder other/ is not in the README'),
+    ('a folder inside a feature missing from the order', 'src/viewmodel/low/deep/deep.cpp', 'int z;\n',
+        'folder low/deep/ is not in the README'),
     ('a writable reference outside the owner', 'src/viewmodel/high/writer.cpp',
         'void write(LowState &state) { state.value = 1; }\n', 'a writable LowState outside low/'),
     ('a writable pointer in src/ui', 'src/ui/writer.cpp', 'void write(LowState *state);\n',

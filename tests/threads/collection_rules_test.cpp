@@ -3,11 +3,11 @@
 #include "model/claude_thread_summary.h"
 #include "model/pending_sidebar_thread.h"
 #include "model/pending_steer_instruction.h"
+#include "model/text_order.h"
 #include "runs/detail/line_diff.h"
-#include "runs/pending_permission_request_kind.h"
 #include "runs/run_record_merging.h"
 #include "runs_test_support.h"
-#include "threads/collection_rules.h"
+#include "threads/listed_thread_entries.h"
 
 #include <QUuid>
 
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace CollectionRules;
+using namespace ListedThreadEntries;
 using namespace RunRecordMerging;
 using namespace RunsTest;
 
@@ -30,19 +30,6 @@ QStringList sortedNames(QList<T> items, Predicate precedes, Name name)
         names.append(name(item));
     return names;
 }
-
-struct Request {
-    QDateTime createdAt;
-    PendingPermissionRequestKind kind;
-};
-
-struct Handle {
-    QString threadID;
-};
-
-struct RealtimeEvent {
-    quint64 sequence = 0;
-};
 
 AgentRunRecord record(const QString &id, const QString &runID, double started, std::optional<double> finished)
 {
@@ -70,23 +57,10 @@ TEST(CollectionRules, TextOrderIsCodePointOrderOfComposedText)
 
 TEST(CollectionRules, OrderingsOfViewModelCollections)
 {
-    using Pair = std::pair<QString, Request>;
-    EXPECT_EQ(
-        sortedNames(QList<Pair>{ { u"b"_s, { at(5), {} } }, { u"c"_s, { at(1), {} } }, { u"a"_s, { at(5), {} } } },
-            pendingRequestPrecedes<Request>, [](const Pair &pair) { return pair.first; }),
-        (QStringList{ u"c"_s, u"a"_s, u"b"_s }));
-
     EXPECT_EQ(sortedNames(
                   QList<AgentRunEditedFile>{ { u"src/Zeta.cpp"_s }, { u"README"_s }, { u"readme"_s }, { u"apple"_s } },
                   editedFilePrecedes, [](const AgentRunEditedFile &file) { return file.path; }),
         (QStringList{ u"apple"_s, u"README"_s, u"readme"_s, u"src/Zeta.cpp"_s }));
-
-    EXPECT_EQ(sortedNames(QList<Handle>{ { u"t2"_s }, { u"t1"_s } }, liveSubagentHandlePrecedes<Handle>,
-                  [](const Handle &handle) { return handle.threadID; }),
-        (QStringList{ u"t1"_s, u"t2"_s }));
-
-    EXPECT_TRUE(transcriptRealtimeEventPrecedes(RealtimeEvent{ 1 }, RealtimeEvent{ quint64(1) << 63 }));
-    EXPECT_FALSE(transcriptRealtimeEventPrecedes(RealtimeEvent{ quint64(1) << 63 }, RealtimeEvent{ 1 }));
 
     const auto sidebar = [](const char *id, double modified) {
         PendingSidebarThread thread;
@@ -180,35 +154,8 @@ TEST(CollectionRules, PruningKeepsWhatIsStillListed)
         (QHash<QString, int>{ { u"thread:t1"_s, 1 }, { u"draft:ctx"_s, 3 } }));
     EXPECT_EQ(contextEntriesOfListedThreads(drafts, {}), (QHash<QString, int>{ { u"draft:ctx"_s, 3 } }));
 
-    const QHash<QString, int> caches{ { u"t1"_s, 1 }, { u"t2"_s, 2 } };
-    EXPECT_EQ(entriesWithKeysIn(caches, { u"t2"_s, u"t9"_s }), (QHash<QString, int>{ { u"t2"_s, 2 } }));
-    EXPECT_TRUE(entriesWithKeysIn(caches, {}).isEmpty());
-
     const QHash<QString, QString> renderIDs{ { u"t1"_s, u"r1"_s }, { u"old"_s, u"r2"_s }, { u"gone"_s, u"r3"_s } };
     const QHash<QString, int> absorbed{ { u"old"_s, 0 } };
     EXPECT_EQ(renderIDsOfListedThreads(renderIDs, { u"t1"_s }, absorbed),
         (QHash<QString, QString>{ { u"t1"_s, u"r1"_s }, { u"old"_s, u"r2"_s } }));
-
-    using Kind = PendingPermissionRequestKind;
-    const QHash<QString, Request> requests{
-        { u"mine"_s, { at(0), Kind{ Kind::NativeBridge{ u"session-1"_s } } } },
-        { u"theirs"_s, { at(0), Kind{ Kind::NativeBridge{ u"session-2"_s } } } },
-        { u"retry"_s, { at(0), Kind{ Kind::LegacyRetry{} } } },
-        { u"codex"_s, { at(0), Kind{ Kind::CodexApproval{} } } },
-    };
-    EXPECT_EQ(permissionRequestsWithoutBridgeSession(requests, u"session-1"_s).keys().size(), 3);
-    EXPECT_FALSE(permissionRequestsWithoutBridgeSession(requests, u"session-1"_s).contains(u"mine"_s));
-    QStringList stillRequested = permissionRequestsStillRequested(requests, { u"theirs"_s }).keys();
-    stillRequested.sort();
-    EXPECT_EQ(stillRequested, (QStringList{ u"codex"_s, u"retry"_s, u"theirs"_s }));
-    stillRequested = permissionRequestsStillRequested(requests, {}).keys();
-    stillRequested.sort();
-    EXPECT_EQ(stillRequested, (QStringList{ u"codex"_s, u"retry"_s }));
-
-    const QHash<QString, QList<GitDiffLine>> inlineDiffs{ { u"/x/Readme.MD"_s, {} }, { u"/y/readme.md"_s, {} },
-        { u"/z/readme.md.bak"_s, {} }, { u"notes/"_s, {} } };
-    QStringList named = inlineDiffEntriesNamed(inlineDiffs, u"readme.md"_s).keys();
-    named.sort();
-    EXPECT_EQ(named, (QStringList{ u"/x/Readme.MD"_s, u"/y/readme.md"_s }));
-    EXPECT_EQ(inlineDiffEntriesNamed(inlineDiffs, u"notes"_s).keys(), QStringList{ u"notes/"_s });
 }

@@ -9,7 +9,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/run_views/follow_up.h"
+#include "viewmodel/runs/context/send_message_request.h"
 #include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 

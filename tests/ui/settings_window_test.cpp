@@ -303,7 +303,7 @@ TEST_F(LiveSettings, ThePermissionModeChosenReachesTheNextRun)
     const qsizetype at = arguments.indexOf(u"--permission-mode"_s);
     ASSERT_GE(at, 0);
     EXPECT_EQ(arguments.value(at + 1), u"default"_s) << arguments.join(u' ').toStdString();
-    m_vm->composerController().stopFromComposer();
+    m_vm->runs()->stopFromComposer();
     EXPECT_TRUE(waitForRunsToEnd());
 }
 

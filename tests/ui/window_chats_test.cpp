@@ -794,7 +794,7 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     if (!renderID.isEmpty()) {
         EXPECT_EQ(m_vm->conversation()->selectedThreadID(), renderID);
     }
-    m_vm->composerController().stopFromComposer();
+    m_vm->runs()->stopFromComposer();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return bar->runTint().isEmpty(); }, 20s));
 }

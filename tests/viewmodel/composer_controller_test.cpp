@@ -273,14 +273,13 @@ TEST_F(Composer, ClearingWhatWasSent)
     EXPECT_EQ(input().text.get(), QString());
 }
 
-// Enter and the circular button, decided at the moment: no run sends; a run with text steers
-// (the text, tokens removed, goes to the run and leaves the composer, with the send cue a little
-// softer than a send's); a run without text stops from the button and does nothing from Enter.
+// Enter and the circular button, decided at the moment: no run sends what the composer holds (it
+// stays until the send takes it); a run with text steers (the text, tokens removed, leaves the
+// composer, with the send cue a little softer than a send's); a run without text stops from the
+// button, and Enter's steer takes nothing then.
 TEST_F(Composer, EnterAndButtonSendSteerOrStop)
 {
-    const QList<SendMessageRequest> &sends = features.runCommands.sent;
-    const QList<std::pair<QUuid, bool>> &stops = features.runCommands.cancelled;
-    const QStringList &steers = features.runCommands.steers;
+    using Action = ComposerButtonState::Action;
     QList<std::pair<QString, double>> cues;
     QObject::connect(&features.sounds, &SoundRequests::cueRequested, [&](const QString &cue, double volume) {
         cues.append({ cue, volume });
@@ -289,43 +288,53 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     QSignalSpy buttonChanged(&features.composerFace, &ComposerViewModel::buttonStateChanged);
 
     composer().setComposerText(u"hello"_s);
-    features.composerFace.submitFromTextView();
-    ASSERT_EQ(sends.size(), 1);
-    EXPECT_EQ(sends.first().prompt, u"hello"_s);
+    EXPECT_EQ(composer().primaryAction(true), Action::Send);
+    EXPECT_EQ(composer().primaryAction(false), Action::Send);
+    const std::optional<SendMessageRequest> draft = composer().takeDraftForSend();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->prompt, u"hello"_s);
+    EXPECT_TRUE(draft->clearComposer);
+    EXPECT_EQ(draft->submittedComposerText, u"hello"_s);
+    EXPECT_EQ(input().text.get(), u"hello"_s);
+    EXPECT_TRUE(cues.isEmpty()); // the first message of a new chat
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Send (Enter)"_s);
 
-    features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    const QUuid run = QUuid::createUuid();
+    features.activity.legacyState().pendingRunByComposingContext.insert(context, run);
     features.activity.legacyState().isAssistantGenerating.set(true);
     EXPECT_TRUE(features.composerFace.hasActiveRunInCurrentContext());
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Steer response"_s);
     EXPECT_FALSE(features.composerFace.showsStopButton());
     composer().setComposerText(u" also "_s + token + u"this "_s);
-    features.composerFace.submitFromTextView();
-    EXPECT_EQ(steers, QStringList{ u"also this"_s });
+    EXPECT_EQ(composer().primaryAction(true), Action::Steer);
+    EXPECT_EQ(composer().primaryAction(false), Action::Steer);
+    EXPECT_EQ(composer().takeSteerText(), u"also this"_s);
     EXPECT_EQ(cues, (QList<std::pair<QString, double>>{ { u"messageSend"_s, 0.72 } }));
     EXPECT_EQ(input().text.get(), QString());
     EXPECT_TRUE(features.composerFace.showsStopButton());
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Stop response"_s);
 
-    features.composerFace.submitFromTextView();
-    EXPECT_EQ(steers.size(), 1);
-    EXPECT_TRUE(stops.isEmpty());
-    features.composerFace.performPrimaryAction();
-    EXPECT_EQ(stops.size(), 1);
-    EXPECT_EQ(sends.size(), 1);
+    EXPECT_EQ(composer().primaryAction(true), Action::Steer);
+    EXPECT_EQ(composer().takeSteerText(), std::nullopt);
+    EXPECT_EQ(composer().primaryAction(false), Action::Stop);
+    const std::optional<ConversationContext::PeerRun> stop = composer().takeRunToStop();
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->runID, run);
+    EXPECT_EQ(stop->owner, nullptr); // this window's own run
+    EXPECT_EQ(cues.size(), 2);
+    EXPECT_EQ(cues.last().first, u"runStopped"_s);
     EXPECT_GE(buttonChanged.count(), 3);
 }
 
-// A steer with nothing to send (white space, tokens only) goes nowhere and leaves the composer as
-// it is.
-TEST_F(Composer, SteeringNothingKeepsTheComposer)
+// A steer with nothing to send (white space, tokens only) takes nothing and leaves the composer
+// as it is; a send needs words too.
+TEST_F(Composer, SteeringOrSendingNothingKeepsTheComposer)
 {
     const QUuid context = showNewChat();
-    features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
-    const QStringList &steers = features.runCommands.steers;
     composer().setComposerText(u"  "_s + token + u" "_s);
-    features.composerFace.submitFromTextView();
-    EXPECT_TRUE(steers.isEmpty());
+    EXPECT_EQ(composer().takeDraftForSend(), std::nullopt);
+    features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    EXPECT_EQ(composer().takeSteerText(), std::nullopt);
     EXPECT_EQ(input().text.get(), u"  "_s + token + u" "_s);
 }
 
@@ -351,10 +360,11 @@ TEST_F(Composer, SteerQueueOperations)
     EXPECT_EQ(listed.at(1).prompt, u"b"_s);
     EXPECT_EQ(listed.at(2).prompt, u"late"_s);
 
-    const QStringList &steered = features.runCommands.steers;
-    queue.sendPendingSteerInstruction(QUuid::createUuid()); // not queued: nothing
-    queue.sendPendingSteerInstruction(b.id);
-    EXPECT_EQ(steered, QStringList{ u"b"_s });
+    EXPECT_EQ(queue.takeInstruction(QUuid::createUuid()), std::nullopt); // not queued: nothing
+    const std::optional<PendingSteerInstruction> taken = queue.takeInstruction(b.id);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->prompt, u"b"_s);
+    EXPECT_EQ(queue.pendingSteerInstructions(), (QList<PendingSteerInstruction>{ a, late }));
     composer().setComposerText(u"typed"_s);
     queue.movePendingSteerInstructionToComposer(a.id);
     EXPECT_EQ(input().text.get(), u"a"_s);

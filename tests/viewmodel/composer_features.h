@@ -1,8 +1,7 @@
 #pragma once
 
 // The window's features with the whole composer: above WindowFeatures, the steer queue and the
-// provider settings, and the faces the composer's views read (the composer's own attached). What
-// the composer asks of the runs is recorded by `runCommands`.
+// provider settings, and the faces the composer's views read (the composer's own attached).
 
 #include "viewmodel/composer/composer_input_view_model.h"
 #include "viewmodel/composer/composer_view_model.h"
@@ -10,7 +9,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/runs/send/runs_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings_view_model.h"
@@ -25,7 +24,7 @@ struct ComposerFeatures : WindowFeatures {
         composerFace.attach(composer, steerQueue, providerSettings);
     }
 
-    SteerQueueController steerQueue{ conversation, session, settings, runCommands, conversation.contexts(), composer };
+    SteerQueueController steerQueue{ conversation, session, settings, conversation.contexts(), composer };
     ProviderSettingsController providerSettings{ session, features.services, usage, settings, auth, &window };
 
     SessionViewModel sessionFace{ session, nullptr };

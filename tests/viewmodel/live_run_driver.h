@@ -1,9 +1,8 @@
 #pragma once
 
 // Runs with the real `claude` against the loopback mock, for the live tests of the requests: a
-// stand-in for the send pipeline (it takes the features' run commands) that starts each send as a
-// run of the engine
-// (sendMessageStreaming on a thread of its own), with its entry in the run table, its event buffer
+// stand-in for the send pipeline (it carries out what the features' requests ask of the runs) that starts each send as
+// a run of the engine (sendMessageStreaming on a thread of its own), with its entry in the run table, its event buffer
 // and, in the ask and auto modes, a permission-bridge session served by the built `corvane`; at
 // its end the run is finished and cleaned up the way run completion does it.
 
@@ -12,7 +11,7 @@
 #include "cli_environment.h"
 #include "stream_features.h"
 #include "test_environment.h"
-#include "viewmodel/run_views/follow_up.h"
+#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -23,7 +22,7 @@
 
 using namespace Qt::StringLiterals;
 
-class LiveRunDriver final : public RunCommands
+class LiveRunDriver final
 {
 public:
     struct Sent {
@@ -41,12 +40,15 @@ public:
         , m_threadID(threadID)
         , m_projectPath(projectPath)
     {
-        m_features.runCommands.forward = this;
+        m_features.runCommands.forwardSend = [this](const SendMessageRequest &request) { send(request); };
+        m_features.runCommands.forwardCancel
+            = [](const QUuid &runID, bool) { ClaudeCLIService::terminateProcess(runID); };
     }
 
     ~LiveRunDriver()
     {
-        m_features.runCommands.forward = nullptr;
+        m_features.runCommands.forwardSend = nullptr;
+        m_features.runCommands.forwardCancel = nullptr;
         for (const Sent &sent : sent)
             ClaudeCLIService::terminateProcess(sent.runID);
         for (std::thread &thread : m_threads)
@@ -57,11 +59,7 @@ public:
     int finishedRuns = 0;
     std::optional<QString> lastSessionID;
 
-    // The sends and cancels the requests ask for; nothing else is asked of these runs.
-    void sendMessage(const SendMessageRequest &request) override { send(request); }
-    void cancelRun(const QUuid &runID, bool) override { ClaudeCLIService::terminateProcess(runID); }
-    void steerRun(const QString &) override { }
-
+    // A send the requests ask for (a cancel they ask for ends the run's process).
     void send(const SendMessageRequest &request)
     {
         const ToolPermissionMode mode

@@ -13,7 +13,7 @@
 #include "storage/agent_run_store.h"
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/codex_run_route.h"
 #include "wait_until.h"

@@ -4,9 +4,9 @@
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
 #include "storage/model_picker_lists.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
-#include "viewmodel/run_control/runs_view_model.h"
-#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/runs/send/runs_view_model.h"
 #include "viewmodel/settings/preferences.h"
 #include "writable_state.h"
 

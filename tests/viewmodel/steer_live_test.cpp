@@ -4,7 +4,8 @@
 #include "live_run_support.h"
 #include "qt_test_printers.h"
 #include "viewmodel/composer/composer_controller.h"
-#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/send/steer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "writable_state.h"
@@ -67,7 +68,7 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
         },
         120s));
 
-    m_vm->runCommands().steerRun(u"  STEER-TEXT keep it short \n"_s);
+    m_vm->steerController().steerRun(u"  STEER-TEXT keep it short \n"_s);
     EXPECT_EQ(state.session.statusText.get(), u"Steering Claude\u2026"_s);
     EXPECT_FALSE(state.runs.runs.contains(firstRun));
     ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Steered answer."_s); }, 120s));
@@ -135,7 +136,7 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     ASSERT_TRUE(buffer->hasEnded());
     ASSERT_TRUE(state.runs.runs.contains(firstRun));
     m_vm->composerController().setComposerText(u"SECOND-QUESTION about the notes"_s);
-    m_vm->composerController().submitFromTextView();
+    m_vm->runs()->submitFromTextView();
 
     ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Second answer about the notes."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());

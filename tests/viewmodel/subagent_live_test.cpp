@@ -5,7 +5,7 @@
 #include "model/subagent_color_palette.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "writable_state.h"

@@ -86,7 +86,7 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
     EXPECT_TRUE(b.runsFeature().state().runs.isEmpty());
     EXPECT_EQ(children("claude").size(), 1) << "a second claude on the session";
 
-    b.composerController().stopFromComposer();
+    b.runs()->stopFromComposer();
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return children("claude").isEmpty(); }, 60s));
     EXPECT_FALSE(b.composer()->showsStopButton());

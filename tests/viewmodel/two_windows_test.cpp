@@ -3,10 +3,10 @@
 #include "storage/thread_metadata_file.h"
 #include "thread_list_window.h"
 #include "viewmodel/composer/composer_view_model.h"
-#include "viewmodel/run_control/post_run_refresh.h"
-#include "viewmodel/run_control/run_view_queries.h"
-#include "viewmodel/run_control/runs_view_model.h"
-#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/finish/post_run_refresh.h"
+#include "viewmodel/runs/send/run_view_queries.h"
+#include "viewmodel/runs/send/runs_view_model.h"
+#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/settings/preferences.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST_F(TwoWindows, AThreadRunningInOneWindowIsBusyInEvery)
     EXPECT_TRUE(listed(*b, ids[0]));
     EXPECT_FALSE(b->metadataFeature().entry(ids[0]).isArchived.value_or(false));
 
-    b->composerController().stopFromComposer();
+    b->runs()->stopFromComposer();
     EXPECT_FALSE(a->activityFeature().runIDForThread(ids[0]));
     EXPECT_FALSE(a->runsFeature().state().runs.contains(runID));
     EXPECT_FALSE(composer.showsStopButton());

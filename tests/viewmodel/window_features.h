@@ -4,8 +4,8 @@
 // same order, over a test's services, without a window: `SignInFeatures` adds the runs, the usage
 // and the sign-in to ThreadFeatures; `WindowFeatures` goes on up to the start-up, leaving out the runs' own
 // controllers (stream events, diffs, clean-up, finish, send, steering), and connects what the
-// conversation and the session tell them as the window does. The runs are reached only through
-// RunCommands, which here records what was asked; no other window exists unless a test lists one.
+// conversation and the session tell them as the window does. What the requests ask of the runs (their
+// signals) is recorded here by `runCommands`; no other window exists unless a test lists one.
 
 #include "thread_features.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -15,10 +15,9 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/message_views.h"
-#include "viewmodel/run_views/other_windows.h"
-#include "viewmodel/run_views/run_commands.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/runs/context/other_windows.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "viewmodel/sound/sound_requests.h"
@@ -32,33 +31,28 @@
 #include <QList>
 #include <QObject>
 
-// What the features asked of the runs; nothing is carried out unless a test names runs to carry it
-// out (`forward`).
-class RecordedRunCommands final : public RunCommands
-{
-public:
+#include <functional>
+
+// What the requests asked of the runs through their signals; nothing is carried out unless a test
+// names what carries it out (`forwardSend`, `forwardCancel`).
+struct RecordedRunCommands {
     QList<SendMessageRequest> sent;
     QList<std::pair<QUuid, bool>> cancelled;
-    QStringList steers;
-    RunCommands *forward = nullptr;
+    std::function<void(const SendMessageRequest &)> forwardSend;
+    std::function<void(const QUuid &, bool)> forwardCancel;
 
-    void sendMessage(const SendMessageRequest &request) override
+    void follow(Requests &requests, QObject *window)
     {
-        sent.append(request);
-        if (forward)
-            forward->sendMessage(request);
-    }
-    void cancelRun(const QUuid &runID, bool quietly) override
-    {
-        cancelled.append({ runID, quietly });
-        if (forward)
-            forward->cancelRun(runID, quietly);
-    }
-    void steerRun(const QString &prompt) override
-    {
-        steers.append(prompt);
-        if (forward)
-            forward->steerRun(prompt);
+        QObject::connect(&requests, &Requests::sendRequested, window, [this](const SendMessageRequest &request) {
+            sent.append(request);
+            if (forwardSend)
+                forwardSend(request);
+        });
+        QObject::connect(&requests, &Requests::runCancelRequested, window, [this](const QUuid &runID, bool quietly) {
+            cancelled.append({ runID, quietly });
+            if (forwardCancel)
+                forwardCancel(runID, quietly);
+        });
     }
 };
 
@@ -100,6 +94,7 @@ struct WindowFeatures : SignInFeatures {
     explicit WindowFeatures(Services services)
         : SignInFeatures(std::move(services))
     {
+        runCommands.follow(requests, &window);
         QObject::connect(&conversation, &Conversation::selecting, &window, [this] { peers.syncPeerRunObservations(); });
         QObject::connect(&conversation, &Conversation::threadShown, &window, [this](const QString &threadID) {
             const QList<ChatMessage> overlaid = views.overlayInFlightRunMessages(messages.list(), threadID);
@@ -138,7 +133,7 @@ struct WindowFeatures : SignInFeatures {
     SourceControl sourceControl{ features.services, features.session, features.threads, features.conversation,
         features.activity, runs };
     Requests requests{ features.conversation, features.threads, features.activity, runs, features.messages,
-        features.session, features.settings, features.services, runCommands, context, views, otherWindows, &window };
+        features.session, features.settings, features.services, context, views, otherWindows, &window };
     FollowUpController &followUps = requests.followUps();
     PermissionRequestController &permissions = requests.permissions();
     PlanRequestController &plans = requests.plans();
@@ -147,8 +142,8 @@ struct WindowFeatures : SignInFeatures {
     TranscriptSyncController transcripts{ features.threads, features.conversation, features.messages, runs,
         features.services, permissions, features.metadata, views, &window };
     ComposerController composer{ features.threads, features.conversation, features.messages, features.activity, sounds,
-        features.session, features.metadata, runCommands, features.conversation.contexts(), context, features.settings,
-        views, &window };
+        features.session, features.metadata, features.conversation.contexts(), context, features.settings, views,
+        &window };
     ViewConveniences conveniences{ features.conversation, features.threads, features.activity, runs, features.messages,
         features.services, composer, views, peers, features.metadata, &window };
     StatusQueries statusQueries{ features.conversation, features.threads, features.activity, runs, requests,

@@ -6,8 +6,8 @@
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/run_control/steer_controller.h"
-#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/runs/send/steer_controller.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/window/app_view_model_peers.h"
 
@@ -245,7 +245,7 @@ TEST_F(WindowPeersTest, AStopOrASteerFromTheSecondWindowMarksTheCutAnswer)
         std::function<void(AppViewModel &)> act;
         QString mark;
     } cases[] = {
-        { "Stop", [](AppViewModel &window) { window.composerController().stopFromComposer(); }, u"Stopped"_s },
+        { "Stop", [](AppViewModel &window) { window.runs()->stopFromComposer(); }, u"Stopped"_s },
         { "Steer", [](AppViewModel &window) { window.steerController().steerRun(u"Only the failing ones"_s); },
             u"Interrupted by your next message"_s },
     };

@@ -6,7 +6,7 @@
 
 #include "live_run_support.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/send/send_controller.h"
 #include "writable_state.h"
 
 #include <csignal>

@@ -191,7 +191,7 @@ Item {
                 visible: root.viewModel.composer.showsStopButton
                 enabled: !root.viewModel.composer.isComposerButtonDisabled
                 toolTipText: root.viewModel.composer.sendButtonTitle
-                onClicked: root.viewModel.composer.performPrimaryAction()
+                onClicked: root.viewModel.runs.performPrimaryAction()
             }
         }
     }

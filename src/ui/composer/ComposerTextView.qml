@@ -44,6 +44,7 @@ Flickable {
         skills: root.viewModel.composer.selectedSkills
         tokenColor: Theme.accent
         onCaretPlacementRequested: position => textArea.cursorPosition = position
+        onSubmitted: root.viewModel.runs.submitFromTextView()
     }
 
     // Keeps the caret's line, with the text's padding around it, in view while the text scrolls.

@@ -256,7 +256,7 @@ bool ComposerTextViewModel::handleKey(int key, int modifiers, int selectionStart
         if (keyModifiers.testFlag(Qt::ShiftModifier))
             return false;
         if (!m_composer->acceptHighlightedSuggestion())
-            m_composer->submitFromTextView();
+            Q_EMIT submitted();
         return true;
     case Qt::Key_Backspace:
         return PlainText::isBlank(documentText()) && m_composer->closeSkillPicker();

@@ -77,6 +77,9 @@ Q_SIGNALS:
     void tokenColorChanged();
     // The text area puts its caret here (after the document was rebuilt from outside).
     void caretPlacementRequested(int position);
+    // Enter was pressed with no suggestion to take: the view hands it to the runs' face, which
+    // sends, steers or stops.
+    void submitted();
 
 private:
     QTextDocument *textDocument() const;

@@ -74,7 +74,7 @@ Column {
         width: root.width
         instructions: steers
         queueingEnabled: root.viewModel.settings.isSteerQueueingEnabled
-        onSteerNowRequested: id => root.viewModel.composer.sendPendingSteerInstruction(id)
+        onSteerNowRequested: id => root.viewModel.runs.sendPendingSteerInstruction(id)
         onEditRequested: id => root.viewModel.composer.movePendingSteerInstructionToComposer(id)
         onRemoveRequested: id => root.viewModel.composer.removePendingSteerInstruction(id)
         onToggleQueueingRequested: root.viewModel.composer.toggleSteerQueueing()

@@ -4,7 +4,7 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/context/message_views.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/settings.h"

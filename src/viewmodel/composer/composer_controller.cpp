@@ -10,10 +10,9 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/message_views.h"
-#include "viewmodel/run_views/peer_run_control.h"
-#include "viewmodel/run_views/run_commands.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/runs/context/peer_run_control.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/sound/sound_requests.h"
@@ -48,7 +47,7 @@ struct PreservedFile {
 } // namespace
 
 ComposerController::ComposerController(const Threads &threads, Conversation &conversation, const Messages &messages,
-    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata, RunCommands &runs,
+    const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
     ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
     const MessageViews &views, QObject *window)
     : m_threads(threads)
@@ -58,7 +57,6 @@ ComposerController::ComposerController(const Threads &threads, Conversation &con
     , m_sounds(sounds)
     , m_session(session)
     , m_metadata(metadata)
-    , m_runs(runs)
     , m_contexts(contexts)
     , m_context(context)
     , m_settings(settings)
@@ -337,37 +335,21 @@ ComposerButtonState ComposerController::buttonState() const
         .text = m_state.text.get() });
 }
 
-void ComposerController::run(ComposerButtonState::Action action)
+ComposerButtonState::Action ComposerController::primaryAction(bool fromEnter) const
 {
-    switch (action) {
-    case ComposerButtonState::Action::Send:
-        return sendFromComposer();
-    case ComposerButtonState::Action::Steer:
-        return steerFromComposer();
-    case ComposerButtonState::Action::Stop:
-        return stopFromComposer();
-    }
+    const ComposerButtonState state = buttonState();
+    return fromEnter ? state.enterAction : state.buttonAction;
 }
 
-void ComposerController::performPrimaryAction()
-{
-    run(buttonState().buttonAction);
-}
-
-void ComposerController::submitFromTextView()
-{
-    run(buttonState().enterAction);
-}
-
-void ComposerController::sendFromComposer()
+std::optional<SendMessageRequest> ComposerController::takeDraftForSend()
 {
     if (!std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get()))
-        return;
+        return std::nullopt;
     const ComposerSubmission sent = submission();
     // A message needs words: attachments alone send nothing (the Send button is off then too).
     const QString prompt = QString(sent.text).remove(QChar(0xFFFC)).trimmed();
     if (prompt.isEmpty())
-        return;
+        return std::nullopt;
 
     SendMessageRequest request;
     request.prompt = prompt;
@@ -389,32 +371,29 @@ void ComposerController::sendFromComposer()
         m_sounds.playCue(u"messageSend"_s, 1.0);
     request.executionMode
         = isGauntletEnabledForCurrentContext() ? ChatExecutionMode::Gauntlet : ChatExecutionMode::Standard;
-    m_runs.sendMessage(request);
+    return request;
 }
 
-void ComposerController::stopFromComposer()
+std::optional<ConversationContext::PeerRun> ComposerController::takeRunToStop()
 {
-    const std::optional<QUuid> runID = m_context.currentRunID();
-    if (!runID) {
-        // The thread on screen may run in another window: that window stops it.
-        if (const auto peerRun = m_context.peerRunOfSelectedThread()) {
-            m_sounds.playCue(u"runStopped"_s, 1.0);
-            peerRun->owner->cancelRun(peerRun->runID, false);
-        }
-        return;
-    }
-    m_sounds.playCue(u"runStopped"_s, 1.0);
-    m_runs.cancelRun(*runID, false);
+    std::optional<ConversationContext::PeerRun> stop;
+    if (const std::optional<QUuid> runID = m_context.currentRunID())
+        stop = ConversationContext::PeerRun{ .owner = nullptr, .runID = *runID };
+    else
+        stop = m_context.peerRunOfSelectedThread(); // the thread may run in another window
+    if (stop)
+        m_sounds.playCue(u"runStopped"_s, 1.0);
+    return stop;
 }
 
-void ComposerController::steerFromComposer()
+std::optional<QString> ComposerController::takeSteerText()
 {
     const QString prompt = ComposerText::messageText(m_state.text.get());
     if (prompt.isEmpty() && m_state.attachments.get().isEmpty())
-        return;
+        return std::nullopt;
     setComposerText(QString());
     m_sounds.playCue(u"messageSend"_s, 0.72);
-    m_runs.steerRun(prompt);
+    return prompt;
 }
 
 std::optional<AIProvider> ComposerController::currentThreadProvider() const

@@ -6,6 +6,8 @@
 #include "model/skill_library_item.h"
 #include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/composer/composer_submission.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QList>
 #include <QSet>
@@ -17,7 +19,6 @@
 #include <functional>
 #include <optional>
 
-class RunCommands;
 class Threads;
 class Conversation;
 class Messages;
@@ -26,7 +27,6 @@ class SoundRequests;
 class ThreadMetadata;
 class Session;
 class ComposingContextController;
-class ConversationContext;
 class MessageViews;
 class QObject;
 class Settings;
@@ -41,7 +41,7 @@ class ComposerController
 public:
     ComposerController(const Threads &threads, Conversation &conversation, const Messages &messages,
         const RunActivity &activity, SoundRequests &sounds, Session &session, ThreadMetadata &metadata,
-        RunCommands &runs, ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
+        ComposingContextController &contexts, const ConversationContext &context, Settings &settings,
         const MessageViews &views, QObject *window);
 
     const ComposerInputState &state() const { return m_state; }
@@ -99,18 +99,19 @@ public:
 
     bool hasActiveRunInCurrentContext() const;
     ComposerButtonState buttonState() const;
-    // The circular button and Enter, decided from the state now.
-    void performPrimaryAction();
-    void submitFromTextView();
-    // Sends what the composer holds (its text, the tokens taken out, with its attachments and
-    // skills) as a new message; nothing unless signed in and the text has words. The send cue
-    // plays, except for the first message of a new chat.
-    void sendFromComposer();
-    // Stops the run of the conversation on screen, here or in the window that runs the thread.
-    void stopFromComposer();
-    // Steers the running run with the composer text (tokens removed); the text is emptied once
-    // the steer is taken. Nothing when there is neither text nor an attachment.
-    void steerFromComposer();
+    // What the circular button (or Enter) does, decided from the state now.
+    ComposerButtonState::Action primaryAction(bool fromEnter) const;
+    // What the composer holds as a message to send: its text with the tokens taken out, its
+    // attachments and skills; none unless signed in and the text has words. The send cue plays,
+    // except for the first message of a new chat. The content stays until the send takes it
+    // (clearSentComposerInput).
+    std::optional<SendMessageRequest> takeDraftForSend();
+    // The run of the conversation on screen to stop: this window's (no owner) or the one of the
+    // window that runs the thread; the stop cue plays when there is one.
+    std::optional<ConversationContext::PeerRun> takeRunToStop();
+    // The text to steer the running run with (tokens removed), emptied from the composer with the
+    // steer cue; none when there is neither text nor an attachment.
+    std::optional<QString> takeSteerText();
 
     // The selected thread's provider; none without a selected, listed thread.
     std::optional<AIProvider> currentThreadProvider() const;
@@ -129,7 +130,6 @@ public:
 private:
     // The text is the draft of the conversation on screen while the user types.
     void saveDraft();
-    void run(ComposerButtonState::Action action);
     void assignText(const QString &text, bool programmatic);
     void closePicker();
 
@@ -141,7 +141,6 @@ private:
     SoundRequests &m_sounds;
     Session &m_session;
     ThreadMetadata &m_metadata;
-    RunCommands &m_runs;
     ComposingContextController &m_contexts;
     const ConversationContext &m_context;
     Settings &m_settings;

@@ -295,24 +295,6 @@ void ComposerViewModel::removeComposerAttachment(const QString &attachmentID)
         m_composer->removeComposerAttachment(QUuid::fromString(attachmentID));
 }
 
-void ComposerViewModel::performPrimaryAction()
-{
-    if (m_composer)
-        m_composer->performPrimaryAction();
-}
-
-void ComposerViewModel::submitFromTextView()
-{
-    if (m_composer)
-        m_composer->submitFromTextView();
-}
-
-void ComposerViewModel::sendPendingSteerInstruction(const QString &instructionID)
-{
-    if (m_steerQueue)
-        m_steerQueue->sendPendingSteerInstruction(QUuid::fromString(instructionID));
-}
-
 void ComposerViewModel::movePendingSteerInstructionToComposer(const QString &instructionID)
 {
     if (m_steerQueue)

@@ -129,11 +129,6 @@ public:
     Q_INVOKABLE int addComposerAttachments(const QList<QUrl> &urls);
     Q_INVOKABLE void removeComposerAttachment(const QString &attachmentID);
 
-    // The circular button and Enter in the text view.
-    Q_INVOKABLE void performPrimaryAction();
-    Q_INVOKABLE void submitFromTextView();
-
-    Q_INVOKABLE void sendPendingSteerInstruction(const QString &instructionID);
     Q_INVOKABLE void movePendingSteerInstructionToComposer(const QString &instructionID);
     Q_INVOKABLE void removePendingSteerInstruction(const QString &instructionID);
     Q_INVOKABLE void toggleSteerQueueing();

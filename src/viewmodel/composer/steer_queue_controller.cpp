@@ -3,7 +3,6 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/run_views/run_commands.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
 
@@ -12,11 +11,10 @@
 using namespace Qt::StringLiterals;
 
 SteerQueueController::SteerQueueController(Conversation &conversation, Session &session, Settings &settings,
-    RunCommands &runs, ComposingContextController &contexts, ComposerController &composer)
+    ComposingContextController &contexts, ComposerController &composer)
     : m_conversation(conversation)
     , m_session(session)
     , m_settings(settings)
-    , m_runs(runs)
     , m_contexts(contexts)
     , m_composer(composer)
 { }
@@ -52,12 +50,6 @@ std::optional<PendingSteerInstruction> SteerQueueController::takeInstruction(con
     queue.erase(found);
     storeQueue(*key, std::move(queue));
     return taken;
-}
-
-void SteerQueueController::sendPendingSteerInstruction(const QUuid &id)
-{
-    if (const auto instruction = takeInstruction(id))
-        m_runs.steerRun(instruction->prompt);
 }
 
 void SteerQueueController::movePendingSteerInstructionToComposer(const QUuid &id)

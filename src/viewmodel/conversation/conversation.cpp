@@ -1,7 +1,7 @@
 #include "viewmodel/conversation/conversation.h"
 
 #include "model/message_text.h"
-#include "threads/collection_rules.h"
+#include "threads/listed_thread_entries.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
@@ -196,7 +196,7 @@ std::optional<QString> Conversation::currentProjectPath() const
 void Conversation::pruneRenderIDs(const QSet<QString> &listedIDs, const QHash<QString, ClaudeThreadSummary> &absorbed)
 {
     m_state.conversationRenderIDByThreadID
-        = CollectionRules::renderIDsOfListedThreads(m_state.conversationRenderIDByThreadID, listedIDs, absorbed);
+        = ListedThreadEntries::renderIDsOfListedThreads(m_state.conversationRenderIDByThreadID, listedIDs, absorbed);
 }
 
 void Conversation::inheritRenderID(const QString &fromThreadID, const QString &toThreadID)
@@ -384,11 +384,11 @@ void Conversation::setSteerQueue(const QString &contextKey, const QList<PendingS
 void Conversation::pruneContextEntries(const QSet<QString> &listedIDs)
 {
     m_state.composerDraftByContextKey
-        = CollectionRules::contextEntriesOfListedThreads(m_state.composerDraftByContextKey, listedIDs);
+        = ListedThreadEntries::contextEntriesOfListedThreads(m_state.composerDraftByContextKey, listedIDs);
     if (const auto &steers = m_state.pendingSteerInstructionsByContextKey.get();
-        CollectionRules::contextEntriesOfListedThreads(steers, listedIDs).size() != steers.size())
+        ListedThreadEntries::contextEntriesOfListedThreads(steers, listedIDs).size() != steers.size())
         m_state.pendingSteerInstructionsByContextKey.set(
-            CollectionRules::contextEntriesOfListedThreads(steers, listedIDs));
+            ListedThreadEntries::contextEntriesOfListedThreads(steers, listedIDs));
 }
 
 // --- The message cache ---

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "viewmodel/peers/peer_state.h"
-#include "viewmodel/run_views/peer_window.h"
+#include "viewmodel/runs/context/peer_window.h"
 
 #include <QHash>
 #include <QList>

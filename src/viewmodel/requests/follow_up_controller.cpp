@@ -4,9 +4,9 @@
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/message_views.h"
-#include "viewmodel/run_views/run_commands.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds followUpRetryInterval = 200ms;
 } // namespace
 
 FollowUpController::FollowUpController(const Settings &settings, const Conversation &conversation,
-    const RunActivity &activity, const Runs &runs, Session &session, const Services &services, RunCommands &commands,
+    const RunActivity &activity, const Runs &runs, Session &session, const Services &services, Requests &requests,
     const ConversationContext &context, const MessageViews &views, QObject *window)
     : m_settings(settings)
     , m_conversation(conversation)
@@ -30,7 +30,7 @@ FollowUpController::FollowUpController(const Settings &settings, const Conversat
     , m_runs(runs)
     , m_session(session)
     , m_services(services)
-    , m_commands(commands)
+    , m_requests(requests)
     , m_context(context)
     , m_views(views)
     , m_window(window)
@@ -61,7 +61,7 @@ FollowUpController::Delivery FollowUpController::deliverQueuedFollowUp(const Que
     send.resumeSessionID = followUp.sessionID;
     send.projectPathOverride = followUp.projectPath;
     send.executionMode = followUp.executionMode;
-    m_commands.sendMessage(send);
+    Q_EMIT m_requests.sendRequested(send);
     return Delivery::Sent;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/run_views/follow_up.h"
+#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@
 
 class Conversation;
 class RunActivity;
-class RunCommands;
+class Requests;
 class Runs;
 class Session;
 class Settings;
@@ -25,7 +25,7 @@ class FollowUpController
 {
 public:
     FollowUpController(const Settings &settings, const Conversation &conversation, const RunActivity &activity,
-        const Runs &runs, Session &session, const Services &services, RunCommands &commands,
+        const Runs &runs, Session &session, const Services &services, Requests &requests,
         const ConversationContext &context, const MessageViews &views, QObject *window);
 
     enum class Delivery {
@@ -49,7 +49,7 @@ private:
     const Runs &m_runs;
     Session &m_session;
     const Services &m_services;
-    RunCommands &m_commands;
+    Requests &m_requests; // whose signals ask the runs
     const ConversationContext &m_context;
     const MessageViews &m_views;
     QObject *m_window;

@@ -13,8 +13,8 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/follow_up_controller.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/run_commands.h"
+#include "viewmodel/requests/requests.h"
+#include "viewmodel/runs/context/conversation_context.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -57,7 +57,7 @@ bool looksLikePlan(const AgentRunRecord &record)
 
 PlanRequestController::PlanRequestController(PendingRequestsState &state, Conversation &conversation,
     const Threads &threads, const RunActivity &activity, Runs &runs, Messages &messages, Session &session,
-    const Services &services, RunCommands &commands, const ConversationContext &context, FollowUpController &followUps,
+    const Services &services, Requests &requests, const ConversationContext &context, FollowUpController &followUps,
     Settings &settings, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
@@ -67,7 +67,7 @@ PlanRequestController::PlanRequestController(PendingRequestsState &state, Conver
     , m_messages(messages)
     , m_session(session)
     , m_services(services)
-    , m_commands(commands)
+    , m_requests(requests)
     , m_context(context)
     , m_followUps(followUps)
     , m_settings(settings)
@@ -467,7 +467,7 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
         return;
     }
     if (isRunInProgress(request.runID))
-        m_commands.cancelRun(request.runID, true);
+        Q_EMIT m_requests.runCancelRequested(request.runID, true);
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
     if (!text.trimmed().isEmpty())
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
@@ -584,7 +584,7 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         send.resumeSessionID = sessionID;
         send.projectPathOverride = projectPath;
         send.executionMode = request.executionMode;
-        m_commands.sendMessage(send);
+        Q_EMIT m_requests.sendRequested(send);
         return;
     }
     if (noLabel && normalized == *noLabel) {

@@ -21,7 +21,7 @@ class Session;
 class ConversationContext;
 class FollowUpController;
 class QObject;
-class RunCommands;
+class Requests;
 class Runs;
 class Settings;
 class Threads;
@@ -43,7 +43,7 @@ class PlanRequestController
 public:
     PlanRequestController(PendingRequestsState &state, Conversation &conversation, const Threads &threads,
         const RunActivity &activity, Runs &runs, Messages &messages, Session &session, const Services &services,
-        RunCommands &commands, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
+        Requests &requests, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
         QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
@@ -117,7 +117,7 @@ private:
     Messages &m_messages;
     Session &m_session;
     const Services &m_services;
-    RunCommands &m_commands;
+    Requests &m_requests; // whose signals ask the runs
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     Settings &m_settings;

@@ -5,14 +5,14 @@
 #include "viewmodel/requests/plan_request_controller.h"
 
 Requests::Requests(Conversation &conversation, const Threads &threads, const RunActivity &activity, Runs &runs,
-    Messages &messages, Session &session, Settings &settings, const Services &services, RunCommands &commands,
+    Messages &messages, Session &session, Settings &settings, const Services &services,
     const ConversationContext &context, const MessageViews &views, const OtherWindows &otherWindows, QObject *window)
     : m_followUps(std::make_unique<FollowUpController>(
-        settings, conversation, activity, runs, session, services, commands, context, views, window))
+        settings, conversation, activity, runs, session, services, *this, context, views, window))
     , m_permissions(std::make_unique<PermissionRequestController>(m_state, conversation, activity, runs, messages,
           session, settings, services, context, *m_followUps, otherWindows, window))
     , m_plans(std::make_unique<PlanRequestController>(m_state, conversation, threads, activity, runs, messages, session,
-          services, commands, context, *m_followUps, settings, window))
+          services, *this, context, *m_followUps, settings, window))
 { }
 
 Requests::~Requests() = default;

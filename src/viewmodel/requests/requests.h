@@ -1,6 +1,10 @@
 #pragma once
 
 #include "viewmodel/requests/pending_requests_state.h"
+#include "viewmodel/runs/context/send_message_request.h"
+
+#include <QObject>
+#include <QUuid>
 
 #include <memory>
 
@@ -12,9 +16,7 @@ class Messages;
 class OtherWindows;
 class PermissionRequestController;
 class PlanRequestController;
-class QObject;
 class RunActivity;
-class RunCommands;
 class Runs;
 class Session;
 class Settings;
@@ -25,12 +27,16 @@ struct Services;
 // permission requests (PermissionRequestController), the plan questions and plan-ready questions
 // (PlanRequestController) and the follow-ups their answers send (FollowUpController). The only
 // writer of PendingRequestsState: its controllers are its operations, and every other feature
-// reads the requests through state(). GUI thread.
-class Requests
+// reads the requests through state(). What the answers ask of the runs (a message sent on the
+// user's behalf, a run stopped for it) it says through its signals, which the window's send and
+// clean-up follow. GUI thread.
+class Requests : public QObject
 {
+    Q_OBJECT
+
 public:
     Requests(Conversation &conversation, const Threads &threads, const RunActivity &activity, Runs &runs,
-        Messages &messages, Session &session, Settings &settings, const Services &services, RunCommands &commands,
+        Messages &messages, Session &session, Settings &settings, const Services &services,
         const ConversationContext &context, const MessageViews &views, const OtherWindows &otherWindows,
         QObject *window);
     ~Requests();
@@ -48,6 +54,12 @@ public:
     // The window's runs were torn down: the bridge sessions' approvals and sightings, the plan
     // questions with the answers kept for reuse, and the plan-ready evaluations go.
     void forgetRunRequests();
+
+Q_SIGNALS:
+    // A message to send on the user's behalf (a follow-up, a plan answer or feedback).
+    void sendRequested(const SendMessageRequest &request);
+    // A run to stop before an answer goes to its session; `quietly`: it leaves no trace.
+    void runCancelRequested(const QUuid &runID, bool quietly);
 
 private:
     PendingRequestsState m_state;

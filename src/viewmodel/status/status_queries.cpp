@@ -8,7 +8,7 @@
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/context/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/status/view_conveniences.h"

@@ -11,7 +11,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/context/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/chat_preview_image_catalog.h"

@@ -1,7 +1,6 @@
 #include "viewmodel/threads/session_list_loader.h"
 
 #include "model/text_order.h"
-#include "threads/collection_rules.h"
 #include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"

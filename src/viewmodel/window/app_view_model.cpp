@@ -26,16 +26,16 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/run_control/post_run_refresh.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
-#include "viewmodel/run_control/run_finish_controller.h"
-#include "viewmodel/run_control/run_view_queries.h"
-#include "viewmodel/run_control/runs_view_model.h"
-#include "viewmodel/run_control/send_controller.h"
-#include "viewmodel/run_control/steer_controller.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/message_views.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/runs/finish/post_run_refresh.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/runs/finish/run_finish_controller.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/runs/send/run_view_queries.h"
+#include "viewmodel/runs/send/runs_view_model.h"
+#include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/runs/send/steer_controller.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
@@ -144,7 +144,7 @@ void AppViewModel::buildRequestsAndWatches()
     // The permission and plan requests with the follow-ups, the window peers and the transcript
     // watches the runs report to.
     m_requestsFeature = std::make_unique<Requests>(*m_conversationFeature, *m_threads, *m_activity, *m_runsFeature,
-        *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, m_runCommands, *m_conversationContext,
+        *m_messagesFeature, *m_sessionFeature, *m_settingsController, m_services, *m_conversationContext,
         *m_messageViews, m_otherWindows, this);
     m_requests = new RequestsViewModel(*m_requestsFeature, *m_settingsController, *m_activity, this);
     m_windowPeers = std::make_unique<WindowPeers>(*m_requestsFeature, *m_threads, *m_conversationFeature, *m_activity,
@@ -162,9 +162,21 @@ void AppViewModel::buildRunEnds()
     m_runChanges = std::make_unique<RunChangesController>(*m_sessionFeature, *m_messagesFeature, *m_runsFeature,
         *m_runDiffController, *m_sourceControl, m_services, this);
     m_git->attach(*m_runChanges);
-    m_runCleanupController = std::make_unique<RunCleanupController>(*m_runsFeature, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
-        *m_sourceControl, *m_runDiffController, *m_runChanges, *m_threadMetadataController, *m_threadTitleController);
+    m_runCleanupController
+        = std::make_unique<RunCleanupController>(RunCleanupController::Context{ .runs = *m_runsFeature,
+            .conversation = *m_conversationFeature,
+            .activity = *m_activity,
+            .messages = *m_messagesFeature,
+            .session = *m_sessionFeature,
+            .services = m_services,
+            .requests = *m_requestsFeature,
+            .transcripts = *m_transcriptSyncController,
+            .threads = *m_threads,
+            .git = *m_sourceControl,
+            .diffs = *m_runDiffController,
+            .changes = *m_runChanges,
+            .metadata = *m_threadMetadataController,
+            .titles = *m_threadTitleController });
     m_postRunRefresh = std::make_unique<PostRunRefresh>(*m_settingsController, *m_conversationFeature, *m_activity,
         *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_threadTitleController, this, *m_threads,
         *m_threadMetadataController);
@@ -173,10 +185,10 @@ void AppViewModel::buildRunEnds()
 void AppViewModel::buildComposer()
 {
     m_composerController = std::make_unique<ComposerController>(*m_threads, *m_conversationFeature, *m_messagesFeature,
-        *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController, m_runCommands,
+        *m_activity, *m_soundRequests, *m_sessionFeature, *m_threadMetadataController,
         m_conversationFeature->contexts(), *m_conversationContext, *m_settingsController, *m_messageViews, this);
     m_steerQueueController = std::make_unique<SteerQueueController>(*m_conversationFeature, *m_sessionFeature,
-        *m_settingsController, m_runCommands, m_conversationFeature->contexts(), *m_composerController);
+        *m_settingsController, m_conversationFeature->contexts(), *m_composerController);
     m_providerSettingsController = std::make_unique<ProviderSettingsController>(
         *m_sessionFeature, m_services, *m_usageFeature, *m_settingsController, *m_authController, this);
     // A run that stops at a usage limit switches the provider's account through the process's store.
@@ -208,17 +220,45 @@ void AppViewModel::buildRunControl()
     m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
 
     // A run's end and its send.
-    m_runFinishController = std::make_unique<RunFinishController>(*m_threads, *m_runsFeature, *m_conversationFeature,
-        *m_activity, *m_soundRequests, *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature,
-        *m_authController, *m_runDiffController, *m_runCleanupController, *m_postRunRefresh, *m_conversationContext,
-        *m_accountSwitchController);
-    m_sendController = std::make_unique<SendController>(*m_runsFeature, *m_conversationFeature, *m_activity,
-        *m_messagesFeature, *m_sessionFeature, m_services, *m_requestsFeature, *m_transcriptSyncController, *m_threads,
-        *m_settingsController, *m_threadMetadataController, *m_runDiffController, *m_runFinishController,
-        *m_conversationContext, *m_composerController, *m_authController);
+    m_runFinishController = std::make_unique<RunFinishController>(RunFinishController::Context{ .threads = *m_threads,
+        .runs = *m_runsFeature,
+        .conversation = *m_conversationFeature,
+        .activity = *m_activity,
+        .sounds = *m_soundRequests,
+        .messages = *m_messagesFeature,
+        .session = *m_sessionFeature,
+        .services = m_services,
+        .requests = *m_requestsFeature,
+        .auth = *m_authController,
+        .diffs = *m_runDiffController,
+        .cleanup = *m_runCleanupController,
+        .refresh = *m_postRunRefresh,
+        .context = *m_conversationContext,
+        .accounts = *m_accountSwitchController });
+    m_sendController = std::make_unique<SendController>(SendController::Context{ .runs = *m_runsFeature,
+        .conversation = *m_conversationFeature,
+        .activity = *m_activity,
+        .messages = *m_messagesFeature,
+        .session = *m_sessionFeature,
+        .services = m_services,
+        .requests = *m_requestsFeature,
+        .transcripts = *m_transcriptSyncController,
+        .threads = *m_threads,
+        .settings = *m_settingsController,
+        .metadata = *m_threadMetadataController,
+        .diffs = *m_runDiffController,
+        .finish = *m_runFinishController,
+        .context = *m_conversationContext,
+        .auth = *m_authController });
+    // What becomes of a send that the composer shows: a refusal, and the content the send took.
+    connect(m_sendController.get(), &SendController::refused, this,
+        [this](const QString &reason) { m_composerController->refuse(reason); });
+    connect(m_sendController.get(), &SendController::composerInputTaken, this,
+        [this](const std::optional<QString> &text, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs) {
+            m_composerController->clearSentComposerInput(text, attachmentIDs, skillIDs);
+        });
     m_runViewQueries = std::make_unique<RunViewQueries>(
         *m_threads, *m_runsFeature, *m_conversationFeature, *m_runChanges, *m_conversationContext);
-    m_runs->setControllers(m_composerController.get(), m_runCleanupController.get(), m_runViewQueries.get());
 
     // Subagents.
     m_subagentController = std::make_unique<SubagentController>(*m_conversationFeature, *m_activity, *m_messagesFeature,
@@ -228,12 +268,32 @@ void AppViewModel::buildRunControl()
         [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
 
     // Steering.
-    m_steerController
-        = std::make_unique<SteerController>(*m_runsFeature, *m_conversationFeature, *m_activity, *m_messagesFeature,
-            *m_sessionFeature, m_services, *m_settingsController, *m_threadMetadataController, *m_conversationContext,
-            m_requestsFeature->followUps(), *m_runCleanupController, *m_runViewQueries, *m_windowPeers);
-    // The composer, follow-ups and plan answers reach the runs from here on.
-    m_runCommands.attach(*m_sendController, *m_runCleanupController, *m_steerController);
+    m_steerController = std::make_unique<SteerController>(SteerController::Context{ .runs = *m_runsFeature,
+        .conversation = *m_conversationFeature,
+        .activity = *m_activity,
+        .messages = *m_messagesFeature,
+        .session = *m_sessionFeature,
+        .services = m_services,
+        .settings = *m_settingsController,
+        .metadata = *m_threadMetadataController,
+        .context = *m_conversationContext,
+        .followUps = m_requestsFeature->followUps(),
+        .cleanup = *m_runCleanupController,
+        .queries = *m_runViewQueries,
+        .peers = *m_windowPeers });
+    // The follow-ups and plan answers reach the runs from here on.
+    connect(m_requestsFeature.get(), &Requests::sendRequested, this,
+        [this](const SendMessageRequest &request) { m_sendController->sendMessage(request); });
+    connect(m_requestsFeature.get(), &Requests::runCancelRequested, this,
+        [this](const QUuid &runID, bool quietly) { m_runCleanupController->cancelRun(runID, quietly); });
+    // The composer's send, steer and stop enter at the runs' face, which reads what the composer
+    // holds and hands it to the send, the steer or the clean-up.
+    m_runs->setOperations({ .composer = m_composerController.get(),
+        .steerQueue = m_steerQueueController.get(),
+        .send = m_sendController.get(),
+        .steer = m_steerController.get(),
+        .cleanup = m_runCleanupController.get(),
+        .queries = m_runViewQueries.get() });
 }
 
 void AppViewModel::connectRunsToRequestsAndGit()

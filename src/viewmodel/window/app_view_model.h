@@ -5,10 +5,9 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/run_control/runs_view_model.h"
-#include "viewmodel/run_control/window_run_commands.h"
-#include "viewmodel/run_views/peer_run_control.h"
-#include "viewmodel/run_views/peer_window.h"
+#include "viewmodel/runs/context/peer_run_control.h"
+#include "viewmodel/runs/context/peer_window.h"
+#include "viewmodel/runs/send/runs_view_model.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
@@ -155,7 +154,6 @@ public:
     const MessageTokenEstimate &messageTokenEstimate() const { return *m_messageTokenEstimate; }
     RunActivity &activityFeature() { return *m_activity; }
     const Services &services() const { return m_services; }
-    WindowRunCommands &runCommands() { return m_runCommands; }
     Settings &settingsFeature() { return *m_settingsController; }
     ThreadMetadata &metadataFeature() { return *m_threadMetadataController; }
     AuthController &authController() { return *m_authController; }
@@ -235,7 +233,6 @@ private:
     std::unique_ptr<Runs> m_runsFeature;
     std::unique_ptr<Usage> m_usageFeature;
     std::unique_ptr<SourceControl> m_sourceControl;
-    WindowRunCommands m_runCommands;
     RegisteredWindows m_otherWindows{ *this };
 
     std::unique_ptr<AuthController> m_authController;

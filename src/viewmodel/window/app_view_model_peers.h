@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "viewmodel/run_views/peer_window.h"
+#include "viewmodel/runs/context/peer_window.h"
 
 #include <QList>
 #include <QObject>

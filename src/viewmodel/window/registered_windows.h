@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/run_views/other_windows.h"
+#include "viewmodel/runs/context/other_windows.h"
 
 class QObject;
 

@@ -1,13 +1,17 @@
-#include "viewmodel/run_control/runs_view_model.h"
+#include "viewmodel/runs/send/runs_view_model.h"
 
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
-#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/runs/context/peer_run_control.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/runs/send/run_view_queries.h"
+#include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/runs/send/steer_controller.h"
 #include "viewmodel/session/session.h"
 
 using namespace FaceValues;
@@ -80,24 +84,22 @@ void RunsViewModel::refreshSubagentCards()
         m_subagentCardTimer.start();
 }
 
-void RunsViewModel::setControllers(ComposerController *composer, RunCleanupController *cleanup, RunViewQueries *queries)
+void RunsViewModel::setOperations(const Operations &operations)
 {
-    m_composer = composer;
-    m_cleanup = cleanup;
-    m_queries = queries;
+    m_operations = operations;
 }
 
 bool RunsViewModel::hasActiveRunInCurrentContext() const
 {
-    return m_composer && m_composer->hasActiveRunInCurrentContext();
+    return m_operations.composer && m_operations.composer->hasActiveRunInCurrentContext();
 }
 
 QVariantList RunsViewModel::todoItems() const
 {
     QVariantList items;
-    if (!m_queries)
+    if (!m_operations.queries)
         return items;
-    for (const AgentTodoItem &item : m_queries->todoItems().value_or(QList<AgentTodoItem>())) {
+    for (const AgentTodoItem &item : m_operations.queries->todoItems().value_or(QList<AgentTodoItem>())) {
         items.append(
             QVariantMap{ { QStringLiteral("content"), item.content }, { QStringLiteral("status"), item.status },
                 { QStringLiteral("activeForm"), item.activeForm.value_or(QString()) } });
@@ -107,27 +109,65 @@ QVariantList RunsViewModel::todoItems() const
 
 QString RunsViewModel::currentThreadProvider() const
 {
-    const std::optional<AIProvider> provider = m_queries ? m_queries->currentThreadProvider() : std::nullopt;
+    const std::optional<AIProvider> provider
+        = m_operations.queries ? m_operations.queries->currentThreadProvider() : std::nullopt;
     return provider ? rawValue(*provider) : QString();
 }
 
-void RunsViewModel::sendFromComposer()
+void RunsViewModel::performPrimaryAction()
 {
-    if (m_composer)
-        m_composer->sendFromComposer();
+    if (m_operations.composer)
+        perform(m_operations.composer->primaryAction(false));
+}
+
+void RunsViewModel::submitFromTextView()
+{
+    if (m_operations.composer)
+        perform(m_operations.composer->primaryAction(true));
+}
+
+void RunsViewModel::perform(ComposerButtonState::Action action)
+{
+    ComposerController &composer = *m_operations.composer;
+    switch (action) {
+    case ComposerButtonState::Action::Send:
+        if (const std::optional<SendMessageRequest> draft = composer.takeDraftForSend())
+            m_operations.send->sendMessage(*draft);
+        return;
+    case ComposerButtonState::Action::Steer:
+        if (const std::optional<QString> text = composer.takeSteerText())
+            m_operations.steer->steerRun(*text);
+        return;
+    case ComposerButtonState::Action::Stop:
+        return stopFromComposer();
+    }
 }
 
 void RunsViewModel::stopFromComposer()
 {
-    if (m_composer)
-        m_composer->stopFromComposer();
+    if (!m_operations.composer)
+        return;
+    if (const std::optional<ConversationContext::PeerRun> stop = m_operations.composer->takeRunToStop()) {
+        if (stop->owner)
+            stop->owner->cancelRun(stop->runID, false);
+        else
+            m_operations.cleanup->cancelRun(stop->runID, false);
+    }
+}
+
+void RunsViewModel::sendPendingSteerInstruction(const QString &instructionID)
+{
+    if (!m_operations.steerQueue)
+        return;
+    if (const auto instruction = m_operations.steerQueue->takeInstruction(QUuid::fromString(instructionID)))
+        m_operations.steer->steerRun(instruction->prompt);
 }
 
 void RunsViewModel::cancelRun(const QString &runID)
 {
     const QUuid id = QUuid::fromString(runID);
-    if (m_cleanup && !id.isNull() && m_runs.run(id))
-        m_cleanup->cancelRun(id, false);
+    if (m_operations.cleanup && !id.isNull() && m_runs.run(id))
+        m_operations.cleanup->cancelRun(id, false);
 }
 
 bool RunsViewModel::canSendFromComposer(const QString &composerText) const
@@ -147,13 +187,13 @@ QString RunsViewModel::sendButtonTitle(const QString &composerText) const
 
 bool RunsViewModel::cachedMessages(const QString &threadID) const
 {
-    return m_queries && m_queries->cachedMessages(threadID);
+    return m_operations.queries && m_operations.queries->cachedMessages(threadID);
 }
 
 void RunsViewModel::updateSiriResponseBackdropHeight(const QString &renderID, double height)
 {
-    if (m_queries)
-        m_queries->updateSiriResponseBackdropHeight(renderID, height);
+    if (m_operations.queries)
+        m_operations.queries->updateSiriResponseBackdropHeight(renderID, height);
 }
 
 QStringList RunsViewModel::activeThreadIDs() const

@@ -1,9 +1,9 @@
-#include "viewmodel/run_control/run_view_queries.h"
+#include "viewmodel/runs/send/run_view_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_changes_controller.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/peer_run_control.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/threads/threads.h"
 

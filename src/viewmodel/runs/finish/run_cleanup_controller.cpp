@@ -1,4 +1,4 @@
-#include "viewmodel/run_control/run_cleanup_controller.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
 
 #include "agents/claude/permission_bridge.h"
 #include "model/interrupted_run.h"
@@ -24,24 +24,21 @@
 
 using namespace Qt::StringLiterals;
 
-RunCleanupController::RunCleanupController(Runs &runs, Conversation &conversation, RunActivity &activity,
-    const Messages &messages, Session &session, const Services &services, Requests &requests,
-    TranscriptSyncController &transcripts, Threads &threads, SourceControl &git, RunDiffController &diffs,
-    RunChangesController &changes, ThreadMetadata &metadata, ThreadTitleController &titles)
-    : m_runs(runs)
-    , m_conversation(conversation)
-    , m_activity(activity)
-    , m_messages(messages)
-    , m_session(session)
-    , m_services(services)
-    , m_requests(requests)
-    , m_transcripts(transcripts)
-    , m_threads(threads)
-    , m_git(git)
-    , m_diffs(diffs)
-    , m_changes(changes)
-    , m_metadata(metadata)
-    , m_titles(titles)
+RunCleanupController::RunCleanupController(const Context &use)
+    : m_runs(use.runs)
+    , m_conversation(use.conversation)
+    , m_activity(use.activity)
+    , m_messages(use.messages)
+    , m_session(use.session)
+    , m_services(use.services)
+    , m_requests(use.requests)
+    , m_transcripts(use.transcripts)
+    , m_threads(use.threads)
+    , m_git(use.git)
+    , m_diffs(use.diffs)
+    , m_changes(use.changes)
+    , m_metadata(use.metadata)
+    , m_titles(use.titles)
 { }
 
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)

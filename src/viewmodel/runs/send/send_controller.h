@@ -7,9 +7,12 @@
 #include "model/tool_permission_mode.h"
 #include "runs/run_prompt.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/run_views/follow_up.h"
+#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
 #include <QUuid>
 
 #include <functional>
@@ -18,13 +21,11 @@
 
 class AuthController;
 class Threads;
-class ComposerController;
 class Conversation;
 class RunActivity;
 class Messages;
 class Session;
 class ConversationContext;
-class QObject;
 class RunDiffController;
 class RunFinishController;
 class Requests;
@@ -40,14 +41,33 @@ class TranscriptSyncController;
 // accepted: then it resolves the thread or new chat, provider, model, effort, permission mode,
 // session and folder, assembles the prompt, registers the run with the runs, shows the user's
 // message and the run's card at once, and starts the run task with a fresh event buffer. It never
-// waits. Also the deferred send. GUI thread.
-class SendController
+// waits. Also the deferred send. What becomes of a send that the composer must know (a refusal,
+// the composer's content taken) it says through its signals; it never calls the composer. GUI
+// thread.
+class SendController : public QObject
 {
+    Q_OBJECT
+
 public:
-    SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
-        const Services &services, Requests &requests, TranscriptSyncController &transcripts, Threads &threads,
-        Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs, RunFinishController &finish,
-        const ConversationContext &context, ComposerController &composer, AuthController &auth);
+    // What a send works with, handed in by the window.
+    struct Context {
+        Runs &runs;
+        Conversation &conversation;
+        RunActivity &activity;
+        Messages &messages;
+        Session &session;
+        const Services &services;
+        Requests &requests;
+        TranscriptSyncController &transcripts;
+        Threads &threads;
+        Settings &settings;
+        ThreadMetadata &metadata;
+        RunDiffController &diffs;
+        RunFinishController &finish;
+        const ConversationContext &context;
+        AuthController &auth;
+    };
+    explicit SendController(const Context &use);
 
     void sendMessage(const SendMessageRequest &request);
 
@@ -59,6 +79,13 @@ public:
     // A run of this window works in the conversation on screen, or another window runs the
     // selected thread.
     bool hasActiveRunInCurrentContext() const;
+
+Q_SIGNALS:
+    // A send was refused before it started a run; the reason is for the composer to show.
+    void refused(const QString &reason);
+    // A send of the composer's content started its run: what it took leaves the composer.
+    void composerInputTaken(
+        const std::optional<QString> &submittedText, const QSet<QUuid> &attachmentIDs, const QSet<QString> &skillIDs);
 
 private:
     // A send resolved into a run: where it goes, with what model, effort, mode, session and prompt.
@@ -129,7 +156,6 @@ private:
     Requests &m_requests;
     TranscriptSyncController &m_transcripts;
     Threads &m_threads;
-    ComposerController &m_composer;
     Settings &m_settings;
     ThreadMetadata &m_metadata;
     RunDiffController &m_diffs;

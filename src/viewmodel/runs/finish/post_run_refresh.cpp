@@ -1,10 +1,9 @@
-#include "viewmodel/run_control/post_run_refresh.h"
+#include "viewmodel/runs/finish/post_run_refresh.h"
 
 #include "model/answer_identity.h"
 #include "platform/chat_completion_notification_center.h"
 #include "platform/clock.h"
 #include "storage/thread_message_load_options.h"
-#include "threads/collection_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"

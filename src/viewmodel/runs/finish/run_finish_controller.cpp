@@ -1,4 +1,4 @@
-#include "viewmodel/run_control/run_finish_controller.h"
+#include "viewmodel/runs/finish/run_finish_controller.h"
 
 #include "model/answer_identity.h"
 #include "model/message_text.h"
@@ -16,9 +16,9 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/run_control/post_run_refresh.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
-#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/finish/post_run_refresh.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -66,25 +66,22 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation,
-    RunActivity &activity, SoundRequests &sounds, Messages &messages, Session &session, const Services &services,
-    Requests &requests, AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup,
-    PostRunRefresh &refresh, const ConversationContext &context, AccountSwitchController &accounts)
-    : m_threads(threads)
-    , m_runs(runs)
-    , m_conversation(conversation)
-    , m_activity(activity)
-    , m_sounds(sounds)
-    , m_messages(messages)
-    , m_session(session)
-    , m_services(services)
-    , m_requests(requests)
-    , m_auth(auth)
-    , m_diffs(diffs)
-    , m_cleanup(cleanup)
-    , m_refresh(refresh)
-    , m_context(context)
-    , m_accounts(accounts)
+RunFinishController::RunFinishController(const Context &use)
+    : m_threads(use.threads)
+    , m_runs(use.runs)
+    , m_conversation(use.conversation)
+    , m_activity(use.activity)
+    , m_sounds(use.sounds)
+    , m_messages(use.messages)
+    , m_session(use.session)
+    , m_services(use.services)
+    , m_requests(use.requests)
+    , m_auth(use.auth)
+    , m_diffs(use.diffs)
+    , m_cleanup(use.cleanup)
+    , m_refresh(use.refresh)
+    , m_context(use.context)
+    , m_accounts(use.accounts)
 { }
 
 void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)

@@ -47,10 +47,25 @@ struct RunCompletion {
 class RunFinishController
 {
 public:
-    RunFinishController(const Threads &threads, Runs &runs, Conversation &conversation, RunActivity &activity,
-        SoundRequests &sounds, Messages &messages, Session &session, const Services &services, Requests &requests,
-        AuthController &auth, RunDiffController &diffs, RunCleanupController &cleanup, PostRunRefresh &refresh,
-        const ConversationContext &context, AccountSwitchController &accounts);
+    // What a run's completion works with, handed in by the window.
+    struct Context {
+        const Threads &threads;
+        Runs &runs;
+        Conversation &conversation;
+        RunActivity &activity;
+        SoundRequests &sounds;
+        Messages &messages;
+        Session &session;
+        const Services &services;
+        Requests &requests;
+        AuthController &auth;
+        RunDiffController &diffs;
+        RunCleanupController &cleanup;
+        PostRunRefresh &refresh;
+        const ConversationContext &context;
+        AccountSwitchController &accounts;
+    };
+    explicit RunFinishController(const Context &use);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 

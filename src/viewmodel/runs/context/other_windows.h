@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/run_views/peer_window.h"
+#include "viewmodel/runs/context/peer_window.h"
 
 #include <QList>
 

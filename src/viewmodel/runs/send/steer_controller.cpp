@@ -1,4 +1,4 @@
-#include "viewmodel/run_control/steer_controller.h"
+#include "viewmodel/runs/send/steer_controller.h"
 
 #include "model/ai_provider.h"
 #include "model/plain_text.h"
@@ -10,11 +10,11 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
-#include "viewmodel/run_control/run_cleanup_controller.h"
-#include "viewmodel/run_control/run_view_queries.h"
-#include "viewmodel/run_views/conversation_context.h"
-#include "viewmodel/run_views/peer_run_control.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/context/peer_run_control.h"
+#include "viewmodel/runs/finish/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/runs/send/run_view_queries.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -31,23 +31,20 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages,
-    Session &session, const Services &services, const Settings &settings, ThreadMetadata &metadata,
-    const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
-    const RunViewQueries &queries, const WindowPeers &peers)
-    : m_runs(runs)
-    , m_conversation(conversation)
-    , m_activity(activity)
-    , m_messages(messages)
-    , m_session(session)
-    , m_services(services)
-    , m_settings(settings)
-    , m_metadata(metadata)
-    , m_context(context)
-    , m_followUps(followUps)
-    , m_cleanup(cleanup)
-    , m_queries(queries)
-    , m_peers(peers)
+SteerController::SteerController(const Context &use)
+    : m_runs(use.runs)
+    , m_conversation(use.conversation)
+    , m_activity(use.activity)
+    , m_messages(use.messages)
+    , m_session(use.session)
+    , m_services(use.services)
+    , m_settings(use.settings)
+    , m_metadata(use.metadata)
+    , m_context(use.context)
+    , m_followUps(use.followUps)
+    , m_cleanup(use.cleanup)
+    , m_queries(use.queries)
+    , m_peers(use.peers)
 { }
 
 ChatExecutionMode SteerController::currentExecutionMode() const

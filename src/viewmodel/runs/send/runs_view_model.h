@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/composer_button_state.h"
 #include "viewmodel/subagents/subagent_card_model.h"
 
 #include <QDateTime>
@@ -15,6 +16,9 @@
 
 class ComposerController;
 class RunCleanupController;
+class SendController;
+class SteerController;
+class SteerQueueController;
 class RunViewQueries;
 class Runs;
 class Conversation;
@@ -48,8 +52,16 @@ public:
     SubagentCardModel *subagentCards() const { return m_subagentCards; }
     QVariantList activeSubagents() const { return m_activeSubagents; }
 
-    // The controllers behind the invokables, set once by the window.
-    void setControllers(ComposerController *composer, RunCleanupController *cleanup, RunViewQueries *queries);
+    // The operations behind the invokables, set once by the window.
+    struct Operations {
+        ComposerController *composer = nullptr; // read for what the composer holds
+        SteerQueueController *steerQueue = nullptr;
+        SendController *send = nullptr;
+        SteerController *steer = nullptr;
+        RunCleanupController *cleanup = nullptr;
+        RunViewQueries *queries = nullptr;
+    };
+    void setOperations(const Operations &operations);
     // Where the subagent cards come from (cached by their source for a short while); they are read
     // again when the conversation or its run changes and, while a run works here, every period.
     void setSubagentCardSource(std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period);
@@ -63,9 +75,13 @@ public:
     Q_INVOKABLE QVariantList todoItems() const;
     Q_INVOKABLE QString currentThreadProvider() const;
 
-    // The composer's primary button: Send, or Steer / Stop while a run works here.
-    Q_INVOKABLE void sendFromComposer();
+    // The composer's circular button and its text view's Enter, decided from the composer now:
+    // what the composer holds is sent, steers the run at work here, or that run stops.
+    Q_INVOKABLE void performPrimaryAction();
+    Q_INVOKABLE void submitFromTextView();
     Q_INVOKABLE void stopFromComposer();
+    // Steers the run at work here with a queued steer message now (taken out of the queue).
+    Q_INVOKABLE void sendPendingSteerInstruction(const QString &instructionID);
     // Stops the run with this id (the user's Stop).
     Q_INVOKABLE void cancelRun(const QString &runID);
     // Whether the button is enabled with this composer text, and its help text.
@@ -84,13 +100,12 @@ Q_SIGNALS:
 
 private:
     void refreshSubagentCards();
+    void perform(ComposerButtonState::Action action);
 
     const Runs &m_runs;
     const RunActivity &m_activity;
     const Session &m_session;
-    ComposerController *m_composer = nullptr;
-    RunCleanupController *m_cleanup = nullptr;
-    RunViewQueries *m_queries = nullptr;
+    Operations m_operations;
     SubagentCardModel *m_subagentCards = nullptr;
     QVariantList m_activeSubagents;
     std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;

@@ -1,4 +1,4 @@
-#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/send/send_controller.h"
 
 #include "agents/claude/claude_run_options.h"
 #include "model/agent_activity_label.h"
@@ -12,7 +12,6 @@
 #include "runs/run_prompt.h"
 #include "threads/thread_titles.h"
 #include "viewmodel/activity/run_activity.h"
-#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_diff_controller.h"
@@ -20,8 +19,8 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/run_control/run_finish_controller.h"
-#include "viewmodel/run_views/conversation_context.h"
+#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/finish/run_finish_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
@@ -83,26 +82,22 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages,
-    Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
-    Threads &threads, Settings &settings, ThreadMetadata &metadata, RunDiffController &diffs,
-    RunFinishController &finish, const ConversationContext &context, ComposerController &composer, AuthController &auth)
-    : m_runs(runs)
-    , m_conversation(conversation)
-    , m_activity(activity)
-    , m_messages(messages)
-    , m_session(session)
-    , m_services(services)
-    , m_requests(requests)
-    , m_transcripts(transcripts)
-    , m_threads(threads)
-    , m_composer(composer)
-    , m_settings(settings)
-    , m_metadata(metadata)
-    , m_diffs(diffs)
-    , m_finish(finish)
-    , m_context(context)
-    , m_auth(auth)
+SendController::SendController(const Context &use)
+    : m_runs(use.runs)
+    , m_conversation(use.conversation)
+    , m_activity(use.activity)
+    , m_messages(use.messages)
+    , m_session(use.session)
+    , m_services(use.services)
+    , m_requests(use.requests)
+    , m_transcripts(use.transcripts)
+    , m_threads(use.threads)
+    , m_settings(use.settings)
+    , m_metadata(use.metadata)
+    , m_diffs(use.diffs)
+    , m_finish(use.finish)
+    , m_context(use.context)
+    , m_auth(use.auth)
 { }
 
 void SendController::sendMessage(const SendMessageRequest &request)
@@ -166,7 +161,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     if (plan.projectPath.isEmpty())
         plan.projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
     if (const std::optional<QString> problem = unusableProjectFolderText(plan.projectPath)) {
-        m_composer.refuse(*problem);
+        Q_EMIT refused(*problem);
         return std::nullopt;
     }
     plan.targetSelected = isThreadSelected(target);
@@ -179,7 +174,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
             if (!plan.sessionID)
                 plan.sessionID = PlainText::nonBlankTrimmed(target->sessionID);
         } else if (target->kind == ClaudeThreadKind::Subagent) {
-            m_composer.refuse(u"Subagent threads can't switch providers. Switch back to a "_s
+            Q_EMIT refused(u"Subagent threads can't switch providers. Switch back to a "_s
                 + providerDisplayName(target->provider) + u" model to continue."_s);
             return std::nullopt;
         } else {
@@ -189,9 +184,9 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     }
     choosePromptAndModes(plan);
     // A mode the CLI would refuse at its start fails no run: the send stays in the composer.
-    if (const std::optional<QString> refused
+    if (const std::optional<QString> unavailable
         = usesCodexCLI(plan.provider) ? std::nullopt : ClaudeCLIService::unavailableModeText(plan.permissionMode)) {
-        m_composer.refuse(*refused);
+        Q_EMIT refused(*unavailable);
         return std::nullopt;
     }
 
@@ -199,11 +194,11 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
     // known here.
     const SessionState &session = m_session.state();
     if (plan.provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
-        m_composer.refuse(u"Add a Kimi API key in Settings to use Kimi models."_s);
+        Q_EMIT refused(u"Add a Kimi API key in Settings to use Kimi models."_s);
         return std::nullopt;
     }
     if (plan.provider == AIProvider::KimiModal && !session.isKimiModalConnected.get()) {
-        m_composer.refuse(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
+        Q_EMIT refused(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
         return std::nullopt;
     }
     plan.bridgeSessionID = needsApprovalBridge(plan.permissionMode) && !usesCodexCLI(plan.provider)
@@ -271,7 +266,7 @@ void SendController::registerRun(const SendPlan &plan)
     const SendMessageRequest &request = plan.request;
     const QUuid &runID = plan.runID;
     if (request.clearComposer) {
-        m_composer.clearSentComposerInput(
+        Q_EMIT composerInputTaken(
             request.submittedComposerText, request.attachmentIDsToClear, request.selectedSkillIDsToClear);
     }
 

@@ -25,10 +25,24 @@ class TranscriptSyncController;
 class RunCleanupController
 {
 public:
-    RunCleanupController(Runs &runs, Conversation &conversation, RunActivity &activity, const Messages &messages,
-        Session &session, const Services &services, Requests &requests, TranscriptSyncController &transcripts,
-        Threads &threads, SourceControl &git, RunDiffController &diffs, RunChangesController &changes,
-        ThreadMetadata &metadata, ThreadTitleController &titles);
+    // What a run's clean-up and cancel work with, handed in by the window.
+    struct Context {
+        Runs &runs;
+        Conversation &conversation;
+        RunActivity &activity;
+        const Messages &messages;
+        Session &session;
+        const Services &services;
+        Requests &requests;
+        TranscriptSyncController &transcripts;
+        Threads &threads;
+        SourceControl &git;
+        RunDiffController &diffs;
+        RunChangesController &changes;
+        ThreadMetadata &metadata;
+        ThreadTitleController &titles;
+    };
+    explicit RunCleanupController(const Context &use);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.

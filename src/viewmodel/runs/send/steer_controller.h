@@ -29,10 +29,23 @@ struct Services;
 class SteerController
 {
 public:
-    SteerController(Runs &runs, Conversation &conversation, RunActivity &activity, Messages &messages, Session &session,
-        const Services &services, const Settings &settings, ThreadMetadata &metadata,
-        const ConversationContext &context, FollowUpController &followUps, RunCleanupController &cleanup,
-        const RunViewQueries &queries, const WindowPeers &peers);
+    // What a steer works with, handed in by the window.
+    struct Context {
+        Runs &runs;
+        Conversation &conversation;
+        RunActivity &activity;
+        Messages &messages;
+        Session &session;
+        const Services &services;
+        const Settings &settings;
+        ThreadMetadata &metadata;
+        const ConversationContext &context;
+        FollowUpController &followUps;
+        RunCleanupController &cleanup;
+        const RunViewQueries &queries;
+        const WindowPeers &peers;
+    };
+    explicit SteerController(const Context &use);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
