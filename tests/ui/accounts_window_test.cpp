@@ -6,11 +6,15 @@
 #include "agents/cli/provider_account_environment.h"
 #include "app/window_qml_plugins.h"
 #include "cli_tool_test_support.h"
+#include "edit_and_usage_fixtures.h"
 #include "live_run_support.h"
+#include "loopback_http_server.h"
+#include "platform/user_defaults.h"
 #include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/shell/window_parts.h"
 #include "usage/claude_session_usage.h"
+#include "usage/claude_usage_endpoint.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
@@ -517,32 +521,35 @@ TEST_F(AccountsWindow, AUsageRefreshFilesTheActiveAccountsFigures)
 {
     ASSERT_NO_FATAL_FAILURE(startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"hello"_s) } } }));
     ASSERT_NO_FATAL_FAILURE(openWindow());
-    ClaudeSessionUsage measured;
-    measured.sessionEndTime = QDateTime::currentDateTimeUtc().addSecs(3600);
-    measured.planDisplayName = u"Max"_s;
-    measured.sessionPercentUsed = 40;
+    // The usage endpoint of the active Claude login, unavailable at first: the refresh then
+    // estimates the session from the logs.
+    int status = 503;
+    LoopbackHttpServer endpoint([&](const QByteArray &) {
+        return LoopbackHttpServer::Reply{ status, status == 200 ? R"({"five_hour":{"utilization":40}})" : "{}" };
+    });
+    UserDefaults::setValue(ClaudeUsageEndpoint::baseAddressSettingKey, endpoint.address());
+    TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/.credentials.json"_s,
+        R"({"claudeAiOauth":{"accessToken":"usage-token","subscriptionType":"max"}})");
+    writeRecentUsageLog(m_vm->services().clock->now());
     CodexRateLimitUsage limits;
-    limits.primary = CodexRateLimitWindow{ 25, 300, QDateTime::currentDateTimeUtc().addSecs(600) };
-    std::optional<ClaudeSessionUsage> claude;
-    m_vm->usageFeature().refreshUsageData = [&](bool, bool, std::function<void()> finished) {
-        WritableState(*m_vm).usage.claudeSessionUsage.set(claude);
-        WritableState(*m_vm).usage.codexRateLimitUsage.set(limits);
-        finished();
-    };
+    limits.primary = CodexRateLimitWindow{ 25, 300, m_vm->services().clock->now().addSecs(600) };
+    m_vm->usageFeature().readCodexRateLimits = [limits] { return std::optional(limits); };
+    const UsageState &usage = m_vm->usageFeature().state();
     const QString claudeID = m_store->activeAccount(AccountProvider::Claude).id;
     const QString codexID = m_store->activeAccount(AccountProvider::Codex).id;
 
-    ClaudeSessionUsage estimate = measured;
-    estimate.sessionPercentUsed.reset();
-    claude = estimate;
     m_vm->usageFeature().requestRefresh(false, true);
     ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(codexID); }));
+    ASSERT_TRUE(waitUntil([&] { return !usage.isRefreshingUsageData.get(); }));
+    ASSERT_TRUE(usage.claudeSessionUsage.get()) << "the logs' estimate";
+    EXPECT_FALSE(usage.claudeSessionUsage.get()->sessionPercentUsed);
     EXPECT_FALSE(m_store->usage().contains(claudeID)) << "an estimate is not the account's usage";
 
-    claude = measured;
+    status = 200;
     m_vm->usageFeature().requestRefresh(false, true);
     ASSERT_TRUE(waitUntil([&] { return m_store->usage().contains(claudeID); }));
-    EXPECT_EQ(m_store->usage().value(claudeID).plan, u"Max"_s);
+    EXPECT_EQ(usage.claudeSessionUsage.get().value_or(ClaudeSessionUsage()).sessionPercentUsed, 40);
+    EXPECT_EQ(m_store->usage().value(claudeID).plan, u"Max 5x"_s) << "the plan of the login's credentials";
     EXPECT_TRUE(waitForAccountTasks());
 }
 

@@ -292,6 +292,8 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     ASSERT_TRUE(chats->isDeckOpen());
     ASSERT_TRUE(waitUntil([&] { return item(u"deckAddFolderButton"_s); }));
     QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"deckAddFolderButton"_s));
+    // The pointer leaves the button: its tooltip would open as the deck closes, without a window.
+    QTest::mouseMove(&shown->window, QPoint(2, shown->window.height() - 2));
     const auto openDialog = [&]() -> QObject * {
         for (QObject *object : shell->findChildren<QObject *>()) {
             if (QByteArray(object->metaObject()->className()).contains("FolderDialog")

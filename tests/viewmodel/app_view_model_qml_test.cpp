@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session_view_model.h"
@@ -9,6 +10,8 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
+#include "viewmodel/threads/threads.h"
+#include "viewmodel/usage/usage_view_model.h"
 
 #include <QMetaProperty>
 #include <QQmlEngine>
@@ -52,6 +55,24 @@ Item {
     readonly property string activeFolderProjectPath: vm.sidebar.activeFolderProjectPath
 }
 )";
+
+using Spies = QHash<QString, std::shared_ptr<QSignalSpy>>;
+
+// A spy on the notification of each of the face's own properties that `counts`, by class and name.
+// The list models (constant) announce their own changes.
+void spyOnPublishedProperties(
+    QObject *face, Spies &spies, const std::function<bool(const QMetaProperty &)> &counts = nullptr)
+{
+    const QMetaObject *meta = face->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.isConstant() || (counts && !counts(property)))
+            continue;
+        const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
+        ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
+        spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));
+    }
+}
 
 class AppViewModelQml : public testing::Test
 {
@@ -100,34 +121,32 @@ TEST_F(AppViewModelQml, ViewsSeeTheInitialValuesBeforeStartUp)
 TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
 {
     const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
-        vm.composer(), vm.runs(), vm.git(), vm.git()->panel(), vm.usage() };
+        vm.composer(), vm.runs(), vm.git(), vm.git()->panel() };
     WritableState state(vm);
-    QHash<QString, std::shared_ptr<QSignalSpy>> spies;
+    Spies spies;
     // One write through the state for each group; the faces' read-only properties follow them.
     const std::function<void()> stateWrites[] = {
-        [&] { vm.sessionFeature().legacyState().authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
-        [&] { vm.sessionFeature().legacyState().statusText.set(u"Ready"_s); }, // an equal value is a write too
-        [&] { vm.sessionFeature().legacyState().authStatusNote.set(u"note"_s); },
-        [&] { vm.sessionFeature().legacyState().isRefreshing.set(true); },
-        [&] { vm.sessionFeature().legacyState().isKimiConnected.set(true); },
-        [&] { vm.sessionFeature().legacyState().isKimiModalConnected.set(true); },
-        [&] { vm.sessionFeature().legacyState().isCodexConnected.set(true); },
-        [&] { vm.sessionFeature().legacyState().codexAuthModeDescription.set(u"Connected"_s); },
-        [&] { vm.sessionFeature().legacyState().codexConnectionDetail.set(u"detail"_s); },
-        [&] { vm.sessionFeature().legacyState().providersNeedingAuth.set({ AIProvider::Codex }); },
-        [&] { vm.settingsFeature().legacyState().availableModels.set({}); },
-        [&] { vm.settingsFeature().legacyState().selectedModelID.set(u"claude-opus"_s); },
-        [&] { vm.settingsFeature().legacyState().selectedEffort.set(ClaudeEffort::High); },
-        [&] { vm.settingsFeature().legacyState().isKimiReasoningEnabled.set(false); },
-        [&] { vm.settingsFeature().legacyState().isKimiModalReasoningEnabled.set(false); },
-        [&] { vm.settingsFeature().legacyState().selectedPermissionMode.set(ToolPermissionMode::Plan); },
-        [&] { vm.settingsFeature().legacyState().isSteerQueueingEnabled.set(false); },
-        [&] { vm.settingsFeature().legacyState().isAutomaticThreadTitlesEnabled.set(false); },
-        [&] { vm.settingsFeature().legacyState().threadVisibilityMaxAgeDays.set(3); },
-        [&] { vm.settingsFeature().legacyState().threadVisibilityMaxPrimaryThreads.set(7); },
+        [&] { vm.sessionFeature().setAuthState(ClaudeAuth::Unauthenticated{ u"signed out"_s }); },
+        [&] { vm.sessionFeature().showStatus(u"Ready"_s); }, // an equal value is a write too
+        [&] { vm.sessionFeature().setAuthStatusNote(u"note"_s); },
+        [&] { vm.sessionFeature().setRefreshing(true); },
+        [&] { vm.sessionFeature().setKimiConnected(true); },
+        [&] { vm.sessionFeature().setKimiModalConnected(true); },
+        [&] { vm.sessionFeature().setCodexConnection(true, u"Connected"_s); },
+        [&] { vm.sessionFeature().setCodexConnectionDetail(u"detail"_s); },
+        [&] { vm.sessionFeature().markProviderNeedsAuth(AIProvider::Codex); },
+        [&] { vm.settingsFeature().removeAvailableModels([](const ClaudeModelOption &) { return true; }); },
+        [&] { vm.settingsFeature().selectModel(u"claude-opus"_s); },
+        [&] { vm.settingsFeature().selectEffort(ClaudeEffort::High); },
+        [&] { vm.settingsFeature().setKimiReasoningEnabled(false); },
+        [&] { vm.settingsFeature().setKimiModalReasoningEnabled(false); },
+        [&] { vm.settingsFeature().setPermissionMode(ToolPermissionMode::Plan); },
+        [&] { vm.settingsFeature().setSteerQueueingEnabled(false); },
+        [&] { vm.settingsFeature().setAutomaticThreadTitlesEnabled(false); },
+        [&] { vm.settingsFeature().setThreadVisibilityMaxAgeDays(3); },
+        [&] { vm.settingsFeature().setThreadVisibilityMaxPrimaryThreads(7); },
         [&] { state.conversation.activeFolderProjectPath.set(u"/p"_s); },
-        [&] { state.sidebar.showArchivedThreads.set(true); },
-        [&] { state.sidebar.hiddenThreadsNote.set(u"3 threads are older than 7 days and hidden."_s); },
+        [&] { vm.threadsFeature().setShowArchivedThreads(true); },
         [&] { state.conversation.selectedThreadID.set(u"t"_s); },
         [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },
         [&] { state.conversation.loadingThreadID.set(u"t"_s); },
@@ -139,9 +158,9 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
             state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
         },
         [&] { vm.metadataFeature().setGauntletFlags({ u"thread:t"_s }, true); },
-        [&] { state.activity.activeThreadIDs.set({ u"t"_s }); },
-        [&] { state.activity.isAssistantGenerating.set(true); },
-        [&] { state.activity.unseenCompletedThreadIDs.set({ u"t"_s }); },
+        [&] { vm.activityFeature().startInThread(QUuid::createUuid(), u"t"_s); },
+        [&] { vm.activityFeature().setGenerating(true); },
+        [&] { vm.activityFeature().markCompleted(u"t"_s, ports.clock->now(), true); },
         // The window's git follows the folder written above, so its repository (the folder a new
         // one would be made in) has been announced once; the load is the git's one other write.
         [&] { state.runChanges.isApplyingGitBulkAction.set(true); },
@@ -162,43 +181,32 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] {
             state.runChanges.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
         },
-        [&] { state.usage.isRefreshingUsageData.set(true); },
-        [&] { state.usage.hasLoadedUsageData.set(true); },
-        [&] { state.usage.isAwaitingUsageTokenRefresh.set(true); },
-        [&] { state.usage.claudeUsageLastUpdatedAt.set(QDateTime::currentDateTimeUtc()); },
-        [&] { state.usage.codexUsageLastUpdatedAt.set(QDateTime::currentDateTimeUtc()); },
     };
 
     // Counts every notification of every property.
     for (QObject *face : faces) {
-        const QMetaObject *meta = face->metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QMetaProperty property = meta->property(i);
-            if (property.isConstant())
-                continue; // the list models, which announce their own changes
+        spyOnPublishedProperties(face, spies, [&](const QMetaProperty &property) {
             // The conversation's loading state and render id are derived from several members and
             // announced with each of them.
             if (face == vm.conversation()
                 && (QLatin1StringView(property.name()) == "isSelectedThreadLoading"_L1
                     || QLatin1StringView(property.name()) == "currentConversationRenderID"_L1))
-                continue;
-            // The usage summary is derived from the usage figures and the refresh flags and
-            // announced with each of them.
-            if (face == vm.usage() && QLatin1StringView(property.name()) == "summary"_L1)
-                continue;
+                return false;
             // The composer's presentation (placeholder, button, suggestions, steer queue) is
             // computed from several groups and announced when it changes; the composer's own
             // tests cover it.
             if (face == vm.composer() && QLatin1StringView(property.name()) != "gauntletEnabledContextKeys"_L1)
-                continue;
+                return false;
+            // The note on threads hidden by age is written by a reload of the thread list, which
+            // writes the session's groups too; the thread list's tests see it announced.
+            if (face == vm.sidebar() && QLatin1StringView(property.name()) == "hiddenThreadsNote"_L1)
+                return false;
             // The background agents of the current run are read from their source on a timer, not
             // from a state write; the window's subagent card test covers them.
             if (face == vm.runs() && QLatin1StringView(property.name()) == "activeSubagents"_L1)
-                continue;
-            const QString name = QLatin1StringView(meta->className()) + u'.' + QLatin1StringView(property.name());
-            ASSERT_TRUE(property.hasNotifySignal()) << name.toStdString();
-            spies.insert(name, std::make_shared<QSignalSpy>(face, property.notifySignal()));
-        }
+                return false;
+            return true;
+        });
     }
     for (const auto &write : stateWrites)
         write();
@@ -219,5 +227,29 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
     ASSERT_TRUE(view);
     EXPECT_EQ(steerChanged.count(), 1);
     EXPECT_TRUE(UserDefaults::boolValue(Preferences::steerQueueing.key, false));
-    EXPECT_EQ(state.preferences.selectedEffort.get(), ClaudeEffort::Low);
+    EXPECT_EQ(vm.settingsFeature().state().selectedEffort.get(), ClaudeEffort::Low);
+}
+
+// The usage face announces each write of the usage figures once. The figures come from the usage
+// refreshes, and no refresh writes each of them once (a token refresh that is awaited ends before
+// the figures count as loaded): the face reads a state of the test's here.
+TEST_F(AppViewModelQml, TheUsageFaceNotifiesEachWriteOnce)
+{
+    UsageState state;
+    const Published<bool> isCodexConnected{ false };
+    UsageViewModel face(state, isCodexConnected, *ports.clock, nullptr);
+    Spies spies;
+    spyOnPublishedProperties(&face, spies, [](const QMetaProperty &property) {
+        // The summary is derived from the figures and the refresh flags and announced with each.
+        return QLatin1StringView(property.name()) != "summary"_L1;
+    });
+    ASSERT_FALSE(spies.isEmpty());
+
+    state.isRefreshingUsageData.set(true);
+    state.hasLoadedUsageData.set(true);
+    state.isAwaitingUsageTokenRefresh.set(true);
+    state.claudeUsageLastUpdatedAt.set(ports.clock->now());
+    state.codexUsageLastUpdatedAt.set(ports.clock->now());
+    for (const auto &[name, spy] : spies.asKeyValueRange())
+        EXPECT_EQ(spy->count(), 1) << name.toStdString() << " should announce the one write of its state";
 }

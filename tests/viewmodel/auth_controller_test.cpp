@@ -175,7 +175,7 @@ TEST_F(SignIn, ASignedInWindowKeepsItsShellWhenTheLoginExpires)
 {
     check();
     ASSERT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(session().authState.get()));
-    window.threads.legacyState().folders.set({ ClaudeThreadFolder{ u"/p"_s, u"p"_s, u"/p"_s, {} } });
+    window.threads.showLoadedList({ ClaudeThreadFolder{ u"/p"_s, u"p"_s, u"/p"_s, {} } });
 
     ports.scriptedClaude().authResult = ClaudeAuth::Unauthenticated{ u"Session expired."_s };
     auth().checkClaudeAuthentication();

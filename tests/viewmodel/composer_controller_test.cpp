@@ -33,7 +33,7 @@ class Composer : public testing::Test
 protected:
     Composer() { features.session.setAuthState(ClaudeAuth::Authenticated{}); }
 
-    ComposerInputState &input() { return features.composer.legacyState(); }
+    const ComposerInputState &input() const { return features.composer.state(); }
     ComposerController &composer() { return features.composer; }
 
     // Shows a new chat of its own (a composing context) and returns its id.
@@ -115,7 +115,7 @@ TEST_F(Composer, DraftsFollowTheContext)
 {
     const QUuid first = showNewChat();
     composer().setComposerText(u"first draft"_s);
-    input().selectedSkillIDs.set({ u"installed:review"_s });
+    composer().setSelectedComposerSkillIDs({ u"installed:review"_s });
     showNewChat();
     EXPECT_EQ(input().text.get(), QString());
     EXPECT_EQ(input().selectedSkillIDs.get(), QStringList{ u"installed:review"_s });
@@ -155,8 +155,8 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
     installed.append(skill(u"Deploy"_s, u"Ships the Release build"_s));
-    input().installedComposerSkills.set(installed);
-    input().selectedSkillIDs.set({ u"installed:skill0"_s });
+    composer().offerInstalledSkills(installed);
+    composer().setSelectedComposerSkillIDs({ u"installed:skill0"_s });
 
     composer().updateSkillSearch(ComposerText::Range{ 0, 1 }, QString());
     QList<SkillLibraryItem> suggestions = composer().skillPickerSuggestions();
@@ -179,7 +179,7 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
 TEST_F(Composer, PickingASkillPlacesItsToken)
 {
     const SkillLibraryItem review = skill(u"Review"_s);
-    input().installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
+    composer().offerInstalledSkills({ skill(u"A"_s), skill(u"B"_s), skill(u"C"_s), review });
     const QUuid context = showNewChat();
 
     struct Case {
@@ -199,7 +199,7 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
     };
     for (const Case &c : cases) {
         composer().setComposerText(c.text);
-        input().selectedSkillIDs.set(c.ids);
+        composer().setSelectedComposerSkillIDs(c.ids);
         composer().updateSkillSearch(c.range, u"re"_s);
         composer().applySkillPickerSelection(review);
         EXPECT_EQ(input().text.get(), c.expectedText);
@@ -211,7 +211,7 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
     }
 
     composer().setComposerText(u"/re"_s);
-    input().selectedSkillIDs.set({});
+    composer().setSelectedComposerSkillIDs({});
     composer().updateSkillSearch(ComposerText::Range{ 0, 9 }, u"re"_s); // past the end of the text
     composer().applySkillPickerSelection(review);
     composer().updateSkillSearch(ComposerText::Range{ 0, 3 }, u"re"_s);
@@ -259,8 +259,8 @@ TEST_F(Composer, ClearingWhatWasSent)
     showNewChat();
     const AttachmentItem sent{ QUuid::createUuid(), QUrl::fromLocalFile(u"/a"_s), nullptr };
     const AttachmentItem later{ QUuid::createUuid(), QUrl::fromLocalFile(u"/b"_s), nullptr };
-    input().attachments.set({ sent, later });
-    input().selectedSkillIDs.set({ u"s1"_s, u"s2"_s });
+    composer().appendAttachments({ sent, later });
+    composer().setSelectedComposerSkillIDs({ u"s1"_s, u"s2"_s });
     composer().setComposerText(u"edited after send"_s);
 
     composer().clearSentComposerInput(u"what was sent"_s, { sent.id }, { u"s1"_s });
@@ -300,8 +300,8 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Send (Enter)"_s);
 
     const QUuid run = QUuid::createUuid();
-    features.activity.legacyState().pendingRunByComposingContext.insert(context, run);
-    features.activity.legacyState().isAssistantGenerating.set(true);
+    features.activity.startInComposingContext(run, context);
+    features.activity.setGenerating(true);
     EXPECT_TRUE(features.composerFace.hasActiveRunInCurrentContext());
     EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Steer response"_s);
     EXPECT_FALSE(features.composerFace.showsStopButton());
@@ -333,7 +333,7 @@ TEST_F(Composer, SteeringOrSendingNothingKeepsTheComposer)
     const QUuid context = showNewChat();
     composer().setComposerText(u"  "_s + token + u" "_s);
     EXPECT_EQ(composer().takeDraftForSend(), std::nullopt);
-    features.activity.legacyState().pendingRunByComposingContext.insert(context, QUuid::createUuid());
+    features.activity.startInComposingContext(QUuid::createUuid(), context);
     EXPECT_EQ(composer().takeSteerText(), std::nullopt);
     EXPECT_EQ(input().text.get(), u"  "_s + token + u" "_s);
 }
@@ -387,15 +387,17 @@ TEST_F(Composer, SteerQueueOperations)
 TEST_F(Composer, ProviderControls)
 {
     ProviderSettingsController &providers = features.providerSettings;
-    PreferencesState &preferences = features.settings.legacyState();
-    preferences.availableModels.set(claudeModelCatalog() + kimiModalModelCatalog());
-    preferences.selectedModelID.set(kimiModalModelCatalog().first().id);
+    const PreferencesState &preferences = features.settings.state();
+    features.session.setKimiModalConnected(true);
+    features.settings.setClaudeModels(claudeModelCatalog());
+    features.settings.selectModel(kimiModalModelCatalog().first().id);
+    ASSERT_EQ(preferences.selectedModelID.get(), kimiModalModelCatalog().first().id);
     providers.setSelectedModelReasoningEnabled(false);
     EXPECT_FALSE(preferences.isKimiModalReasoningEnabled.get());
     EXPECT_TRUE(preferences.isKimiReasoningEnabled.get());
 
-    SessionState &session = features.session.legacyState();
-    session.authStatusNote.set(u"Signed out of Claude"_s);
+    const SessionState &session = features.session.state();
+    features.session.setAuthStatusNote(u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::Claude), u"Signed out of Claude"_s);
     EXPECT_EQ(providers.providerAuthDetail(AIProvider::KimiModal), QString());
     features.auth.presentProviderAuthChallenge(

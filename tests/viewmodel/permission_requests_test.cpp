@@ -32,8 +32,11 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
     const QString project = TestEnvironment::scratchHome() + u"/app"_s;
     const QString file = TestEnvironment::writeFile(project + u"/a.txt"_s, "one\ntwo\nthree\n");
     w.startRun(u"T1"_s, u"S1"_s, u"session-1"_s, project);
-    w.threads.legacyState().folders.set({ ClaudeThreadFolder{ project, u"app"_s, project,
-        { ClaudeThreadSummary{ .id = u"T1"_s, .sessionID = u"session-1"_s, .projectPath = project } } } });
+    w.threads.showLoadedList({ ClaudeThreadFolder{ project, u"app"_s, project,
+        { ClaudeThreadSummary{ .id = u"T1"_s,
+            .sessionID = u"session-1"_s,
+            .projectPath = project,
+            .modifiedAt = w.ports.clock->now() } } } });
     w.show(u"T1"_s);
     QSignalSpy faceChanges(&w.requestsFace, &RequestsViewModel::changed);
 

@@ -2,6 +2,7 @@
 #include "edited_repository_window.h"
 #include "git/run_file_diffs.h"
 #include "model/raw_enum.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/source_control.h"
@@ -95,14 +96,14 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
     ASSERT_EQ(clipboard.size(), 1);
     EXPECT_TRUE(clipboard[0].contains(u"-beta"_s) && clipboard[0].contains(u"+gamma"_s)) << clipboard[0].toStdString();
     EXPECT_TRUE(marked);
-    EXPECT_EQ(state.session.statusText.get(), u"Copied diff for notes.txt"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Copied diff for notes.txt"_s);
 
     // Undo, asked twice: it runs once, both files go back (the new one removed), the index stays.
     face.applyRunChangeAction(u"undo"_s, run->runID);
     EXPECT_EQ(face.runChangeActionsInFlight().value(run->runID).toString(), u"undo"_s);
     face.applyRunChangeAction(u"undo"_s, run->runID);
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(state.session.statusText.get(), u"Changes undone. Redo available."_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Changes undone. Redo available."_s);
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\nbeta\n");
     EXPECT_FALSE(QFile::exists(created));
     EXPECT_EQ(git({ u"diff"_s, u"--cached"_s }), stagedBefore) << "the index is as the user left it";
@@ -113,7 +114,7 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
     // Redo brings both back.
     face.applyRunChangeAction(u"redo"_s, run->runID);
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(state.session.statusText.get(), u"Changes restored"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Changes restored"_s);
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
     EXPECT_EQ(read(u"new.txt"_s), "fresh\n");
     EXPECT_EQ(git({ u"diff"_s, u"--cached"_s }), stagedBefore);
@@ -191,7 +192,7 @@ TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
             TestEnvironment::writeFile(hold, {});
         }
     };
-    state.activity.activeThreadIDs.addObserver(holdTheRef);
+    m_vm->activityFeature().state().activeThreadIDs.addObserver(holdTheRef);
     state.conversation.pendingSidebarThreads.addObserver(holdTheRef);
     const Messages &messages = m_vm->messagesFeature();
     const auto shownRun = [&]() -> std::optional<AgentRunRecord> {
@@ -214,7 +215,7 @@ TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
     // The run's thread, once listed, picked again.
     QString threadID;
     ASSERT_TRUE(waitUntil([&] {
-        for (const ClaudeThreadFolder &folder : state.sidebar.folders.get())
+        for (const ClaudeThreadFolder &folder : m_vm->threadsFeature().state().folders.get())
             for (const ClaudeThreadSummary &thread : folder.threads)
                 threadID = thread.id;
         return !threadID.isEmpty();

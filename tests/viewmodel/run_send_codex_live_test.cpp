@@ -3,6 +3,7 @@
 
 #include "live_run_support.h"
 #include "viewmodel/services/codex_run_route.h"
+#include "viewmodel/session/session.h"
 #include "writable_state.h"
 
 #include <csignal>
@@ -39,12 +40,12 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
     WritableState state(*m_vm);
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     send(u"Reply with PONG"_s);
-    EXPECT_EQ(state.session.statusText.get(), u"Running Codex..."_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Running Codex..."_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
     const QString sessionID = state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_FALSE(sessionID.isEmpty()) << "the new chat's thread is selected; status: "
-                                      << state.session.statusText.get().toStdString();
+                                      << m_vm->sessionFeature().state().statusText.get().toStdString();
     const QList<AgentRunRecord> runs = storedRuns(sessionID);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].status, AgentRunStatus::Completed);
@@ -69,7 +70,7 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
     EXPECT_EQ(both[1].sessionID, sessionID);
     EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
     int codexThreads = 0;
-    for (const ClaudeThreadFolder &folder : state.sidebar.folders.get())
+    for (const ClaudeThreadFolder &folder : m_vm->threadsFeature().state().folders.get())
         codexThreads += std::count_if(folder.threads.cbegin(), folder.threads.cend(),
             [](const ClaudeThreadSummary &listed) { return listed.provider == AIProvider::Codex; });
     EXPECT_EQ(codexThreads, 1) << "both turns are one thread";
@@ -93,7 +94,7 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
 
     m_vm->runs()->stopFromComposer();
     EXPECT_TRUE(state.runs.runs.isEmpty());
-    EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(waitUntil(
         [&] { return std::all_of(servers.cbegin(), servers.cend(), processGroupIsGone); }, std::chrono::seconds(30)))
         << "no process of the app server is left";

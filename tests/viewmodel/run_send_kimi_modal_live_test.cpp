@@ -87,13 +87,13 @@ TEST_F(KimiModalSendLive, TheAnswerStreamsIntoTheWindowInPieces)
     ASSERT_TRUE(waitForRunsToEnd());
 
     const QString sessionID = state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
-    ASSERT_FALSE(sessionID.isEmpty()) << state.session.statusText.get().toStdString();
+    ASSERT_FALSE(sessionID.isEmpty()) << m_vm->sessionFeature().state().statusText.get().toStdString();
     const QList<AgentRunRecord> runs = storedRuns(sessionID);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].status, AgentRunStatus::Completed);
     EXPECT_EQ(runs[0].finalSummary, answer);
     EXPECT_EQ(runs[0].modelProvider, AIProvider::KimiModal);
-    EXPECT_FALSE(state.session.providerAuthChallenge.get());
+    EXPECT_FALSE(m_vm->sessionFeature().state().providerAuthChallenge.get());
 }
 
 namespace {
@@ -120,8 +120,8 @@ TEST_P(KimiModalCredentials, AskForTheModalCredentials)
     send(u"say hello"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
-    const std::optional<ProviderAuthChallenge> &challenge = state.session.providerAuthChallenge.get();
-    ASSERT_TRUE(challenge) << state.session.statusText.get().toStdString();
+    const std::optional<ProviderAuthChallenge> &challenge = m_vm->sessionFeature().state().providerAuthChallenge.get();
+    ASSERT_TRUE(challenge) << m_vm->sessionFeature().state().statusText.get().toStdString();
     EXPECT_EQ(challenge->provider, AIProvider::KimiModal);
     EXPECT_TRUE(challenge->detail.contains(test.detail)) << challenge->detail.toStdString();
     EXPECT_EQ(challenge->pendingPrompt, u"say hello"_s);

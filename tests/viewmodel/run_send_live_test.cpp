@@ -4,9 +4,11 @@
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
 #include "storage/model_picker_lists.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/runs/context/conversation_context.h"
 #include "viewmodel/runs/finish/run_cleanup_controller.h"
 #include "viewmodel/runs/send/runs_view_model.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "writable_state.h"
 
@@ -66,10 +68,10 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"2"_s }));
     WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
-    EXPECT_EQ(state.session.statusText.get(), u"Running Claude CLI..."_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Running Claude CLI..."_s);
     EXPECT_EQ(state.messages.list().size(), 2) << "the user's message and the run's card at once";
     EXPECT_EQ(ModelPickerLists::parseIDList(Preferences::instance().value(Preferences::modelPickerRecents)),
-        QStringList{ state.preferences.selectedModelID.get() })
+        QStringList{ m_vm->settingsFeature().state().selectedModelID.get() })
         << "a send that shows the user's message makes its model the newest recent";
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -88,7 +90,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
     EXPECT_FALSE(state.conversation.isComposingNewThread.get());
     EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
-    EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Ready"_s);
     EXPECT_EQ(NotificationLines::lines().size(), 1) << NotificationLines::lines().join(u" | "_s).toStdString();
 
     // The thread's next message continues the same session.
@@ -115,7 +117,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
 
     m_vm->runs()->stopFromComposer();
     EXPECT_TRUE(state.runs.runs.isEmpty());
-    EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(waitUntil([&] { return processGroupIsGone(claudes[0]); }, std::chrono::seconds(30)))
         << "no process of the run's group is left";
     ASSERT_TRUE(waitForRunsToEnd());
@@ -125,9 +127,9 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     EXPECT_EQ(runs[0].status, AgentRunStatus::Cancelled);
     EXPECT_EQ(runs[0].logEntries.last().text, u"Run cancelled by user."_s);
     // The run's end was never reported: no notification, no refresh, no completion.
-    EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(NotificationLines::lines().isEmpty());
-    EXPECT_TRUE(state.activity.unseenCompletedThreadIDs.get().isEmpty());
+    EXPECT_TRUE(m_vm->activityFeature().state().unseenCompletedThreadIDs.get().isEmpty());
     EXPECT_EQ(state.conversation.pendingSidebarThreads.get().size(), 1) << "the stopped new chat stays listed";
     EXPECT_EQ(m_vm->conversationContext().currentSessionID(), sessionID) << "and keeps its session";
 }
@@ -139,19 +141,19 @@ TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
     send(u"Reply with PONG"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
-    const std::optional<ProviderAuthChallenge> &challenge = state.session.providerAuthChallenge.get();
+    const std::optional<ProviderAuthChallenge> &challenge = m_vm->sessionFeature().state().providerAuthChallenge.get();
     ASSERT_TRUE(challenge);
     EXPECT_EQ(challenge->provider, AIProvider::Claude);
     EXPECT_EQ(challenge->origin, ProviderAuthChallenge::Origin::Send);
     EXPECT_TRUE(challenge->detail.contains(u"Not logged in"_s)) << challenge->detail.toStdString();
     EXPECT_EQ(challenge->pendingPrompt, u"Reply with PONG"_s);
-    EXPECT_TRUE(state.session.providersNeedingAuth.get().contains(AIProvider::Claude));
+    EXPECT_TRUE(m_vm->sessionFeature().state().providersNeedingAuth.get().contains(AIProvider::Claude));
     const QList<ChatMessage> &messages = state.messages.list();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().role, ChatMessage::Role::System);
     EXPECT_TRUE(messages.last().text.startsWith(
         u"Claude sign-in expired. Sign back in to keep going in this thread.\n\n"_s + challenge->detail));
-    EXPECT_EQ(state.session.statusText.get(), u"Claude sign-in required"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Claude sign-in required"_s);
 }
 
 // An API that cannot be reached fails the run, and its error is told once in the thread: the CLI
@@ -176,7 +178,7 @@ TEST_F(SendLive, AnUnreachableApiIsToldOnce)
     EXPECT_EQ(card->status, AgentRunStatus::Failed);
     EXPECT_TRUE(card->finalSummary.startsWith(u"API Error: Connection refused"_s)) << all.toStdString();
     EXPECT_EQ(all.count(u"ECONNREFUSED"_s), 1) << all.toStdString();
-    EXPECT_EQ(state.session.statusText.get(), u"Claude command failed"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Claude command failed"_s);
 }
 
 TEST_F(SendLive, AnEditInAGitRepositoryIsCountedAndItsSnapshotRestoresTheFile)
@@ -297,11 +299,14 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     ASSERT_EQ(state.runs.runs.size(), 1);
     const QUuid runID = state.runs.runs.cbegin().key();
 
-    ASSERT_TRUE(
-        waitUntil([&] { return state.activity.placeOfRun.value(runID).threadID || !state.runs.runs.contains(runID); },
-            std::chrono::seconds(60)));
-    ASSERT_TRUE(state.activity.placeOfRun.value(runID).threadID) << "the running chat's session was not listed";
-    const QString threadID = *state.activity.placeOfRun.value(runID).threadID;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_vm->activityFeature().state().placeOfRun.value(runID).threadID || !state.runs.runs.contains(runID);
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(m_vm->activityFeature().state().placeOfRun.value(runID).threadID)
+        << "the running chat's session was not listed";
+    const QString threadID = *m_vm->activityFeature().state().placeOfRun.value(runID).threadID;
     const QString sessionID = state.runs.runs[runID].pendingRunSessionID.value_or(QString());
     EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
     EXPECT_FALSE(conversation.isComposingNewThread.get());
@@ -322,7 +327,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
         // The completion's notification is posted after the run has ended.
         EXPECT_TRUE(waitUntil([] { return !NotificationLines::lines().isEmpty(); }));
         EXPECT_EQ(NotificationLines::lines().size(), 1);
-        EXPECT_EQ(state.session.statusText.get(), u"Ready"_s);
+        EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Ready"_s);
         break;
     case Ending::Failed:
         EXPECT_EQ(records[0].status, AgentRunStatus::Failed);
@@ -332,12 +337,12 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
         EXPECT_TRUE(messages.last().agentRun()->finalSummary.contains(u"The mock rejects this request"_s))
             << messages.last().agentRun()->finalSummary.toStdString();
         EXPECT_NE(messages.last().role, ChatMessage::Role::System);
-        EXPECT_EQ(state.session.statusText.get(), u"Claude command failed"_s);
+        EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Claude command failed"_s);
         break;
     case Ending::Stopped:
         EXPECT_EQ(records[0].status, AgentRunStatus::Cancelled);
         EXPECT_EQ(records[0].logEntries.last().text, u"Run cancelled by user."_s);
-        EXPECT_EQ(state.session.statusText.get(), u"Response stopped"_s);
+        EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
         break;
     }
     // The thread stays on screen, and nothing of the chat it came from is left behind.
@@ -346,7 +351,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     EXPECT_TRUE(conversation.composingMessagesByContext.isEmpty());
     EXPECT_TRUE(conversation.sessionIDByComposingContext.isEmpty());
     EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
-    EXPECT_TRUE(state.activity.activeThreadIDs.get().isEmpty());
+    EXPECT_TRUE(m_vm->activityFeature().state().activeThreadIDs.get().isEmpty());
     EXPECT_FALSE(m_vm->threadsFeature().isPolling()) << "polling ends with the last run";
 }
 

@@ -30,15 +30,18 @@ class UserSettings : public testing::Test
 protected:
     void SetUp() override
     {
-        features.settings.legacyState().availableModels.set(
-            { model(u"wide"_s, { ClaudeEffort::Low, ClaudeEffort::Medium, ClaudeEffort::High, ClaudeEffort::Max }),
-                model(u"no-medium"_s, { ClaudeEffort::Low, ClaudeEffort::High }), model(u"no-efforts"_s, {}),
-                model(u"gpt-5.5"_s, { ClaudeEffort::Low, ClaudeEffort::Medium }) });
+        // As a model discovery finds them; the start-up's restore makes per-thread settings apply.
+        features.settings.setClaudeModels(discovered);
         features.settings.selectModel(u"wide"_s);
-        features.settings.legacyState().hasLoadedModelPreferences = true;
+        features.settings.restoreModelChoice(std::nullopt);
         features.session.setAuthState(ClaudeAuth::Authenticated{});
     }
 
+    QList<ClaudeModelOption> discovered{
+        model(u"wide"_s, { ClaudeEffort::Low, ClaudeEffort::Medium, ClaudeEffort::High, ClaudeEffort::Max }),
+        model(u"no-medium"_s, { ClaudeEffort::Low, ClaudeEffort::High }), model(u"no-efforts"_s, {}),
+        model(u"gpt-5.5"_s, { ClaudeEffort::Low, ClaudeEffort::Medium })
+    };
     // The thread or folder on screen, set as a selection would leave it.
     ConversationState &conversation() { return features.conversation.legacyState(); }
     const PreferencesState &preferences() { return features.settings.state(); }
@@ -81,9 +84,8 @@ TEST_F(UserSettings, AModelKeepsTheEffortAmongItsOwn)
     features.settings.selectModel(u"no-medium"_s);
     features.settings.selectModel(u"wide"_s);
     features.settings.selectEffort(ClaudeEffort::Max);
-    features.settings.legacyState().availableModels.modify([](auto &models) {
-        models.first().supportedEfforts = { ClaudeEffort::Low, ClaudeEffort::Medium };
-    });
+    discovered.first().supportedEfforts = { ClaudeEffort::Low, ClaudeEffort::Medium };
+    features.settings.setClaudeModels(discovered);
     features.settings.selectModel(u"wide"_s);
     EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Medium) << "medium when the model has it";
 }

@@ -8,8 +8,8 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/threads/handoff_link_controller.h"
 #include "viewmodel/threads/sidebar_controller.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QDir>
 
@@ -50,11 +50,19 @@ protected:
         return path;
     }
     QStringList stored(QLatin1StringView key) const { return UserDefaults::textList(key); }
-    // The sidebar's state, written by hand where no operation sets what a test starts from.
-    SidebarState &sidebar() { return vm->threads.legacyState(); }
-    QSet<QString> absorb(const QList<ClaudeThreadFolder> &folders)
+    const SidebarState &sidebar() const { return vm->threads.state(); }
+    // The customizations a window starts with, as the user defaults keep them.
+    void startWith(const QStringList &folderOrder, const QStringList &hiddenFolders = {})
     {
-        return HandoffLinkController(sidebar(), vm->metadata, vm->conversation).absorbHandoffPredecessors(folders);
+        Preferences::instance().set(Preferences::folderOrder, folderOrder);
+        Preferences::instance().set(Preferences::hiddenFolderProjectPaths, hiddenFolders);
+        vm->threads.loadSidebarCustomizations();
+    }
+    // The threads a full load lists, whose hand-off links the list straightens.
+    void list(const ClaudeThreadFolder &folder) { vm->threads.showLoadedList({ folder }); }
+    bool isCached(const QString &threadID) const
+    {
+        return vm->conversation.cache().cachedMessagesByThreadID.contains(threadID);
     }
     QString status() { return vm->session.state().statusText.get(); }
 
@@ -78,7 +86,7 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
 {
     const QString notes = folder(u"notes"_s);
     const QString app = folder(u"app"_s);
-    sidebar().folderOrder = { u"/elsewhere"_s };
+    startWith({ u"/elsewhere"_s });
 
     // Surrounding white space and a trailing slash name the same folder.
     vm->sidebar.addProjectToSidebar(u"  "_s + notes + u"/ "_s);
@@ -106,8 +114,8 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
 TEST_F(SidebarProjects, AHiddenFolderIsRestoredToTheFront)
 {
     const QString web = folder(u"web"_s);
-    sidebar().hiddenFolderProjectPaths = { web };
-    sidebar().folderOrder = { u"/a"_s, web };
+    startWith({ u"/a"_s, web }, { web });
+    ASSERT_TRUE(sidebar().hiddenFolderProjectPaths.contains(web));
     vm->threads.addProjectToSidebar(web);
     EXPECT_EQ(status(), u"Restored project web"_s);
     EXPECT_TRUE(sidebar().hiddenFolderProjectPaths.isEmpty());
@@ -163,16 +171,15 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     MessageCacheController &cache = vm->conversation.messageCache();
     for (const QString &id : { u"B"_s, u"C"_s }) {
         cache.updateCachedThreadMessages(id, { ChatMessage{} }, false);
-        sidebar().historicalChatImagePaths.insert(id, { u"/img.png"_s });
+        vm->threads.setChatImagePaths(id, { u"/img.png"_s });
     }
-    sidebar().chatImageRevisions.insert(u"C"_s, 3);
+    const int imageRevision = sidebar().chatImageRevisions.value(u"C"_s);
     ClaudeThreadFolder folder;
     folder.projectPath = u"/p"_s;
     folder.threads
         = { primaryThread(u"C"_s, t0.addSecs(120)), primaryThread(u"B"_s, t0.addSecs(60)), primaryThread(u"A"_s, t0) };
 
-    const QSet<QString> affected = absorb({ folder });
-    EXPECT_EQ(affected, QSet<QString>{ u"C"_s });
+    list(folder);
     EXPECT_EQ(metadataFile->saves, 1);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).predecessorThreadID, u"B"_s);
     EXPECT_EQ(metadataFile->saved.threads.value(u"C"_s).customTitle, u"Newer"_s);
@@ -183,10 +190,12 @@ TEST_F(SidebarProjects, ForkedHandoffIsRelinkedAndTheMovedThreadReloaded)
     EXPECT_TRUE(state.cachedMessagesByThreadID.contains(u"B"_s));
     EXPECT_FALSE(sidebar().historicalChatImagePaths.contains(u"C"_s));
     EXPECT_TRUE(sidebar().historicalChatImagePaths.contains(u"B"_s));
-    EXPECT_EQ(sidebar().chatImageRevisions.value(u"C"_s), 4);
+    EXPECT_EQ(sidebar().chatImageRevisions.value(u"C"_s), imageRevision + 1);
 
-    // Once straight, nothing changes and nothing is saved.
-    EXPECT_TRUE(absorb({ folder }).isEmpty());
+    // Once straight, nothing changes and nothing is saved: C, cached again, stays so.
+    cache.updateCachedThreadMessages(u"C"_s, { ChatMessage{} }, false);
+    list(folder);
+    EXPECT_TRUE(isCached(u"C"_s));
     EXPECT_EQ(metadataFile->saves, 1);
 }
 
@@ -199,7 +208,13 @@ TEST_F(SidebarProjects, ANewLinkReloadsEverySuccessorDownTheChain)
     ClaudeThreadFolder folder;
     folder.threads = { primaryThread(u"C"_s, t0.addSecs(300)), primaryThread(u"B"_s, t0.addSecs(200)),
         primaryThread(u"D"_s, t0.addSecs(100)), primaryThread(u"A"_s, t0) };
-    EXPECT_EQ(absorb({ folder }), (QSet<QString>{ u"B"_s, u"C"_s }));
+    for (const QString &id : { u"A"_s, u"B"_s, u"C"_s, u"D"_s })
+        vm->conversation.messageCache().updateCachedThreadMessages(id, { ChatMessage{} }, false);
+    list(folder);
+    EXPECT_FALSE(isCached(u"B"_s));
+    EXPECT_FALSE(isCached(u"C"_s));
+    EXPECT_TRUE(isCached(u"A"_s));
+    EXPECT_TRUE(isCached(u"D"_s));
     EXPECT_EQ(metadataFile->saved.threads.value(u"B"_s).predecessorThreadID, u"D"_s);
     EXPECT_EQ(metadataFile->saves, 1);
 }

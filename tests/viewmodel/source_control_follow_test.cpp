@@ -1,7 +1,10 @@
 #include "test_repository.h"
 #include "test_window.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -12,12 +15,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ClaudeThreadFolder folderWithThread(const QString &projectPath, const QString &threadID)
+ClaudeThreadFolder folderWithThread(const QString &projectPath, const QString &threadID, const QDateTime &modifiedAt)
 {
     ClaudeThreadSummary thread;
     thread.id = threadID;
     thread.sessionID = threadID;
     thread.projectPath = projectPath;
+    thread.modifiedAt = modifiedAt;
     return { projectPath, u"Project"_s, projectPath, { thread } };
 }
 
@@ -46,7 +50,7 @@ protected:
             return !isLoading();
         });
     }
-    void signIn() { WritableState(vm).session.authState.set(ClaudeAuth::Authenticated{}); }
+    void signIn() { vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{}); }
 
     TestRepository repo;
     TestRepository other{ u"other"_s };
@@ -63,7 +67,7 @@ TEST_F(SourceControlFollow, FollowsTheWindowsProjectFolderWhileSignedIn)
 {
     EXPECT_EQ(projectPath(), QString());
 
-    WritableState(vm).sidebar.folders.set({ folderWithThread(other.root(), u"T1"_s) });
+    vm.threadsFeature().showLoadedList({ folderWithThread(other.root(), u"T1"_s, ports.clock->now()) });
     EXPECT_EQ(projectPath(), other.root());
     WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
     EXPECT_EQ(projectPath(), repo.root());
@@ -137,7 +141,7 @@ TEST_F(SourceControlFollow, SpeaksThroughTheWindowFollowsItsRunsAndResetsOnSignO
     EXPECT_TRUE(statusLine.mid(2).contains(u"Loading recent sessions..."_s)) << statusLine.join(u", "_s).toStdString();
 
     ASSERT_TRUE(settled());
-    WritableState(vm).activity.isAssistantGenerating.set(true);
+    vm.activityFeature().setGenerating(true);
     EXPECT_TRUE(git.state().isRunActive);
     ports.clock->advance(GitRefreshScheduler::runRefreshPeriod);
     EXPECT_TRUE(isLoading());
@@ -155,18 +159,18 @@ TEST_F(SourceControlFollow, SpeaksThroughTheWindowFollowsItsRunsAndResetsOnSignO
     ASSERT_TRUE(settled());
     ASSERT_EQ(shown().diffFiles.size(), 1);
     EXPECT_EQ(shown().diffFiles.first().path, u"notes.txt"_s);
-    WritableState(vm).activity.isAssistantGenerating.set(false);
+    vm.activityFeature().setGenerating(false);
     EXPECT_FALSE(git.state().isRunActive);
     EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
 
-    WritableState(vm).activity.isAssistantGenerating.set(true);
-    WritableState(vm).session.authState.set(ClaudeAuth::Unauthenticated{ u"signed out"_s });
+    vm.activityFeature().setGenerating(true);
+    vm.sessionFeature().setAuthState(ClaudeAuth::Unauthenticated{ u"signed out"_s });
     EXPECT_EQ(repositoryRoot(), QString());
     EXPECT_EQ(shown().unavailableReason, u"No Git repository selected."_s);
     EXPECT_TRUE(shown().diffFiles.isEmpty());
     EXPECT_FALSE(git.state().isRunActive);
-    WritableState(vm).activity.isAssistantGenerating.set(false);
+    vm.activityFeature().setGenerating(false);
     WritableState(vm).conversation.activeFolderProjectPath.set(other.root());
     ports.clock->advance(std::chrono::minutes(1));
     EXPECT_FALSE(isLoading());

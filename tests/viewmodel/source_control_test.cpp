@@ -3,6 +3,7 @@
 #include "test_window.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/git/source_control.h"
+#include "viewmodel/session/session.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ protected:
             return true;
         });
         WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
-        WritableState(vm).session.authState.set(ClaudeAuth::Authenticated{});
+        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         EXPECT_TRUE(settled());
     }
     ~SourceControlTest() override

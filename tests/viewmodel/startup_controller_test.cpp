@@ -442,38 +442,54 @@ TEST(StartUp, AnAccountSwitchAsksForUsageOnceTheRunningRefreshEnds)
 {
     CountingWindow window;
     int usageRequests = 0;
-    window.features.usage.refreshUsageData = [&](bool includeCost, bool forceFresh, std::function<void()>) {
+    // A refresh the test starts runs until the test ends it; the asks of the account switch end at
+    // once.
+    bool holding = false;
+    std::function<void()> running;
+    Usage &usage = window.features.usage;
+    usage.refreshUsageData = [&](bool includeCost, bool forceFresh, std::function<void()> finished) {
+        if (holding) {
+            running = std::move(finished);
+            return;
+        }
         EXPECT_FALSE(includeCost);
         EXPECT_FALSE(forceFresh);
         ++usageRequests;
+        finished();
     };
+    const auto startRefresh = [&] {
+        holding = true;
+        usage.requestRefresh(false, false);
+        holding = false;
+        ASSERT_TRUE(usage.state().isRefreshingUsageData.get());
+    };
+    const auto endRefresh = [&] { std::exchange(running, nullptr)(); };
     VirtualClock &clock = *window.ports.clock;
-    UsageState &usage = window.features.usage.legacyState();
 
-    usage.isRefreshingUsageData.set(true);
+    startRefresh();
     window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Codex);
     settleBackgroundWork();
     EXPECT_EQ(window.ports.codex->statusChecks, 1);
     clock.advance(1000ms);
     EXPECT_EQ(usageRequests, 0);
-    usage.isRefreshingUsageData.set(false);
+    endRefresh();
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 1);
 
     // A refresh that never ends is waited for 40 times 0.25 s: one that ends before the last look
     // is still followed by the ask, one still running then is given up on (the ask is dropped while
     // it runs, and its end later asks nothing).
-    usage.isRefreshingUsageData.set(true);
+    startRefresh();
     window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Claude);
     clock.advance(9750ms);
     EXPECT_EQ(usageRequests, 1);
-    usage.isRefreshingUsageData.set(false);
+    endRefresh();
     clock.advance(250ms);
     EXPECT_EQ(usageRequests, 2);
-    usage.isRefreshingUsageData.set(true);
+    startRefresh();
     window.features.startup.handleActiveAccountChanged(StartupController::AccountProvider::Codex);
     clock.advance(10000ms);
-    usage.isRefreshingUsageData.set(false);
+    endRefresh();
     clock.advance(1000ms);
     EXPECT_EQ(usageRequests, 2) << "given up after 40 looks";
     settleBackgroundWork();

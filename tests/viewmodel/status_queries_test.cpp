@@ -31,10 +31,8 @@ protected:
     StatusQueriesTest()
         : window(open<WindowFeatures>())
         , runs(window->runs)
-        , activity(window->activity.legacyState())
         , conversation(window->conversation.legacyState())
         , messageCache(window->conversation.legacyCache())
-        , sidebar(window->threads.legacyState())
         , queries(window->statusQueries)
         , conveniences(window->conveniences)
     { }
@@ -52,17 +50,15 @@ protected:
         record.status = AgentRunStatus::Running;
         run.activeAgentRun = record;
         runs.registerRun(run);
-        activity.pendingRunByComposingContext.insert(context, runID);
+        window->activity.startInComposingContext(runID, context);
         return runID;
     }
 
     std::unique_ptr<WindowFeatures> window;
     // What the queries read, set up by hand through the features' owners.
     Runs &runs;
-    RunActivityState &activity;
     ConversationState &conversation;
     MessageCacheState &messageCache;
-    SidebarState &sidebar;
     StatusQueries &queries;
     ViewConveniences &conveniences;
 };
@@ -104,13 +100,13 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
     conversation.loadingThreadID.set(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));
     EXPECT_FALSE(queries.isThreadBusy(ids[0]));
-    activity.threadRunMap.insert(ids[0], QUuid::createUuid());
+    window->activity.startInThread(QUuid::createUuid(), ids[0]);
     EXPECT_TRUE(queries.isThreadBusy(ids[0]));
     EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
 
     window->settings.selectModel(u"not-offered"_s);
     EXPECT_EQ(queries.selectedModelOption().id, window->settings.state().availableModels.get().first().id);
-    window->settings.legacyState().availableModels.set({});
+    window->settings.removeAvailableModels([](const ClaudeModelOption &) { return true; });
     EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
 }
 
@@ -119,7 +115,7 @@ TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
     const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
     reload();
     const QString project = listed().first().projectPath;
-    sidebar.historicalChatImagePaths.insert(ids[0], { u"/shots/b.png"_s });
+    window->threads.setChatImagePaths(ids[0], { u"/shots/b.png"_s });
     ChatMessage withImages = message(ChatMessage::Role::Assistant,
         u"See ![a](shots/a.png) and <image path=\"/shots/b.png\"> and ![web](https://x.test/c.png) "
         u"and ![doc](notes.txt)"_s);
@@ -205,8 +201,8 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     settle();
     conveniences.refreshThreadPreviewImagePaths(ids[0]);
     settle();
-    EXPECT_EQ(sidebar.historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
-    EXPECT_EQ(sidebar.chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
+    EXPECT_EQ(window->threads.state().historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
+    EXPECT_EQ(window->threads.state().chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
 
     std::optional<QList<ChatMessage>> conversation;
     conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });

@@ -69,7 +69,7 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
         120s));
 
     m_vm->steerController().steerRun(u"  STEER-TEXT keep it short \n"_s);
-    EXPECT_EQ(state.session.statusText.get(), u"Steering Claude\u2026"_s);
+    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Steering Claude\u2026"_s);
     EXPECT_FALSE(state.runs.runs.contains(firstRun));
     ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Steered answer."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());

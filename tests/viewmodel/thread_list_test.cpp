@@ -5,6 +5,7 @@
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -173,6 +174,7 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
     writeGeneratedHistory(3, 2, now.addDays(-20));
     auto window = open();
     window->settings.setThreadVisibilityMaxAgeDays(10);
+    QSignalSpy noteAnnounced(&window->sidebar, &SidebarViewModel::hiddenThreadsNoteChanged);
     reload(*window);
     ASSERT_TRUE(listedThreads(*window).isEmpty());
     const QString note = u"3 threads are older than 10 days and hidden. Choose a longer time under \u201cShow "
@@ -182,6 +184,7 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
         return window->threads.state().hiddenThreadsNote.get() == note;
     })) << window->threads.state().hiddenThreadsNote.get().toStdString();
     EXPECT_EQ(window->sidebar.hiddenThreadsNote(), note);
+    EXPECT_GT(noteAnnounced.count(), 0) << "the views bound to the note see it";
     EXPECT_EQ(window->session.state().statusText.get(), note);
 
     window->settings.setThreadVisibilityMaxAgeDays(30);
@@ -303,7 +306,7 @@ TEST_F(ThreadList, PartialMerge_ChangesOnlyTheChangedRow)
     QSignalSpy threadChanges(threads, &QAbstractItemModel::dataChanged);
     QSignalSpy threadInserts(threads, &QAbstractItemModel::rowsInserted);
     QSignalSpy threadRemovals(threads, &QAbstractItemModel::rowsRemoved);
-    window->threads.legacyState().folders.set(next);
+    window->threads.showLoadedList(next);
 
     EXPECT_EQ(folderChanges.count(), 0);
     EXPECT_EQ(folderResets.count(), 0);

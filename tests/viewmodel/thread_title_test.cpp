@@ -290,10 +290,11 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     // A starting model that is still offered wins, whatever its provider; a model labelled on the
     // thread's first message picks the offered model of that label; a Kimi K3 Modal model gives no
     // title and counts a failure.
-    QList<ClaudeModelOption> models = claudeModelCatalog();
     const ClaudeModelOption gpt{ .id = u"gpt-5.5"_s, .label = u"GPT-5.5"_s, .cliArgument = u"gpt-5.5"_s };
-    models.append({ gpt, kimiModalModelCatalog().first() });
-    window->features.settings.legacyState().availableModels.set(models);
+    window->features.session.setCodexConnection(true, u"Connected"_s);
+    window->features.session.setKimiModalConnected(true);
+    window->features.settings.setCodexModels({ gpt });
+    window->features.settings.setClaudeModels(claudeModelCatalog());
     metadata.recordThreadTitleModelID(gpt.id, ids[4]);
     const ClaudeModelOption &labelled = claudeModelCatalog().last();
     ThreadMetadataEntry labelledEntry;
@@ -321,7 +322,8 @@ TEST_F(ThreadTitles, PassesPickUntitledRecentThreadsAndRouteByModel)
     ClaudeThreadSummary codexThread = listedThreads(*window).first();
     codexThread.provider = AIProvider::Codex;
     metadata.updateEntries({ { codexThread.id, ThreadMetadataEntry{} } });
-    window->features.settings.legacyState().availableModels.set(claudeModelCatalog());
+    window->features.session.setCodexConnection(false, u"Not logged in"_s);
+    window->features.settings.refreshAvailableModels();
     EXPECT_FALSE(window->titles.titleGenerationModel(codexThread));
 }
 

@@ -155,7 +155,12 @@ TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit
     thread.parentSessionID = u"s1"_s;
     thread.projectPath = m_work;
     thread.transcriptPath = TestEnvironment::scratchHome() + u"/missing/agent-a1.jsonl"_s;
-    window->threads.legacyState().folders.set({ { m_work, u"app"_s, m_work, { thread } } });
+    // Listed under its parent, as the thread list shows a subagent.
+    const ClaudeThreadSummary parent{
+        .id = u"s1"_s, .sessionID = u"s1"_s, .projectPath = m_work, .modifiedAt = ports.clock->now()
+    };
+    window->threads.showLoadedList({ { m_work, u"app"_s, m_work, { parent, thread } } });
+    ASSERT_TRUE(window->threads.threadSummaryForID(thread.id));
     TranscriptSyncController &sync = window->transcripts;
     const TranscriptWatchState &watches = window->transcripts.state();
 

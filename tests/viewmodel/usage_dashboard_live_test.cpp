@@ -2,6 +2,7 @@
 // going through the real claude against the loopback mock.
 
 #include "live_run_support.h"
+#include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "writable_state.h"
@@ -44,8 +45,8 @@ TEST_F(UsageDashboardLive, AStreamingAnswerRebuildsTheDashboardOnlyForWhatItShow
         UsageSnapshot last;
         int changes = 0;
     };
-    auto snapshots = std::make_shared<Snapshots>(Snapshots{ state.usage.usageSnapshot.get() });
-    const Published<UsageSnapshot> &published = state.usage.usageSnapshot;
+    auto snapshots = std::make_shared<Snapshots>(Snapshots{ m_vm->usageFeature().state().usageSnapshot.get() });
+    const Published<UsageSnapshot> &published = m_vm->usageFeature().state().usageSnapshot;
     published.addListener([snapshots, &published] {
         if (published.get() != snapshots->last) {
             snapshots->last = published.get();

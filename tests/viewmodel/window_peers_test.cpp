@@ -137,7 +137,7 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     // B lost the newest thread from its list; A runs it.
     QList<ClaudeThreadFolder> folders = b->threadsFeature().state().folders.get();
     folders.first().threads.removeIf([&](const ClaudeThreadSummary &thread) { return thread.id == ids[0]; });
-    b->threadsFeature().legacyState().folders.set(folders);
+    b->threadsFeature().showLoadedList(folders);
     startRun(*a, ids[0], { message(u"x"_s, u"working"_s) });
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_GT(announced.count(), 0);

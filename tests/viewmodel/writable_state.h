@@ -24,34 +24,22 @@
 
 struct WritableState {
     explicit WritableState(AppViewModel &vm)
-        : session(vm.sessionFeature().legacyState())
-        , preferences(vm.settingsFeature().legacyState())
-        , messages(vm.messagesFeature())
-        , activity(vm.activityFeature().legacyState())
-        , sidebar(vm.threadsFeature().legacyState())
+        : messages(vm.messagesFeature())
         , conversation(vm.conversationFeature().legacyState())
-        , composerInput(vm.composerController().legacyState())
         , messageCache(vm.conversationFeature().legacyCache())
         , runs(vm.runsFeature().legacyState())
         , transcriptWatches(vm.transcriptSyncController().state())
         , titles(vm.threadTitleController().state())
         , git(vm.sourceControl().legacyState())
         , runChanges(vm.runChanges().legacyState())
-        , usage(vm.usageFeature().legacyState())
     { }
 
-    SessionState &session;
-    PreferencesState &preferences;
     Messages &messages;
-    RunActivityState &activity;
-    SidebarState &sidebar;
     ConversationState &conversation;
-    ComposerInputState &composerInput;
     MessageCacheState &messageCache;
     RunTableState &runs;
     const TranscriptWatchState &transcriptWatches;
     const TitleState &titles;
     GitState &git;
     RunChangesState &runChanges;
-    UsageState &usage;
 };

@@ -65,10 +65,6 @@ Q_SIGNALS:
     // Another window's run of the thread finished.
     void completedElsewhere(const QString &threadID, const QDateTime &date);
 
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    RunActivityState &legacyState() { return m_state; }
-
 private:
     void setActive(const QString &threadID, bool active);
     void composingRunsChanged();

@@ -146,8 +146,4 @@ private:
     Settings &m_settings;
     const MessageViews &m_views;
     QObject *m_window;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    ComposerInputState &legacyState() { return m_state; }
 };

@@ -58,9 +58,6 @@ public:
     // feature drops what it holds of the user's threads, runs and requests (signedOut()).
     void announceSignOut();
 
-    // Transitional: direct writes for the tests that still set the state by hand.
-    SessionState &legacyState() { return m_state; }
-
 Q_SIGNALS:
     void oneShotsReleased();
     void signingOut();

@@ -102,9 +102,6 @@ public:
     // The model of a send that shows a user message joins the model picker's recent models.
     void recordRecentModel(const QString &modelID);
 
-    // Transitional: direct writes for the tests that still set the state by hand.
-    PreferencesState &legacyState() { return m_state; }
-
 Q_SIGNALS:
     // A limit of the thread list changed (the thread list reloads once the window has started).
     void threadVisibilityChanged();

@@ -102,8 +102,6 @@ public:
     static constexpr std::chrono::milliseconds pollingPeriod{ 2500 };
     bool isPolling() const { return m_pollingTask.isRunning(); }
 
-    // Transitional: direct writes for the tests that still set the state by hand.
-    SidebarState &legacyState() { return m_state; }
     SidebarController &sidebar() { return *m_sidebar; }
     SessionListLoader &loader() { return *m_loader; }
 

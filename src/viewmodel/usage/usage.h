@@ -81,8 +81,4 @@ private:
     std::unique_ptr<ClaudeDataLoader> m_loader;
     // Parent of the watchers of the loader's answers: gone before the loader.
     std::unique_ptr<QObject> m_answers;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    UsageState &legacyState() { return m_state; }
 };

@@ -138,7 +138,7 @@ protected:
 // reduced motion.
 TEST_P(ComposerViews, CreatesAndDrawsWithoutWarnings)
 {
-    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Deploy"_s) });
+    vm.composerController().offerInstalledSkills({ skill(u"Review"_s), skill(u"Deploy"_s) });
     for (const bool reduceMotion : { false, true }) {
         MotionPreferences::instance().setReduceMotion(reduceMotion);
         auto object = loader.createFromData(imports + GetParam().qml, { { u"vm"_s, QVariant::fromValue(&vm) } });
@@ -254,7 +254,7 @@ TEST_F(ComposerWindow, GrowsToEightLines)
 TEST_F(ComposerWindow, SkillQueryBecomesAToken)
 {
     ASSERT_TRUE(textArea && controller);
-    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"Review"_s), skill(u"Refactor"_s) });
+    vm.composerController().offerInstalledSkills({ skill(u"Review"_s), skill(u"Refactor"_s) });
     type(u"please /re"_s);
     EXPECT_TRUE(vm.composer()->showsSkillSuggestions());
     EXPECT_EQ(vm.composer()->highlightedSuggestionID(), u"installed:review"_s);
@@ -290,22 +290,22 @@ TEST_F(ComposerWindow, SkillQueryBecomesAToken)
 TEST_F(ComposerWindow, TokensFollowTheTextAndTheSkills)
 {
     ASSERT_TRUE(controller);
-    WritableState(vm).composerInput.installedComposerSkills.set({ skill(u"A"_s), skill(u"B"_s) });
-    ComposerInputState &input = vm.composerController().legacyState();
-    input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
+    vm.composerController().offerInstalledSkills({ skill(u"A"_s), skill(u"B"_s) });
+    ComposerController &composer = vm.composerController();
+    composer.setSelectedComposerSkillIDs({ u"installed:a"_s, u"installed:b"_s });
     vm.composerController().setComposerTextProgrammatically(token + u" and "_s + token + token);
     EXPECT_EQ(controller->tokenIDs(), (QStringList{ u"installed:a"_s, u"installed:b"_s }));
     EXPECT_EQ(controller->documentText(), token + u" and "_s + token + token);
 
-    input.selectedSkillIDs.set({ u"installed:a"_s });
+    composer.setSelectedComposerSkillIDs({ u"installed:a"_s });
     EXPECT_EQ(controller->tokenIDs(), QStringList{ u"installed:a"_s });
 
-    input.selectedSkillIDs.set({ u"installed:a"_s, u"installed:b"_s });
+    composer.setSelectedComposerSkillIDs({ u"installed:a"_s, u"installed:b"_s });
     vm.composerController().setComposerTextProgrammatically(token + u"x"_s + token);
     QMetaObject::invokeMethod(textArea, "select", Q_ARG(int, 0), Q_ARG(int, 1));
     press(Qt::Key_Delete);
     EXPECT_EQ(text(), u"x"_s + token);
-    EXPECT_EQ(input.selectedSkillIDs.get(), QStringList{ u"installed:b"_s });
+    EXPECT_EQ(composer.state().selectedSkillIDs.get(), QStringList{ u"installed:b"_s });
 }
 
 TEST(SkillToken, SizeFollowsTheName)

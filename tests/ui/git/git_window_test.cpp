@@ -4,6 +4,7 @@
 #include "test_repository.h"
 #include "test_window.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/session/session.h"
 #include "wait_until.h"
 
 #include <QQmlEngine>
@@ -35,7 +36,7 @@ protected:
         repo.write(u"notes.txt"_s, tenLines);
         repo.commitAll(u"First"_s);
         WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
-        WritableState(vm).session.authState.set(ClaudeAuth::Authenticated{});
+        vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         view.engine()->addImportPath(u"qrc:/"_s);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(900, 760);
