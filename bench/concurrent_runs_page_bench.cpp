@@ -24,7 +24,7 @@
 #include "startup_process.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"
 

@@ -92,7 +92,7 @@ std::expected<std::unique_ptr<LiveAppWindow>, QString> LiveAppWindow::open(
     if (!StartupProcess::runEventsUntil(
             [&] {
                 return window.findChild<QObject *>(u"mainShell"_s) && viewModel.sessionFeature().isSignedIn()
-                    && !WritableState(viewModel).session.isRefreshing.get();
+                    && !viewModel.sessionFeature().state().isRefreshing.get();
             },
             60000))
         return std::unexpected(u"the window never showed its shell"_s);

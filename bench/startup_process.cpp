@@ -105,8 +105,8 @@ public:
         , m_quickWindow(quickWindow)
         , m_wall(wall)
     {
-        const Published<bool> &refreshing = WritableState(window).session.isRefreshing;
-        WritableState(window).session.isRefreshing.addListener([this, &refreshing] {
+        const Published<bool> &refreshing = window.sessionFeature().state().isRefreshing;
+        window.sessionFeature().state().isRefreshing.addListener([this, &refreshing] {
             m_loading = m_loading || refreshing.get();
             m_loaded = m_loaded || (m_loading && !refreshing.get());
         });
@@ -263,7 +263,7 @@ MainWindow openMainWindow(const Services &services)
 int listedPrimaryThreads(AppViewModel &window)
 {
     int count = 0;
-    for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : window.threadsFeature().state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads)
             count += thread.kind == ClaudeThreadKind::Primary ? 1 : 0;
     }

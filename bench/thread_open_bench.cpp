@@ -128,7 +128,7 @@ int measureOpen(int argc, char **argv)
     if (!StartupProcess::runEventsUntil(
             [&] {
                 return StartupProcess::listedPrimaryThreads(*window) >= 2
-                    && quickWindow->findChild<QObject *>(u"mainShell"_s) && !state.session.isRefreshing.get()
+                    && quickWindow->findChild<QObject *>(u"mainShell"_s) && !window->sessionFeature().state().isRefreshing.get()
                     && BackgroundJob::running() == 0;
             },
             120000)) {
@@ -138,7 +138,7 @@ int measureOpen(int argc, char **argv)
     }
     std::optional<QString> threadID;
     std::optional<QString> smallThreadID;
-    for (const ClaudeThreadFolder &folder : state.sidebar.folders.get()) {
+    for (const ClaudeThreadFolder &folder : window->threadsFeature().state().folders.get()) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.kind != ClaudeThreadKind::Primary)
                 continue;

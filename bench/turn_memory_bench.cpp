@@ -18,7 +18,7 @@
 #include "platform/serial_file_writer.h"
 #include "startup_process.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/run_control/send_controller.h"
+#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 #include "writable_state.h"

@@ -124,7 +124,7 @@ void startUpToFirstFrame(benchmark::State &state)
                 listed = listed || listedPrimaryThreads(*window) >= g_listed;
                 if (!ready && listedPrimaryThreads(*window) >= g_listed
                     && quickWindow->findChild<QObject *>(u"mainShell"_s)
-                    && !WritableState(*window).session.isRefreshing.get()) {
+                    && !window->sessionFeature().state().isRefreshing.get()) {
                     ready = true;
                     quickWindow->update();
                 }
@@ -145,7 +145,7 @@ void startUpToFirstFrame(benchmark::State &state)
         listedSessions = listedPrimaryThreads(*window);
 
         // The scan after the cached list finishes before the next start.
-        StartupProcess::runEventsUntil([&] { return !WritableState(*window).session.isRefreshing.get(); }, 60000);
+        StartupProcess::runEventsUntil([&] { return !window->sessionFeature().state().isRefreshing.get(); }, 60000);
         engine.reset();
         window.reset();
         BackgroundJob::waitForAll();

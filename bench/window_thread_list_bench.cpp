@@ -105,12 +105,12 @@ void selectLargeThread(benchmark::State &state)
     window.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     window.settingsFeature().setThreadVisibilityMaxAgeDays(0); // the corpus keeps its own dates
     window.sessionListLoader().reloadSessions();
-    while (WritableState(window).session.isRefreshing.get()) {
+    while (window.sessionFeature().state().isRefreshing.get()) {
         BackgroundJob::waitForAll();
         QCoreApplication::sendPostedEvents();
     }
-    if (WritableState(window).sidebar.folders.get().isEmpty()
-        || WritableState(window).sidebar.folders.get().first().threads.isEmpty())
+    if (window.threadsFeature().state().folders.get().isEmpty()
+        || window.threadsFeature().state().folders.get().first().threads.isEmpty())
         return state.SkipWithError("the corpus lists no thread");
     const ClaudeThreadSummary thread = onlyThread(window);
     double showLatest = 0;
@@ -175,7 +175,7 @@ void reloadUnchanged(benchmark::State &state)
         const double start = threadCpuMs();
         window.sessionListLoader().reloadSessions();
         double gui = threadCpuMs() - start;
-        while (WritableState(window).session.isRefreshing.get()) {
+        while (window.sessionFeature().state().isRefreshing.get()) {
             BackgroundJob::waitForAll();
             gui += timedPostedEvents();
         }
@@ -191,7 +191,7 @@ void reloadUnchanged(benchmark::State &state)
     for (auto _ : state) {
         reloads.push_back(reload());
         threads = 0;
-        for (const ClaudeThreadFolder &folder : WritableState(window).sidebar.folders.get())
+        for (const ClaudeThreadFolder &folder : window.threadsFeature().state().folders.get())
             threads += folder.threads.size();
     }
     std::ranges::sort(reloads);
