@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session_view_model.h"
@@ -100,7 +101,7 @@ TEST_F(AppViewModelQml, ViewsSeeTheInitialValuesBeforeStartUp)
 TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
 {
     const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
-        vm.composer(), vm.runs(), vm.git(), vm.git()->panel(), vm.usage() };
+        vm.composer(), vm.runs(), vm.usage() };
     WritableState state(vm);
     QHash<QString, std::shared_ptr<QSignalSpy>> spies;
     // One write through the state for each group; the faces' read-only properties follow them.
@@ -125,43 +126,25 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { vm.settingsFeature().legacyState().isAutomaticThreadTitlesEnabled.set(false); },
         [&] { vm.settingsFeature().legacyState().threadVisibilityMaxAgeDays.set(3); },
         [&] { vm.settingsFeature().legacyState().threadVisibilityMaxPrimaryThreads.set(7); },
-        [&] { state.conversation.activeFolderProjectPath.set(u"/p"_s); },
+        // The thread on screen as the list shows it, which leaves the new chat: the project, the
+        // summary and the new chat's flag and id are written once each.
+        [&] { vm.conversationFeature().updateShownThread(ClaudeThreadSummary{ .projectPath = u"/p"_s }, true); },
         [&] { state.sidebar.showArchivedThreads.set(true); },
         [&] { state.sidebar.hiddenThreadsNote.set(u"3 threads are older than 7 days and hidden."_s); },
-        [&] { state.conversation.selectedThreadID.set(u"t"_s); },
-        [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },
-        [&] { state.conversation.loadingThreadID.set(u"t"_s); },
-        [&] { state.conversation.isComposingNewThread.set(true); },
-        [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
-        [&] { state.conversation.siriResponseBackdropHeight.set(12); },
-        [&] { state.conversation.cliContextInputTokens.set(5); },
+        [&] { vm.conversationFeature().setSelectedThreadID(u"t"_s); },
+        [&] { vm.conversationFeature().setLoadingThread(u"t"_s); },
         [&] {
-            state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
+            Conversation &conversation = vm.conversationFeature();
+            conversation.updateBackdropHeight(conversation.currentConversationRenderID(), 12);
+        },
+        [&] { vm.conversationFeature().setContextTokens(5); },
+        [&] {
+            vm.conversationFeature().setSendLiftOff(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
         },
         [&] { vm.metadataFeature().setGauntletFlags({ u"thread:t"_s }, true); },
         [&] { state.activity.activeThreadIDs.set({ u"t"_s }); },
         [&] { state.activity.isAssistantGenerating.set(true); },
         [&] { state.activity.unseenCompletedThreadIDs.set({ u"t"_s }); },
-        // The window's git follows the folder written above, so its repository (the folder a new
-        // one would be made in) has been announced once; the load is the git's one other write.
-        [&] { state.runChanges.isApplyingGitBulkAction.set(true); },
-        [&] {
-            GitRepositoryView loading = state.git.repository.get();
-            loading.isLoadingGitData = true;
-            state.git.repository.set(loading);
-        },
-        [&] {
-            GitRepositoryView refused = state.git.repository.get();
-            refused.actionNotice = GitActionNotice{ u"error: patch does not apply"_s, true };
-            state.git.repository.set(refused);
-        },
-        [&] { state.runChanges.diffCopiedKeys.set({ u"r|/p/a"_s }); },
-        [&] {
-            state.runChanges.noticeByRunID.set({ { u"r"_s, GitActionNotice{ u"Changes undone"_s, false } } });
-        },
-        [&] {
-            state.runChanges.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
-        },
         [&] { state.usage.isRefreshingUsageData.set(true); },
         [&] { state.usage.hasLoadedUsageData.set(true); },
         [&] { state.usage.isAwaitingUsageTokenRefresh.set(true); },

@@ -29,14 +29,9 @@ struct WritableState {
         , messages(vm.messagesFeature())
         , activity(vm.activityFeature().legacyState())
         , sidebar(vm.threadsFeature().legacyState())
-        , conversation(vm.conversationFeature().legacyState())
         , composerInput(vm.composerController().legacyState())
-        , messageCache(vm.conversationFeature().legacyCache())
-        , runs(vm.runsFeature().legacyState())
         , transcriptWatches(vm.transcriptSyncController().state())
         , titles(vm.threadTitleController().state())
-        , git(vm.sourceControl().legacyState())
-        , runChanges(vm.runChanges().legacyState())
         , usage(vm.usageFeature().legacyState())
     { }
 
@@ -45,13 +40,8 @@ struct WritableState {
     Messages &messages;
     RunActivityState &activity;
     SidebarState &sidebar;
-    ConversationState &conversation;
     ComposerInputState &composerInput;
-    MessageCacheState &messageCache;
-    RunTableState &runs;
     const TranscriptWatchState &transcriptWatches;
     const TitleState &titles;
-    GitState &git;
-    RunChangesState &runChanges;
     UsageState &usage;
 };
