@@ -312,6 +312,8 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     QMetaObject::invokeMethod(dialog, "accept");
     EXPECT_TRUE(vm.threadsFeature().state().userAddedFolderProjectPaths.contains(folder));
     EXPECT_EQ(vm.sessionFeature().state().statusText.get(), u"Added project garden"_s);
+    // The pointer leaves the button, whose tooltip would otherwise open after the deck has gone.
+    QTest::mouseMove(&shown->window, QPoint(shown->window.width() / 2, shown->window.height() / 2));
     chats->closeDeck();
     ports.clock->advance(std::chrono::milliseconds(220));
     EXPECT_FALSE(chats->isDeckMounted());
