@@ -237,7 +237,8 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
         SendMessageRequest request;
         request.prompt = promptOf(run);
         window->sendController().sendMessage(request);
-        if (!StartupProcess::runEventsUntil([&] { return state.runs.runs.size() == run + 1; }, 30000)) {
+        if (!StartupProcess::runEventsUntil(
+                [&] { return window->runsFeature().state().runs.size() == run + 1; }, 30000)) {
             std::fprintf(stderr, "run %d did not start\n", run);
             return 1;
         }
@@ -247,7 +248,7 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     QTimer hop;
     int hops = 0;
     QObject::connect(&hop, &QTimer::timeout, [&] {
-        for (const auto &entry : std::as_const(state.runs.runs)) {
+        for (const auto &entry : std::as_const(window->runsFeature().state().runs)) {
             if (entry.pendingRunSessionID && !sessions.contains(*entry.pendingRunSessionID))
                 sessions.append(*entry.pendingRunSessionID);
         }
@@ -257,7 +258,7 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     });
     hop.start(400);
     const bool ended = StartupProcess::runEventsUntil(
-        [&] { return state.runs.runs.isEmpty() && BackgroundJob::running() == 0; }, 10 * 60 * 1000);
+        [&] { return window->runsFeature().state().runs.isEmpty() && BackgroundJob::running() == 0; }, 10 * 60 * 1000);
     const double streamedMs = double(wall.nsecsElapsed()) / 1e6;
     const double guiCpuMs = StartupProcess::cpuMs(CLOCK_THREAD_CPUTIME_ID) - guiCpuStart;
     hop.stop();

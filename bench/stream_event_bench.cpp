@@ -40,7 +40,7 @@ void streamAnswer(benchmark::State &state)
         run.runID = runID;
         run.provider = AIProvider::Claude;
         run.activeAgentRun = record;
-        WritableState(vm).runs.runs.insert(runID, run);
+        vm.runsFeature().registerRun(run);
         ChatMessage card;
         card.id = u"card"_s;
         card.displayKind = ChatMessage::AgentRun{ record };

@@ -186,18 +186,18 @@ int measureTurns(int argc, char **argv)
         window.sendController().sendMessage(request);
         if (!StartupProcess::runEventsUntil(
                 [&] {
-                    for (const auto &entry : std::as_const(state.runs.runs)) {
+                    for (const auto &entry : std::as_const(window.runsFeature().state().runs)) {
                         if (entry.pendingRunSessionID)
                             session = *entry.pendingRunSessionID;
                     }
-                    return !state.runs.runs.isEmpty();
+                    return !window.runsFeature().state().runs.isEmpty();
                 },
                 30000)) {
             std::fprintf(stderr, "turn %d did not start\n", turn);
             return 1;
         }
         if (!StartupProcess::runEventsUntil(
-                [&] { return state.runs.runs.isEmpty() && BackgroundJob::running() == 0; }, 120000)) {
+                [&] { return window.runsFeature().state().runs.isEmpty() && BackgroundJob::running() == 0; }, 120000)) {
             std::fprintf(stderr, "turn %d did not end\n", turn);
             return 1;
         }

@@ -56,7 +56,7 @@ void streamedRender(benchmark::State &state)
     run.runID = runID;
     run.provider = AIProvider::Claude;
     run.activeAgentRun = record;
-    WritableState(vm).runs.runs.insert(runID, run);
+    vm.runsFeature().registerRun(run);
     QList<ChatMessage> messages;
     for (qsizetype i = 0; i + 1 < count; ++i)
         messages.append(plainMessage(i));

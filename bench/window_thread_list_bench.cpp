@@ -119,9 +119,7 @@ void selectLargeThread(benchmark::State &state)
     qsizetype shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        WritableState(window).messageCache.cachedMessagesByThreadID.clear();
-        WritableState(window).messageCache.cachedThreadMessageOrder.clear();
-        WritableState(window).messageCache.cachedFullThreadHydrationByThreadID.clear();
+        window.conversationFeature().removeCachedThread(thread.id);
         window.threadsFeature().selectThread(std::nullopt);
         transcripts->released = false;
         transcripts->tailRead = false;
@@ -139,8 +137,8 @@ void selectLargeThread(benchmark::State &state)
         shown = window.messagesFeature().list().size();
         transcripts->released = true;
         double longestPass = 0;
-        while (WritableState(window).conversation.loadingThreadID.get()
-            || WritableState(window).conversation.selectedThreadLoadTask.isRunning()) {
+        while (window.conversationFeature().state().loadingThreadID.get()
+            || window.conversationFeature().state().selectedThreadLoadTask.isRunning()) {
             BackgroundJob::waitForAll();
             longestPass = std::max(longestPass, timedPostedEvents());
         }

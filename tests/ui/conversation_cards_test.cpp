@@ -1,4 +1,5 @@
 #include "held_route.h"
+#include "new_chat.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
@@ -40,14 +41,8 @@ protected:
     {
         UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        ConversationState &conversation = vm.conversationFeature().legacyState();
         // A run starts only in a project folder that exists.
-        const QString project = TestEnvironment::scratchHome() + u"/project"_s;
-        QDir().mkpath(project);
-        conversation.activeFolderProjectPath.set(project);
-        conversation.isComposingNewThread.set(true);
-        conversation.activeComposingContextID.set(context);
-        vm.composingContextController().restoreComposerDraft();
+        context = startNewChat(vm);
         view = loader.createFromData(R"(
 import QtQuick
 import Corvane.ViewModel
@@ -141,7 +136,7 @@ ConversationPane { required property AppViewModel vm
     TestPorts ports{ .claudeRoute = route };
     AppViewModel vm{ ports.services() };
     TimelineHostFeed timeline{ vm };
-    QUuid context = QUuid::createUuid();
+    QUuid context;
     QmlTestLoader loader;
     std::unique_ptr<QObject> view;
     std::unique_ptr<ShownItem> shown;
@@ -263,8 +258,7 @@ TEST_F(NativePane, TheSteerQueueCardWorksOnTheQueuedMessages)
     const PendingSteerInstruction first{ QUuid::createUuid(), u"first steer"_s, at };
     const PendingSteerInstruction second{ QUuid::createUuid(), u"second steer"_s, at.addSecs(1) };
     const PendingSteerInstruction third{ QUuid::createUuid(), u"third steer"_s, at.addSecs(2) };
-    WritableState(vm).conversation.pendingSteerInstructionsByContextKey.set(
-        { { ComposingContextController::draftKey(context), { third, first, second } } });
+    vm.conversationFeature().setSteerQueue(ComposingContextController::draftKey(context), { third, first, second });
 
     QQuickItem *card = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (card = named(u"pendingSteerQueueCard"_s)); }));

@@ -4,6 +4,7 @@
 #include "live_run_support.h"
 #include "live_window.h"
 #include "model/raw_enum.h"
+#include "new_chat.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -114,7 +115,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
 {
     UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     open(vm);
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     QList<ChatMessage> messages;
     const auto add = [&](int i) {
         ChatMessage message;
@@ -184,7 +185,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
 TEST_F(ConversationWindow, ThePageShowsTheHistoryWindowAndLoadsOlderMessages)
 {
     open(vm);
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     QList<ChatMessage> messages;
     for (int i = 0; i < 200; ++i) {
         ChatMessage message;
@@ -225,7 +226,7 @@ std::chrono::nanoseconds threadCpuTime()
 TEST_F(ConversationWindow, ThePageOpensALongMessageAsASheetAndEscapeClosesTheLightboxFirst)
 {
     open(vm);
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     ChatMessage question;
     question.id = u"long-question"_s;
     question.role = ChatMessage::Role::User;
@@ -310,7 +311,7 @@ TEST_P(StreamingWindow, StreamingALongAnswerReportsTheLongestGuiThreadStretch)
     if (GetParam() == AnswerShape::RunCard)
         UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
     open(vm);
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     ChatMessage question;
     question.id = u"question"_s;
     question.role = ChatMessage::Role::User;

@@ -1,3 +1,4 @@
+#include "new_chat.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
@@ -151,7 +152,7 @@ TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
     EXPECT_TRUE(shownItem(u"noThreadSelected"_s));
     EXPECT_FALSE(view->findChild<QQuickItem *>(u"conversationPane"_s));
 
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     ASSERT_TRUE(waitUntil([&] { return shownItem(u"conversationPane"_s); }));
     EXPECT_FALSE(shownItem(u"noThreadSelected"_s));
     EXPECT_TRUE(shownItem(u"newChatHero"_s));

@@ -1,3 +1,4 @@
+#include "new_chat.h"
 #include "test_window.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/motion_preferences.h"
@@ -24,8 +25,7 @@ struct HandoffWindow {
             &vm.soundCues(), &SoundRequests::cueRequested, [this](const QString &cue, double) { cues.append(cue); });
         QObject::connect(&vm.soundCues(), &SoundRequests::seismicChargeRequested,
             [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); });
-        WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
-        WritableState(vm).conversation.isComposingNewThread.set(true);
+        startNewChat(vm);
         handoff.setViewModel(&vm);
         handoff.setShowsNewChatEmptyState(true);
     }
@@ -34,7 +34,7 @@ struct HandoffWindow {
     // The first send: the lift-off, then the optimistic user message in the list.
     void send()
     {
-        WritableState(vm).conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"M1"_s, ports.clock->now() });
+        vm.conversationFeature().setSendLiftOff(ComposerSendLiftOff{ u"M1"_s, ports.clock->now() });
         ChatMessage user;
         user.id = u"M1"_s;
         user.role = ChatMessage::Role::User;
@@ -91,7 +91,7 @@ TEST(NewChatHandoff, TheFirstSendRunsTheTimelineAndTheBridgeWaitsForTheAnswer)
     EXPECT_TRUE(w.handoff.hasStartedNewChatHandoff());
 
     // A second send in the same chat starts nothing.
-    WritableState(w.vm).conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"A1"_s, w.ports.clock->now() });
+    w.vm.conversationFeature().setSendLiftOff(ComposerSendLiftOff{ u"A1"_s, w.ports.clock->now() });
     EXPECT_EQ(w.cues.size(), 1);
 }
 
@@ -114,7 +114,7 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
     }
     {
         HandoffWindow w;
-        WritableState(w.vm).conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"M1"_s, w.ports.clock->now() });
+        w.vm.conversationFeature().setSendLiftOff(ComposerSendLiftOff{ u"M1"_s, w.ports.clock->now() });
         w.ports.clock->advance(2s);
         ChatMessage user;
         user.id = u"M1"_s;

@@ -1,4 +1,5 @@
 #include "app/window_qml_plugins.h"
+#include "new_chat.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
@@ -312,12 +313,13 @@ TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
     QMetaObject::invokeMethod(dialog, "accept");
     EXPECT_TRUE(vm.threadsFeature().state().userAddedFolderProjectPaths.contains(folder));
     EXPECT_EQ(vm.sessionFeature().state().statusText.get(), u"Added project garden"_s);
+    // The pointer leaves the button, whose tooltip would otherwise open after the deck has gone.
+    QTest::mouseMove(&shown->window, QPoint(shown->window.width() / 2, shown->window.height() / 2));
     chats->closeDeck();
     ports.clock->advance(std::chrono::milliseconds(220));
     EXPECT_FALSE(chats->isDeckMounted());
 
-    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     QQuickItem *plus = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (plus = item(u"composerPlusButton"_s)) && plus->isVisible(); }));
     QTest::mouseClick(&shown->window, Qt::LeftButton, {}, centreOf(u"composerPlusButton"_s));
@@ -415,8 +417,7 @@ TEST_F(ShellWindow, TheDiffToggleEndsAboveTheFirstMessage)
 // at every size: nothing of it scrolls under either.
 TEST_F(ShellWindow, TheTranscriptLiesBelowThePillAndBesideTheToggle)
 {
-    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     const auto frame = [](QQuickItem *each) { return each->mapRectToScene(QRectF(QPointF(0, 0), each->size())); };
     for (const bool docked : { true, false }) {
         if (state->isChatSidebarDocked() != docked)
@@ -514,8 +515,7 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
 // and is offered whole where it is cut.
 TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
 {
-    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     QQuickItem *line = item(u"windowStatusLine"_s);
     QQuickItem *composer = nullptr;
     ASSERT_TRUE(line);
@@ -564,8 +564,7 @@ TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
 TEST_F(ShellWindow, TheConversationShowsTheWindowsOneTimelineHostWhichCopiesThroughTheWindowsClipboard)
 {
     TimelineHostFeed *timeline = parts->timeline();
-    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
-    WritableState(vm).conversation.isComposingNewThread.set(true);
+    startNewChat(vm);
     QQuickItem *pane = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (pane = item(u"conversationPane"_s)) != nullptr; }));
     EXPECT_EQ(pane->property("timelineHost").value<TimelineHost *>(), timeline->host());

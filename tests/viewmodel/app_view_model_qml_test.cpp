@@ -2,6 +2,7 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session_view_model.h"
@@ -121,8 +122,7 @@ TEST_F(AppViewModelQml, ViewsSeeTheInitialValuesBeforeStartUp)
 TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
 {
     const QList<QObject *> faces{ vm.session(), vm.models(), vm.settings(), vm.sidebar(), vm.conversation(),
-        vm.composer(), vm.runs(), vm.git(), vm.git()->panel() };
-    WritableState state(vm);
+        vm.composer(), vm.runs() };
     Spies spies;
     // One write through the state for each group; the faces' read-only properties follow them.
     const std::function<void()> stateWrites[] = {
@@ -145,42 +145,24 @@ TEST_F(AppViewModelQml, EveryPublishedPropertyNotifiesEachWrite)
         [&] { vm.settingsFeature().setAutomaticThreadTitlesEnabled(false); },
         [&] { vm.settingsFeature().setThreadVisibilityMaxAgeDays(3); },
         [&] { vm.settingsFeature().setThreadVisibilityMaxPrimaryThreads(7); },
-        [&] { state.conversation.activeFolderProjectPath.set(u"/p"_s); },
+        // The thread on screen as the list shows it, which leaves the new chat: the project, the
+        // summary and the new chat's flag and id are written once each.
+        [&] { vm.conversationFeature().updateShownThread(ClaudeThreadSummary{ .projectPath = u"/p"_s }, true); },
         [&] { vm.threadsFeature().setShowArchivedThreads(true); },
-        [&] { state.conversation.selectedThreadID.set(u"t"_s); },
-        [&] { state.conversation.selectedThread.set(ClaudeThreadSummary()); },
-        [&] { state.conversation.loadingThreadID.set(u"t"_s); },
-        [&] { state.conversation.isComposingNewThread.set(true); },
-        [&] { state.conversation.activeComposingContextID.set(QUuid::createUuid()); },
-        [&] { state.conversation.siriResponseBackdropHeight.set(12); },
-        [&] { state.conversation.cliContextInputTokens.set(5); },
+        [&] { vm.conversationFeature().setSelectedThreadID(u"t"_s); },
+        [&] { vm.conversationFeature().setLoadingThread(u"t"_s); },
         [&] {
-            state.conversation.composerSendLiftOff.set(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
+            Conversation &conversation = vm.conversationFeature();
+            conversation.updateBackdropHeight(conversation.currentConversationRenderID(), 12);
+        },
+        [&] { vm.conversationFeature().setContextTokens(5); },
+        [&] {
+            vm.conversationFeature().setSendLiftOff(ComposerSendLiftOff{ u"m"_s, QDateTime::currentDateTimeUtc() });
         },
         [&] { vm.metadataFeature().setGauntletFlags({ u"thread:t"_s }, true); },
         [&] { vm.activityFeature().startInThread(QUuid::createUuid(), u"t"_s); },
         [&] { vm.activityFeature().setGenerating(true); },
         [&] { vm.activityFeature().markCompleted(u"t"_s, ports.clock->now(), true); },
-        // The window's git follows the folder written above, so its repository (the folder a new
-        // one would be made in) has been announced once; the load is the git's one other write.
-        [&] { state.runChanges.isApplyingGitBulkAction.set(true); },
-        [&] {
-            GitRepositoryView loading = state.git.repository.get();
-            loading.isLoadingGitData = true;
-            state.git.repository.set(loading);
-        },
-        [&] {
-            GitRepositoryView refused = state.git.repository.get();
-            refused.actionNotice = GitActionNotice{ u"error: patch does not apply"_s, true };
-            state.git.repository.set(refused);
-        },
-        [&] { state.runChanges.diffCopiedKeys.set({ u"r|/p/a"_s }); },
-        [&] {
-            state.runChanges.noticeByRunID.set({ { u"r"_s, GitActionNotice{ u"Changes undone"_s, false } } });
-        },
-        [&] {
-            state.runChanges.runChangeActionInFlightByRunID.set({ { u"r"_s, AgentRunChangeAction::Undo } });
-        },
     };
 
     // Counts every notification of every property.

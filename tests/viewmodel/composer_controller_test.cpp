@@ -36,14 +36,20 @@ protected:
     const ComposerInputState &input() const { return features.composer.state(); }
     ComposerController &composer() { return features.composer; }
 
-    // Shows a new chat of its own (a composing context) and returns its id.
-    QUuid showNewChat(QUuid context = QUuid::createUuid())
+    // Opens a new chat of its own (a composing context), as the sidebar's "New chat" does, and
+    // returns its id.
+    QUuid showNewChat()
     {
-        ConversationState &conversation = features.conversation.legacyState();
-        conversation.isComposingNewThread.set(true);
-        conversation.activeComposingContextID.set(context);
-        features.conversation.contexts().restoreComposerDraft();
-        return context;
+        features.conversation.startNewThread(TestEnvironment::scratchHome(), u"home"_s);
+        return features.conversation.state().activeComposingContextID.get().value_or(QUuid());
+    }
+    // Goes back to a new chat through the sidebar row it has once it was sent from.
+    void returnToNewChat(const QUuid &context)
+    {
+        PendingSidebarThread row;
+        row.composingContextID = context;
+        features.conversation.registerPendingRow(context, row);
+        features.conversation.selectComposingContext(context);
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -103,7 +109,7 @@ TEST_F(Composer, TypingNotifiesOnlyTheComposer)
     for (const auto &counter : others)
         EXPECT_EQ(counter->count(), 0);
 
-    features.conversation.legacyState().composerDraftByContextKey.clear();
+    features.conversation.saveDraft(QString()); // the draft goes, the composer's text stays
     features.composerFace.setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
     EXPECT_TRUE(features.conversation.state().composerDraftByContextKey.isEmpty());
@@ -119,7 +125,7 @@ TEST_F(Composer, DraftsFollowTheContext)
     showNewChat();
     EXPECT_EQ(input().text.get(), QString());
     EXPECT_EQ(input().selectedSkillIDs.get(), QStringList{ u"installed:review"_s });
-    showNewChat(first);
+    returnToNewChat(first);
     EXPECT_EQ(input().text.get(), u"first draft"_s);
 
     composer().setComposerText(QString());
@@ -351,8 +357,8 @@ TEST_F(Composer, SteerQueueOperations)
         at.addSecs(5) };
     const PendingSteerInstruction b{ QUuid::fromString(u"00000000-0000-0000-0000-00000000000b"_s), u"b"_s, at };
     const PendingSteerInstruction a{ QUuid::fromString(u"00000000-0000-0000-0000-000000000001"_s), u"a"_s, at };
-    auto &queues = features.conversation.legacyState().pendingSteerInstructionsByContextKey;
-    queues.set({ { key, { late, b, a } } });
+    const auto &queues = features.conversation.state().pendingSteerInstructionsByContextKey;
+    features.conversation.setSteerQueue(key, { late, b, a });
 
     QList<PendingSteerInstruction> listed = queue.pendingSteerInstructions();
     ASSERT_EQ(listed.size(), 3);
@@ -372,7 +378,7 @@ TEST_F(Composer, SteerQueueOperations)
     queue.removePendingSteerInstruction(late.id);
     EXPECT_FALSE(queues.get().contains(key)); // an empty queue leaves no entry
 
-    queues.set({ { key, { a, b, late } } });
+    features.conversation.setSteerQueue(key, { a, b, late });
     ASSERT_TRUE(features.settings.state().isSteerQueueingEnabled.get());
     queue.toggleSteerQueueing();
     EXPECT_EQ(queues.get().value(key), QList<PendingSteerInstruction>{ late });
@@ -492,7 +498,7 @@ TEST_F(Composer, GauntletFollowsLinkedContexts)
 {
     const QUuid context = QUuid::createUuid();
     const QString draftKey = u"draft:"_s + context.toString(QUuid::WithoutBraces).toUpper();
-    features.conversation.legacyState().sessionIDByComposingContext.insert(context, u" S1 "_s);
+    features.conversation.setComposingSession(context, u" S1 "_s);
     features.composer.setGauntletEnabled(true, draftKey);
     EXPECT_EQ(features.metadata.state().gauntletEnabledContextKeys.get(), (QSet<QString>{ draftKey, u"thread:S1"_s }));
     EXPECT_EQ(features.metadata.entry(u"S1"_s).isGauntletEnabled, true);

@@ -255,20 +255,19 @@ protected:
     std::optional<RunMidAnswer> sendAndWaitMidAnswer(const QString &prompt, qsizetype streamed = 0)
     {
         send(prompt);
-        WritableState state(*m_vm);
-        if (state.runs.runs.size() != 1)
+        if (m_vm->runsFeature().state().runs.size() != 1)
             return std::nullopt;
-        const QUuid runID = state.runs.runs.cbegin().key();
+        const QUuid runID = m_vm->runsFeature().state().runs.cbegin().key();
         const bool midAnswer = waitUntil(
             [&] {
-                const auto run = state.runs.runs.constFind(runID);
-                return run != state.runs.runs.cend() && run->activeAgentRun
+                const auto run = m_vm->runsFeature().state().runs.constFind(runID);
+                return run != m_vm->runsFeature().state().runs.cend() && run->activeAgentRun
                     && run->activeAgentRun->finalSummary.size() > streamed && run->pendingRunSessionID;
             },
             std::chrono::seconds(120));
         if (!midAnswer)
             return std::nullopt;
-        return RunMidAnswer{ runID, *state.runs.runs[runID].pendingRunSessionID };
+        return RunMidAnswer{ runID, *m_vm->runsFeature().state().runs[runID].pendingRunSessionID };
     }
 
     static bool processGroupIsGone(pid_t group) { return ::kill(-group, 0) != 0 && errno == ESRCH; }

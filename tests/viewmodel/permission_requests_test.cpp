@@ -177,14 +177,15 @@ TEST(PermissionRequests, TheOldestRequestOfTheConversationOnScreenIsActive)
     ASSERT_EQ(w.requests.state().pendingPermissionRequests.size(), 4);
 
     EXPECT_EQ(w.permissions.activePermissionRequestID(), std::nullopt) << "nothing on screen";
-    w.conversation.legacyState().selectedThreadID.set(u"  "_s);
-    w.conversation.legacyState().selectedThread.set(ClaudeThreadSummary{ .id = u"T1"_s });
+    w.conversation.setSelectedThreadID(u"  "_s);
+    w.conversation.setSelectedThreadSummary(ClaudeThreadSummary{ .id = u"T1"_s });
     EXPECT_EQ(w.permissions.activePermissionRequestID(), u"a"_s) << "equal dates: the smaller key";
     EXPECT_EQ(w.permissions.activePermissionPrompt(), u"Do you want to allow this command?"_s);
 
-    w.conversation.legacyState().isComposingNewThread.set(true);
+    w.conversation.startNewThread(TestEnvironment::scratchHome(), u"home"_s);
+    w.conversation.setSelectedThreadID(u"T1"_s);
     EXPECT_EQ(w.permissions.activePermissionRequestID(), std::nullopt)
-        << "a new chat without a context id has no request, whatever thread is selected";
+        << "a new chat shows only its own requests, whatever thread is selected";
 }
 
 TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
@@ -192,7 +193,15 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     RequestFeatures w;
     const QString project = TestEnvironment::scratchHome() + u"/app"_s;
     QDir().mkpath(project);
-    const QUuid context = QUuid::createUuid();
+    // An approval of no conversation (none is on screen) is declined at once.
+    const QUuid orphan = QUuid::createUuid();
+    w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(9) }, .summary = u"rm"_s }, orphan);
+    EXPECT_EQ(
+        w.ports.codex->answers, (QList<CountingCodex::Answer>{ { orphan, { qint64(9) }, AgentApprovalChoice::Deny } }));
+    EXPECT_TRUE(w.requests.state().pendingPermissionRequests.isEmpty());
+
+    w.conversation.startNewThread(project, u"app"_s);
+    const QUuid context = w.conversation.state().activeComposingContextID.get().value_or(QUuid());
     const QUuid run = QUuid::createUuid();
     ::Run entry;
     entry.runID = run;
@@ -214,8 +223,6 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     ASSERT_EQ(w.requests.state().pendingPermissionRequests.size(), 2);
     EXPECT_EQ(w.session.state().statusText.get(), u"Waiting for approval..."_s);
 
-    w.conversation.legacyState().isComposingNewThread.set(true);
-    w.conversation.legacyState().activeComposingContextID.set(context);
     const std::optional<PendingPermissionRequest> first = w.permissions.activePermissionRequest();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->requestedToolName, u"apply_patch"_s);
@@ -230,14 +237,9 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
     EXPECT_EQ(w.settings.state().selectedPermissionMode.get(), mode) << "the window's mode stays";
     EXPECT_EQ(w.permissions.activePermissionCommand(), u"ls"_s) << "the second approval is next";
     EXPECT_EQ(w.session.state().statusText.get(), u"Running Codex CLI..."_s);
-
-    const QUuid orphan = QUuid::createUuid();
-    w.conversation.legacyState().activeComposingContextID.set(std::nullopt);
-    w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(9) }, .summary = u"rm"_s }, orphan);
     EXPECT_EQ(w.ports.codex->answers,
-        (QList<CountingCodex::Answer>{ { run, { u"call-7"_s }, AgentApprovalChoice::AllowForSession },
-            { orphan, { qint64(9) }, AgentApprovalChoice::Deny } }))
-        << "an approval of no conversation is declined at once";
+        (QList<CountingCodex::Answer>{ { orphan, { qint64(9) }, AgentApprovalChoice::Deny },
+            { run, { u"call-7"_s }, AgentApprovalChoice::AllowForSession } }));
     EXPECT_EQ(w.requests.state().pendingPermissionRequests.size(), 1);
 }
 

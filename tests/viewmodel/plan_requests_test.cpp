@@ -264,7 +264,7 @@ TEST(PlanReady, TheQuestionShowsThePlanAndALaterReplyDoesNotAskAgain)
 TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
 {
     RequestFeatures w;
-    const QHash<QString, QList<ChatMessage>> &cached = w.conversation.legacyCache().cachedMessagesByThreadID;
+    const QHash<QString, QList<ChatMessage>> &cached = w.conversation.cache().cachedMessagesByThreadID;
     w.show(u"T1"_s);
     const QUuid run = finishedPlanRun(w, u"T1"_s, std::nullopt);
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
@@ -289,7 +289,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     EXPECT_EQ(shown.role, ChatMessage::Role::User);
     EXPECT_EQ(shown.text, u"Use   a queue instead"_s);
     EXPECT_EQ(cached.value(u"T1"_s).size(), 1) << "a thread never loaded gets a list of just that message";
-    EXPECT_FALSE(w.conversation.legacyCache().cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
+    EXPECT_FALSE(w.conversation.cache().cachedFullThreadHydrationByThreadID.value(u"T1"_s, false));
     EXPECT_EQ(w.conversation.state().optimisticPlanInputMessagesByTarget.value(thread(u"T1"_s)).size(), 1);
 }
 
@@ -319,7 +319,7 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
         card("running", AgentRunStatus::Running, "Plan: still going", 10),
         card("ordinary", AgentRunStatus::Completed, "Done.", 10),
     });
-    w.conversation.legacyCache().cachedMessagesByThreadID.insert(u"T1"_s, w.messages.list());
+    w.conversation.updateCachedThreadMessages(u"T1"_s, w.messages.list(), false);
 
     const QUuid run = w.startRun(u"T1"_s, std::nullopt, u"session-1"_s);
     w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
@@ -330,5 +330,5 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
     for (const ChatMessage &message : w.messages.list())
         shown.append(message.id);
     EXPECT_EQ(shown, (QStringList{ u"before"_s, u"running"_s, u"ordinary"_s }));
-    EXPECT_EQ(w.conversation.legacyCache().cachedMessagesByThreadID.value(u"T1"_s).size(), 3);
+    EXPECT_EQ(w.conversation.cache().cachedMessagesByThreadID.value(u"T1"_s).size(), 3);
 }

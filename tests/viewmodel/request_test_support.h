@@ -71,7 +71,7 @@ struct RequestFeatures : RequestPorts, StreamFeatures {
         runs.removeRun(runID);
     }
 
-    void show(const QString &threadID) { conversation.legacyState().selectedThreadID.set(threadID); }
+    void show(const QString &threadID) { conversation.setSelectedThreadID(threadID); }
 
     // The bridge announced a change: the read 90 ms later, with its file reads and previews.
     void readAfterNotification()

@@ -58,14 +58,13 @@ protected:
             environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
         m_driver = std::make_unique<LiveRunDriver>(*m_features, m_program, environment, u"T1"_s, m_work);
         // Start-up ends with the session list, which opens a new chat; the runs work in thread T1.
-        ConversationState &conversation = m_features->conversation.legacyState();
+        Conversation &conversation = m_features->conversation;
         ASSERT_TRUE(waitUntil(
             [&] {
-                return !m_features->session.state().isRefreshing.get() && !conversation.needsInitialComposingContext;
+                return !m_features->session.state().isRefreshing.get() && !conversation.needsInitialComposingContext();
             },
             30s));
-        conversation.isComposingNewThread.set(false);
-        conversation.selectedThreadID.set(u"T1"_s);
+        conversation.adoptThread(ClaudeThreadSummary{ .id = u"T1"_s, .projectPath = m_work });
         ASSERT_EQ(m_features->context.currentPermissionTarget(),
             (PendingPermissionTarget{ PendingPermissionTarget::Thread{ u"T1"_s } }));
     }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -41,14 +42,6 @@ protected:
     }
 
     const GitRepositoryView &shownRepository() const { return m_vm->sourceControl().state().repository.get(); }
-    // What the window's git shows, as the tests set it by hand once its loads are done.
-    void showRepository(const std::function<void(GitRepositoryView &)> &change)
-    {
-        ASSERT_TRUE(waitUntil([&] { return !shownRepository().isLoadingGitData; }));
-        GitRepositoryView shown = shownRepository();
-        change(shown);
-        WritableState(*m_vm).git.repository.set(shown);
-    }
 
     bool waitForIdle()
     {
@@ -99,11 +92,22 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Copied diff for notes.txt"_s);
 
     // Undo, asked twice: it runs once, both files go back (the new one removed), the index stays.
+    // The face announces the action as it starts and as it ends, and its notices.
+    QSignalSpy applying(&face, &GitViewModel::isApplyingGitBulkActionChanged);
+    QSignalSpy inFlight(&face, &GitViewModel::runChangeActionsChanged);
+    QSignalSpy notices(&face, &GitViewModel::runChangeNoticesChanged);
     face.applyRunChangeAction(u"undo"_s, run->runID);
     EXPECT_EQ(face.runChangeActionsInFlight().value(run->runID).toString(), u"undo"_s);
+    EXPECT_TRUE(face.isApplyingGitBulkAction());
     face.applyRunChangeAction(u"undo"_s, run->runID);
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Changes undone. Redo available."_s);
+    EXPECT_FALSE(face.isApplyingGitBulkAction());
+    EXPECT_EQ(applying.count(), 2);
+    EXPECT_EQ(inFlight.count(), 2);
+    EXPECT_EQ(notices.count(), 2) << "the copy's notice goes as the undo starts, the undo's comes as it ends";
+    EXPECT_EQ(face.runChangeNotices().value(run->runID).toMap().value(u"text"_s).toString(),
+        u"Changes undone. Redo available."_s);
     EXPECT_EQ(read(u"notes.txt"_s), "alpha\nbeta\n");
     EXPECT_FALSE(QFile::exists(created));
     EXPECT_EQ(git({ u"diff"_s, u"--cached"_s }), stagedBefore) << "the index is as the user left it";
@@ -186,14 +190,14 @@ TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
     WritableState state(*m_vm);
     auto armed = std::make_shared<bool>(true);
     // What the run's clean-up changes after the run left the table, its final ref on its way.
-    const auto holdTheRef = [armed, hold, &runs = state.runs.runs](const auto &) {
+    const auto holdTheRef = [armed, hold, &runs = m_vm->runsFeature().state().runs](const auto &) {
         if (*armed && runs.isEmpty()) {
             *armed = false;
             TestEnvironment::writeFile(hold, {});
         }
     };
     m_vm->activityFeature().state().activeThreadIDs.addObserver(holdTheRef);
-    state.conversation.pendingSidebarThreads.addObserver(holdTheRef);
+    m_vm->conversationFeature().state().pendingSidebarThreads.addObserver(holdTheRef);
     const Messages &messages = m_vm->messagesFeature();
     const auto shownRun = [&]() -> std::optional<AgentRunRecord> {
         for (const ChatMessage &message : messages.list())
@@ -253,12 +257,27 @@ TEST_F(RunChangesLive, NothingHappensWhileThePanelStagesAllOrWithoutARepository)
     const std::optional<AgentRunRecord> run = runTheEdit();
     ASSERT_TRUE(run);
     GitViewModel &face = *m_vm->git();
+    ASSERT_TRUE(waitUntil([&] { return !shownRepository().isLoadingGitData; }));
 
-    showRepository([](GitRepositoryView &shown) { shown.isApplyingBulkAction = true; });
-    face.applyRunChangeAction(u"undo"_s, run->runID);
-    EXPECT_TRUE(face.runChangeActionsInFlight().isEmpty());
+    // The panel's Stage All, its git add held while the hold file exists.
+    const QString hold = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/hold-add"_s, {});
+    const QByteArray script = "#!/bin/sh\ncase \" $* \" in *\" add \"*)\n  while [ -e '" + hold.toUtf8()
+        + "' ]; do sleep 0.02; done;;\nesac\nexec '" + QStandardPaths::findExecutable(u"git"_s).toUtf8() + "' \"$@\"\n";
+    {
+        const PathOverride heldGit(PathOverride::folderWithScript(u"held-git"_s, u"git"_s, script));
+        m_vm->sourceControl().stageAll();
+        ASSERT_TRUE(shownRepository().isApplyingBulkAction);
+        face.applyRunChangeAction(u"undo"_s, run->runID);
+        EXPECT_TRUE(face.runChangeActionsInFlight().isEmpty());
+        QFile::remove(hold);
+        ASSERT_TRUE(waitUntil([&] { return !shownRepository().isApplyingBulkAction; }));
+    }
 
-    showRepository([](GitRepositoryView &shown) { shown = GitRepositoryView(); });
+    // A new chat in a folder outside any repository: the window's git shows none.
+    const QString elsewhere = TestEnvironment::scratchHome() + u"/elsewhere"_s;
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    m_vm->threadsFeature().startNewThread(elsewhere);
+    ASSERT_TRUE(waitUntil([&] { return !shownRepository().repositoryRoot && !shownRepository().isLoadingGitData; }));
     face.copyRunFileDiff(run->runID, m_project + u"/notes.txt"_s);
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"No repository selected"_s);
     face.applyRunChangeAction(u"bogus"_s, run->runID);

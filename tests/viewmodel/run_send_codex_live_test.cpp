@@ -43,7 +43,8 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Running Codex..."_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
-    const QString sessionID = state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    const QString sessionID
+        = m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_FALSE(sessionID.isEmpty()) << "the new chat's thread is selected; status: "
                                       << m_vm->sessionFeature().state().statusText.get().toStdString();
     const QList<AgentRunRecord> runs = storedRuns(sessionID);
@@ -55,8 +56,8 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
     ASSERT_TRUE(thread);
     EXPECT_EQ(thread->provider, AIProvider::Codex);
     EXPECT_EQ(thread->projectPath, m_project);
-    EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
-    EXPECT_FALSE(state.conversation.isComposingNewThread.get());
+    EXPECT_EQ(m_vm->conversationFeature().state().selectedThreadID.get(), thread->id);
+    EXPECT_FALSE(m_vm->conversationFeature().state().isComposingNewThread.get());
     EXPECT_EQ(NotificationLines::lines().size(), 1) << NotificationLines::lines().join(u" | "_s).toStdString();
 
     // The thread's next message continues the same Codex thread; its answer comes without a phase,
@@ -68,7 +69,7 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
     EXPECT_EQ(both[1].status, AgentRunStatus::Completed);
     EXPECT_EQ(both[1].finalSummary, u"PONG again"_s);
     EXPECT_EQ(both[1].sessionID, sessionID);
-    EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
+    EXPECT_EQ(m_vm->conversationFeature().state().selectedThreadID.get(), thread->id);
     int codexThreads = 0;
     for (const ClaudeThreadFolder &folder : m_vm->threadsFeature().state().folders.get())
         codexThreads += std::count_if(folder.threads.cbegin(), folder.threads.cend(),
@@ -93,7 +94,7 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
     ASSERT_FALSE(servers.isEmpty()) << "the app server runs";
 
     m_vm->runs()->stopFromComposer();
-    EXPECT_TRUE(state.runs.runs.isEmpty());
+    EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty());
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(waitUntil(
         [&] { return std::all_of(servers.cbegin(), servers.cend(), processGroupIsGone); }, std::chrono::seconds(30)))

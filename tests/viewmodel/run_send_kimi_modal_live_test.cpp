@@ -65,15 +65,15 @@ TEST_F(KimiModalSendLive, TheAnswerStreamsIntoTheWindowInPieces)
         startHostedWindow({ u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--delay-ms"_s, u"250"_s }, tokenSecret));
     WritableState state(*m_vm);
     send(u"say hello"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid runID = state.runs.runs.cbegin().key();
+    ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
+    const QUuid runID = m_vm->runsFeature().state().runs.cbegin().key();
 
     // Part of the answer shows while the rest is still on its way.
     QString partial;
     const bool sawPart = waitUntil(
         [&] {
-            const auto run = state.runs.runs.constFind(runID);
-            if (run == state.runs.runs.cend())
+            const auto run = m_vm->runsFeature().state().runs.constFind(runID);
+            if (run == m_vm->runsFeature().state().runs.cend())
                 return true;
             const QString shown = run->activeAgentRun ? run->activeAgentRun->finalSummary : QString();
             if (!shown.isEmpty() && shown.size() < answer.size())
@@ -86,7 +86,8 @@ TEST_F(KimiModalSendLive, TheAnswerStreamsIntoTheWindowInPieces)
     EXPECT_TRUE(answer.startsWith(partial)) << partial.toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
 
-    const QString sessionID = state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    const QString sessionID
+        = m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_FALSE(sessionID.isEmpty()) << m_vm->sessionFeature().state().statusText.get().toStdString();
     const QList<AgentRunRecord> runs = storedRuns(sessionID);
     ASSERT_EQ(runs.size(), 1);

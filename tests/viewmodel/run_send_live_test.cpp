@@ -76,7 +76,8 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     ASSERT_TRUE(waitForRunsToEnd());
 
     // The run's record is saved under the session the CLI reported, completed with the answer.
-    const QString sessionID = state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
+    const QString sessionID
+        = m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).sessionID;
     ASSERT_FALSE(sessionID.isEmpty()) << "the new chat's thread is selected";
     const QList<AgentRunRecord> runs = storedRuns(sessionID);
     ASSERT_EQ(runs.size(), 1);
@@ -87,9 +88,9 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     // The chat became its thread: listed, selected, no longer a draft.
     const std::optional<ClaudeThreadSummary> thread = listedThread(*m_vm, sessionID);
     ASSERT_TRUE(thread);
-    EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
-    EXPECT_FALSE(state.conversation.isComposingNewThread.get());
-    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
+    EXPECT_EQ(m_vm->conversationFeature().state().selectedThreadID.get(), thread->id);
+    EXPECT_FALSE(m_vm->conversationFeature().state().isComposingNewThread.get());
+    EXPECT_TRUE(m_vm->conversationFeature().state().pendingSidebarThreads.get().isEmpty());
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Ready"_s);
     EXPECT_EQ(NotificationLines::lines().size(), 1) << NotificationLines::lines().join(u" | "_s).toStdString();
 
@@ -100,7 +101,7 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
     ASSERT_EQ(both.size(), 2);
     EXPECT_EQ(both[1].status, AgentRunStatus::Completed);
     EXPECT_TRUE(commandsOf(both[1]).join(u'\n').contains(u"'--resume' '"_s + sessionID + u"'"_s));
-    EXPECT_EQ(state.conversation.selectedThreadID.get(), thread->id);
+    EXPECT_EQ(m_vm->conversationFeature().state().selectedThreadID.get(), thread->id);
 }
 
 TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
@@ -116,7 +117,7 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
 
     m_vm->runs()->stopFromComposer();
-    EXPECT_TRUE(state.runs.runs.isEmpty());
+    EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty());
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(waitUntil([&] { return processGroupIsGone(claudes[0]); }, std::chrono::seconds(30)))
         << "no process of the run's group is left";
@@ -130,7 +131,8 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
     EXPECT_TRUE(NotificationLines::lines().isEmpty());
     EXPECT_TRUE(m_vm->activityFeature().state().unseenCompletedThreadIDs.get().isEmpty());
-    EXPECT_EQ(state.conversation.pendingSidebarThreads.get().size(), 1) << "the stopped new chat stays listed";
+    EXPECT_EQ(m_vm->conversationFeature().state().pendingSidebarThreads.get().size(), 1)
+        << "the stopped new chat stays listed";
     EXPECT_EQ(m_vm->conversationContext().currentSessionID(), sessionID) << "and keeps its session";
 }
 
@@ -289,28 +291,30 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
     WritableState state(*m_vm);
-    ConversationState &conversation = state.conversation;
+    const ConversationState &conversation = m_vm->conversationFeature().state();
     {
         QFile notes(m_project + u"/notes.txt"_s);
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
         notes.write("alpha\n");
     }
     send(u"Reply with PONG"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid runID = state.runs.runs.cbegin().key();
+    ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
+    const QUuid runID = m_vm->runsFeature().state().runs.cbegin().key();
 
     ASSERT_TRUE(waitUntil(
         [&] {
-            return m_vm->activityFeature().state().placeOfRun.value(runID).threadID || !state.runs.runs.contains(runID);
+            return m_vm->activityFeature().state().placeOfRun.value(runID).threadID
+                || !m_vm->runsFeature().state().runs.contains(runID);
         },
         std::chrono::seconds(60)));
     ASSERT_TRUE(m_vm->activityFeature().state().placeOfRun.value(runID).threadID)
         << "the running chat's session was not listed";
     const QString threadID = *m_vm->activityFeature().state().placeOfRun.value(runID).threadID;
-    const QString sessionID = state.runs.runs[runID].pendingRunSessionID.value_or(QString());
+    const QString sessionID = m_vm->runsFeature().state().runs[runID].pendingRunSessionID.value_or(QString());
     EXPECT_EQ(conversation.selectedThreadID.get(), threadID);
     EXPECT_FALSE(conversation.isComposingNewThread.get());
-    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty()) << "the chat's row became the thread's";
+    EXPECT_TRUE(m_vm->conversationFeature().state().pendingSidebarThreads.get().isEmpty())
+        << "the chat's row became the thread's";
 
     if (ending == Ending::Stopped)
         m_vm->runs()->stopFromComposer();
@@ -350,7 +354,7 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     EXPECT_FALSE(conversation.isComposingNewThread.get());
     EXPECT_TRUE(conversation.composingMessagesByContext.isEmpty());
     EXPECT_TRUE(conversation.sessionIDByComposingContext.isEmpty());
-    EXPECT_TRUE(state.conversation.pendingSidebarThreads.get().isEmpty());
+    EXPECT_TRUE(m_vm->conversationFeature().state().pendingSidebarThreads.get().isEmpty());
     EXPECT_TRUE(m_vm->activityFeature().state().activeThreadIDs.get().isEmpty());
     EXPECT_FALSE(m_vm->threadsFeature().isPolling()) << "polling ends with the last run";
 }

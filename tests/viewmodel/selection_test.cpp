@@ -101,7 +101,7 @@ TEST_F(ThreadList, ReselectingAFreshThread_ReadsNoTranscript)
         earlier.id = u"earlier-%1"_s.arg(i);
         cached.prepend(earlier);
     }
-    window->conversation.legacyCache().cachedMessagesByThreadID.insert(a.id, cached);
+    window->conversation.updateCachedThreadMessages(a.id, cached, true);
 
     selection.selectThread(a.id);
     EXPECT_EQ(window->messages.list(), cached);
@@ -131,14 +131,15 @@ TEST_P(MessageCacheTrim, OnePass)
 {
     const TrimCase &c = GetParam();
     auto window = open();
-    MessageCacheState &cache = window->conversation.legacyCache();
+    Conversation &conversation = window->conversation;
+    const MessageCacheState &cache = conversation.cache();
+    conversation.setSelectedThreadID(c.selected);
     for (const QString &id : c.order)
-        cache.cachedMessagesByThreadID.insert(id, { ChatMessage{ .id = id } });
+        conversation.updateCachedThreadMessages(id, { ChatMessage{ .id = id } }, false);
+    // Another window's messages are kept without entering the order.
     for (int i = 0; i < c.unordered; ++i)
-        cache.cachedMessagesByThreadID.insert(u"peer-%1"_s.arg(i), { ChatMessage{ .id = u"m"_s } });
-    cache.cachedThreadMessageOrder = c.order;
-    window->conversation.legacyState().selectedThreadID.set(c.selected);
-    window->conversation.messageCache().trimThreadMessageCache();
+        conversation.showPeerMessages(u"peer-%1"_s.arg(i), { ChatMessage{ .id = u"m"_s } });
+    conversation.messageCache().trimThreadMessageCache();
     EXPECT_EQ(cache.cachedThreadMessageOrder, c.expectedOrder);
     EXPECT_EQ(cache.cachedMessagesByThreadID.size(), c.expectedEntries);
 }
@@ -192,7 +193,7 @@ TEST_F(ThreadList, LoadedMessagesCarryTheirLabels)
 
     window->threads.selectThread(b.id);
     settle();
-    window->conversation.legacyCache().cachedMessagesByThreadID.remove(a.id); // a read, not the cache
+    window->conversation.removeCachedThread(a.id); // a read, not the cache
     window->threads.selectThread(a.id);
     settle();
     ASSERT_FALSE(window->conversation.state().loadingThreadID.get());

@@ -43,7 +43,7 @@ protected:
         model(u"gpt-5.5"_s, { ClaudeEffort::Low, ClaudeEffort::Medium })
     };
     // The thread or folder on screen, set as a selection would leave it.
-    ConversationState &conversation() { return features.conversation.legacyState(); }
+    Conversation &conversation() { return features.conversation; }
     const PreferencesState &preferences() { return features.settings.state(); }
     QString stored(QLatin1StringView key) { return UserDefaults::value(key).value_or(QVariant()).toString(); }
     std::optional<ThreadModelSettings> threadSettings(const QString &id)
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(UserSettings, AModelKeepsTheEffortAmongItsOwn)
 {
-    conversation().selectedThreadID.set(u"t1"_s);
+    conversation().setSelectedThreadID(u"t1"_s);
     features.settings.selectEffort(ClaudeEffort::Max);
 
     features.settings.selectModel(u"no-medium"_s);
@@ -92,16 +92,16 @@ TEST_F(UserSettings, AModelKeepsTheEffortAmongItsOwn)
 
 TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
 {
-    conversation().selectedThreadID.set(u"t1"_s);
+    conversation().setSelectedThreadID(u"t1"_s);
     EXPECT_EQ(threadSettings(u"t1"_s), (ThreadModelSettings{ u"wide"_s, u"medium"_s }))
         << "a thread without an entry adopts the current choice";
     features.settings.selectModel(u"no-medium"_s);
 
-    conversation().selectedThreadID.set(u"t2"_s);
+    conversation().setSelectedThreadID(u"t2"_s);
     features.settings.selectModel(u"wide"_s);
     features.settings.selectEffort(ClaudeEffort::Max);
 
-    conversation().selectedThreadID.set(u"t1"_s);
+    conversation().setSelectedThreadID(u"t1"_s);
     EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
     EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::High) << "the model moved it off medium";
     EXPECT_EQ(stored(Preferences::selectedModelID.key), u"wide"_s)
@@ -110,13 +110,13 @@ TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
 
     // A Codex model while Codex is not connected stays unselected; the entry's effort still applies.
     ThreadModelSettingsStore::storeThreadModelSettings(u"t3"_s, { u"gpt-5.5"_s, u"low"_s });
-    conversation().selectedThreadID.set(u"t3"_s);
+    conversation().setSelectedThreadID(u"t3"_s);
     EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
     EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Low);
 
     // Selecting the same thread again changes nothing.
     ThreadModelSettingsStore::storeThreadModelSettings(u"t3"_s, { u"wide"_s, u"high"_s });
-    conversation().selectedThreadID.set(u"t3"_s);
+    conversation().setSelectedThreadID(u"t3"_s);
     EXPECT_EQ(preferences().selectedEffort.get(), ClaudeEffort::Low);
 }
 
@@ -126,7 +126,7 @@ TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
 {
     const QByteArray original = R"({"good":{"modelID":"no-medium","effort":"low"},"odd":{"modelID":"wide"},"num":3})";
     UserDefaults::setValue(ThreadModelSettingsStore::settingsKey, original);
-    conversation().selectedThreadID.set(u"good"_s);
+    conversation().setSelectedThreadID(u"good"_s);
     EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
 
     features.settings.selectEffort(ClaudeEffort::High);
@@ -154,8 +154,8 @@ TEST_F(UserSettings, StoresEveryAssignmentOfTheToggles)
     EXPECT_EQ(preferences().lastSelectedNonPlanPermissionMode, ToolPermissionMode::Auto);
     EXPECT_EQ(stored(Preferences::permissionMode.key), u"ask"_s);
 
-    conversation().activeFolderProjectPath.set(u"/work/app"_s);
-    conversation().activeFolderProjectPath.set(std::nullopt);
+    conversation().setActiveFolder(u"/work/app"_s);
+    conversation().setActiveFolder(std::nullopt);
     EXPECT_EQ(stored(Preferences::lastActiveProjectPath.key), u"/work/app"_s);
 }
 

@@ -26,7 +26,7 @@ ClaudeThreadFolder folderWithThread(const QString &projectPath, const QString &t
 }
 
 // The window's git as its view model follows the window, without any view: the test sets the
-// window's state as its features would.
+// window's state through its features' operations.
 class SourceControlFollow : public testing::Test
 {
 protected:
@@ -69,7 +69,7 @@ TEST_F(SourceControlFollow, FollowsTheWindowsProjectFolderWhileSignedIn)
 
     vm.threadsFeature().showLoadedList({ folderWithThread(other.root(), u"T1"_s, ports.clock->now()) });
     EXPECT_EQ(projectPath(), other.root());
-    WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
+    vm.conversationFeature().setActiveFolder(repo.root());
     EXPECT_EQ(projectPath(), repo.root());
     EXPECT_FALSE(isLoading());
 
@@ -78,16 +78,16 @@ TEST_F(SourceControlFollow, FollowsTheWindowsProjectFolderWhileSignedIn)
     ASSERT_TRUE(settled());
     EXPECT_EQ(repositoryRoot(), repo.root());
 
-    WritableState(vm).conversation.selectedThreadID.set(u"T1"_s);
+    vm.conversationFeature().setSelectedThreadID(u"T1"_s);
     EXPECT_EQ(projectPath(), other.root());
     ASSERT_TRUE(settled());
     EXPECT_EQ(repositoryRoot(), other.root());
 
-    WritableState(vm).conversation.selectedThreadID.set(std::nullopt);
+    vm.conversationFeature().setSelectedThreadID(std::nullopt);
     EXPECT_EQ(projectPath(), repo.root());
     ASSERT_TRUE(settled());
     // Another conversation in the same folder reads it again, too.
-    WritableState(vm).conversation.activeComposingContextID.set(QUuid::createUuid());
+    vm.threadsFeature().startNewThread(repo.root());
     EXPECT_TRUE(isLoading());
     ASSERT_TRUE(settled());
     EXPECT_EQ(repositoryRoot(), repo.root());
@@ -117,7 +117,7 @@ TEST_F(SourceControlFollow, WithoutAFolderNoRepositoryIsReadNotEvenTheWorkingFol
 // feature reports them, are read once after the burst, and signing out forgets the repository.
 TEST_F(SourceControlFollow, SpeaksThroughTheWindowFollowsItsRunsAndResetsOnSignOut)
 {
-    WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
+    vm.conversationFeature().setActiveFolder(repo.root());
     signIn();
     ASSERT_TRUE(settled());
     ASSERT_EQ(repositoryRoot(), repo.root());
@@ -171,7 +171,7 @@ TEST_F(SourceControlFollow, SpeaksThroughTheWindowFollowsItsRunsAndResetsOnSignO
     EXPECT_TRUE(shown().diffFiles.isEmpty());
     EXPECT_FALSE(git.state().isRunActive);
     vm.activityFeature().setGenerating(false);
-    WritableState(vm).conversation.activeFolderProjectPath.set(other.root());
+    vm.conversationFeature().setActiveFolder(other.root());
     ports.clock->advance(std::chrono::minutes(1));
     EXPECT_FALSE(isLoading());
 }

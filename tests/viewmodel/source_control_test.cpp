@@ -27,7 +27,7 @@ protected:
             clipboard = text;
             return true;
         });
-        WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
+        vm.conversationFeature().setActiveFolder(repo.root());
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         EXPECT_TRUE(settled());
     }
@@ -119,6 +119,7 @@ TEST_F(SourceControlTest, AFailedBlockActionSaysSoAndCanBeTriedAgain)
     repo.write(u"notes.txt"_s, "something else entirely\n");
     QSignalSpy inFlight(&panel, &GitPanelViewModel::actionsInFlightChanged);
     QSignalSpy loads(&panel, &GitPanelViewModel::loadingChanged);
+    QSignalSpy notices(&panel, &GitPanelViewModel::actionNoticeChanged);
     git.revertGitLine(u"notes.txt"_s, added);
     EXPECT_TRUE(panel.isGitLineActionInFlight(u"notes.txt"_s, added));
     git.revertGitLine(u"notes.txt"_s, added);
@@ -128,6 +129,9 @@ TEST_F(SourceControlTest, AFailedBlockActionSaysSoAndCanBeTriedAgain)
     EXPECT_NE(statusText(), u"Reverting change..."_s);
     EXPECT_FALSE(statusText().isEmpty());
     EXPECT_EQ(loads.count(), 0); // no refresh after a failure
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_TRUE(panel.actionNoticeIsFailure());
+    EXPECT_EQ(panel.actionNotice(), statusText()) << "the panel's notice says what the status line says";
     EXPECT_EQ(*repo.read(u"notes.txt"_s), "something else entirely\n");
 }
 

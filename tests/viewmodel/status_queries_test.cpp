@@ -31,8 +31,7 @@ protected:
     StatusQueriesTest()
         : window(open<WindowFeatures>())
         , runs(window->runs)
-        , conversation(window->conversation.legacyState())
-        , messageCache(window->conversation.legacyCache())
+        , conversation(window->conversation)
         , queries(window->statusQueries)
         , conveniences(window->conveniences)
     { }
@@ -57,8 +56,7 @@ protected:
     std::unique_ptr<WindowFeatures> window;
     // What the queries read, set up by hand through the features' owners.
     Runs &runs;
-    ConversationState &conversation;
-    MessageCacheState &messageCache;
+    Conversation &conversation;
     StatusQueries &queries;
     ViewConveniences &conveniences;
 };
@@ -71,7 +69,7 @@ TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
     EXPECT_EQ(queries.providersForComposingContext(context), QList{ AIProvider::Claude })
         << "nothing yet: the selected model's provider";
 
-    conversation.composingMessagesByContext.insert(context,
+    conversation.setComposingMessages(context,
         { message(ChatMessage::Role::User, u"\uFFFC  \n"_s), message(ChatMessage::Role::User, QString(801, u'q')),
             runMessage(AIProvider::Claude), message(ChatMessage::Role::Assistant, u"partial answer"_s) });
     EXPECT_EQ(queries.messagePreviewForComposingContext(context)->text, u"partial answer"_s);
@@ -81,11 +79,14 @@ TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
         << "while the run works: the latest user text, cut to 800 characters";
     EXPECT_EQ(queries.messageCountForComposingContext(context), 4);
 
-    conversation.isComposingNewThread.set(true);
-    conversation.activeComposingContextID.set(context);
-    EXPECT_EQ(queries.messageCountForComposingContext(context), 0) << "on screen: what the screen shows";
+    // The chat's row in the sidebar is picked: its messages show, and more arrive on screen.
     PendingSidebarThread row;
     row.composingContextID = context;
+    conversation.registerPendingRow(context, row);
+    EXPECT_FALSE(queries.isPendingThreadActive(row));
+    conversation.selectComposingContext(context);
+    window->messages.append(message(ChatMessage::Role::Assistant, u"more of the answer"_s));
+    EXPECT_EQ(queries.messageCountForComposingContext(context), 5) << "on screen: what the screen shows";
     EXPECT_TRUE(queries.isPendingThreadActive(row));
 }
 
@@ -93,11 +94,11 @@ TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     reload();
-    messageCache.cachedMessagesByThreadID.insert(ids[1], { message(ChatMessage::Role::User, u"a"_s) });
-    conversation.selectedThreadID.set(ids[1]);
+    conversation.updateCachedThreadMessages(ids[1], { message(ChatMessage::Role::User, u"a"_s) }, false);
+    conversation.setSelectedThreadID(ids[1]);
     window->messages.show({});
     EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
-    conversation.loadingThreadID.set(ids[1]);
+    conversation.setLoadingThread(ids[1]);
     EXPECT_TRUE(queries.isThreadBusy(ids[1]));
     EXPECT_FALSE(queries.isThreadBusy(ids[0]));
     window->activity.startInThread(QUuid::createUuid(), ids[0]);
@@ -119,7 +120,7 @@ TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
     ChatMessage withImages = message(ChatMessage::Role::Assistant,
         u"See ![a](shots/a.png) and <image path=\"/shots/b.png\"> and ![web](https://x.test/c.png) "
         u"and ![doc](notes.txt)"_s);
-    messageCache.cachedMessagesByThreadID.insert(ids[0], { withImages });
+    conversation.updateCachedThreadMessages(ids[0], { withImages }, false);
     EXPECT_EQ(queries.imagePathsForThread(ids[0]), QStringList({ u"/shots/b.png"_s, project + u"/shots/a.png"_s }));
 }
 
@@ -192,7 +193,7 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     QList<ChatMessage> long_;
     for (int i = 0; i < 120; ++i)
         long_.append(message(ChatMessage::Role::User, QString::number(i)));
-    messageCache.cachedMessagesByThreadID.insert(ids[0], long_);
+    conversation.updateCachedThreadMessages(ids[0], long_, false);
     const QList<ChatMessage> shown = conveniences.displayMessagesForThread(ids[0]);
     ASSERT_EQ(shown.size(), 48);
     EXPECT_EQ(shown.first().text, u"72"_s);

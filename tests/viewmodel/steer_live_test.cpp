@@ -57,8 +57,8 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
     WritableState state(*m_vm);
 
     send(u"FIRST-QUESTION about the notes"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid firstRun = state.runs.runs.cbegin().key();
+    ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
+    const QUuid firstRun = m_vm->runsFeature().state().runs.cbegin().key();
     std::optional<QString> session;
     // The CLI reports its session, then waits for the held answer.
     ASSERT_TRUE(waitUntil(
@@ -70,7 +70,7 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
 
     m_vm->steerController().steerRun(u"  STEER-TEXT keep it short \n"_s);
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Steering Claude\u2026"_s);
-    EXPECT_FALSE(state.runs.runs.contains(firstRun));
+    EXPECT_FALSE(m_vm->runsFeature().state().runs.contains(firstRun));
     ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Steered answer."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_FALSE(showsText(state.messages.list(), u"Run cancelled by user."_s));
@@ -83,7 +83,8 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
     for (const AgentRunLogEntry &entry : runs[0].logEntries)
         EXPECT_NE(entry.text, u"Run cancelled by user."_s);
     EXPECT_EQ(runs[1].status, AgentRunStatus::Completed);
-    EXPECT_EQ(state.conversation.selectedThread.get().value_or(ClaudeThreadSummary()).sessionID, *session);
+    EXPECT_EQ(
+        m_vm->conversationFeature().state().selectedThread.get().value_or(ClaudeThreadSummary()).sessionID, *session);
 
     // The mock's last request carried the first question and the steer.
     const QString last = QString::fromUtf8(QJsonDocument(m_mock->requestBodies().last()).toJson());
@@ -112,8 +113,8 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     WritableState state(*m_vm);
 
     send(u"FIRST-QUESTION about the notes"_s);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid firstRun = state.runs.runs.cbegin().key();
+    ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
+    const QUuid firstRun = m_vm->runsFeature().state().runs.cbegin().key();
     std::optional<QString> session;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -124,7 +125,7 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
 
     // From here the window takes no events until Enter is pressed: the answer is let go, and the
     // CLI exits and its run's end is handed to the window, which has not taken it yet.
-    const std::shared_ptr<StreamEventBuffer> buffer = state.runs.runs[firstRun].eventBuffer;
+    const std::shared_ptr<StreamEventBuffer> buffer = m_vm->runsFeature().state().runs[firstRun].eventBuffer;
     ASSERT_TRUE(buffer);
     {
         QFile file(release);
@@ -134,7 +135,7 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     while (!buffer->hasEnded() && !limit.hasExpired())
         QThread::msleep(5);
     ASSERT_TRUE(buffer->hasEnded());
-    ASSERT_TRUE(state.runs.runs.contains(firstRun));
+    ASSERT_TRUE(m_vm->runsFeature().state().runs.contains(firstRun));
     m_vm->composerController().setComposerText(u"SECOND-QUESTION about the notes"_s);
     m_vm->runs()->submitFromTextView();
 
@@ -152,7 +153,7 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     EXPECT_TRUE(runs[0].finalSummary.contains(u"First answer about the notes."_s));
 
     // A window opened afterwards reads the thread back from the transcript and the run records.
-    const std::optional<QString> threadID = state.conversation.selectedThreadID.get();
+    const std::optional<QString> threadID = m_vm->conversationFeature().state().selectedThreadID.get();
     ASSERT_TRUE(threadID);
     m_vm.reset();
     settleBackgroundWork();
@@ -167,7 +168,10 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     m_vm->threadsFeature().selectThread(*threadID);
     WritableState reopened(*m_vm);
     ASSERT_TRUE(waitUntil(
-        [&] { return !reopened.conversation.loadingThreadID.get() && !reopened.messages.list().isEmpty(); }, 60s));
+        [&] {
+            return !m_vm->conversationFeature().state().loadingThreadID.get() && !reopened.messages.list().isEmpty();
+        },
+        60s));
     const QList<ChatMessage> shown = reopened.messages.list();
     for (const QString &answer :
         { u"First answer about the notes."_s, u"Second answer about the notes."_s, u"Third answer about the notes."_s })

@@ -124,10 +124,10 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
     WritableState state(*m_vm);
     const QString text = u"RELAY-TEXT look at the drafts too"_s;
     send(text);
-    ASSERT_EQ(state.runs.runs.size(), 1);
-    const QUuid runID = state.runs.runs.cbegin().key();
-    ASSERT_TRUE(state.runs.runs[runID].optimisticUserMessage);
-    const ChatMessage sent = *state.runs.runs[runID].optimisticUserMessage;
+    ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
+    const QUuid runID = m_vm->runsFeature().state().runs.cbegin().key();
+    ASSERT_TRUE(m_vm->runsFeature().state().runs[runID].optimisticUserMessage);
+    const ChatMessage sent = *m_vm->runsFeature().state().runs[runID].optimisticUserMessage;
     ASSERT_TRUE(waitUntil(
         [&] {
             return std::ranges::any_of(m_mock->requestBodies(),
@@ -193,7 +193,7 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
     EXPECT_NE(copies.first().id, sent.id) << "the transcript's copy is shown";
     EXPECT_EQ(copies.first().modelLabel, sent.modelLabel);
     EXPECT_EQ(copies.first().reasoningEffort, sent.reasoningEffort);
-    EXPECT_FALSE(state.runs.runs[runID].optimisticUserMessage);
+    EXPECT_FALSE(m_vm->runsFeature().state().runs[runID].optimisticUserMessage);
 
     m_vm->runCleanupController().cancelRun(runID, true);
     ASSERT_TRUE(waitForRunsToEnd());

@@ -55,8 +55,8 @@ TEST_F(UsageDashboardLive, AStreamingAnswerRebuildsTheDashboardOnlyForWhatItShow
     });
 
     const auto streamed = [&]() -> std::optional<qsizetype> {
-        const auto run = state.runs.runs.constFind(midAnswer->runID);
-        if (run == state.runs.runs.cend() || !run->activeAgentRun)
+        const auto run = m_vm->runsFeature().state().runs.constFind(midAnswer->runID);
+        if (run == m_vm->runsFeature().state().runs.cend() || !run->activeAgentRun)
             return std::nullopt;
         return run->activeAgentRun->finalSummary.size();
     };

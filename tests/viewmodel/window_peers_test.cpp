@@ -32,8 +32,9 @@ class WindowPeersTest : public ThreadListWindow
 {
 protected:
     // What run orchestration keeps for a run of `threadID` in `window`: the run table entry with its
-    // running record, and the conversation on screen.
-    static QUuid startRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
+    // running record (as `shape` leaves them), and the conversation on screen.
+    static QUuid startRun(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages,
+        const std::function<void(::Run &)> &shape = {})
     {
         const QUuid runID = QUuid::createUuid();
         ::Run run;
@@ -43,6 +44,8 @@ protected:
         record.status = AgentRunStatus::Running;
         record.reasoningLabel = u"Max"_s;
         run.activeAgentRun = record;
+        if (shape)
+            shape(run);
         window.runsFeature().registerRun(run);
         window.activityFeature().startInThread(runID, threadID);
         showMessages(window, threadID, messages);
@@ -53,7 +56,7 @@ protected:
     // and in the cache.
     static void showMessages(AppViewModel &window, const QString &threadID, const QList<ChatMessage> &messages)
     {
-        window.conversationFeature().legacyCache().cachedMessagesByThreadID.insert(threadID, messages);
+        window.conversationFeature().updateCachedThreadMessages(threadID, messages, true);
         if (window.conversationFeature().state().selectedThreadID.get() == threadID)
             window.messagesFeature().show(messages);
     }
@@ -90,8 +93,9 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     // What A shows: its messages with the run's card.
     const QList<ChatMessage> shown = a->messageViews().messagesForThread(ids[1]);
     ASSERT_GT(shown.size(), live.size());
-    ConversationState &theirs = b->conversationFeature().legacyState();
-    theirs.loadingThreadID.set(ids[1]);
+    // B reads the thread again meanwhile.
+    const ConversationState &theirs = b->conversationFeature().state();
+    b->conversationFeature().setLoadingThread(ids[1]);
     const quint64 generation = theirs.selectedThreadLoadGeneration;
 
     ports.clock->advance(AppViewModelPeers::tickInterval);
@@ -108,7 +112,7 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_EQ(b->conversationFeature().cache().cachedMessagesByThreadID.value(ids[1]), finished) << "one last mirror";
     EXPECT_FALSE(b->statusQueries().isThreadBusy(ids[1]));
-    b->conversationFeature().legacyCache().cachedMessagesByThreadID.insert(ids[1], {});
+    b->conversationFeature().updateCachedThreadMessages(ids[1], {}, true);
     ports.clock->advance(AppViewModelPeers::tickInterval);
     EXPECT_TRUE(b->conversationFeature().cache().cachedMessagesByThreadID.value(ids[1]).isEmpty())
         << "observation ended";
@@ -175,8 +179,8 @@ TEST_F(WindowPeersTest, ASecondWindowShowsAndAnswersThePromptOfTheFirstWindowsRu
     reload(*b);
     b->threadsFeature().selectThread(ids[1]);
     settle();
-    const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-    a->runsFeature().legacyState().runs[runID].permissionBridgeSessionID = u"S1"_s;
+    startRun(
+        *a, ids[1], { message(u"m1"_s, u"working"_s) }, [](::Run &run) { run.permissionBridgeSessionID = u"S1"_s; });
     RequestsViewModel &theirs = *a->requests();
     RequestsViewModel &face = *b->requests();
     ports.clock->advance(AppViewModelPeers::tickInterval);
@@ -257,12 +261,13 @@ TEST_F(WindowPeersTest, AStopOrASteerFromTheSecondWindowMarksTheCutAnswer)
         reload(*b);
         b->threadsFeature().selectThread(ids[1]);
         settle();
-        const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) });
-        AgentRunRecord &record = *a->runsFeature().legacyState().runs[runID].activeAgentRun;
-        record.showsInlineChatDisplay = true;
-        record.messageID = u"card"_s;
-        record.startedAt = ports.clock->now();
-        record.finalSummary = u"I looked at every change that was m"_s;
+        const QUuid runID = startRun(*a, ids[1], { message(u"m1"_s, u"working"_s) }, [&](::Run &run) {
+            AgentRunRecord &record = *run.activeAgentRun;
+            record.showsInlineChatDisplay = true;
+            record.messageID = u"card"_s;
+            record.startedAt = ports.clock->now();
+            record.finalSummary = u"I looked at every change that was m"_s;
+        });
         ports.clock->advance(AppViewModelPeers::tickInterval);
         ASSERT_TRUE(b->requests()->hasActiveRunInCurrentContext()) << test.name;
 

@@ -7,7 +7,6 @@
 #include "live_run_support.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/runs/send/send_controller.h"
-#include "writable_state.h"
 
 #include <csignal>
 
@@ -30,7 +29,6 @@ TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreame
     answer = answer.trimmed();
     // About 200 deltas 15 ms apart: three seconds of answer.
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"4"_s, u"--delay-ms"_s, u"15"_s }));
-    WritableState state(*m_vm);
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s, 20);
     ASSERT_TRUE(run);

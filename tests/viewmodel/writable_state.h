@@ -25,21 +25,11 @@
 struct WritableState {
     explicit WritableState(AppViewModel &vm)
         : messages(vm.messagesFeature())
-        , conversation(vm.conversationFeature().legacyState())
-        , messageCache(vm.conversationFeature().legacyCache())
-        , runs(vm.runsFeature().legacyState())
         , transcriptWatches(vm.transcriptSyncController().state())
         , titles(vm.threadTitleController().state())
-        , git(vm.sourceControl().legacyState())
-        , runChanges(vm.runChanges().legacyState())
     { }
 
     Messages &messages;
-    ConversationState &conversation;
-    MessageCacheState &messageCache;
-    RunTableState &runs;
     const TranscriptWatchState &transcriptWatches;
     const TitleState &titles;
-    GitState &git;
-    RunChangesState &runChanges;
 };

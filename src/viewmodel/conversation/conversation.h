@@ -182,9 +182,7 @@ public:
     void clearOptimisticPlanAnswers();
     void cancelPrefetch(const QString &threadID);
 
-    // Transitional: direct writes for the tests that still set the state by hand.
-    ConversationState &legacyState() { return m_state; }
-    MessageCacheState &legacyCache() { return m_cache; }
+    // Its parts, for the features built beside it.
     SelectionController &selection() { return *m_selection; }
     MessageCacheController &messageCache() { return *m_messageCache; }
     ComposingContextController &contexts() { return *m_contexts; }

@@ -66,8 +66,4 @@ private:
     const Services &m_services;
     QObject *m_window;
     DiffCopiedMarks m_copiedMarks;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    RunChangesState &legacyState() { return m_state; }
 };

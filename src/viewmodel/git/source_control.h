@@ -108,8 +108,4 @@ private:
     DiffCopiedMarks m_copiedMarks;
     // The block patches of each loaded file, by patch id; dropped with the loaded rows.
     QHash<QString, QHash<QString, QString>> m_patchesByFile;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    GitState &legacyState() { return m_state; }
 };

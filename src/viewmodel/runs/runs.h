@@ -161,8 +161,4 @@ private:
     std::unique_ptr<RunPersistenceController> m_persistence;
     std::unique_ptr<RunEditTracker> m_edits;
     std::unique_ptr<StreamEventHandler> m_stream;
-
-public:
-    // Transitional: direct writes for the tests that still set the state by hand.
-    RunTableState &legacyState() { return m_state; }
 };

@@ -35,7 +35,7 @@ protected:
     {
         repo.write(u"notes.txt"_s, tenLines);
         repo.commitAll(u"First"_s);
-        WritableState(vm).conversation.activeFolderProjectPath.set(repo.root());
+        vm.conversationFeature().setActiveFolder(repo.root());
         vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
         view.engine()->addImportPath(u"qrc:/"_s);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
