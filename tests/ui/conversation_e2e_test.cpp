@@ -716,10 +716,12 @@ TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
                 return false;
             seen = WebEngineTest::evaluate(transcriptPage(), read).toMap();
             liveWhenSeen = !m_vm->runsFeature().state().runs.isEmpty();
-            // The last cell and the second item whole: the reveal can still be bringing in the
-            // item's last word when the cell shows.
-            return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s)
-                && seen.value(u"items"_s).toStringList().value(1) == u"Publish the notes"_s;
+            // Every piece checked below whole: the reveal can still be bringing in an item's last
+            // words when the last cell shows.
+            return seen.value(u"headings"_s).toStringList() == QStringList{ u"Release plan"_s }
+            && seen.value(u"items"_s).toStringList() == QStringList{ u"Build the packages"_s, u"Publish the notes"_s }
+            && seen.value(u"nested"_s).toStringList() == QStringList{ u"check the signatures"_s }
+            && seen.value(u"cells"_s).toStringList() == QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s };
         },
         120s))
         << "the page showed: " << seen.value(u"text"_s).toString().toStdString();
