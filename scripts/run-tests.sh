@@ -17,18 +17,29 @@ run_ctest() {
     # retried_<binary> (RETRIED_TESTS in tests/, with the reason beside them): they run on their own
     # afterwards, each again up to twice when it fails. A test of the rest that fails at its first run
     # is named, then run again (up to twice) to tell a flaky test from a broken one; the run fails
-    # only on a test that fails every time.
-    local status=0
+    # only on a test that fails every time. The log ends by saying whether any test failed at its
+    # first run, so that a run can be judged.
+    local status=0 firstRunFailed=0
     local first=(-LE '^retried_') retried=(-L '^retried_')
     if [ -n "$labels" ]; then
         first=(-L "^($labels)\$" -LE '^retried_')
         retried=(-L "^retried_($labels)\$")
     fi
     if ! ctest "${all[@]}" "${first[@]}"; then
+        firstRunFailed=1
         echo "run-tests: the tests above failed at their first run; running them again" >&2
         ctest "${all[@]}" --rerun-failed --repeat until-pass:2 || status=$?
     fi
-    ctest "${all[@]}" "${retried[@]}" --no-tests=ignore --repeat until-pass:3 || status=$?
+    if ! ctest "${all[@]}" "${retried[@]}" --no-tests=ignore; then
+        firstRunFailed=1
+        echo "run-tests: the retried tests above failed at their first run; running them again" >&2
+        ctest "${all[@]}" --rerun-failed --repeat until-pass:2 || status=$?
+    fi
+    if [ "$firstRunFailed" = 0 ]; then
+        echo "run-tests: no test failed at its first run"
+    else
+        echo "run-tests: some tests failed at their first run (named above)" >&2
+    fi
     return "$status"
 }
 

@@ -11,19 +11,30 @@ namespace BackgroundJob {
 
 namespace {
 
-std::mutex countLock;
-std::condition_variable allDone;
-int runningJobs = 0;
-int pendingJobs = 0;
-quint64 startedJobs = 0;
+struct Counts {
+    std::mutex lock;
+    std::condition_variable allDone;
+    int running = 0;
+    int pending = 0;
+    quint64 started = 0;
+};
+
+// Never destroyed: a job's thread may still finish while the process exits, after the statics are
+// gone.
+Counts &counts()
+{
+    static Counts *const instance = new Counts;
+    return *instance;
+}
 
 void finishWork(bool handsBack)
 {
-    const std::lock_guard lock(countLock);
+    Counts &c = counts();
+    const std::lock_guard lock(c.lock);
     if (!handsBack)
-        --pendingJobs;
-    if (--runningJobs == 0)
-        allDone.notify_all();
+        --c.pending;
+    if (--c.running == 0)
+        c.allDone.notify_all();
 }
 
 } // namespace
@@ -33,10 +44,11 @@ namespace detail {
 void start(Runner runner, bool handsBack, std::move_only_function<void()> body)
 {
     {
-        const std::lock_guard lock(countLock);
-        ++runningJobs;
-        ++pendingJobs;
-        ++startedJobs;
+        Counts &c = counts();
+        const std::lock_guard lock(c.lock);
+        ++c.running;
+        ++c.pending;
+        ++c.started;
     }
     // QThreadPool::start takes a copyable function.
     auto job = std::make_shared<std::move_only_function<void()>>([handsBack, body = std::move(body)]() mutable {
@@ -51,8 +63,9 @@ void start(Runner runner, bool handsBack, std::move_only_function<void()> body)
 
 void finishHandBack()
 {
-    const std::lock_guard lock(countLock);
-    --pendingJobs;
+    Counts &c = counts();
+    const std::lock_guard lock(c.lock);
+    --c.pending;
 }
 
 } // namespace detail
@@ -64,26 +77,30 @@ void detached(std::function<void()> work)
 
 void waitForAll()
 {
-    std::unique_lock lock(countLock);
-    allDone.wait(lock, [] { return runningJobs == 0; });
+    Counts &c = counts();
+    std::unique_lock lock(c.lock);
+    c.allDone.wait(lock, [&c] { return c.running == 0; });
 }
 
 int running()
 {
-    const std::lock_guard lock(countLock);
-    return runningJobs;
+    Counts &c = counts();
+    const std::lock_guard lock(c.lock);
+    return c.running;
 }
 
 int pending()
 {
-    const std::lock_guard lock(countLock);
-    return pendingJobs;
+    Counts &c = counts();
+    const std::lock_guard lock(c.lock);
+    return c.pending;
 }
 
 quint64 started()
 {
-    const std::lock_guard lock(countLock);
-    return startedJobs;
+    Counts &c = counts();
+    const std::lock_guard lock(c.lock);
+    return c.started;
 }
 
 } // namespace BackgroundJob

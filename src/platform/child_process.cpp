@@ -146,8 +146,10 @@ struct LiveChildren {
 
 LiveChildren &liveChildren()
 {
-    static LiveChildren registry;
-    return registry;
+    // Never destroyed: a background job's thread may start or end a child while the process exits,
+    // after the statics are gone.
+    static LiveChildren *const registry = new LiveChildren;
+    return *registry;
 }
 
 } // namespace

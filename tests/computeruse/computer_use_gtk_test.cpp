@@ -150,7 +150,10 @@ TEST_F(ComputerUseGtk, ListApps_ASilentRegistryIsAnError)
                 << answer.output.toStdString();
         }
     }
-    EXPECT_TRUE(waitUntil([&] { return helper({ u"list-apps"_s }).json.value(u"count"_s).toInt() == 1; }));
+    // Going on, the registry first works through what came while it was stopped; under load that
+    // and each helper's start take seconds: the wait is the session's own for an application to show.
+    ASSERT_TRUE(session.waitForApp(fixture->pid()));
+    EXPECT_EQ(helper({ u"list-apps"_s }).json.value(u"count"_s).toInt(), 1);
 }
 
 // The label's text holds a line break and tabs laid out as a node line; it stays on its own line.

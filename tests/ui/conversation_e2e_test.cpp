@@ -8,6 +8,7 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "ui/conversation/message_scroll_machine.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -148,14 +149,21 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
 
     // Scrolled 81 px up, a new message leaves the view where it is.
     // The list holds its bottom while the opened transcript settles.
-    const QObject *machine = named(u"messageListView"_s)->findChild<QObject *>(u"messageScrollMachine"_s);
+    auto *machine = named(u"messageListView"_s)->findChild<MessageScrollMachine *>(u"messageScrollMachine"_s);
     ASSERT_TRUE(machine);
-    ASSERT_TRUE(waitUntil([&] { return !machine->property("isStabilizing").toBool(); }));
-    // Timed, not yet a condition: an automatic scroll to the end that the machine scheduled before
-    // the reader's scroll still runs after it (within 0.1 s), and it exposes no sign of one pending.
-    QTest::qWait(100);
-    list->setProperty("contentY", list->property("contentY").toReal() - 81);
-    QTest::qWait(100);
+    // The end of the settling asks for one more scroll to the end; the reader scrolls up before
+    // it has run, and the list stays where the reader went.
+    bool scrolledUp = false;
+    QObject::connect(
+        machine, &MessageScrollMachine::stateChanged, list,
+        [&] {
+            if (scrolledUp || machine->isStabilizing())
+                return;
+            scrolledUp = true;
+            list->setProperty("contentY", list->property("contentY").toReal() - 81);
+        },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return scrolledUp && !machine->isPinnedToBottom(); }));
     ASSERT_TRUE(delegateOf(u"m195"_s));
     const qreal readTop = topOf(u"m195"_s);
     add(200);
@@ -165,7 +173,7 @@ TEST_F(ConversationWindow, ScrollingKeepsTheReadersPlace)
         return history->property("totalCount").toInt() == 201 && added && added->height() > 0
             && !list->property("moving").toBool();
     }));
-    QTest::qWait(300);
+    EXPECT_FALSE(machine->isPinnedToBottom());
     EXPECT_NEAR(topOf(u"m195"_s), readTop, 1.0) << "the reader's place stays";
     shot(u"scrolled-up"_s);
 
@@ -709,10 +717,12 @@ TEST_F(LiveConversation, AMarkdownAnswerReadsFormattedWhileItStreams)
                 return false;
             seen = WebEngineTest::evaluate(transcriptPage(), read).toMap();
             liveWhenSeen = !m_vm->runsFeature().state().runs.isEmpty();
-            // The last cell and the second item whole: the reveal can still be bringing in the
-            // item's last word when the cell shows.
-            return seen.value(u"cells"_s).toStringList().contains(u"Ada"_s)
-                && seen.value(u"items"_s).toStringList().value(1) == u"Publish the notes"_s;
+            // Every piece checked below whole: the reveal can still be bringing in an item's last
+            // words when the last cell shows.
+            return seen.value(u"headings"_s).toStringList() == QStringList{ u"Release plan"_s }
+            && seen.value(u"items"_s).toStringList() == QStringList{ u"Build the packages"_s, u"Publish the notes"_s }
+            && seen.value(u"nested"_s).toStringList() == QStringList{ u"check the signatures"_s }
+            && seen.value(u"cells"_s).toStringList() == QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s };
         },
         120s))
         << "the page showed: " << seen.value(u"text"_s).toString().toStdString();

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -61,6 +62,31 @@ TEST_F(ScrollMachine, ScrolledUpMoreThan80PixelsNewMessagesLeaveTheListAlone)
     EXPECT_EQ(performed(), QList<bool>{ true });
     EXPECT_TRUE(machine.isPinnedToBottom());
     EXPECT_TRUE(machine.holdsBottom());
+}
+
+// A scroll to the bottom that the machine scheduled on its own is dropped when the reader leaves
+// the bottom before it runs: whatever asked for it, the reader stays where they went.
+TEST_F(ScrollMachine, AReaderWhoLeavesTheBottomCancelsTheScrollStillToCome)
+{
+    const std::pair<const char *, std::function<void()>> triggers[] = {
+        { "a new message", [&] { machine.scrollTokenChanged(); } },
+        { "the first messages", [&] { machine.messageCountChanged(0, 3); } },
+        { "a taller composer", [&] { machine.setBottomInsetHeight(machine.bottomInsetHeight() + 140); } },
+    };
+    for (const auto &[name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        scrollTo(0);
+        clock.advance(1s);
+        scrolls.clear();
+        ASSERT_TRUE(machine.isPinnedToBottom());
+
+        trigger();
+        scrollTo(81);
+        clock.advance(1s);
+        EXPECT_TRUE(performed().isEmpty());
+        EXPECT_FALSE(machine.isPinnedToBottom());
+        EXPECT_FALSE(machine.holdsBottom());
+    }
 }
 
 TEST_F(ScrollMachine, ThrottlesScrollsWhilePinned)

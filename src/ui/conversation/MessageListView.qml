@@ -76,7 +76,7 @@ Item {
         function scrollToEnd(animated) {
             scrollAnimation.stop();
             if (!animated || root.height <= 0) {
-                positionViewAtEnd();
+                positionAtEnd();
                 return;
             }
             scrollAnimation.to = Math.max(originY, originY + contentHeight - height);
@@ -94,13 +94,21 @@ Item {
                 if (!machine.holdsBottom)
                     return;
             }
+            positionAtEnd();
+        }
+
+        // Puts the view at its end and remembers where that left it.
+        function positionAtEnd() {
+            isPositioning = true;
             positionViewAtEnd();
+            isPositioning = false;
             heldContentY = contentY;
         }
 
         property bool isComplete: false
         // Where holding the bottom last left the view.
         property real heldContentY: NaN
+        property bool isPositioning: false
 
         objectName: "messageList"
         anchors.fill: parent
@@ -121,7 +129,14 @@ Item {
             holdBottom();
             reportTimer.restart();
         }
-        onContentYChanged: reportTimer.restart()
+        onContentYChanged: {
+            // The reader moved a held list: the machine hears it now, before a scroll it scheduled
+            // can run and pull them back.
+            if (machine.holdsBottom && !machine.isStabilizing && !isPositioning && !scrollAnimation.running
+                && Math.abs(contentY - heldContentY) > 0.5)
+                machine.updateGeometryOf(list);
+            reportTimer.restart();
+        }
         onMovementEnded: holdBottom()
         Component.onCompleted: {
             isComplete = true;

@@ -173,10 +173,14 @@ void MessageScrollMachine::handleNearBottomChange(bool nearBottom)
     if (nearBottom == m_isPinned)
         return;
     m_isPinned = nearBottom;
-    if (nearBottom)
+    if (nearBottom) {
         setHoldsBottom(true);
-    else if (!m_isStabilizing)
-        setHoldsBottom(false);
+    } else {
+        // The reader left the bottom: a scroll there that was still to come would pull them back.
+        m_pendingScroll.cancel();
+        if (!m_isStabilizing)
+            setHoldsBottom(false);
+    }
     Q_EMIT stateChanged();
     Q_EMIT pinnedToBottomChanged(nearBottom);
 }

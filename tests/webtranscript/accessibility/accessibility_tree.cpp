@@ -138,7 +138,9 @@ QList<Node> applicationNodes(const QString &applicationName, qsizetype limit)
     const Reference desktop{ u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/root"_s };
     QQueue<Reference> queue;
     for (const Reference &application : children(*bus, desktop)) {
-        if (property(*bus, application, u"Name"_s) == applicationName && isThisProcess(*bus, application))
+        // The bus tells whose an application is at once; the other test processes are asked
+        // nothing, since one that is busy or ending would keep each call waiting its time-out.
+        if (isThisProcess(*bus, application) && property(*bus, application, u"Name"_s) == applicationName)
             queue.enqueue(application);
     }
     QList<Node> nodes;
