@@ -24,9 +24,10 @@
 #include "startup_process.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -230,7 +231,6 @@ int measureTenRuns(int argc, char **argv, bool pageOn)
     const double guiCpuStart = StartupProcess::cpuMs(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
-    WritableState state(*window);
     for (int run = 0; run < runs; ++run) {
         window->threadsFeature().startNewThread(project);
         QCoreApplication::processEvents();

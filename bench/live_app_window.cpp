@@ -12,9 +12,9 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/services.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,10 +9,11 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QElapsedTimer>

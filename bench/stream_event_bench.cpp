@@ -3,11 +3,12 @@
 // save and render scheduling, the card redrawn in place ten times a second), for answers of 1 KB
 // and 1 MB, with the end of the stream. The cost per event should not grow with the answer.
 
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/stream_event_handler.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/window/app_view_model.h"
 #include "virtual_clock.h"
-#include "writable_state.h"
 
 #include <QGuiApplication>
 

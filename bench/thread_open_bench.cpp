@@ -22,9 +22,12 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,7 +123,6 @@ int measureOpen(int argc, char **argv)
     std::unique_ptr<AppViewModel> &window = main.viewModel;
     std::unique_ptr<QQmlApplicationEngine> &engine = main.engine;
     QQuickWindow *quickWindow = main.window;
-    WritableState state(*window);
     Conversation &conversation = window->conversationFeature();
 
     // A new window opens on a new chat: once its start is over (the sessions listed, the background
@@ -128,8 +130,8 @@ int measureOpen(int argc, char **argv)
     if (!StartupProcess::runEventsUntil(
             [&] {
                 return StartupProcess::listedPrimaryThreads(*window) >= 2
-                    && quickWindow->findChild<QObject *>(u"mainShell"_s) && !window->sessionFeature().state().isRefreshing.get()
-                    && BackgroundJob::running() == 0;
+                    && quickWindow->findChild<QObject *>(u"mainShell"_s)
+                    && !window->sessionFeature().state().isRefreshing.get() && BackgroundJob::running() == 0;
             },
             120000)) {
         std::fprintf(
@@ -209,9 +211,9 @@ int measureOpen(int argc, char **argv)
         if (!list)
             list = quickWindow->findChild<QQuickItem *>(u"messageList"_s);
         const auto *rows = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
-        if (!rows || state.messages.list().isEmpty())
+        if (!rows || window->messagesFeature().list().isEmpty())
             return false;
-        const QString last = state.messages.list().constLast().id;
+        const QString last = window->messagesFeature().list().constLast().id;
         return std::ranges::any_of(
             rows->childItems(), [&](const QQuickItem *row) { return row->property("messageId").toString() == last; });
     };
@@ -240,7 +242,7 @@ int measureOpen(int argc, char **argv)
     app.measuring = true;
     g_clock.start();
     QObject::connect(&conversation, &Conversation::threadShown, quickWindow,
-        [&] { trace("the thread shows %lld messages", qlonglong(state.messages.list().size())); });
+        [&] { trace("the thread shows %lld messages", qlonglong(window->messagesFeature().list().size())); });
     window->sidebar()->selectThread(*threadID);
     const bool finished = StartupProcess::runEventsUntil(
         [&] {
@@ -290,7 +292,8 @@ int measureOpen(int argc, char **argv)
     StartupProcess::runEventsUntil([&] { return settle.elapsed() > 2000; }, 5000);
     std::printf("measured latest_ms=%.1f loaded_ms=%.1f drawn_ms=%.1f longest_ms=%.1f cpu_ms=%.1f pss_mb=%.1f "
                 "messages=%lld\n",
-        latestMs, loadedMs, drawnMs, longest, cpu, processTreePssMB(), qlonglong(state.messages.list().size()));
+        latestMs, loadedMs, drawnMs, longest, cpu, processTreePssMB(),
+        qlonglong(window->messagesFeature().list().size()));
     std::fflush(stdout);
     engine.reset();
     window.reset();

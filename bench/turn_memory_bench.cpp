@@ -18,10 +18,10 @@
 #include "platform/serial_file_writer.h"
 #include "startup_process.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,7 +172,6 @@ int measureTurns(int argc, char **argv)
     }
     AppViewModel &window = (*live)->viewModel();
     QQuickWindow &quickWindow = (*live)->window();
-    WritableState state(window);
     window.threadsFeature().startNewThread((*live)->projectFolder(u"app"_s));
     QCoreApplication::processEvents();
 

@@ -5,10 +5,10 @@
 #include "storage/thread_listing.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,11 +3,12 @@
 // the conversation on screen and in the list model the views read. Timed in CPU time of the GUI
 // thread. A render changes one row, so its cost should not grow with the conversation.
 
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/stream_event_handler.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/window/app_view_model.h"
 #include "virtual_clock.h"
-#include "writable_state.h"
 
 #include <QGuiApplication>
 

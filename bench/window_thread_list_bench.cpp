@@ -1,11 +1,15 @@
 #include "bench_corpus.h"
 #include "platform/clock.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/selection_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_loader.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -13,8 +13,7 @@ change it; every other file reads it through the owner's `const` accessors. Unde
 excepted):
 - a writable reference or pointer to a state (`SessionState &`, `RunTableState *`, not after
   `const`) appears only in the owner's folder;
-- a function of the owner's folder that hands out a writable state is named `legacyState` or
-  `legacyCache` (the tests' setters), and nothing under src/ calls those.
+- no function hands out a writable state: tests too drive a feature through its operations.
 
 Layout: the table of the root README's "## Layout" section (rows whose first cell is a folder such as
 `src/runs/`) names every folder under src/ and every folder under src/ui/ and src/viewmodel/, and no
@@ -119,8 +118,6 @@ if owners:
     names = '|'.join(sorted(owners))
     writable = re.compile(r'(?<![\w:])(?<!const )(' + names + r')\s*[&*]')
     handed_out = re.compile(r'(?<!const )\b(' + names + r')\s*&\s*(\w+)\s*\(')
-    legacy_call = re.compile(r'\blegacy(?:State|Cache)\s*\(\s*\)')
-    legacy_declaration = re.compile(r'&\s*legacy(?:State|Cache)\s*\(\s*\)\s*\{')
     for path in sorted((repository / 'src').rglob('*')):
         if path.suffix not in ('.h', '.cpp'):
             continue
@@ -132,10 +129,8 @@ if owners:
                 if owners[match.group(1)] != folder:
                     faults.append(f'{place}: a writable {match.group(1)} outside {owners[match.group(1)]}/')
             for match in handed_out.finditer(line):
-                if owners[match.group(1)] == folder and match.group(2) not in ('legacyState', 'legacyCache'):
+                if owners[match.group(1)] == folder:
                     faults.append(f'{place}: {match.group(2)}() hands out a writable {match.group(1)}')
-            if legacy_call.search(line) and not legacy_declaration.search(line):
-                faults.append(f'{place}: legacyState()/legacyCache() are the tests\' only')
 
 for fault in faults:
     print(fault, file=sys.stderr)

@@ -6,11 +6,13 @@
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 #include "window_activation.h"
-#include "writable_state.h"
 
 #include <QMutex>
 #include <QQuickItem>

@@ -16,7 +16,7 @@ TREE = {
     'src/viewmodel/low/low_state.h': 'struct LowState {\n    int value = 0;\n};\n',
     'src/viewmodel/low/low.h': '#include "viewmodel/low/low_state.h"\n'
     'class Low {\npublic:\n    const LowState &state() const { return m_state; }\n'
-    '    LowState &legacyState() { return m_state; }\nprivate:\n    LowState m_state;\n};\n',
+    'private:\n    LowState m_state;\n};\n',
     'src/viewmodel/low/low_part.h': 'class LowPart {\n    LowState &m_state; // the owner hands it in\n};\n',
     'src/viewmodel/high/high.cpp': '#include "viewmodel/low/low.h"\n'
     'int read(const Low &low) { const LowState &state = low.state(); return state.value; }\n'
@@ -36,8 +36,9 @@ CASES = [
         'void write(LowState &state) { state.value = 1; }\n', 'a writable LowState outside low/'),
     ('a writable pointer in src/ui', 'src/ui/writer.cpp', 'void write(LowState *state);\n',
         'a writable LowState outside low/'),
-    ('the tests\' setter called in src/', 'src/viewmodel/high/setter.cpp',
-        'void write(Low &low) { low.legacyState().value = 1; }\n', "legacyState()/legacyCache() are the tests' only"),
+    ('a setter for the tests', 'src/viewmodel/low/low.h', TREE['src/viewmodel/low/low.h'].replace(
+        'private:', '    LowState &legacyState() { return m_state; }\nprivate:'),
+        'legacyState() hands out a writable LowState'),
     ('a writable accessor of the owner', 'src/viewmodel/low/open.h',
         'class Open {\n    LowState &mutableState() { return m_state; }\n};\n',
         'mutableState() hands out a writable LowState'),

@@ -8,6 +8,9 @@
 #include "edit_and_usage_fixtures.h"
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
+#include "viewmodel/git/source_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/settings/settings.h"
 
 #include <QFile>
 

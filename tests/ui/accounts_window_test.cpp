@@ -16,6 +16,7 @@
 #include "usage/claude_session_usage.h"
 #include "usage/claude_usage_endpoint.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/main_shell_state.h"

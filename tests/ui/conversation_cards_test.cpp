@@ -7,11 +7,16 @@
 #include "test_window.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/shell/timeline_host_feed.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/context/send_message_request.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -12,8 +12,11 @@
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

@@ -6,6 +6,7 @@
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/shell/timeline_host_feed.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 

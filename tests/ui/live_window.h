@@ -1,6 +1,7 @@
 #pragma once
 
 #include "live_run_support.h"
+#include "viewmodel/settings/settings.h"
 #include "window_driver.h"
 
 // A signed-in window whose sends run the real CLI against the loopback mock, composing a new chat

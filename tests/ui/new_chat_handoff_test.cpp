@@ -2,6 +2,7 @@
 #include "test_window.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/motion_preferences.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/sound/sound_requests.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/conversation/new_chat_stage_feed.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 

@@ -3,7 +3,13 @@
 #include "model/raw_enum.h"
 #include "platform/user_defaults.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
+#include "viewmodel/threads/threads.h"
 #include "wait_until.h"
 
 #include <QFile>

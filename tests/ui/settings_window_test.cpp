@@ -8,6 +8,8 @@
 #include "runs/hosted_route.h"
 #include "test_window.h"
 #include "viewmodel/services/production_ports.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "wait_until.h"
 #include "window_activation.h"

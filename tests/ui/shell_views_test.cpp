@@ -10,6 +10,7 @@
 #include "ui/shell/window_parts.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/git/git_panel_view_model.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "viewmodel/window/main_shell_state.h"

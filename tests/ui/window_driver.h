@@ -10,7 +10,6 @@
 #include "wait_until.h"
 #include "web_engine_test_support.h"
 #include "window_activation.h"
-#include "writable_state.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>

@@ -6,6 +6,7 @@
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/drop/window_file_drop_receiver.h"
 #include "ui/shell/window_parts.h"
+#include "viewmodel/composer/composer_controller.h"
 #include "wait_until.h"
 
 #include <QBuffer>

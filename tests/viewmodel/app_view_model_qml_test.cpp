@@ -5,6 +5,7 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_panel_view_model.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/preferences.h"
@@ -12,6 +13,7 @@
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/threads/threads.h"
+#include "viewmodel/usage/usage_state.h"
 #include "viewmodel/usage/usage_view_model.h"
 
 #include <QMetaProperty>

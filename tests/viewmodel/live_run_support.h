@@ -13,9 +13,13 @@
 #include "storage/agent_run_store.h"
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/codex_run_route.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -3,10 +3,14 @@
 #include "git/run_file_diffs.h"
 #include "model/raw_enum.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/source_control.h"
-#include "writable_state.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,7 +65,6 @@ TEST_F(RunChangesLive, TheRunsDiffsCopyUndoAndRedo)
     ASSERT_EQ(read(u"notes.txt"_s), "alpha\ngamma\n");
     ASSERT_EQ(read(u"new.txt"_s), "fresh\n");
     const QString stagedBefore = git({ u"diff"_s, u"--cached"_s });
-    WritableState state(*m_vm);
     GitViewModel &face = *m_vm->git();
 
     // Each file's diff is there for the run card, from the run or from git.
@@ -186,8 +189,6 @@ TEST_F(RunChangesLive, TheFinalRefReachesARunCardShownAfterItCame)
     const PathOverride heldGit(PathOverride::folderWithScript(u"held-git"_s, u"git"_s, script));
     const std::unique_ptr<const QString, void (*)(const QString *)> released(
         &hold, [](const QString *file) { QFile::remove(*file); });
-
-    WritableState state(*m_vm);
     auto armed = std::make_shared<bool>(true);
     // What the run's clean-up changes after the run left the table, its final ref on its way.
     const auto holdTheRef = [armed, hold, &runs = m_vm->runsFeature().state().runs](const auto &) {

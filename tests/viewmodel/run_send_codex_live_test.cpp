@@ -2,9 +2,12 @@
 // the loopback Responses mock, the answer streams into the run's record, and a Stop ends the run.
 
 #include "live_run_support.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/services/codex_run_route.h"
 #include "viewmodel/session/session.h"
-#include "writable_state.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
 
 #include <csignal>
 
@@ -37,7 +40,6 @@ TEST_F(CodexSendLive, NewChatAnswersIsListedAsCodexAndTheNextSendResumesItsThrea
                         codexAnswerScript({ { u"once more?"_s, u"PONG again"_s }, { u"PONG"_s, u"PONG"_s } }),
                         u"--chunk"_s, u"2"_s },
             Credentials::Present, AgentCli::Codex));
-    WritableState state(*m_vm);
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Running Codex..."_s);
@@ -85,7 +87,6 @@ TEST_F(CodexSendLive, StopInterruptsTheTurnAndLeavesNoCodexProcess)
             codexAnswerScript({ { u"slowly"_s, u"A long answer that takes its time to arrive in full."_s } }),
             u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s },
         Credentials::Present, AgentCli::Codex));
-    WritableState state(*m_vm);
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
     ASSERT_TRUE(run);

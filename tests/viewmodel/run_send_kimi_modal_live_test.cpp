@@ -8,7 +8,11 @@
 #include "platform/kimi_credential_store.h"
 #include "platform/user_defaults.h"
 #include "private_secret_service.h"
-#include "writable_state.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +67,6 @@ TEST_F(KimiModalSendLive, TheAnswerStreamsIntoTheWindowInPieces)
     const QString answer = u"Hello from Kimi K3, streamed into the window in pieces."_s;
     ASSERT_NO_FATAL_FAILURE(
         startHostedWindow({ u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--delay-ms"_s, u"250"_s }, tokenSecret));
-    WritableState state(*m_vm);
     send(u"say hello"_s);
     ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
     const QUuid runID = m_vm->runsFeature().state().runs.cbegin().key();
@@ -117,7 +120,6 @@ TEST_P(KimiModalCredentials, AskForTheModalCredentials)
 {
     const CredentialCase &test = GetParam();
     ASSERT_NO_FATAL_FAILURE(startHostedWindow({ u"--text"_s, u"never shown"_s }, test.storedSecret));
-    WritableState state(*m_vm);
     send(u"say hello"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -126,7 +128,7 @@ TEST_P(KimiModalCredentials, AskForTheModalCredentials)
     EXPECT_EQ(challenge->provider, AIProvider::KimiModal);
     EXPECT_TRUE(challenge->detail.contains(test.detail)) << challenge->detail.toStdString();
     EXPECT_EQ(challenge->pendingPrompt, u"say hello"_s);
-    const QList<ChatMessage> &messages = state.messages.list();
+    const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().text,
         u"Kimi K3 Modal failed. Check both Modal credentials using the gear in the model selector.\n\n"_s

@@ -5,12 +5,16 @@
 #include "live_run_support.h"
 #include "storage/model_picker_lists.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/context/conversation_context.h"
 #include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/runs_view_model.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
-#include "writable_state.h"
+#include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -66,10 +70,9 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
 {
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"PONG"_s, u"--chunk"_s, u"2"_s }));
-    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Running Claude CLI..."_s);
-    EXPECT_EQ(state.messages.list().size(), 2) << "the user's message and the run's card at once";
+    EXPECT_EQ(m_vm->messagesFeature().list().size(), 2) << "the user's message and the run's card at once";
     EXPECT_EQ(ModelPickerLists::parseIDList(Preferences::instance().value(Preferences::modelPickerRecents)),
         QStringList{ m_vm->settingsFeature().state().selectedModelID.get() })
         << "a send that shows the user's message makes its model the newest recent";
@@ -109,7 +112,6 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
         u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
-    WritableState state(*m_vm);
     const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
     ASSERT_TRUE(run);
     const QString sessionID = run->sessionID;
@@ -139,7 +141,6 @@ TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
 TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
 {
     ASSERT_NO_FATAL_FAILURE(startWindow({}, Credentials::Absent));
-    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
@@ -150,7 +151,7 @@ TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
     EXPECT_TRUE(challenge->detail.contains(u"Not logged in"_s)) << challenge->detail.toStdString();
     EXPECT_EQ(challenge->pendingPrompt, u"Reply with PONG"_s);
     EXPECT_TRUE(m_vm->sessionFeature().state().providersNeedingAuth.get().contains(AIProvider::Claude));
-    const QList<ChatMessage> &messages = state.messages.list();
+    const QList<ChatMessage> &messages = m_vm->messagesFeature().list();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages.last().role, ChatMessage::Role::System);
     EXPECT_TRUE(messages.last().text.startsWith(
@@ -164,13 +165,12 @@ TEST_F(SendLive, AnUnreachableApiIsToldOnce)
 {
     ASSERT_NO_FATAL_FAILURE(startWindow({}));
     m_mock->stop();
-    WritableState state(*m_vm);
     send(u"Reply with PONG"_s);
     ASSERT_TRUE(waitForRunsToEnd());
 
     QStringList shown;
     const AgentRunRecord *card = nullptr;
-    for (const ChatMessage &message : state.messages.list()) {
+    for (const ChatMessage &message : m_vm->messagesFeature().list()) {
         if (const AgentRunRecord *run = message.agentRun())
             card = run;
         shown.append(rawValue(message.role) + u": "_s + (message.agentRun() ? card->finalSummary : message.text));
@@ -290,7 +290,6 @@ TEST_P(SendLiveListedMidRun, ANewChatListedWhileItRunsEndsAsItsThread)
     }
     const NotificationLines notifications;
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--scenario"_s, u"script"_s, u"--script"_s, script }));
-    WritableState state(*m_vm);
     const ConversationState &conversation = m_vm->conversationFeature().state();
     {
         QFile notes(m_project + u"/notes.txt"_s);

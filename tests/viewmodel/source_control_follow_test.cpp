@@ -1,6 +1,7 @@
 #include "test_repository.h"
 #include "test_window.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"

@@ -1,6 +1,7 @@
 #include "session_reload_counter.h"
 #include "test_repository.h"
 #include "test_window.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/session/session.h"

@@ -3,12 +3,19 @@
 
 #include "live_run_support.h"
 #include "qt_test_printers.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/steer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_loader.h"
-#include "writable_state.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -54,7 +61,6 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
                 QJsonObject{ { u"contains"_s, u"FIRST-QUESTION"_s },
                     { u"replies"_s, QJsonArray{ textReply(u"Too late."_s, 60000) } } } } } };
     ASSERT_NO_FATAL_FAILURE(startScripted(script));
-    WritableState state(*m_vm);
 
     send(u"FIRST-QUESTION about the notes"_s);
     ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
@@ -71,9 +77,9 @@ TEST_F(SteerLive, ASteerCancelsQuietlyAndResumesTheSameSession)
     m_vm->steerController().steerRun(u"  STEER-TEXT keep it short \n"_s);
     EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Steering Claude\u2026"_s);
     EXPECT_FALSE(m_vm->runsFeature().state().runs.contains(firstRun));
-    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Steered answer."_s); }, 120s));
+    ASSERT_TRUE(waitUntil([&] { return showsText(m_vm->messagesFeature().list(), u"Steered answer."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
-    EXPECT_FALSE(showsText(state.messages.list(), u"Run cancelled by user."_s));
+    EXPECT_FALSE(showsText(m_vm->messagesFeature().list(), u"Run cancelled by user."_s));
 
     // Both runs belong to the one session: the first ended cancelled without the loud notice.
     const QList<AgentRunRecord> runs = storedRuns(*session);
@@ -110,7 +116,6 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
                 QJsonObject{ { u"contains"_s, u"FIRST-QUESTION"_s }, { u"replies"_s, QJsonArray{ firstAnswer } } } } }
     };
     ASSERT_NO_FATAL_FAILURE(startScripted(script));
-    WritableState state(*m_vm);
 
     send(u"FIRST-QUESTION about the notes"_s);
     ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
@@ -139,10 +144,12 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     m_vm->composerController().setComposerText(u"SECOND-QUESTION about the notes"_s);
     m_vm->runs()->submitFromTextView();
 
-    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Second answer about the notes."_s); }, 120s));
+    ASSERT_TRUE(waitUntil(
+        [&] { return showsText(m_vm->messagesFeature().list(), u"Second answer about the notes."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
     send(u"THIRD-QUESTION about the notes"_s);
-    ASSERT_TRUE(waitUntil([&] { return showsText(state.messages.list(), u"Third answer about the notes."_s); }, 120s));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(m_vm->messagesFeature().list(), u"Third answer about the notes."_s); }, 120s));
     ASSERT_TRUE(waitForRunsToEnd());
 
     const QList<AgentRunRecord> runs = storedRuns(*session);
@@ -166,13 +173,13 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
     m_vm->sessionListLoader().reloadSessions();
     ASSERT_TRUE(waitUntil([&] { return m_vm->threadsFeature().threadSummaryForID(*threadID).has_value(); }, 60s));
     m_vm->threadsFeature().selectThread(*threadID);
-    WritableState reopened(*m_vm);
     ASSERT_TRUE(waitUntil(
         [&] {
-            return !m_vm->conversationFeature().state().loadingThreadID.get() && !reopened.messages.list().isEmpty();
+            return !m_vm->conversationFeature().state().loadingThreadID.get()
+                && !m_vm->messagesFeature().list().isEmpty();
         },
         60s));
-    const QList<ChatMessage> shown = reopened.messages.list();
+    const QList<ChatMessage> shown = m_vm->messagesFeature().list();
     for (const QString &answer :
         { u"First answer about the notes."_s, u"Second answer about the notes."_s, u"Third answer about the notes."_s })
         EXPECT_TRUE(showsText(shown, answer)) << answer.toStdString();

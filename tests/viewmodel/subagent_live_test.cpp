@@ -5,10 +5,16 @@
 #include "model/subagent_color_palette.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
+#include "viewmodel/activity/run_activity.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/threads/threads.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
-#include "writable_state.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,8 +126,6 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
     ASSERT_TRUE(subagent);
     m_vm->threadsFeature().selectThread(subagent->id);
     ASSERT_TRUE(waitUntil([&] { return !m_vm->conversationFeature().state().loadingThreadID.get(); }, 60s));
-
-    WritableState state(*m_vm);
     const QString text = u"RELAY-TEXT look at the drafts too"_s;
     send(text);
     ASSERT_EQ(m_vm->runsFeature().state().runs.size(), 1);
@@ -136,8 +140,8 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
         120s));
 
     const auto liveWatch = [&]() -> const LiveTranscriptWatch * {
-        const auto watch = state.transcriptWatches.liveWatchByRunID.constFind(runID);
-        return watch == state.transcriptWatches.liveWatchByRunID.cend() ? nullptr : &*watch;
+        const auto watch = m_vm->transcriptSyncController().state().liveWatchByRunID.constFind(runID);
+        return watch == m_vm->transcriptSyncController().state().liveWatchByRunID.cend() ? nullptr : &*watch;
     };
     ASSERT_TRUE(liveWatch()) << "no live watch";
     // A forced reload of the subagent's transcript, once no other is under way.
@@ -153,7 +157,7 @@ TEST_F(SubagentLive, AMessageSentIntoASubagentThreadOutlivesTheReloads)
     };
     const auto userCopies = [&] {
         QList<ChatMessage> copies;
-        for (const ChatMessage &message : state.messages.list()) {
+        for (const ChatMessage &message : m_vm->messagesFeature().list()) {
             if (message.role == ChatMessage::Role::User && message.text.trimmed() == text)
                 copies.append(message);
         }

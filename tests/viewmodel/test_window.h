@@ -5,4 +5,3 @@
 
 #include "test_ports.h"
 #include "viewmodel/window/app_view_model.h"
-#include "writable_state.h"

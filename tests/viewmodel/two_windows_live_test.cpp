@@ -3,9 +3,14 @@
 
 #include "live_run_support.h"
 #include "qt_test_printers.h"
+#include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/conversation/conversation.h"
+#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/threads/session_list_loader.h"
-#include "writable_state.h"
+#include "viewmodel/threads/threads.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

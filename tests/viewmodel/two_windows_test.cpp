@@ -4,6 +4,7 @@
 #include "thread_list_window.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/runs/finish/post_run_refresh.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/run_view_queries.h"
 #include "viewmodel/runs/send/runs_view_model.h"
 #include "viewmodel/runs/send/send_controller.h"

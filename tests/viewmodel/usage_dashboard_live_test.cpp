@@ -2,10 +2,10 @@
 // going through the real claude against the loopback mock.
 
 #include "live_run_support.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
-#include "writable_state.h"
 
 #include <QStringList>
 
@@ -33,7 +33,6 @@ TEST_F(UsageDashboardLive, AStreamingAnswerRebuildsTheDashboardOnlyForWhatItShow
     const QString answer = words.join(u' ');
     ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, answer, u"--chunk"_s, u"6"_s, u"--delay-ms"_s, u"30"_s }));
     UsageDashboardViewModel *dashboard = m_vm->usage()->dashboard();
-    WritableState state(*m_vm);
     // The thread's first answer lists it as a session; the next answer streams into the listed thread.
     send(u"Start the thread"_s);
     ASSERT_TRUE(waitForRunsToEnd());

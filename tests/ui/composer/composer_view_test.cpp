@@ -7,6 +7,9 @@
 #include "ui/composer/skill_token_object.h"
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/session/session.h"
+#include "viewmodel/threads/threads.h"
 #include "wait_until.h"
 
 #include <QClipboard>

@@ -4,6 +4,7 @@
 #include "test_repository.h"
 #include "test_window.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/session/session.h"
 #include "wait_until.h"
 
