@@ -1,10 +1,12 @@
 #include "item_model_tester.h"
+#include "messages/reply_previews.h"
 #include "viewmodel/messages/message_kind.h"
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/messages/message_token_estimate.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/messages/run_card_model.h"
 #include "virtual_clock.h"
+#include "wait_until.h"
 
 #include <QSignalSpy>
 
@@ -56,6 +58,22 @@ QList<ChatMessage> conversation(int count)
     for (int i = 0; i < count; ++i)
         messages.append(userMessage(u"m%1"_s.arg(i), u"message %1"_s.arg(i), i));
     return messages;
+}
+
+// Waits until the estimate's count on its worker is back.
+bool counted(const MessageTokenEstimate &estimate)
+{
+    return waitUntil([&] { return !estimate.isCounting(); });
+}
+
+// The figure of a list, message by message.
+qsizetype expectedEstimate(const QList<ChatMessage> &list)
+{
+    qsizetype total = 0;
+    for (const ChatMessage &message : list)
+        total += ReplyPreviews::messageTextTokenEstimate(message.text)
+            + ReplyPreviews::attachmentTokenEstimate(message.attachmentPaths);
+    return total;
 }
 
 } // namespace
@@ -178,24 +196,53 @@ TEST(MessageTokenEstimateTest, AListShownAgainIsCountedFromItsTexts)
     MessageTokenEstimate estimate(messages, clock);
     const QList<ChatMessage> list = conversation(3);
     messages.show(list);
+    ASSERT_TRUE(counted(estimate));
     const qsizetype shown = estimate.value();
+    EXPECT_EQ(shown, expectedEstimate(list));
 
     QList<ChatMessage> changed = list;
     changed[1].text += u" and many more words than before, every one of them counted"_s;
     messages.show(changed);
+    ASSERT_TRUE(counted(estimate));
     const qsizetype longer = estimate.value();
     EXPECT_GT(longer, shown);
     changed[1].attachmentPaths = { u"/tmp/picture.png"_s };
     messages.show(changed);
+    ASSERT_TRUE(counted(estimate));
     EXPECT_GT(estimate.value(), longer);
 
     messages.show(list);
+    ASSERT_TRUE(counted(estimate));
     EXPECT_EQ(estimate.value(), shown);
     QList<ChatMessage> copied = list;
     for (ChatMessage &message : copied)
         message.text = QString(message.text.constData(), message.text.size());
     messages.show(copied);
+    ASSERT_TRUE(counted(estimate));
     EXPECT_EQ(estimate.value(), shown);
+}
+
+// Changes that come while a count runs on its worker supersede it: only the figure of the newest
+// list lands, once, and it is that list's figure.
+TEST(MessageTokenEstimateTest, ANewerChangeSupersedesARunningCount)
+{
+    VirtualClock clock;
+    Messages messages;
+    MessageTokenEstimate estimate(messages, clock);
+    QSignalSpy recalculated(&estimate, &MessageTokenEstimate::recalculated);
+    QList<ChatMessage> list = conversation(2500);
+    messages.show(list);
+    ASSERT_TRUE(estimate.isCounting()) << "the count runs on a worker, not in the change";
+    list[7].text = u"a text made longer while the first count runs, with more words"_s;
+    messages.show(list);
+    list.removeAt(100);
+    list.append(userMessage(u"new"_s, u"one more message"_s, 3000));
+    messages.show(list);
+    ASSERT_TRUE(counted(estimate));
+    ASSERT_EQ(recalculated.count(), 1) << "the superseded counts give no figure";
+    EXPECT_EQ(recalculated.first().first().value<qsizetype>(), estimate.value());
+    EXPECT_EQ(estimate.value(), expectedEstimate(list));
+    EXPECT_NE(estimate.value(), expectedEstimate(conversation(2500)));
 }
 
 // The token estimate follows a load or a send at once; the updates of a streaming answer move it
@@ -210,7 +257,9 @@ TEST(MessageTokenEstimateTest, StreamedUpdatesAreCountedOnceAfterTheLast)
     QList<ChatMessage> list = conversation(3);
     list.append(runMessage(u"run"_s, 10, false, AgentRunStatus::Running));
     messages.show(list);
-    ASSERT_EQ(recalculated.count(), 1) << "a load is counted at once";
+    ASSERT_TRUE(estimate.isCounting()) << "a load is counted at once";
+    ASSERT_TRUE(counted(estimate));
+    ASSERT_EQ(recalculated.count(), 1);
     const qsizetype loaded = estimate.value();
     EXPECT_GT(loaded, 0);
 
@@ -220,12 +269,14 @@ TEST(MessageTokenEstimateTest, StreamedUpdatesAreCountedOnceAfterTheLast)
         messages.replaceRunCard(withSummary(list.last(), answer, AgentRunStatus::Running), true);
         clock.advance(50ms);
     }
-    EXPECT_EQ(recalculated.count(), 1) << "nothing while the answer streams";
+    EXPECT_FALSE(estimate.isCounting()) << "nothing while the answer streams";
     EXPECT_EQ(estimate.value(), loaded);
     clock.advance(MessageTokenEstimate::streamedDelay - 50ms - 1ms);
-    EXPECT_EQ(recalculated.count(), 1);
+    EXPECT_FALSE(estimate.isCounting());
     clock.advance(1ms);
-    ASSERT_EQ(recalculated.count(), 2) << "one count, 420 ms after the last update";
+    ASSERT_TRUE(estimate.isCounting()) << "one count, 420 ms after the last update";
+    ASSERT_TRUE(counted(estimate));
+    ASSERT_EQ(recalculated.count(), 2);
     EXPECT_GT(estimate.value(), loaded);
     EXPECT_FALSE(estimate.isPending());
 
@@ -233,10 +284,13 @@ TEST(MessageTokenEstimateTest, StreamedUpdatesAreCountedOnceAfterTheLast)
     messages.replaceRunCard(withSummary(list.last(), answer + u"tail"_s, AgentRunStatus::Running), true);
     ASSERT_TRUE(estimate.isPending());
     messages.append(userMessage(u"next"_s, u"and another question with words"_s, 20));
-    EXPECT_EQ(recalculated.count(), 3);
+    EXPECT_TRUE(estimate.isCounting());
     EXPECT_FALSE(estimate.isPending());
+    ASSERT_TRUE(counted(estimate));
+    EXPECT_EQ(recalculated.count(), 3);
     const qsizetype afterSend = estimate.value();
     clock.advance(1s);
-    EXPECT_EQ(recalculated.count(), 3) << "the dropped wait never counts";
+    EXPECT_FALSE(estimate.isCounting()) << "the dropped wait never counts";
+    EXPECT_EQ(recalculated.count(), 3);
     EXPECT_EQ(estimate.value(), afterSend);
 }
