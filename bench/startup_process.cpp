@@ -115,8 +115,11 @@ public:
         });
         QObject::connect(&quickWindow, &QQuickWindow::frameSwapped, &quickWindow, [this] {
             m_drawn = m_drawn || m_frameAsked;
-            if (m_readyMs < 0 && m_readyFrame)
+            if (m_readyMs < 0 && m_readyFrame) {
                 m_readyMs = msSinceProcessStart();
+                // Said at once as well: a start whose process never goes quiet reports nothing else.
+                std::fprintf(stderr, "ready to type %.0f ms after the process started\n", m_readyMs);
+            }
         });
         // Whether the frame being drawn is the ready one, judged as the scene is synchronised (the
         // GUI thread waits meanwhile, so its state can be read).
