@@ -649,6 +649,18 @@ Corpus ensureCorpus(const QString &root, const Options &options)
     return corpus;
 }
 
+Options historyOptions()
+{
+    Options options;
+    bool valid = false;
+    const double gigabytes = qEnvironmentVariable("CORVANE_BENCH_HISTORY_GB").toDouble(&valid);
+    if (valid && gigabytes > 0 && gigabytes != 1) {
+        options.sessions = int(double(options.sessions) * gigabytes);
+        options.totalBytes = qint64(double(options.totalBytes) * gigabytes);
+    }
+    return options;
+}
+
 QString corpusRoot()
 {
     const QString configured = qEnvironmentVariable("CORVANE_BENCH_CORPUS");
@@ -675,7 +687,7 @@ Corpus useUsageHistory()
 {
     const QString root = corpusRoot();
     std::fprintf(stderr, "corpus: %s\n", qPrintable(root));
-    const Corpus corpus = ensureCorpus(root);
+    const Corpus corpus = ensureCorpus(root, historyOptions());
     if (corpus.root.isEmpty()) {
         std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
         return corpus;

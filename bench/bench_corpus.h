@@ -41,6 +41,10 @@ struct Corpus {
     qint64 bookkeepingBytes = 0;
 };
 
+// The options of the shared history: the defaults, scaled (sessions and bytes alike) to the size in
+// gigabytes that CORVANE_BENCH_HISTORY_GB names (a fraction allowed), 1 GB when it names none.
+Options historyOptions();
+
 // Writes the corpus under root, or reuses the one already there when it was written with the same
 // options (a manifest beside it says so). Returns an empty root when the folder cannot be written.
 Corpus ensureCorpus(const QString &root, const Options &options = {});

@@ -21,14 +21,17 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -111,8 +114,19 @@ public:
             m_loading = m_loading || refreshing.get();
             m_loaded = m_loaded || (m_loading && !refreshing.get());
         });
+        QObject::connect(&quickWindow, &QQuickWindow::frameSwapped, &quickWindow, [this] {
+            m_drawn = m_drawn || m_frameAsked;
+            if (m_readyMs < 0 && m_readyFrame) {
+                m_readyMs = msSinceProcessStart();
+                // Said at once as well: a start whose process never goes quiet reports nothing else.
+                std::fprintf(stderr, "ready to type %.0f ms after the process started\n", m_readyMs);
+            }
+        });
+        // Whether the frame being drawn is the ready one, judged as the scene is synchronised (the
+        // GUI thread waits meanwhile, so its state can be read).
         QObject::connect(
-            &quickWindow, &QQuickWindow::frameSwapped, &quickWindow, [this] { m_drawn = m_drawn || m_frameAsked; });
+            &quickWindow, &QQuickWindow::beforeSynchronizing, &quickWindow,
+            [this] { m_readyFrame = m_readyFrame || isReady(); }, Qt::DirectConnection);
     }
 
     // Runs the event loop until the start is over; false when it never settled.
@@ -128,8 +142,30 @@ public:
     // The process's CPU time and the wall time when the quiet stretch began, in milliseconds.
     double cpuMs() const { return m_quietCpu; }
     double settledMs() const { return m_quietWall; }
+    // The time from the process's start to the first frame that showed the main shell with the
+    // list loaded and the composer holding the keyboard, in milliseconds; negative when none has.
+    double readyMs() const { return m_readyMs; }
 
 private:
+    bool isReady() const
+    {
+        const QQuickItem *focused = m_quickWindow.activeFocusItem();
+        return m_loaded && m_quickWindow.findChild<QObject *>(u"mainShell"_s) && focused
+            && focused->objectName() == u"composerTextArea"_s;
+    }
+
+    // From /proc/self/stat's start time, in the kernel's clock ticks since boot.
+    static double msSinceProcessStart()
+    {
+        QFile stat(u"/proc/self/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const double startedMs = fields.value(19).toDouble() * 1e3 / double(sysconf(_SC_CLK_TCK));
+        return StartupProcess::cpuMs(CLOCK_BOOTTIME) - startedMs;
+    }
+
     bool settled()
     {
         const double cpu = StartupProcess::cpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -159,6 +195,8 @@ private:
     bool m_loaded = false;
     bool m_frameAsked = false;
     bool m_drawn = false;
+    std::atomic<bool> m_readyFrame = false;
+    double m_readyMs = -1;
     quint64 m_jobsSeen = 0;
     double m_quietWall = -1;
     double m_quietCpu = 0;
@@ -189,9 +227,11 @@ int measureWindowStart(int argc, char **argv)
     SettleWatch watch(*window, *quickWindow, wall);
     if (!watch.wait())
         return 1;
-    std::printf("measured process_cpu_ms=%.1f gui_cpu_ms=%.1f peak_mb=%.1f rss_mb=%.1f settled_ms=%.1f listed=%d\n",
+    std::printf("measured process_cpu_ms=%.1f gui_cpu_ms=%.1f peak_mb=%.1f rss_mb=%.1f settled_ms=%.1f listed=%d "
+                "ready_ms=%.1f\n",
         watch.cpuMs(), StartupProcess::cpuMs(CLOCK_THREAD_CPUTIME_ID), BenchMeasure::statusMegabytes("VmHWM"),
-        BenchMeasure::statusMegabytes("VmRSS"), watch.settledMs(), StartupProcess::listedPrimaryThreads(*window));
+        BenchMeasure::statusMegabytes("VmRSS"), watch.settledMs(), StartupProcess::listedPrimaryThreads(*window),
+        watch.readyMs());
     std::fflush(stdout);
     engine.reset();
     window.reset();

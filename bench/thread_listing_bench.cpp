@@ -254,7 +254,7 @@ int main(int argc, char **argv)
     } else {
         const QString root = BenchCorpus::corpusRoot();
         std::fprintf(stderr, "corpus: %s\n", qPrintable(root));
-        g_corpus = BenchCorpus::ensureCorpus(root);
+        g_corpus = BenchCorpus::ensureCorpus(root, BenchCorpus::historyOptions());
         if (g_corpus.root.isEmpty()) {
             std::fprintf(stderr, "cannot write the corpus under %s\n", qPrintable(root));
             return 1;

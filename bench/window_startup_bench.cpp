@@ -176,6 +176,9 @@ struct Best {
     double listed = 0;
 };
 Best g_best[4];
+// Every start's time from its process's start to its first frame ready to type (the shell drawn,
+// the list loaded, the composer focused), by kind.
+QList<double> g_ready[4];
 
 struct History {
     BenchCorpus::Corpus corpus;
@@ -190,7 +193,7 @@ History &history()
 {
     static History generated = [] {
         History made;
-        made.corpus = BenchCorpus::ensureCorpus(BenchCorpus::corpusRoot());
+        made.corpus = BenchCorpus::ensureCorpus(BenchCorpus::corpusRoot(), BenchCorpus::historyOptions());
         if (!made.corpus.root.isEmpty())
             std::fprintf(stderr, "history: %s, %d transcripts, %.0f MB\n", qPrintable(made.corpus.root),
                 made.corpus.transcriptFiles, double(made.corpus.transcriptBytes) / 1e6);
@@ -251,6 +254,8 @@ void measuredStarts(benchmark::State &state, Start start)
         if (measures.isEmpty())
             return state.SkipWithError("the measured process failed");
         state.SetIterationTime(measures.value(u"settled_ms"_s) / 1e3);
+        if (measures.value(u"ready_ms"_s, -1) >= 0)
+            g_ready[int(start)].append(measures.value(u"ready_ms"_s));
         const double cpu = measures.value(u"process_cpu_ms"_s);
         if (best.processCpuMs == 0 || cpu < best.processCpuMs)
             best = { cpu, measures.value(u"gui_cpu_ms"_s), measures.value(u"peak_mb"_s), measures.value(u"rss_mb"_s),
@@ -260,6 +265,12 @@ void measuredStarts(benchmark::State &state, Start start)
     if (start != Start::Listing) {
         state.counters["gui_cpu_s"] = best.guiCpuMs / 1e3;
         state.counters["rss_MB"] = best.rssMB;
+        QList<double> ready = g_ready[int(start)];
+        std::ranges::sort(ready);
+        if (!ready.isEmpty()) {
+            state.counters["ready_best_ms"] = ready.first();
+            state.counters["ready_median_ms"] = ready[ready.size() / 2];
+        }
     }
     state.counters["peak_MB"] = best.peakMB;
     state.counters["listed"] = best.listed;
@@ -284,6 +295,23 @@ BENCHMARK_CAPTURE(measuredStarts, second, Start::Second)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
+
+// The start to a window ready to type, against its goals: under 0.7 s with no history, under 1 s
+// over the 1 GB one (its second start: the summary cache of the first is there).
+void reportReady()
+{
+    const auto line = [](const char *name, Start start, double goalMs) {
+        QList<double> ready = g_ready[int(start)];
+        if (ready.isEmpty())
+            return;
+        std::ranges::sort(ready);
+        std::printf("%s: ready to type at %.0f ms (median; best %.0f, worst %.0f; goal < %.0f)\n", name,
+            ready[ready.size() / 2], ready.first(), ready.last(), goalMs);
+    };
+    line("start with no history", Start::EmptyHistory, 700);
+    line("first start over the history", Start::First, 1000);
+    line("second start over the history", Start::Second, 1000);
+}
 
 // What the history adds to the app's start, against its goals: a first start's CPU time within 1.5
 // times the listing's own, a second start's within 0.5 CPU-s of a start with no history, and less
@@ -322,5 +350,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     reportHistoryCost();
+    reportReady();
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <bit>
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
@@ -29,6 +30,7 @@ public:
     template <class F> bool forEachMember(PaddedText text, F &&visit)
     {
         simdjson::ondemand::document document;
+        makeRoom(m_onDemand, text.size());
         if (m_onDemand.iterate(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING).get(document))
             return false;
         simdjson::ondemand::object object;
@@ -52,6 +54,7 @@ public:
     {
         simdjson::ondemand::document document;
         simdjson::ondemand::array array;
+        makeRoom(m_onDemand, text.size());
         if (m_onDemand.iterate(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING).get(document)
             || document.get_array().get(array))
             return;
@@ -66,6 +69,7 @@ public:
     std::optional<simdjson::dom::element> parse(PaddedText text)
     {
         simdjson::dom::element root;
+        makeRoom(m_dom, text.size());
         if (m_dom.parse(reinterpret_cast<const uint8_t *>(text.data()), text.size(), false).get(root))
             return std::nullopt;
         return root;
@@ -75,6 +79,16 @@ public:
     size_t domCapacity() const { return m_dom.capacity(); }
 
 private:
+    // Room for a text of `length` bytes, grown by doubling. A parser left to grow itself takes the
+    // exact length of each longer text, and over a history's many ever longer lines the buffers it
+    // left behind stay resident, scattered over the allocator's arenas (tens of MB over all threads).
+    template <class Parser> static void makeRoom(Parser &parser, size_t length)
+    {
+        // Failing, the parser is left to try the exact length itself.
+        if (length > parser.capacity() && parser.allocate(std::bit_ceil(length)) != simdjson::SUCCESS)
+            return;
+    }
+
     simdjson::ondemand::parser m_onDemand;
     simdjson::dom::parser m_dom;
 };
