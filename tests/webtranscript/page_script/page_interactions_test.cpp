@@ -104,9 +104,8 @@ TEST_F(PageScriptTest, AttachedImagesStayClearOfTheBubbleAndOpenLarger)
                                 " && document.getElementById('lightbox-img').offsetWidth > 0"_s));
         const QSizeF preview(evaluate(u"document.getElementById('lightbox-img').offsetWidth"_s).toDouble(),
             evaluate(u"document.getElementById('lightbox-img').offsetHeight"_s).toDouble());
-        EXPECT_GT(preview.width() * preview.height(), card.width() * card.height())
+        EXPECT_TRUE(preview.width() > card.width() && preview.height() > card.height())
             << preview.width() << "x" << preview.height() << " against " << card.width() << "x" << card.height();
-        EXPECT_TRUE(preview.width() > card.width() || preview.height() > card.height());
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         ASSERT_TRUE(waitForPage(u"!document.getElementById('lightbox').classList.contains('open')"_s));
     }
