@@ -24,6 +24,11 @@
   var state = {
     view: { yaw: defaultView.yaw, pitch: defaultView.pitch, distance: defaultView.distance },
     labels: [],
+    // Where the last frame drew each summit and the box of each label, in the card's pixels.
+    summits: [],
+    labelBoxes: [],
+    // The box round every line of the floor and the surface that the last frame drew.
+    drawnBounds: null,
     failure: "",
     frames: 0
   };
@@ -160,11 +165,18 @@
   }
 
   var size = { width: 1, height: 1, ratio: 1 };
+  // The lens that fits the whole landscape at the default view inside the card, between the title
+  // and the hint (fit() sets it on every resize): its focal length and the screen point of the
+  // camera's axis. Zooming and orbiting move the camera, not the lens.
+  var lens = { focal: 1, x: 0.5, y: 0.6 };
+  var insetTop = 52;
+  var insetBottom = 48;
+  var insetSide = 20;
   var pendingFrame = 0;
   var drag = { active: false, pointer: -1, x: 0, y: 0 };
 
-  function camera() {
-    var view = state.view;
+  function camera(view) {
+    view = view || state.view;
     var d = view.distance;
     var position = [Math.sin(view.yaw) * Math.cos(view.pitch) * d, Math.sin(view.pitch) * d,
       Math.cos(view.yaw) * Math.cos(view.pitch) * d];
@@ -176,7 +188,58 @@
       forward: forward,
       right: right,
       up: up,
-      focal: 0.98 * Math.min(size.width, size.height)
+      focal: lens.focal
+    };
+  }
+
+  // The camera-plane point of the terrain point (x, h, z) before the lens: right and up over depth;
+  // null behind the camera.
+  function toPlane(eye, x, h, z) {
+    var px = halfWidth * x - eye.position[0];
+    var py = worldHeight * h - eye.position[1];
+    var pz = halfDepth * z - eye.position[2];
+    var depth = px * eye.forward[0] + py * eye.forward[1] + pz * eye.forward[2];
+    if (depth <= 0.12) return null;
+    return {
+      x: (px * eye.right[0] + py * eye.right[1] + pz * eye.right[2]) / depth,
+      y: (px * eye.up[0] + py * eye.up[1] + pz * eye.up[2]) / depth
+    };
+  }
+
+  // Sets the lens so that the floor and the surface at the default view fill the card's free
+  // area without leaving it: the tallest summit stays below the title, the front edge above the
+  // hint.
+  function fit() {
+    var eye = camera(defaultView);
+    var box = { left: Infinity, right: -Infinity, bottom: Infinity, top: -Infinity };
+    function include(x, h, z) {
+      var at = toPlane(eye, x, h, z);
+      if (!at) return;
+      box.left = Math.min(box.left, at.x);
+      box.right = Math.max(box.right, at.x);
+      box.bottom = Math.min(box.bottom, at.y);
+      box.top = Math.max(box.top, at.y);
+    }
+    for (var r = 0; r <= 20; ++r) {
+      for (var c = 0; c <= 36; ++c) {
+        var x = -1 + 2 * c / 36;
+        var z = -1 + 2 * r / 20;
+        include(x, -0.16, z);
+        include(x, height(x, z), z);
+      }
+    }
+    peaks.forEach(function (peak) { include(peak.centerX, height(peak.centerX, peak.centerZ), peak.centerZ); });
+    var width = Math.max(1, size.width - 2 * insetSide);
+    var tall = Math.max(1, size.height - insetTop - insetBottom);
+    if (!(box.right > box.left) || !(box.top > box.bottom)) {
+      lens = { focal: 0.98 * Math.min(size.width, size.height), x: size.width / 2, y: 0.60 * size.height };
+      return;
+    }
+    var focal = Math.min(width / (box.right - box.left), tall / (box.top - box.bottom));
+    lens = {
+      focal: focal,
+      x: insetSide + width / 2 - focal * (box.left + box.right) / 2,
+      y: insetTop + tall / 2 + focal * (box.top + box.bottom) / 2
     };
   }
 
@@ -191,14 +254,26 @@
 
   // The screen point of the terrain point (x, h, z); null behind the camera.
   function project(eye, x, h, z) {
-    var px = halfWidth * x - eye.position[0];
-    var py = worldHeight * h - eye.position[1];
-    var pz = halfDepth * z - eye.position[2];
-    var depth = px * eye.forward[0] + py * eye.forward[1] + pz * eye.forward[2];
-    if (depth <= 0.12) return null;
-    var cx = px * eye.right[0] + py * eye.right[1] + pz * eye.right[2];
-    var cy = px * eye.up[0] + py * eye.up[1] + pz * eye.up[2];
-    return { x: size.width / 2 + cx * eye.focal / depth, y: 0.60 * size.height - cy * eye.focal / depth };
+    var at = toPlane(eye, x, h, z);
+    return at ? { x: lens.x + at.x * eye.focal, y: lens.y - at.y * eye.focal } : null;
+  }
+
+  function overlaps(a, b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  }
+
+  // The box of a label of this width near its summit: beside it, moved up (then down) a line at a
+  // time until it overlaps no label placed before it, and kept inside the card.
+  function placeLabel(summit, width, placed) {
+    var lineHeight = 15;
+    var x = summit.x > 0.56 * size.width ? summit.x - 34 - width : summit.x + 34;
+    x = Math.min(Math.max(x, 12), size.width - 12 - width);
+    function inside(y) { return Math.min(Math.max(y, 6), size.height - 6 - lineHeight); }
+    var top = inside(summit.y - 27);
+    var box = { x: x, y: top, width: width, height: lineHeight };
+    for (var step = 0; step < 40 && placed.some(function (other) { return overlaps(box, other); }); ++step)
+      box.y = inside(top + lineHeight * Math.ceil((step + 1) / 2) * (step % 2 === 0 ? -1 : 1));
+    return box;
   }
 
   // One line through the points that point(i) gives for i in 0...count-1, broken where a point is
@@ -212,6 +287,11 @@
         drawing = false;
         continue;
       }
+      var bounds = state.drawnBounds;
+      bounds.left = Math.min(bounds.left, screen.x);
+      bounds.right = Math.max(bounds.right, screen.x);
+      bounds.top = Math.min(bounds.top, screen.y);
+      bounds.bottom = Math.max(bounds.bottom, screen.y);
       if (drawing) context.lineTo(screen.x, screen.y);
       else context.moveTo(screen.x, screen.y);
       drawing = true;
@@ -232,6 +312,7 @@
     var eye = camera();
     context.setTransform(size.ratio, 0, 0, size.ratio, 0, 0);
     context.clearRect(0, 0, size.width, size.height);
+    state.drawnBounds = { left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
 
     // Floor grid.
     strokeLines(eye, "rgba(90, 165, 247, 0.11)", 19, 49, function (line, i) {
@@ -269,27 +350,36 @@
       context.stroke();
     });
 
-    // Summits with their labels.
+    // Summits with their labels, the highest first so that it keeps the place beside it.
     context.font = "11px monospace";
-    peaks.forEach(function (peak, k) {
-      var summit = project(eye, peak.centerX, height(peak.centerX, peak.centerZ), peak.centerZ);
-      if (!summit) return;
+    context.textBaseline = "middle";
+    var summits = [];
+    peaks.forEach(function (peak) {
+      var at = project(eye, peak.centerX, height(peak.centerX, peak.centerZ), peak.centerZ);
+      if (at) summits.push({ peak: peak, x: at.x, y: at.y });
+    });
+    summits.sort(function (a, b) { return b.peak.amplitude - a.peak.amplitude; });
+    var placed = [];
+    summits.forEach(function (summit) {
       context.fillStyle = "rgba(162, 231, 255, 0.90)";
       context.beginPath();
       context.arc(summit.x, summit.y, 2.4, 0, 2 * Math.PI);
       context.fill();
-      var labelX = summit.x > 0.56 * size.width ? summit.x - 34 : summit.x + 34;
-      labelX = Math.min(Math.max(labelX, 16), size.width - 140);
-      var labelY = Math.min(Math.max(summit.y - 14 - 2 * k, 18), size.height - 18);
+      var text = Array.from(summit.peak.label).slice(0, 34).join("");
+      var box = placeLabel(summit, Math.ceil(context.measureText(text).width) + 8, placed);
+      placed.push(box);
+      var joinX = box.x + box.width / 2 < summit.x ? box.x + box.width : box.x;
       context.strokeStyle = "rgba(120, 205, 255, 0.38)";
       context.lineWidth = 1;
       context.beginPath();
       context.moveTo(summit.x, summit.y);
-      context.lineTo(labelX, labelY);
+      context.lineTo(joinX, box.y + box.height / 2);
       context.stroke();
       context.fillStyle = "rgba(217, 236, 255, 0.78)";
-      context.fillText(Array.from(peak.label).slice(0, 34).join(""), labelX + 4, labelY - 2);
+      context.fillText(text, box.x + 4, box.y + box.height / 2);
     });
+    state.summits = summits.map(function (summit) { return { x: summit.x, y: summit.y }; });
+    state.labelBoxes = placed;
   }
 
   function requestDraw() {
@@ -303,6 +393,7 @@
     size.height = Math.max(1, scene.clientHeight);
     canvas.width = Math.max(1, Math.round(size.width * size.ratio));
     canvas.height = Math.max(1, Math.round(size.height * size.ratio));
+    fit();
     requestDraw();
   }
 

@@ -610,6 +610,7 @@ TEST_F(ChatsWindow, RenameFromTheDeckSurvivesARestart)
     }));
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     typeText(u"Renamed from the deck"_s);
+    shot(u"deck-rename"_s);
     click(named(u"renameChatButton"_s));
     EXPECT_TRUE(waitUntil(
         [&] { return vm.threadsFeature().threadSummaryForID(thread.id)->title == u"Renamed from the deck"_s; }));

@@ -47,10 +47,30 @@ function cvOnActivate(element, action) {
 
 // Lightbox.
 
+// The lightbox shows the picture as large as the view lets it (a small picture is enlarged): the
+// larger preview is never smaller than its card in the transcript.
+function cvFitLightboxImage(image) {
+  var width = image.naturalWidth;
+  var height = image.naturalHeight;
+  if (!width || !height) return;
+  var scale = Math.min(0.92 * window.innerWidth / width, 0.92 * window.innerHeight / height);
+  image.style.width = Math.max(1, Math.floor(width * scale)) + "px";
+  image.style.height = Math.max(1, Math.floor(height * scale)) + "px";
+}
+
 function cvOpenLightbox(source) {
   var box = document.getElementById("lightbox");
   var image = document.getElementById("lightbox-img");
-  if (image) image.setAttribute("src", source || "");
+  if (image) {
+    if (!image.__cvFitsOnLoad) {
+      image.__cvFitsOnLoad = true;
+      image.addEventListener("load", function () { cvFitLightboxImage(image); });
+    }
+    image.style.width = "";
+    image.style.height = "";
+    image.setAttribute("src", source || "");
+    if (image.complete) cvFitLightboxImage(image);
+  }
   if (box) box.classList.add("open");
   cvPost("cvLightbox", true);
 }

@@ -23,8 +23,22 @@ Popup {
     // The usage rings and status line of the usage row.
     readonly property providerUsageSummary usageSummary: viewModel.usage.summary
     readonly property string usageStatusText: usageSummary.statusText
+    // Without a ring to draw (no provider has usage or is loading it) the row shows a gauge.
+    readonly property bool hasUsageRings: usageSummary.claude.isVisible || usageSummary.codex.isVisible
     // The rings are emphasized while the pointer is on their row.
     property bool isUsageRowHovered: false
+    // Qt 6.4's Loader cannot make a bound component, so this one is unbound and reaches the
+    // panel by its id.
+    // qmllint disable unqualified
+    readonly property Component usageRingsComponent: Component {
+        ProviderUsageRings {
+            objectName: "usageRings"
+            summary: root.usageSummary
+            isEmphasized: root.isUsageRowHovered
+            size: 42
+        }
+    }
+    // qmllint enable unqualified
 
     readonly property bool isPlanMode: viewModel.settings.selectedPermissionMode === "plan"
     readonly property string nonPlanMode: viewModel.requests.nonPlanPermissionMode
@@ -85,17 +99,11 @@ Popup {
             width: parent.width
             title: qsTr("Usage")
             subtitle: root.usageStatusText
+            imageSource: ImageResources.composerUsageIcon
+            iconComponent: root.hasUsageRings ? root.usageRingsComponent : null
             // Qt 6.4's Loader cannot make a bound component, so these are unbound and reach the
             // panel's ids by name.
             // qmllint disable unqualified
-            iconComponent: Component {
-                ProviderUsageRings {
-                    objectName: "usageRings"
-                    summary: root.usageSummary
-                    isEmphasized: root.isUsageRowHovered
-                    size: 42
-                }
-            }
             usageCard: Component {
                 ProviderUsageHoverCard {
                     objectName: "usageHoverCard"

@@ -19,8 +19,10 @@ ScaleOnPressButton {
     implicitHeight: root.diameter
     Accessible.role: Accessible.Button
     Accessible.name: root.helpText
+    // Shown only while the button stands in a window: the deck that closes under the pointer takes
+    // it out of the window still hovered.
     PlainToolTip {
-        visible: root.hovered
+        visible: root.hovered && root.Window.window !== null
         delay: 600
         text: root.helpText
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Corvane.Ui.Effects
 
 // Asks for a chat's new title over the deck: a field filled with the current one, ready to type
@@ -9,6 +10,47 @@ Popup {
     id: root
 
     signal renameChosen(string title)
+
+    // The dialog's buttons, drawn as the rest of the window's: a label on glass in a capsule, the
+    // chosen action filled with the accent.
+    component DialogButton: T.Button {
+        id: button
+
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 7
+        bottomPadding: 7
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+        font.pixelSize: 12
+        Accessible.role: Accessible.Button
+        Accessible.name: button.text
+
+        contentItem: PlainText {
+            text: button.text
+            font: button.font
+            color: Theme.primaryText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Item {
+            GlassSurface {
+                anchors.fill: parent
+                radius: height / 2
+                visible: !button.highlighted
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: button.highlighted ? Theme.accent : "transparent"
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: button.down ? Theme.selectionFill : button.hovered ? Theme.hoverFill : "transparent"
+            }
+        }
+    }
 
     // Shows the dialog for a title.
     function ask(initialTitle: string) {
@@ -58,6 +100,21 @@ Popup {
             objectName: "renameChatField"
             Layout.preferredWidth: 280
             placeholderText: qsTr("Chat title")
+            color: Theme.primaryText
+            placeholderTextColor: Theme.tertiaryText
+            selectionColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+            selectedTextColor: Theme.primaryText
+            font.pixelSize: 13
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 6
+            bottomPadding: 6
+            background: Rectangle {
+                radius: 6
+                color: Qt.rgba(1, 1, 1, 0.06)
+                border.width: 1
+                border.color: field.activeFocus ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.8) : Theme.glassStroke
+            }
             Accessible.name: qsTr("Chat title")
             onAccepted: root.accept()
         }
@@ -67,11 +124,11 @@ Popup {
             Item {
                 Layout.fillWidth: true
             }
-            Button {
+            DialogButton {
                 text: qsTr("Cancel")
                 onClicked: root.close()
             }
-            Button {
+            DialogButton {
                 objectName: "renameChatButton"
                 text: qsTr("Rename")
                 highlighted: true

@@ -18,6 +18,7 @@ class ImageResources : public QObject
     Q_PROPERTY(QUrl composerPermissionsIcon READ composerPermissionsIcon CONSTANT)
     Q_PROPERTY(QUrl composerGitHubIcon READ composerGitHubIcon CONSTANT)
     Q_PROPERTY(QUrl composerHistoryIcon READ composerHistoryIcon CONSTANT)
+    Q_PROPERTY(QUrl composerUsageIcon READ composerUsageIcon CONSTANT)
     Q_PROPERTY(QUrl approvalAskMark READ approvalAskMark CONSTANT)
     Q_PROPERTY(QUrl composerTerminalIcon READ composerTerminalIcon CONSTANT)
     Q_PROPERTY(QUrl composerDiffIcon READ composerDiffIcon CONSTANT)
@@ -35,6 +36,8 @@ public:
     static QUrl composerPermissionsIcon() { return named(QStringLiteral("ComposerPermissionsIcon")); }
     static QUrl composerGitHubIcon() { return named(QStringLiteral("ComposerGitHubIcon")); }
     static QUrl composerHistoryIcon() { return named(QStringLiteral("ComposerHistoryIcon")); }
+    // A gauge: the usage row's icon while neither provider has a ring to show.
+    static QUrl composerUsageIcon() { return named(QStringLiteral("ComposerUsageIcon")); }
     // A raised hand in white, drawn as a mark in the row's colour (no font need hold the glyph).
     static QUrl approvalAskMark() { return named(QStringLiteral("ApprovalAskMark")); }
     static QUrl composerTerminalIcon() { return named(QStringLiteral("ComposerTerminalIcon")); }

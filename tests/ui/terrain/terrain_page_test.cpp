@@ -40,13 +40,13 @@ const QList<UsageTokenTerrainProject> twoProjects{
 class TerrainPage : public testing::Test
 {
 protected:
-    void show(const QString &peaksJson)
+    void show(const QString &peaksJson, QSize size = QSize(760, 334))
     {
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(u"qrc:/"_s);
         m_view->setInitialProperties({ { u"peaksJson"_s, peaksJson } });
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(760, 334);
+        m_view->resize(size);
         m_view->setSource(QUrl(u"qrc:/Corvane/Ui/Terrain/UsageTokenTerrainCard.qml"_s));
         ASSERT_EQ(m_view->status(), QQuickView::Ready) << m_view->errors().value(0).toString().toStdString();
         m_view->show();
@@ -115,6 +115,50 @@ TEST_F(TerrainPage, TheSameTextKeepsThePageAndItsCamera)
     ASSERT_TRUE(waitForPage(u"window.loadMark === undefined && !!window.cvTerrain && cvTerrain.frames > 0"_s));
     EXPECT_EQ(evaluate(u"cvTerrain.labels"_s).toStringList(), QStringList{ u"app (173K Tokens)"_s });
     EXPECT_EQ(camera(), (QVariantMap{ { u"yaw"_s, -0.88 }, { u"pitch"_s, 0.98 }, { u"distance"_s, 17.8 } }));
+}
+
+// The landscape and each summit lie inside the card, between the title and the hint, and no two
+// labels cover each other: the dashboard's widths, with a lone heavy project beside light ones and with several of
+// a like weight whose summits stand close.
+TEST_F(TerrainPage, EverySummitAndLabelIsDrawnInsideTheCardApart)
+{
+    QList<UsageTokenTerrainProject> alike;
+    for (int i = 0; i < 6; ++i)
+        alike.append({ u"/work/p%1"_s.arg(i), u"project-%1"_s.arg(i), 4, 90000 - 4000 * i });
+    const QList<UsageTokenTerrainProject> heavy{ twoProjects.first(), twoProjects.last(),
+        { u"/work/docs"_s, u"docs"_s, 1, 2400 } };
+    for (const QSize size : { QSize(760, 334), QSize(1000, 334) }) {
+        for (const auto &projects : { heavy, alike }) {
+            SCOPED_TRACE(testing::Message() << size.width() << " wide, " << projects.size() << " projects");
+            ASSERT_NO_FATAL_FAILURE(show(payloadJson(projects), size));
+            ASSERT_TRUE(waitForPage(u"!!window.cvTerrain && cvTerrain.frames > 0"
+                                    " && cvTerrain.summits.length === %1 && innerWidth === %2"_s.arg(projects.size())
+                                        .arg(size.width())));
+            const QVariantMap drawn = evaluate(u"cvTerrain.drawnBounds"_s).toMap();
+            const QRectF landscape(QPointF(drawn[u"left"_s].toDouble(), drawn[u"top"_s].toDouble()),
+                QPointF(drawn[u"right"_s].toDouble(), drawn[u"bottom"_s].toDouble()));
+            EXPECT_TRUE(QRectF(0, 40, size.width(), size.height() - 80).contains(landscape))
+                << landscape.left() << "," << landscape.top() << " to " << landscape.right() << ","
+                << landscape.bottom();
+            for (const QVariant &at : evaluate(u"cvTerrain.summits"_s).toList()) {
+                const QPointF summit(at.toMap()[u"x"_s].toDouble(), at.toMap()[u"y"_s].toDouble());
+                EXPECT_TRUE(QRectF(12, 44, size.width() - 24, size.height() - 88).contains(summit))
+                    << summit.x() << "," << summit.y();
+            }
+            QList<QRectF> boxes;
+            for (const QVariant &box : evaluate(u"cvTerrain.labelBoxes"_s).toList()) {
+                const QVariantMap edges = box.toMap();
+                boxes.append(QRectF(edges[u"x"_s].toDouble(), edges[u"y"_s].toDouble(), edges[u"width"_s].toDouble(),
+                    edges[u"height"_s].toDouble()));
+            }
+            ASSERT_EQ(boxes.size(), projects.size());
+            for (qsizetype a = 0; a < boxes.size(); ++a) {
+                EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(boxes[a])) << a;
+                for (qsizetype b = a + 1; b < boxes.size(); ++b)
+                    EXPECT_FALSE(boxes[a].intersects(boxes[b])) << a << " and " << b;
+            }
+        }
+    }
 }
 
 TEST_F(TerrainPage, ADragOrbitsTheWheelZoomsAndADoubleClickResets)

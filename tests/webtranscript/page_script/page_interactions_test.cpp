@@ -8,6 +8,7 @@
 #include "ui/webtranscript/page_messages.h"
 #include "wait_until.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +66,49 @@ TEST_F(PageScriptTest, Escape_ClosesTheLightboxEvenWhenNoneIsOpen)
     ASSERT_TRUE(waitUntil([&] { return lightbox.count() == 3; }));
     EXPECT_FALSE(lightbox.at(2).at(0).toBool());
     EXPECT_FALSE(evaluate(u"document.getElementById('lightbox').classList.contains('open')"_s).toBool());
+}
+
+// A user's pictures stand above the bubble, their tilted cards clear of its text, and the larger
+// preview a click opens is larger than the card: one tall picture, and a stack of three.
+TEST_F(PageScriptTest, AttachedImagesStayClearOfTheBubbleAndOpenLarger)
+{
+    QImage tall(120, 240, QImage::Format_RGB32);
+    tall.fill(QColor(200, 120, 40));
+    const QString tallPath = TestEnvironment::scratchHome() + u"/tall.png"_s;
+    ASSERT_TRUE(tall.save(tallPath));
+    const QString dot = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/dot.png"_s, pngBytes);
+    for (const QStringList &paths : { QStringList{ tallPath }, QStringList{ tallPath, dot, tallPath } }) {
+        SCOPED_TRACE(paths.size());
+        ChatMessage withImages = user(u"U%1"_s.arg(paths.size()), u"What is in this picture?"_s);
+        withImages.attachmentPaths = paths;
+        show(thread({ withImages }));
+        ASSERT_TRUE(
+            waitForPage(u"Array.from(document.querySelectorAll('img.attachment-image')).every((i) => i.complete)"
+                        " && document.getAnimations().every((a) => a.playState === 'finished')"_s));
+        // The lowest edge of any card as it is drawn (turned), against the top of the bubble's text.
+        const QVariantMap edges
+            = evaluate(u"(() => { const cards = Array.from("
+                       "document.querySelectorAll('.row.user .attachment-image-wow'));"
+                       " const body = document.querySelector('.row.user .message-body');"
+                       " return { cards: Math.max(...cards.map((c) => c.getBoundingClientRect().bottom)),"
+                       " bubble: body.getBoundingClientRect().top }; })()"_s)
+                  .toMap();
+        EXPECT_LE(edges[u"cards"_s].toDouble(), edges[u"bubble"_s].toDouble())
+            << edges[u"cards"_s].toDouble() << " over " << edges[u"bubble"_s].toDouble();
+
+        const QSizeF card(evaluate(u"document.querySelector('img.attachment-image').offsetWidth"_s).toDouble(),
+            evaluate(u"document.querySelector('img.attachment-image').offsetHeight"_s).toDouble());
+        click(u".attachment-image-card:last-child img.attachment-image"_s);
+        ASSERT_TRUE(waitForPage(u"document.getElementById('lightbox').classList.contains('open')"
+                                " && document.getElementById('lightbox-img').complete"
+                                " && document.getElementById('lightbox-img').offsetWidth > 0"_s));
+        const QSizeF preview(evaluate(u"document.getElementById('lightbox-img').offsetWidth"_s).toDouble(),
+            evaluate(u"document.getElementById('lightbox-img').offsetHeight"_s).toDouble());
+        EXPECT_TRUE(preview.width() > card.width() && preview.height() > card.height())
+            << preview.width() << "x" << preview.height() << " against " << card.width() << "x" << card.height();
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        ASSERT_TRUE(waitForPage(u"!document.getElementById('lightbox').classList.contains('open')"_s));
+    }
 }
 
 TEST_F(PageScriptTest, Pills_OpenOneCardOfAKindAndCloseOnAMouseDownElsewhere)

@@ -1,0 +1,313 @@
+// Every screen of the application's window, at the smallest size and the usual one, read through
+// the window's accessibility tree as an assistive technology reads its extents: no two controls that
+// are shown overlap, and no text of the conversation lies under the composer.
+
+#include "accessibility_tree.h"
+#include "app/window_qml_plugins.h"
+#include "live_window.h"
+#include "ui/shell/window_parts.h"
+#include "viewmodel/window/main_shell_state.h"
+#include "wait_until.h"
+#include "web_engine_test_support.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string_view>
+
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The tree is published whether or not a screen reader asked for it, so the tests can read it, the
+// page's own included (set before the application starts; the bridge would turn it off otherwise).
+[[maybe_unused]] const bool accessibilityAlwaysOn = [] { return qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }();
+
+// A node of the tree as it is shown: its extents cut to what its clipping items and the window let
+// be seen, and the nodes it lies inside.
+struct ShownNode {
+    QAccessibleInterface *node = nullptr;
+    QRect shown;
+    QList<QAccessibleInterface *> ancestors;
+
+    QString describe() const
+    {
+        return u"%1 \"%2\" %3,%4 %5x%6"_s.arg(QString::number(node->role(), 16), node->text(QAccessible::Name).left(50))
+            .arg(shown.x())
+            .arg(shown.y())
+            .arg(shown.width())
+            .arg(shown.height());
+    }
+};
+
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::PageTab:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isText(QAccessible::Role role)
+{
+    return role == QAccessible::StaticText || role == QAccessible::Paragraph || role == QAccessible::Heading;
+}
+
+double effectiveOpacity(const QQuickItem *item)
+{
+    double opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+QRect globalFrame(const QQuickItem *item)
+{
+    const QRectF inScene = item->mapRectToScene(QRectF(QPointF(0, 0), item->size()));
+    return inScene.toAlignedRect().translated(item->window()->mapToGlobal(QPoint(0, 0)));
+}
+
+// The shown nodes under `node`: a node the tree calls invisible, or whose item is faded out, is left
+// out with what it holds; an item that clips (and the web view, which draws its page inside itself)
+// cuts what lies inside it. The page's nodes give their extents from the web view's corner, not the
+// screen's: `offset` moves them to where the view stands (the page's document node fills the view).
+void collect(QAccessibleInterface *node, QRect clip, QList<QAccessibleInterface *> &ancestors, QList<ShownNode> &into,
+    QPoint offset = {}, std::optional<QRect> webView = std::nullopt, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 80 || node->state().invisible)
+        return;
+    if (auto *item = qobject_cast<QQuickItem *>(node->object())) {
+        if (!item->isVisible() || effectiveOpacity(item) < 0.05)
+            return;
+        if (item->inherits("QQuickWebEngineView"))
+            webView = globalFrame(item);
+        if (item->clip() || webView)
+            clip &= webView.value_or(globalFrame(item));
+    } else if (webView && node->role() == QAccessible::WebDocument) {
+        offset = webView->topLeft() - node->rect().topLeft();
+        webView.reset();
+    }
+    const QRect shown = node->rect().translated(offset) & clip;
+    if (!shown.isEmpty())
+        into.append({ node, shown, ancestors });
+    ancestors.append(node);
+    for (int index = 0; index < node->childCount(); ++index)
+        collect(node->child(index), clip, ancestors, into, offset, webView, depth + 1);
+    ancestors.removeLast();
+}
+
+class LayoutWalk : public LiveWindow, public testing::WithParamInterface<QSize>
+{
+protected:
+    LayoutWalk()
+        : LiveWindow(u"walk-"_s)
+    { }
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb"_L1 || !AccessibilityTree::accessibilityBusAvailable())
+            GTEST_SKIP() << "needs an X display and a session bus with the accessibility bus (scripts/run-tests.sh)";
+        QAccessible::setActive(true);
+    }
+
+    MainShellState *shellState() const { return object->findChild<MainShellState *>(u"mainShellState"_s); }
+
+    QList<ShownNode> shownNodes() const
+    {
+        QList<ShownNode> nodes;
+        QList<QAccessibleInterface *> ancestors;
+        collect(QAccessible::queryAccessibleInterface(window), window->geometry(), ancestors, nodes);
+        return nodes;
+    }
+
+    // What is wrong with the screen on show: controls over each other, text under the composer.
+    QStringList faults() const
+    {
+        const QList<ShownNode> nodes = shownNodes();
+        QList<ShownNode> controls;
+        for (const ShownNode &node : nodes) {
+            if (isControl(node.node->role()))
+                controls.append(node);
+        }
+        QStringList found;
+        for (qsizetype first = 0; first < controls.size(); ++first) {
+            for (qsizetype second = first + 1; second < controls.size(); ++second) {
+                const ShownNode &a = controls[first];
+                const ShownNode &b = controls[second];
+                if (a.ancestors.contains(b.node) || b.ancestors.contains(a.node))
+                    continue;
+                const QRect over = a.shown & b.shown;
+                if (over.width() > 2 && over.height() > 2)
+                    found.append(u"overlap: "_s + a.describe() + u" with "_s + b.describe());
+            }
+        }
+        if (QQuickItem *composer = named(u"composerColumn"_s)) {
+            QAccessibleInterface *composerNode = QAccessible::queryAccessibleInterface(composer);
+            const QRect under = globalFrame(composer);
+            for (const ShownNode &node : nodes) {
+                if (!isText(node.node->role()) || node.ancestors.contains(composerNode)
+                    || node.node->text(QAccessible::Name).trimmed().isEmpty())
+                    continue;
+                const QRect over = node.shown & under;
+                if (over.width() > 2 && over.height() > 2)
+                    found.append(u"under the composer: "_s + node.describe());
+            }
+        }
+        return found;
+    }
+
+    // The shown text node whose name holds `text`, if the tree has one.
+    std::optional<ShownNode> shownText(const QString &text) const
+    {
+        for (const ShownNode &node : shownNodes()) {
+            if (isText(node.node->role()) && node.node->text(QAccessible::Name).contains(text))
+                return node;
+        }
+        return std::nullopt;
+    }
+
+    // The number of shown controls: a screen the tree did not reach would pass with none.
+    qsizetype shownControls() const
+    {
+        const QList<ShownNode> nodes = shownNodes();
+        return std::ranges::count_if(nodes, [](const ShownNode &node) { return isControl(node.node->role()); });
+    }
+
+    // The page on show stands at its end and has stopped moving. After a send the page keeps the new
+    // turn near its top and lets the answer grow below it; the reader then scrolls to the end, as
+    // this does (a scroll of the reader's own, which the page leaves alone from then on).
+    bool pageAtEnd() const
+    {
+        QQuickItem *page = transcriptPage();
+        return page
+            && WebEngineTest::evaluate(page,
+                u"(() => { const end = document.documentElement.scrollHeight - innerHeight;"
+                " if (Math.abs(window.scrollY - end) >= 2) { window.scrollTo(0, end); return false; }"
+                " return document.getAnimations().every((a) => a.playState === 'finished'"
+                " || a.effect.getTiming().iterations === Infinity); })()"_s)
+                   .toBool();
+    }
+};
+
+// A long answer, streamed in pieces: the page is longer than the window at either size.
+QString longAnswer()
+{
+    QStringList paragraphs;
+    for (int index = 1; index <= 14; ++index)
+        paragraphs.append(
+            u"Paragraph %1: the tokenizer reads the stream and yields each token as it is found; a quoted "
+            "part is one word, and a backslash escapes the next character."_s.arg(index));
+    return u"## Steps\n\n"_s + paragraphs.join(u"\n\n"_s)
+        + u"\n\n```python\nfor tok in stream:\n    yield climb(tok)\n```"
+          u"\n\nThe last line of the answer."_s;
+}
+
+} // namespace
+
+// The screens in the order a user reaches them, each entered and left as the window's own controls
+// do: a screen is looked at once it has settled.
+TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, longAnswer(), u"--chunk"_s, u"40"_s, u"--delay-ms"_s, u"5"_s }));
+    window->resize(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
+    MainShellState *state = shellState();
+    ASSERT_TRUE(state);
+    ShellChatsViewModel *chats = parts()->chats();
+
+    struct Screen {
+        const char *name;
+        std::function<void()> enter;
+        std::function<bool()> settled;
+        std::function<void()> leave;
+    };
+    const auto section = [&](MainShellState::Section shown) { return [&, shown] { state->selectSection(shown); }; };
+    const auto back = [&] { state->selectSection(MainShellState::Section::Threads); };
+    const QList<Screen> screens{
+        { "stage", [] {}, [&] { return named(u"newChatStage"_s) != nullptr; }, [] {} },
+        { "conversation", [&] { typeIntoComposer(*m_vm, u"Explain the tokenizer"_s); },
+            [&] {
+                return WritableState(*m_vm).runs.runs.isEmpty()
+                    && pageText().contains(u"The last line of the answer."_s) && pageAtEnd();
+            },
+            [] {} },
+        { "recent chats", [] {},
+            [&] {
+                return threadRow(u"Explain the tokenizer"_s) != nullptr
+                    && centreWhenStill(u"dockedRecentChats"_s).has_value();
+            },
+            [] {} },
+        { "terminal docked", [&] { state->toggleTerminal(); },
+            [&] { return centreWhenStill(u"bottomTerminalDock"_s).has_value() && pageAtEnd(); },
+            [&] { state->closeTerminal(); } },
+        { "changes", [&] { state->toggleDiffPanel(); },
+            [&] { return centreWhenStill(u"diffPanelView"_s).has_value() && pageAtEnd(); },
+            [&] { state->toggleDiffPanel(); } },
+        { "deck", [&] { chats->openDeck(); },
+            [&] { return chats->isDeckOpen() && centreWhenStill(u"chatDeckOverview"_s).has_value(); },
+            [&] { chats->closeDeck(); } },
+        { "settings", section(MainShellState::Section::Settings),
+            [&] { return centreWhenStill(u"settingsSection"_s).has_value(); }, back },
+        { "dashboard", section(MainShellState::Section::Usage),
+            [&] { return centreWhenStill(u"usageSection"_s).has_value(); }, back },
+        { "skills", section(MainShellState::Section::Skills),
+            [&] { return centreWhenStill(u"skillsSection"_s).has_value(); }, back },
+    };
+    for (const Screen &screen : screens) {
+        screen.enter();
+        ASSERT_TRUE(waitUntil(screen.settled, 120s)) << screen.name;
+        if (screen.name == std::string_view("conversation")) {
+            // The tree reaches into the page: its last line is read, above the composer.
+            std::optional<ShownNode> lastLine;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    // The engine builds the page's part of the tree once an assistive technology
+                    // reads it over the desktop's bus, as this does.
+                    AccessibilityTree::applicationNodes(QGuiApplication::applicationName(), 400);
+                    return (lastLine = shownText(u"The last line of the answer."_s)).has_value();
+                },
+                60s));
+            EXPECT_LE(lastLine->shown.bottom(), globalFrame(named(u"composerColumn"_s)).top());
+        }
+        QStringList seen;
+        // A screen that has just settled may still be laid out once more: it passes once it shows
+        // no fault, and fails with the faults it kept showing.
+        const bool clean = waitUntil(
+            [&] {
+                seen = faults();
+                return seen.isEmpty();
+            },
+            5s);
+        shot(QString::fromLatin1(screen.name).replace(u' ', u'-')
+            + u"-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+        EXPECT_TRUE(clean) << screen.name << ":\n" << seen.join(u'\n').toStdString();
+        EXPECT_GE(shownControls(), 3) << screen.name;
+        screen.leave();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutWalk, testing::Values(QSize(1120, 720), QSize(1440, 900)),
+    [](const testing::TestParamInfo<QSize> &info) {
+        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+    });
