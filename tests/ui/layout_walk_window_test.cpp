@@ -248,7 +248,7 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
         { "stage", [] {}, [&] { return named(u"newChatStage"_s) != nullptr; }, [] {} },
         { "conversation", [&] { typeIntoComposer(*m_vm, u"Explain the tokenizer"_s); },
             [&] {
-                return WritableState(*m_vm).runs.runs.isEmpty()
+                return m_vm->runsFeature().state().runs.isEmpty()
                     && pageText().contains(u"The last line of the answer."_s) && pageAtEnd();
             },
             [] {} },
