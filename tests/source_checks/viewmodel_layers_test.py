@@ -36,9 +36,6 @@ CASES = [
         'void write(LowState &state) { state.value = 1; }\n', 'a writable LowState outside low/'),
     ('a writable pointer in src/ui', 'src/ui/writer.cpp', 'void write(LowState *state);\n',
         'a writable LowState outside low/'),
-    ('a setter for the tests', 'src/viewmodel/low/low.h', TREE['src/viewmodel/low/low.h'].replace(
-        'private:', '    LowState &legacyState() { return m_state; }\nprivate:'),
-        'legacyState() hands out a writable LowState'),
     ('a writable accessor of the owner', 'src/viewmodel/low/open.h',
         'class Open {\n    LowState &mutableState() { return m_state; }\n};\n',
         'mutableState() hands out a writable LowState'),

@@ -194,7 +194,8 @@ protected:
         return std::ranges::count_if(nodes, [](const ShownNode &node) { return isControl(node.node->role()); });
     }
 
-    // The page on show stands at its end and has stopped moving. After a send the page keeps the new
+    // The page on show stands at its end and has stopped moving (a page between two documents has
+    // no root yet: not settled). After a send the page keeps the new
     // turn near its top and lets the answer grow below it; the reader then scrolls to the end, as
     // this does (a scroll of the reader's own, which the page leaves alone from then on).
     bool pageAtEnd() const
@@ -202,7 +203,8 @@ protected:
         QQuickItem *page = transcriptPage();
         return page
             && WebEngineTest::evaluate(page,
-                u"(() => { const end = document.documentElement.scrollHeight - innerHeight;"
+                u"(() => { const root = document.documentElement; if (!root) return false;"
+                " const end = root.scrollHeight - innerHeight;"
                 " if (Math.abs(window.scrollY - end) >= 2) { window.scrollTo(0, end); return false; }"
                 " return document.getAnimations().every((a) => a.playState === 'finished'"
                 " || a.effect.getTiming().iterations === Infinity); })()"_s)
