@@ -175,12 +175,19 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     QTest::qWait(500); // for the picture only: it decides nothing
     shown.window.grabWindow().save(TestEnvironment::binaryDir() + u"/notch_panel.png"_s);
 
+    // The shown card's button is made as the list scrolls it into place: wait for it.
+    const QStringList expectedNames{ u"Start a new chat"_s, u"All"_s, u"Working"_s, u"Search chats"_s,
+        u"Show recent chats as a sidebar"_s,
+        panel.cards()->rows().at(panel.cards()->rowOfItem(panel.scrollTargetID())).accessibleLabel };
     int unnamed = 0;
-    const QStringList names = buttonNames(shown.window, unnamed);
+    QStringList names;
+    waitUntil([&] {
+        unnamed = 0;
+        names = buttonNames(shown.window, unnamed);
+        return std::ranges::all_of(expectedNames, [&](const QString &expected) { return names.contains(expected); });
+    });
     EXPECT_EQ(unnamed, 0) << names.join(u" | ").toStdString();
-    for (const QString &expected :
-        { u"Start a new chat"_s, u"All"_s, u"Working"_s, u"Search chats"_s, u"Show recent chats as a sidebar"_s,
-            panel.cards()->rows().at(panel.cards()->rowOfItem(panel.scrollTargetID())).accessibleLabel })
+    for (const QString &expected : expectedNames)
         EXPECT_TRUE(names.contains(expected))
             << expected.toStdString() << " among " << names.join(u" | ").toStdString();
 
