@@ -62,6 +62,65 @@ QStringList commandsOf(const AgentRunRecord &record)
 
 class SendLive : public LiveRunWindow
 {
+protected:
+    // A new chat stopped mid-answer: its run ends cancelled, and the chat stays listed once and on
+    // screen with its session, whether it is still a pending row or a listing found its session on
+    // disk while it answered and made it a thread. With listedMidAnswer that listing is made to
+    // happen before the stop.
+    void stopNewChatMidAnswer(bool listedMidAnswer)
+    {
+        const NotificationLines notifications;
+        ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
+            u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
+        const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
+        ASSERT_TRUE(run);
+        const QString sessionID = run->sessionID;
+        const QList<pid_t> claudes = children("claude");
+        ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
+        const ConversationState &conversation = m_vm->conversationFeature().state();
+        if (listedMidAnswer) {
+            ASSERT_TRUE(waitUntil([&] { return !transcriptOf(sessionID).isEmpty(); }, std::chrono::seconds(60)));
+            m_vm->threadsFeature().reloadSessions();
+            ASSERT_TRUE(
+                waitUntil([&] { return conversation.pendingSidebarThreads.get().isEmpty(); }, std::chrono::seconds(60)))
+                << "the listing takes the pending row over";
+            ASSERT_FALSE(m_vm->runsFeature().state().runs.isEmpty()) << "while the answer still streams";
+        }
+
+        m_vm->runs()->stopFromComposer();
+        EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty());
+        EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
+        EXPECT_TRUE(waitUntil([&] { return processGroupIsGone(claudes[0]); }, std::chrono::seconds(30)))
+            << "no process of the run's group is left";
+        ASSERT_TRUE(waitForRunsToEnd());
+
+        const QList<AgentRunRecord> runs = storedRuns(sessionID);
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_EQ(runs[0].status, AgentRunStatus::Cancelled);
+        EXPECT_EQ(runs[0].logEntries.last().text, u"Run cancelled by user."_s);
+        // The run's end was never reported: no notification, no refresh, no completion.
+        EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
+        EXPECT_TRUE(NotificationLines::lines().isEmpty());
+        EXPECT_TRUE(m_vm->activityFeature().state().unseenCompletedThreadIDs.get().isEmpty());
+
+        // Whether the chat is still a pending row depends on whether a listing met its session on
+        // disk before the stop; either way it is listed once and what is shown keeps the session.
+        const std::optional<ClaudeThreadSummary> listed = listedThread(*m_vm, sessionID);
+        const qsizetype pending = conversation.pendingSidebarThreads.get().size();
+        EXPECT_EQ(pending + (listed ? 1 : 0), 1) << "the stopped new chat stays listed, once";
+        if (listed) {
+            EXPECT_EQ(conversation.selectedThreadID.get(), listed->id) << "its thread is the one shown";
+            EXPECT_FALSE(conversation.isComposingNewThread.get());
+        } else {
+            EXPECT_EQ(m_vm->conversationContext().currentSessionID(), sessionID) << "and keeps its session";
+        }
+        EXPECT_TRUE(std::ranges::any_of(m_vm->messagesFeature().list(), [](const ChatMessage &message) {
+            return message.role == ChatMessage::Role::User && message.text == u"Tell me slowly"_s;
+        })) << "its conversation stays on screen";
+        if (listedMidAnswer) {
+            EXPECT_TRUE(listed) << "a chat the listing took over stays its thread";
+        }
+    }
 };
 
 } // namespace
@@ -109,33 +168,12 @@ TEST_F(SendLive, NewChatAnswersIsListedAndTheNextSendResumesItsSession)
 
 TEST_F(SendLive, StopEndsTheRunsProcessGroupAndClosesTheRecordAsCancelled)
 {
-    const NotificationLines notifications;
-    ASSERT_NO_FATAL_FAILURE(startWindow({ u"--text"_s, u"A long answer that takes its time to arrive in full."_s,
-        u"--chunk"_s, u"3"_s, u"--delay-ms"_s, u"700"_s }));
-    const auto run = sendAndWaitMidAnswer(u"Tell me slowly"_s);
-    ASSERT_TRUE(run);
-    const QString sessionID = run->sessionID;
-    const QList<pid_t> claudes = children("claude");
-    ASSERT_EQ(claudes.size(), 1) << "one claude child runs";
+    stopNewChatMidAnswer(false);
+}
 
-    m_vm->runs()->stopFromComposer();
-    EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty());
-    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
-    EXPECT_TRUE(waitUntil([&] { return processGroupIsGone(claudes[0]); }, std::chrono::seconds(30)))
-        << "no process of the run's group is left";
-    ASSERT_TRUE(waitForRunsToEnd());
-
-    const QList<AgentRunRecord> runs = storedRuns(sessionID);
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0].status, AgentRunStatus::Cancelled);
-    EXPECT_EQ(runs[0].logEntries.last().text, u"Run cancelled by user."_s);
-    // The run's end was never reported: no notification, no refresh, no completion.
-    EXPECT_EQ(m_vm->sessionFeature().state().statusText.get(), u"Response stopped"_s);
-    EXPECT_TRUE(NotificationLines::lines().isEmpty());
-    EXPECT_TRUE(m_vm->activityFeature().state().unseenCompletedThreadIDs.get().isEmpty());
-    EXPECT_EQ(m_vm->conversationFeature().state().pendingSidebarThreads.get().size(), 1)
-        << "the stopped new chat stays listed";
-    EXPECT_EQ(m_vm->conversationContext().currentSessionID(), sessionID) << "and keeps its session";
+TEST_F(SendLive, ANewChatListedMidAnswerAndStoppedStaysItsThread)
+{
+    stopNewChatMidAnswer(true);
 }
 
 TEST_F(SendLive, WithoutCredentialsTheRunAsksToSignIn)
