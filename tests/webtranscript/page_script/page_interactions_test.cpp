@@ -289,7 +289,12 @@ TEST_F(PageScriptTest, PresentationEffects_HoldReleaseAndReplayRows)
                          " && Array.from(document.querySelector('.transcript').children).every((c) => !c.inert)"_s)
                     .toBool());
 
-    // Without rows waiting for it, the entrance plays only when forced.
+    // Without rows waiting for it, the entrance plays only when forced. The entrance plays the rows
+    // in view: wait until the view has its height and shows all three.
+    ASSERT_TRUE(
+        waitForPage(u"Array.from(document.querySelectorAll('.transcript .row')).every((row) => {"
+                    " const r = row.getBoundingClientRect(); return r.bottom > -48 && r.top < innerHeight + 48; })"
+                    " && innerHeight > 200"_s));
     evaluate(u"cvPlayPresentationEntrance(false); true"_s);
     EXPECT_EQ(evaluate(u"document.querySelectorAll('.cv-present-in').length"_s).toInt(), 0);
     evaluate(u"cvPlayPresentationEntrance(true); true"_s);
