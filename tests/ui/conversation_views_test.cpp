@@ -3,13 +3,16 @@
 #include "qml_test_loader.h"
 #include "shown_item.h"
 #include "test_window.h"
+#include "ui/conversation/conversation_pane_parts.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/shell/timeline_host_feed.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -124,6 +127,18 @@ INSTANTIATE_TEST_SUITE_P(Conversation, ConversationViews,
         ViewCase{ "ComposerCardStack", "ComposerCardStack { width: 700; viewModel: vm }" }),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The chat column of a window, shown at 1000 x 700.
+struct ChatColumn {
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    TimelineHostFeed timeline{ vm };
+    QmlTestLoader loader;
+    std::unique_ptr<QObject> view = loader.createFromData(imports
+            + "ChatDetailView { required property AppViewModel vm\n required property TimelineHost "
+              "windowTimelineHost\n viewModel: vm\n timelineHost: windowTimelineHost\n width: 1000\n height: 700 }\n",
+        { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowTimelineHost"_s, QVariant::fromValue(timeline.host()) } });
+};
+
 // The chat column shows the placeholder until a chat is on show; a new chat shows its stage until
 // its first message, then the transcript: the page (the default) or the native list.
 class ChatDetailView : public testing::TestWithParam<bool>
@@ -135,15 +150,9 @@ TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
     const bool pageEnabled = GetParam();
     if (!pageEnabled)
         UserDefaults::setValue(Preferences::webTranscriptEnabled.key, false);
-    TestPorts ports;
-    AppViewModel vm{ ports.services() };
-    TimelineHostFeed timeline{ vm };
-    QmlTestLoader loader;
-    const auto view = loader.createFromData(imports
-            + "ChatDetailView { required property AppViewModel vm\n required property TimelineHost "
-              "windowTimelineHost\n "
-              "viewModel: vm\n timelineHost: windowTimelineHost\n width: 1000\n height: 700 }\n",
-        { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowTimelineHost"_s, QVariant::fromValue(timeline.host()) } });
+    ChatColumn column;
+    AppViewModel &vm = column.vm;
+    const auto &view = column.view;
     ASSERT_TRUE(view);
     ShownItem shown(view.get(), QSize(1000, 700));
     const auto shownItem = [&](const QString &name) {
@@ -174,3 +183,34 @@ TEST_P(ChatDetailView, ShowsThePlaceholderTheStageOrTheTranscript)
 
 INSTANTIATE_TEST_SUITE_P(, ChatDetailView, testing::Values(true, false),
     [](const testing::TestParamInfo<bool> &info) { return info.param ? "Page" : "NativeList"; });
+
+// A pane made anew when it replaces the placeholder has parts of its own: the one it replaces
+// leaves no feed behind, and the new one's feed shows the chat now on show.
+TEST(ChatDetailViewPane, AReplacedPaneLeavesNoFeedBehind)
+{
+    ChatColumn column;
+    AppViewModel &vm = column.vm;
+    const auto &view = column.view;
+    ASSERT_TRUE(view);
+    ShownItem shown(view.get(), QSize(1000, 700));
+    const auto feeds = [&] { return view->findChildren<TranscriptPageFeed *>(); };
+
+    startNewChat(vm);
+    vm.messagesFeature().show(conversation(3));
+    ASSERT_TRUE(waitUntil([&] { return feeds().size() == 1 && feeds().first()->content().messages.size() == 3; }));
+    const QPointer<TranscriptPageFeed> first = feeds().first();
+    const QPointer<QObject> firstPane = view->findChild<QQuickItem *>(u"conversationPane"_s);
+
+    // Nothing on show: the placeholder takes the pane's place.
+    vm.sessionFeature().announceSignOut();
+    ASSERT_TRUE(waitUntil([&] { return !firstPane && !first; }));
+    EXPECT_TRUE(feeds().isEmpty());
+
+    startNewChat(vm, u"other"_s);
+    vm.messagesFeature().show(conversation(2, 10));
+    ASSERT_TRUE(waitUntil([&] { return feeds().size() == 1 && feeds().first()->content().messages.size() == 2; }));
+    EXPECT_EQ(feeds().first()->content().messages.first().id, u"m10"_s);
+    const auto *parts = qobject_cast<ConversationPaneParts *>(feeds().first()->parent());
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->parent(), view->findChild<QQuickItem *>(u"conversationPane"_s));
+}

@@ -2,8 +2,11 @@
 #include "test_window.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/effects/motion_preferences.h"
+#include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/sound/sound_requests.h"
+#include "viewmodel/sound/sound_view_model.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,7 @@ namespace {
 struct HandoffWindow {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    NewChatHandoff handoff;
+    std::optional<NewChatHandoff> handoffPart;
     QStringList cues;
 
     explicit HandoffWindow(bool reduceMotion = false)
@@ -27,10 +30,12 @@ struct HandoffWindow {
         QObject::connect(&vm.soundCues(), &SoundRequests::seismicChargeRequested,
             [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); });
         startNewChat(vm);
-        handoff.setViewModel(&vm);
-        handoff.setShowsNewChatEmptyState(true);
+        handoffPart.emplace(NewChatHandoff::Sources{ vm.clock(), *vm.conversation(), *vm.composer(), *vm.sound() });
+        handoff().setShowsNewChatEmptyState(true);
     }
     ~HandoffWindow() { MotionPreferences::instance().setReduceMotion(false); }
+
+    NewChatHandoff &handoff() { return *handoffPart; }
 
     // The first send: the lift-off, then the optimistic user message in the list.
     void send()
@@ -41,7 +46,7 @@ struct HandoffWindow {
         user.role = ChatMessage::Role::User;
         user.text = u"hello"_s;
         vm.messagesFeature().show({ user });
-        handoff.setShowsNewChatEmptyState(false);
+        handoff().setShowsNewChatEmptyState(false);
     }
     void answer()
     {
@@ -62,34 +67,34 @@ TEST(NewChatHandoff, TheFirstSendRunsTheTimelineAndTheBridgeWaitsForTheAnswer)
     HandoffWindow w;
     const QString draft = w.vm.conversation()->currentConversationRenderID();
     ASSERT_TRUE(draft.startsWith(u"draft:"_s));
-    EXPECT_EQ(w.handoff.presentedNewChatConversationID(), draft);
-    EXPECT_EQ(w.handoff.firstMessageEjectionProgress(), 1.0) << "the transcript waits pushed out";
-    EXPECT_FALSE(w.handoff.isTranscriptSurfacePrepared());
+    EXPECT_EQ(w.handoff().presentedNewChatConversationID(), draft);
+    EXPECT_EQ(w.handoff().firstMessageEjectionProgress(), 1.0) << "the transcript waits pushed out";
+    EXPECT_FALSE(w.handoff().isTranscriptSurfacePrepared());
     w.ports.clock->advance(350ms);
-    EXPECT_TRUE(w.handoff.isTranscriptSurfacePrepared());
+    EXPECT_TRUE(w.handoff().isTranscriptSurfacePrepared());
 
     w.send();
-    EXPECT_TRUE(w.handoff.hasStartedNewChatHandoff());
-    EXPECT_TRUE(w.handoff.isNewChatBridgeVisible());
-    EXPECT_EQ(w.handoff.firstMessageEjectionID(), u"M1"_s);
+    EXPECT_TRUE(w.handoff().hasStartedNewChatHandoff());
+    EXPECT_TRUE(w.handoff().isNewChatBridgeVisible());
+    EXPECT_EQ(w.handoff().firstMessageEjectionID(), u"M1"_s);
     EXPECT_EQ(w.cues, QStringList{ u"seismic:classic"_s });
     // The agent answers at 1 s.
     w.ports.clock->advance(1000ms);
     w.answer();
     w.ports.clock->advance(439ms);
-    EXPECT_EQ(w.handoff.firstMessageEjectionProgress(), 1.0);
+    EXPECT_EQ(w.handoff().firstMessageEjectionProgress(), 1.0);
     w.ports.clock->advance(1ms);
-    EXPECT_EQ(w.handoff.firstMessageEjectionProgress(), 0.0) << "the impact";
-    EXPECT_TRUE(w.handoff.isFirstMessageEjectionExclusive());
+    EXPECT_EQ(w.handoff().firstMessageEjectionProgress(), 0.0) << "the impact";
+    EXPECT_TRUE(w.handoff().isFirstMessageEjectionExclusive());
     w.ports.clock->advance(1200ms);
-    EXPECT_FALSE(w.handoff.isFirstMessageEjectionExclusive());
+    EXPECT_FALSE(w.handoff().isFirstMessageEjectionExclusive());
 
     // The early answer still leaves the bridge up until 2.68 s.
     w.ports.clock->advance(30ms);
-    EXPECT_TRUE(w.handoff.isNewChatBridgeVisible());
+    EXPECT_TRUE(w.handoff().isNewChatBridgeVisible());
     w.ports.clock->advance(50ms);
-    EXPECT_FALSE(w.handoff.isNewChatBridgeVisible());
-    EXPECT_TRUE(w.handoff.hasStartedNewChatHandoff());
+    EXPECT_FALSE(w.handoff().isNewChatBridgeVisible());
+    EXPECT_TRUE(w.handoff().hasStartedNewChatHandoff());
 
     // A second send in the same chat starts nothing.
     w.vm.conversationFeature().setSendLiftOff(ComposerSendLiftOff{ u"A1"_s, w.ports.clock->now() });
@@ -103,15 +108,15 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
 {
     {
         HandoffWindow w(true);
-        EXPECT_EQ(w.handoff.firstMessageEjectionProgress(), 0.0);
+        EXPECT_EQ(w.handoff().firstMessageEjectionProgress(), 0.0);
         w.send();
         EXPECT_EQ(w.cues, QStringList{ u"messageSend"_s });
-        EXPECT_FALSE(w.handoff.isFirstMessageEjectionExclusive());
-        EXPECT_TRUE(w.handoff.isNewChatBridgeVisible());
+        EXPECT_FALSE(w.handoff().isFirstMessageEjectionExclusive());
+        EXPECT_TRUE(w.handoff().isNewChatBridgeVisible());
         w.ports.clock->advance(100ms);
-        EXPECT_TRUE(w.handoff.isNewChatBridgeVisible());
+        EXPECT_TRUE(w.handoff().isNewChatBridgeVisible());
         w.ports.clock->advance(50ms);
-        EXPECT_FALSE(w.handoff.isNewChatBridgeVisible());
+        EXPECT_FALSE(w.handoff().isNewChatBridgeVisible());
     }
     {
         HandoffWindow w;
@@ -120,8 +125,8 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
         ChatMessage user;
         user.id = u"M1"_s;
         w.vm.messagesFeature().show({ user });
-        EXPECT_FALSE(w.handoff.hasStartedNewChatHandoff());
-        EXPECT_FALSE(w.handoff.isNewChatBridgeVisible());
+        EXPECT_FALSE(w.handoff().hasStartedNewChatHandoff());
+        EXPECT_FALSE(w.handoff().isNewChatBridgeVisible());
         EXPECT_TRUE(w.cues.isEmpty());
     }
 }
@@ -161,7 +166,7 @@ TEST(NewChatHandoff, CaughtBubblePlaysItsParticlesFromTheImpact)
 {
     HandoffWindow w;
     ScriptedCapturer capturer;
-    w.handoff.setFirstMessageCapturer(&capturer);
+    w.handoff().setFirstMessageCapturer(&capturer);
     w.send();
     w.answer();
     w.ports.clock->advance(1019ms);
@@ -171,24 +176,24 @@ TEST(NewChatHandoff, CaughtBubblePlaysItsParticlesFromTheImpact)
     EXPECT_EQ(capturer.budget, 540);
     w.ports.clock->advance(180ms);
     capturer.answer(caughtBubble());
-    EXPECT_TRUE(w.handoff.isFirstMessageVeiled());
-    ASSERT_TRUE(w.handoff.firstMessageCoalescence());
-    EXPECT_FALSE(w.handoff.firstMessageCoalescence()->startedAt);
+    EXPECT_TRUE(w.handoff().isFirstMessageVeiled());
+    ASSERT_TRUE(w.handoff().firstMessageCoalescence());
+    EXPECT_FALSE(w.handoff().firstMessageCoalescence()->startedAt);
 
     w.ports.clock->advance(240ms); // the impact
-    ASSERT_TRUE(w.handoff.firstMessageCoalescence());
-    EXPECT_EQ(w.handoff.firstMessageCoalescence()->startedAt, w.ports.clock->now());
+    ASSERT_TRUE(w.handoff().firstMessageCoalescence());
+    EXPECT_EQ(w.handoff().firstMessageCoalescence()->startedAt, w.ports.clock->now());
     w.ports.clock->advance(999ms);
-    EXPECT_TRUE(w.handoff.isFirstMessageVeiled());
+    EXPECT_TRUE(w.handoff().isFirstMessageVeiled());
     w.ports.clock->advance(1ms);
-    EXPECT_FALSE(w.handoff.isFirstMessageVeiled());
-    EXPECT_TRUE(w.handoff.isFirstMessageEjectionExclusive());
+    EXPECT_FALSE(w.handoff().isFirstMessageVeiled());
+    EXPECT_TRUE(w.handoff().isFirstMessageEjectionExclusive());
     w.ports.clock->advance(200ms);
-    EXPECT_FALSE(w.handoff.isFirstMessageEjectionExclusive());
-    EXPECT_TRUE(w.handoff.firstMessageCoalescence());
+    EXPECT_FALSE(w.handoff().isFirstMessageEjectionExclusive());
+    EXPECT_TRUE(w.handoff().firstMessageCoalescence());
     w.ports.clock->advance(100ms);
-    EXPECT_FALSE(w.handoff.firstMessageCoalescence());
-    EXPECT_FALSE(w.handoff.isNewChatBridgeVisible()) << "past 2.68 s with the answer shown";
+    EXPECT_FALSE(w.handoff().firstMessageCoalescence());
+    EXPECT_FALSE(w.handoff().isNewChatBridgeVisible()) << "past 2.68 s with the answer shown";
 }
 
 // A capture that keeps failing is tried every 0.06 s until 0.12 s before the impact and never veils;
@@ -198,7 +203,7 @@ TEST(NewChatHandoff, FailedOrLateCapturesPlayNoParticles)
     {
         HandoffWindow w;
         ScriptedCapturer capturer;
-        w.handoff.setFirstMessageCapturer(&capturer);
+        w.handoff().setFirstMessageCapturer(&capturer);
         w.send();
         w.ports.clock->advance(1020ms);
         for (int attempt = 0; attempt < 10 && capturer.pending; ++attempt) {
@@ -207,20 +212,20 @@ TEST(NewChatHandoff, FailedOrLateCapturesPlayNoParticles)
         }
         // 1.02, 1.08, 1.14, 1.20, 1.26; at 1.32 only 0.12 s is left.
         EXPECT_EQ(capturer.requests.size(), 5);
-        EXPECT_FALSE(w.handoff.isFirstMessageVeiled());
+        EXPECT_FALSE(w.handoff().isFirstMessageVeiled());
         w.ports.clock->advance(1400ms);
-        EXPECT_FALSE(w.handoff.isFirstMessageEjectionExclusive());
-        EXPECT_FALSE(w.handoff.firstMessageCoalescence());
+        EXPECT_FALSE(w.handoff().isFirstMessageEjectionExclusive());
+        EXPECT_FALSE(w.handoff().firstMessageCoalescence());
     }
     {
         HandoffWindow w;
         ScriptedCapturer capturer;
-        w.handoff.setFirstMessageCapturer(&capturer);
+        w.handoff().setFirstMessageCapturer(&capturer);
         w.send();
         w.ports.clock->advance(1020ms);
         w.ports.clock->advance(380ms); // 0.04 s before the impact
         capturer.answer(caughtBubble());
-        EXPECT_FALSE(w.handoff.isFirstMessageVeiled());
-        EXPECT_FALSE(w.handoff.firstMessageCoalescence());
+        EXPECT_FALSE(w.handoff().isFirstMessageVeiled());
+        EXPECT_FALSE(w.handoff().firstMessageCoalescence());
     }
 }

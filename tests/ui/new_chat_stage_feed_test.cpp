@@ -1,8 +1,11 @@
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/conversation/new_chat_stage_feed.h"
+#include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QDir>
@@ -19,7 +22,7 @@ struct StageWindow {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
     NewChatProjectSelectorModel selector;
-    NewChatStageFeed feed;
+    std::optional<NewChatStageFeed> feed;
     QString alpha = TestEnvironment::scratchHome() + u"/projects/alpha"_s;
     QString beta = TestEnvironment::scratchHome() + u"/projects/beta"_s;
 
@@ -30,8 +33,9 @@ struct StageWindow {
         vm.threadsFeature().addProjectToSidebar(alpha);
         vm.threadsFeature().addProjectToSidebar(beta);
         vm.threadsFeature().startNewThread(alpha);
-        feed.setSelector(&selector);
-        feed.setViewModel(&vm);
+        feed.emplace(NewChatStageFeed::Sources{ vm.newChatStageInputs(), vm.clock(), *vm.composer(), *vm.sidebar(),
+                         *vm.models() },
+            selector);
     }
 
     std::optional<ClaudeThreadFolder> folder(const QString &path)

@@ -11,11 +11,11 @@ import Corvane.Ui.Timeline
 // latest" button above it, and a loader in the centre while a thread takes a while to read. The
 // first send of a new chat hands the stage over to the conversation (NewChatHandoff): the hero
 // leaves, the transcript comes in pushed out and settles, and the backdrop stays as a bridge until
-// the answer shows.
-Item {
+// the answer shows. The pane's state and feeds are its parts, made in C++ with the pane
+// (ConversationPaneItem); the views here only bind to them.
+ConversationPaneItem {
     id: root
 
-    required property AppViewModel viewModel
     // The bloom's clock start, and whether the stage continues the start-up stage in place.
     property date stageEpoch: new Date()
     property bool continuesStartupStage: false
@@ -32,7 +32,9 @@ Item {
     property real sideChromeWidth: 0
     readonly property real transcriptMaxWidth: Math.max(0,
         Math.min(root.chatContentMaxWidth, root.width - 2 * root.sideChromeWidth))
-    readonly property alias paneState: state
+    readonly property ConversationPaneState paneState: root.parts.state
+    readonly property NewChatHandoff handoff: root.parts.handoff
+    readonly property TranscriptPageFeed pageFeed: root.parts.pageFeed
     // The composer with its cards, for what must stay clear of it (the window's status line).
     readonly property alias composerArea: composerColumn
     // Asks for a project folder to add from the new-chat stage; the folder dialog when none is given.
@@ -41,33 +43,12 @@ Item {
     // A pane made for a chat hands the keyboard to its composer: typing goes into the message.
     Component.onCompleted: slot.composer.focusInput()
 
-    NewChatProjectSelectorModel {
-        id: projectSelector
-
-        objectName: "newChatProjectSelector"
-    }
-
-    NewChatStageFeed {
-        viewModel: root.viewModel
-        selector: projectSelector
-    }
-
-    ConversationPaneState {
-        id: state
-
-        objectName: "conversationPaneState"
-        isComposingNewThread: root.viewModel.conversation.isComposingNewThread
-        messageCount: root.viewModel.conversation.messages.count
-        hasActiveRunInCurrentContext: root.viewModel.requests.hasActiveRunInCurrentContext
-        isSelectedThreadLoading: root.viewModel.conversation.isSelectedThreadLoading
-    }
-
     // The transcript's push-out: 1 while it waits in the anchor, settling to 0 from the impact on.
-    property real ejectionProgress: state.showsNewChatEmptyState || handoff.hasStartedNewChatHandoff
-        ? handoff.firstMessageEjectionProgress : 0
+    property real ejectionProgress: root.paneState.showsNewChatEmptyState || root.handoff.hasStartedNewChatHandoff
+        ? root.handoff.firstMessageEjectionProgress : 0
 
     Behavior on ejectionProgress {
-        enabled: handoff.isNewChatBridgeVisible
+        enabled: root.handoff.isNewChatBridgeVisible
         NumberAnimation {
             duration: 1200
             easing.type: Easing.BezierSpline
@@ -87,20 +68,17 @@ Item {
         progress: MotionPreferences.reduceMotion ? 0 : hero.leaveProgress
     }
 
-    NewChatHandoff {
-        id: handoff
-
-        objectName: "newChatHandoff"
-        viewModel: root.viewModel
-        showsNewChatEmptyState: state.showsNewChatEmptyState
-        // The page catches the first bubble for its particles; none where effects are plain.
-        firstMessageCapturer: RenderCapabilities.usesPlainEffects || !bubbleCapturer.webView ? null : bubbleCapturer
+    // The page catches the first bubble for its particles; none where effects are plain.
+    Binding {
+        target: root.handoff
+        property: "firstMessageCapturer"
+        value: RenderCapabilities.usesPlainEffects || !bubbleCapturer.webView ? null : bubbleCapturer
     }
 
     TranscriptPageBubbleCapturer {
         id: bubbleCapturer
 
-        webView: pageFeed.isPageEnabled && transcript.item?.coordinator ? transcript.item.coordinator.webView : null
+        webView: root.pageFeed.isPageEnabled && transcript.item?.coordinator ? transcript.item.coordinator.webView : null
         transcriptItem: transcript
     }
 
@@ -108,20 +86,20 @@ Item {
         id: layers
 
         anchors.fill: parent
-        opacity: state.isContentHiddenByThreadLoader ? 0 : 1
-        enabled: !state.isContentHiddenByThreadLoader
+        opacity: root.paneState.isContentHiddenByThreadLoader ? 0 : 1
+        enabled: !root.paneState.isContentHiddenByThreadLoader
 
         NewChatBloomBackdrop {
             anchors.fill: parent
             visible: opacity > 0
-            opacity: state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible ? 1 : 0
-            composerInsetHeight: state.composerInsetHeight
-            isResolving: handoff.hasStartedNewChatHandoff
+            opacity: root.paneState.showsNewChatEmptyState || root.handoff.isNewChatBridgeVisible ? 1 : 0
+            composerInsetHeight: root.paneState.composerInsetHeight
+            isResolving: root.handoff.hasStartedNewChatHandoff
             epoch: root.stageEpoch
 
             Behavior on opacity {
                 NumberAnimation {
-                    duration: MotionPreferences.reduceMotion ? 140 : (handoff.hasStartedNewChatHandoff ? 460 : 180)
+                    duration: MotionPreferences.reduceMotion ? 140 : (root.handoff.hasStartedNewChatHandoff ? 460 : 180)
                     easing.type: Easing.OutQuad
                 }
             }
@@ -134,8 +112,8 @@ Item {
             objectName: "transcriptLoader"
             anchors.fill: parent
             anchors.topMargin: root.topChromeHeight
-            opacity: state.showsNewChatEmptyState ? 0 : ejection.opacity
-            enabled: !state.showsNewChatEmptyState
+            opacity: root.paneState.showsNewChatEmptyState ? 0 : ejection.opacity
+            enabled: !root.paneState.showsNewChatEmptyState
             // Pushed out into the top-centre anchor while the first message comes in, growing back
             // out of it from the impact on.
             transform: Scale {
@@ -144,18 +122,7 @@ Item {
                 xScale: ejection.scale
                 yScale: ejection.scale
             }
-            sourceComponent: pageFeed.isPageEnabled ? pageComponent : listComponent
-        }
-
-        TranscriptPageFeed {
-            id: pageFeed
-
-            objectName: "transcriptPageFeed"
-            viewModel: root.viewModel
-            conversationID: root.viewModel.conversation.currentConversationRenderID
-            isConversationWorking: root.viewModel.requests.hasActiveRunInCurrentContext
-            liftOffMessageID: root.viewModel.conversation.composerSendLiftOffMessageID
-            liftOffStartedAt: root.viewModel.conversation.composerSendLiftOffStartedAt
+            sourceComponent: root.pageFeed.isPageEnabled ? pageComponent : listComponent
         }
 
         // Qt 6.4's Loader cannot make a bound component, so these are unbound and reach the pane's
@@ -167,16 +134,16 @@ Item {
             TranscriptPageHost {
                 objectName: "transcriptPageHost"
                 viewModel: root.viewModel
-                feed: pageFeed
+                feed: root.pageFeed
                 timelineHost: root.timelineHost
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 topInsetHeight: root.topChromeHeight
                 maxContentWidth: root.transcriptMaxWidth
                 isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
-                seismicMessageID: handoff.hasStartedNewChatHandoff ? handoff.firstMessageEjectionID : ""
-                holdsSeismicReplies: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
-                veilsSeismicMessage: handoff.isFirstMessageVeiled
+                seismicMessageID: root.handoff.hasStartedNewChatHandoff ? root.handoff.firstMessageEjectionID : ""
+                holdsSeismicReplies: root.handoff.hasStartedNewChatHandoff && root.handoff.isFirstMessageEjectionExclusive
+                veilsSeismicMessage: root.handoff.isFirstMessageVeiled
                 onLatestMessageVisibilityReported: visible => root.paneState.isLatestMessageVisible = visible
             }
         }
@@ -206,10 +173,10 @@ Item {
             anchors.fill: parent
             // Implodes into the top-centre anchor once the first message is sent (fades under
             // reduced motion).
-            readonly property bool leaving: handoff.hasStartedNewChatHandoff
+            readonly property bool leaving: root.handoff.hasStartedNewChatHandoff
             property real leaveProgress: leaving ? 1 : 0
-            visible: (state.showsNewChatEmptyState || handoff.isNewChatBridgeVisible) && opacity > 0
-            isInteractive: state.showsNewChatEmptyState && !leaving
+            visible: (root.paneState.showsNewChatEmptyState || root.handoff.isNewChatBridgeVisible) && opacity > 0
+            isInteractive: root.paneState.showsNewChatEmptyState && !leaving
             opacity: MotionPreferences.reduceMotion ? 1 - leaveProgress : implosion.opacity
             transform: Scale {
                 origin.x: root.width / 2
@@ -224,9 +191,9 @@ Item {
                 radius: implosion.blurRadius
             }
             // qmllint enable unqualified
-            composerInsetHeight: state.composerInsetHeight
+            composerInsetHeight: root.paneState.composerInsetHeight
             isContinuation: root.continuesStartupStage
-            selector: projectSelector
+            selector: root.parts.projectSelector
             folderChooser: root.folderChooser
             composerText: root.viewModel.composerInput.text
             attachmentCount: root.viewModel.composerInput.attachments.count
@@ -249,14 +216,14 @@ Item {
             objectName: "coalescenceField"
             anchors.fill: parent
             visible: !MotionPreferences.reduceMotion
-            coalescence: handoff.firstMessageCoalescence
+            coalescence: root.handoff.firstMessageCoalescence
             energyColor: Theme.systemCyan
         }
 
         NewChatDetonationFront {
             objectName: "detonationFront"
             anchors.fill: parent
-            visible: handoff.hasStartedNewChatHandoff && handoff.isFirstMessageEjectionExclusive
+            visible: root.handoff.hasStartedNewChatHandoff && root.handoff.isFirstMessageEjectionExclusive
                 && !MotionPreferences.reduceMotion
             progress: 1 - root.ejectionProgress
             accentA: Theme.systemCyan
@@ -274,7 +241,7 @@ Item {
         anchors.bottomMargin: 10
         width: Math.min(root.chatContentMaxWidth, root.width - 24)
         height: cardStrip.implicitHeight + slot.implicitHeight
-        onHeightChanged: state.handleComposerAreaHeightChange(height, slot.composer.isBare)
+        onHeightChanged: root.paneState.handleComposerAreaHeightChange(height, slot.composer.isBare)
 
         ComposerCardStack {
             id: cardStrip
@@ -313,8 +280,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             anchors.topMargin: -44
-            shown: state.showsScrollToLatestButton
-            onClicked: state.requestScrollToLatest()
+            shown: root.paneState.showsScrollToLatestButton
+            onClicked: root.paneState.requestScrollToLatest()
         }
     }
 
@@ -325,7 +292,7 @@ Item {
         height: 24
         scale: 1.8
         visible: opacity > 0
-        opacity: state.isCenterThreadLoaderVisible ? 1 : 0
+        opacity: root.paneState.isCenterThreadLoaderVisible ? 1 : 0
 
         Behavior on opacity {
             NumberAnimation { duration: 120; easing.type: Easing.OutQuad }

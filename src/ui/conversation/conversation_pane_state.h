@@ -12,11 +12,13 @@
 // is still empty, the thread loader over a thread that takes a while to read), the composer's
 // measured height that the transcript keeps clear (remembered across launches while the composer
 // is bare), and the "Scroll to latest" button. What the view model knows comes in through the
-// input properties. Delays run on a Clock. GUI thread.
+// input properties, which its conversation pane feeds (ConversationPaneParts). Delays run on a Clock.
+// GUI thread.
 class ConversationPaneState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by its conversation pane")
     Q_INTERFACES(QQmlParserStatus)
 
     // Inputs.

@@ -8,20 +8,25 @@
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/sound/sound_view_model.h"
-#include "viewmodel/window/app_view_model.h"
 
 using namespace Qt::StringLiterals;
 
-NewChatHandoff::NewChatHandoff(QObject *parent)
+NewChatHandoff::NewChatHandoff(const Sources &sources, QObject *parent)
     : QObject(parent)
+    , m_sources(sources)
 {
     connect(
         &MotionPreferences::instance(), &MotionPreferences::reduceMotionChanged, this, &NewChatHandoff::stateChanged);
-}
-
-Clock &NewChatHandoff::clock() const
-{
-    return m_viewModel ? m_viewModel->clock() : Clock::system();
+    ConversationViewModel *conversation = &m_sources.conversation;
+    m_renderID = conversation->currentConversationRenderID();
+    connect(conversation, &ConversationViewModel::currentConversationRenderIDChanged, this,
+        &NewChatHandoff::renderIDChanged);
+    connect(conversation, &ConversationViewModel::isComposingNewThreadChanged, this, &NewChatHandoff::evaluateKey);
+    connect(conversation, &ConversationViewModel::composerSendLiftOffChanged, this, &NewChatHandoff::evaluateKey);
+    MessageListModel *messages = conversation->messages();
+    connect(messages, &QAbstractItemModel::rowsInserted, this, &NewChatHandoff::evaluateKey);
+    connect(messages, &QAbstractItemModel::modelReset, this, &NewChatHandoff::evaluateKey);
+    evaluateKey();
 }
 
 bool NewChatHandoff::reduceMotion() const
@@ -42,33 +47,6 @@ QVariant NewChatHandoff::firstMessageCoalescenceVariant() const
     return m_coalescence ? QVariant::fromValue(m_coalescence) : QVariant();
 }
 
-void NewChatHandoff::setViewModel(AppViewModel *viewModel)
-{
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel)
-        m_viewModel->disconnect(this);
-    m_viewModel = viewModel;
-    watchViewModel();
-    Q_EMIT viewModelChanged();
-}
-
-void NewChatHandoff::watchViewModel()
-{
-    if (!m_viewModel)
-        return;
-    ConversationViewModel *conversation = m_viewModel->conversation();
-    m_renderID = conversation->currentConversationRenderID();
-    connect(conversation, &ConversationViewModel::currentConversationRenderIDChanged, this,
-        &NewChatHandoff::renderIDChanged);
-    connect(conversation, &ConversationViewModel::isComposingNewThreadChanged, this, &NewChatHandoff::evaluateKey);
-    connect(conversation, &ConversationViewModel::composerSendLiftOffChanged, this, &NewChatHandoff::evaluateKey);
-    MessageListModel *messages = conversation->messages();
-    connect(messages, &QAbstractItemModel::rowsInserted, this, &NewChatHandoff::evaluateKey);
-    connect(messages, &QAbstractItemModel::modelReset, this, &NewChatHandoff::evaluateKey);
-    evaluateKey();
-}
-
 void NewChatHandoff::setShowsNewChatEmptyState(bool value)
 {
     if (m_showsNewChatEmptyState == value)
@@ -78,14 +56,14 @@ void NewChatHandoff::setShowsNewChatEmptyState(bool value)
     // Once the first message has been sent the hand-off owns the state.
     if (value)
         enterNewChatStage();
-    else if (!m_viewModel || !m_viewModel->conversation()->isComposingNewThread())
+    else if (!m_sources.conversation.isComposingNewThread())
         resetNewChatStage();
 }
 
 void NewChatHandoff::enterNewChatStage()
 {
     ++m_handoffGeneration;
-    m_presentedID = m_viewModel ? m_viewModel->conversation()->currentConversationRenderID() : QString();
+    m_presentedID = m_sources.conversation.currentConversationRenderID();
     m_hasStarted = false;
     m_isBridgeVisible = false;
     m_ejectionID.clear();
@@ -130,7 +108,7 @@ void NewChatHandoff::prepareTranscriptSurface()
 
 void NewChatHandoff::renderIDChanged()
 {
-    const QString previous = std::exchange(m_renderID, m_viewModel->conversation()->currentConversationRenderID());
+    const QString previous = std::exchange(m_renderID, m_sources.conversation.currentConversationRenderID());
     // A new chat becoming its thread keeps the presentation while the bridge is up; moving to
     // another chat drops it.
     if (previous != m_renderID && !m_showsNewChatEmptyState && m_renderID != m_presentedID && !m_isBridgeVisible) {
@@ -143,9 +121,9 @@ void NewChatHandoff::renderIDChanged()
 
 QString NewChatHandoff::firstMessageEjectionKey() const
 {
-    if (!m_viewModel || m_presentedID.isEmpty())
+    if (m_presentedID.isEmpty())
         return {};
-    const ConversationViewModel *conversation = m_viewModel->conversation();
+    const ConversationViewModel *conversation = &m_sources.conversation;
     const QString liftOffID = conversation->composerSendLiftOffMessageID();
     const QDateTime liftOffAt = conversation->composerSendLiftOffStartedAt();
     if (m_presentedID != conversation->currentConversationRenderID() || !conversation->isComposingNewThread()
@@ -161,10 +139,8 @@ QString NewChatHandoff::firstMessageEjectionKey() const
 
 bool NewChatHandoff::hasVisibleAssistantResponse() const
 {
-    if (!m_viewModel)
-        return false;
     // The native transcript has no response backdrop to measure: the answer shows once it is listed.
-    const MessageListModel *messages = m_viewModel->conversation()->messages();
+    const MessageListModel *messages = m_sources.conversation.messages();
     for (int row = 0; row < messages->count(); ++row) {
         const ChatMessage &message = messages->messageAt(row);
         const bool answering = message.role == ChatMessage::Role::Assistant || message.role == ChatMessage::Role::System
@@ -187,8 +163,7 @@ void NewChatHandoff::evaluateKey()
 
 void NewChatHandoff::playMessageSend()
 {
-    if (m_viewModel)
-        m_viewModel->sound()->playCue(u"messageSend"_s, 1.0);
+    m_sources.sound.playCue(u"messageSend"_s, 1.0);
 }
 
 void NewChatHandoff::beginNewChatHandoff()
@@ -200,14 +175,14 @@ void NewChatHandoff::beginNewChatHandoff()
     const int generation = ++m_handoffGeneration;
     resetFirstMessageCoalescence();
     m_isBridgeVisible = true;
-    m_ejectionID = m_viewModel->conversation()->composerSendLiftOffMessageID();
+    m_ejectionID = m_sources.conversation.composerSendLiftOffMessageID();
     const bool reduced = reduceMotion();
     m_ejectionProgress = reduced ? 0 : 1;
     m_isEjectionExclusive = !reduced;
     if (reduced)
         playMessageSend();
     else
-        m_viewModel->sound()->playSeismicCharge(NewChatWarp::rawValue(NewChatWarp::storedIntensity()));
+        m_sources.sound.playSeismicCharge(NewChatWarp::rawValue(NewChatWarp::storedIntensity()));
     m_hasStarted = true;
     Q_EMIT stateChanged();
 
@@ -308,12 +283,10 @@ void NewChatHandoff::attemptCapture(int generation, const QString &messageID, co
 
 bool NewChatHandoff::bridgeMayFade() const
 {
-    if (!m_viewModel)
-        return true;
-    const bool movedAway = m_viewModel->conversation()->currentConversationRenderID() != m_presentedID
-        && !m_viewModel->conversation()->isComposingNewThread();
+    const bool movedAway = m_sources.conversation.currentConversationRenderID() != m_presentedID
+        && !m_sources.conversation.isComposingNewThread();
     const bool answered = hasVisibleAssistantResponse();
-    const bool endedWithoutAnswer = !m_viewModel->composer()->hasActiveRunInCurrentContext() && !answered;
+    const bool endedWithoutAnswer = !m_sources.composer.hasActiveRunInCurrentContext() && !answered;
     return movedAway || endedWithoutAnswer || answered;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/clock.h"
 #include "ui/newchat/new_chat_bubble_capturer.h"
-#include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,6 +10,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+
+class ComposerViewModel;
+class ConversationViewModel;
+class SoundViewModel;
 
 // The hand-off of a conversation pane from the new-chat stage into the first conversation. While a
 // new chat is empty the pane presents the stage; the first send (a lift-off of the presented new
@@ -23,15 +26,15 @@
 // ejection and no particles, and the bridge may fade after 0.14 s.
 //
 // The views bind to the published values and animate them with the curves below. Times go through
-// the view model's clock. GUI thread only.
+// the view model's clock. Its conversation pane makes it and tells it whether the stage shows
+// (ConversationPaneParts). GUI thread only; the window's view model outlives it.
 class NewChatHandoff : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    QML_UNCREATABLE("Made by its conversation pane")
     // The pane shows the stage (a new chat without messages or run), as the pane works it out.
-    Q_PROPERTY(bool showsNewChatEmptyState READ showsNewChatEmptyState WRITE setShowsNewChatEmptyState NOTIFY
-            showsNewChatEmptyStateChanged)
+    Q_PROPERTY(bool showsNewChatEmptyState READ showsNewChatEmptyState NOTIFY showsNewChatEmptyStateChanged)
 
     Q_PROPERTY(QString presentedNewChatConversationID READ presentedNewChatConversationID NOTIFY stateChanged)
     Q_PROPERTY(bool hasStartedNewChatHandoff READ hasStartedNewChatHandoff NOTIFY stateChanged)
@@ -71,10 +74,17 @@ public:
     static constexpr std::chrono::milliseconds exclusiveHold{ 1200 };
     static constexpr std::chrono::milliseconds particleHold{ 1300 };
 
-    explicit NewChatHandoff(QObject *parent = nullptr);
+    // What the hand-off reads: the window's clock, the conversation on show (its render id, the
+    // new chat, the lift-off and the messages), whether a run works, and the sounds it plays.
+    struct Sources {
+        Clock &clock;
+        ConversationViewModel &conversation;
+        const ComposerViewModel &composer;
+        SoundViewModel &sound;
+    };
 
-    AppViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(AppViewModel *viewModel);
+    explicit NewChatHandoff(const Sources &sources, QObject *parent = nullptr);
+
     bool showsNewChatEmptyState() const { return m_showsNewChatEmptyState; }
     void setShowsNewChatEmptyState(bool value);
 
@@ -102,14 +112,12 @@ public:
     void resetNewChatStage();
 
 Q_SIGNALS:
-    void viewModelChanged();
     void firstMessageCapturerChanged();
     void showsNewChatEmptyStateChanged();
     void stateChanged();
 
 private:
-    Clock &clock() const;
-    void watchViewModel();
+    Clock &clock() const { return m_sources.clock; }
     void renderIDChanged();
     void evaluateKey();
     void beginNewChatHandoff();
@@ -122,7 +130,7 @@ private:
     bool bridgeMayFade() const;
     void playMessageSend();
 
-    QPointer<AppViewModel> m_viewModel;
+    const Sources m_sources;
     bool m_showsNewChatEmptyState = false;
     QString m_presentedID;
     bool m_hasStarted = false;

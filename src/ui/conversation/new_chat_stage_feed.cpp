@@ -12,59 +12,26 @@
 
 #include <algorithm>
 
-NewChatStageFeed::NewChatStageFeed(QObject *parent)
+NewChatStageFeed::NewChatStageFeed(const Sources &sources, NewChatProjectSelectorModel &selector, QObject *parent)
     : QObject(parent)
-{ }
-
-void NewChatStageFeed::setViewModel(AppViewModel *viewModel)
+    , m_sources(sources)
+    , m_selector(selector)
 {
-    if (m_viewModel == viewModel)
-        return;
-    if (m_viewModel)
-        m_viewModel->disconnect(this);
-    m_viewModel = viewModel;
-    connectSources();
-    Q_EMIT viewModelChanged();
-}
-
-void NewChatStageFeed::setSelector(NewChatProjectSelectorModel *selector)
-{
-    if (m_selector == selector)
-        return;
-    if (m_selector)
-        m_selector->disconnect(this);
-    m_selector = selector;
-    if (m_selector) {
-        connect(m_selector, &NewChatProjectSelectorModel::projectSelected, this, &NewChatStageFeed::selectProject);
-        connect(
-            m_selector, &NewChatProjectSelectorModel::projectFolderChosen, this, &NewChatStageFeed::addChosenFolder);
-    }
-    connectSources();
-    Q_EMIT selectorChanged();
-}
-
-void NewChatStageFeed::connectSources()
-{
-    if (!m_viewModel || !m_selector)
-        return;
-    m_selector->setClock(&m_viewModel->clock());
+    connect(&m_selector, &NewChatProjectSelectorModel::projectSelected, this, &NewChatStageFeed::selectProject);
+    connect(&m_selector, &NewChatProjectSelectorModel::projectFolderChosen, this, &NewChatStageFeed::addChosenFolder);
+    m_selector.setClock(&m_sources.clock);
     // The composer's context covers the folders, the selection, the new chat and the model; the rest
     // is the active folder, the effort and the reasoning switch.
-    ComposerViewModel *composer = m_viewModel->composer();
-    connect(composer, &ComposerViewModel::contextChanged, this, &NewChatStageFeed::refresh, Qt::UniqueConnection);
-    connect(composer, &ComposerViewModel::selectedModelReasoningChanged, this, &NewChatStageFeed::refresh,
-        Qt::UniqueConnection);
-    connect(m_viewModel->sidebar(), &SidebarViewModel::activeFolderProjectPathChanged, this, &NewChatStageFeed::refresh,
-        Qt::UniqueConnection);
-    connect(m_viewModel->models(), &ModelsViewModel::selectedEffortChanged, this, &NewChatStageFeed::refresh,
-        Qt::UniqueConnection);
+    connect(&m_sources.composer, &ComposerViewModel::contextChanged, this, &NewChatStageFeed::refresh);
+    connect(&m_sources.composer, &ComposerViewModel::selectedModelReasoningChanged, this, &NewChatStageFeed::refresh);
+    connect(&m_sources.sidebar, &SidebarViewModel::activeFolderProjectPathChanged, this, &NewChatStageFeed::refresh);
+    connect(&m_sources.models, &ModelsViewModel::selectedEffortChanged, this, &NewChatStageFeed::refresh);
     refresh();
 }
 
 void NewChatStageFeed::refresh()
 {
-    if (m_viewModel && m_selector)
-        m_selector->setInput(selectorInput(m_viewModel->newChatStageInputs()));
+    m_selector.setInput(selectorInput(m_sources.window));
 }
 
 NewChatProjectSelectorInput NewChatStageFeed::selectorInput(const NewChatStageInputs &window)
@@ -89,18 +56,15 @@ NewChatProjectSelectorInput NewChatStageFeed::selectorInput(const NewChatStageIn
 
 void NewChatStageFeed::selectProject(const ClaudeThreadFolder &folder)
 {
-    if (m_viewModel)
-        m_viewModel->newChatStageInputs().conversation.selectNewChatProject(folder);
+    m_sources.window.conversation.selectNewChatProject(folder);
 }
 
 void NewChatStageFeed::addChosenFolder(const QString &folderPath)
 {
-    if (!m_viewModel)
-        return;
     const QString path = TextNormalizers::standardizedDirectoryPath(folderPath);
-    m_viewModel->newChatStageInputs().threads.addProjectToSidebar(path);
+    m_sources.window.threads.addProjectToSidebar(path);
     // A path that is no folder is refused (and said so) by the list; nothing changes then.
-    const QList<ClaudeThreadFolder> &folders = m_viewModel->newChatStageInputs().threads.state().folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_sources.window.threads.state().folders.get();
     const auto added = std::ranges::find(folders, path, &ClaudeThreadFolder::projectPath);
     if (added != folders.end())
         selectProject(*added);

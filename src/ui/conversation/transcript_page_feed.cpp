@@ -14,7 +14,6 @@
 #include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/threads/threads.h"
-#include "viewmodel/window/app_view_model.h"
 
 #include <QSet>
 #include <QtQml/qqmlextensionplugin.h>
@@ -37,8 +36,9 @@ Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_TimelinePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
 
-TranscriptPageFeed::TranscriptPageFeed(QObject *parent)
+TranscriptPageFeed::TranscriptPageFeed(const TranscriptViewInputs &window, QObject *parent)
     : QObject(parent)
+    , m_sources(window)
     , m_isPageEnabled(Preferences::instance().value(Preferences::webTranscriptEnabled))
 {
     Preferences &preferences = Preferences::instance();
@@ -51,37 +51,18 @@ TranscriptPageFeed::TranscriptPageFeed(QObject *parent)
     });
     connect(&preferences, &Preferences::chatMarkdownEnabledChanged, this, &TranscriptPageFeed::rebuild);
     connect(&preferences, &Preferences::chatShowImagesChanged, this, &TranscriptPageFeed::rebuild);
-}
-
-void TranscriptPageFeed::setViewModel(AppViewModel *viewModel)
-{
-    if (m_viewModel == viewModel)
-        return;
-    disconnect(m_messagesConnection);
-    disconnect(m_threadListConnection);
-    disconnect(m_subagentFilesConnection);
-    m_viewModel = viewModel;
-    m_spawnedSubagents.forget();
-    m_stableIDs.reset();
-    m_prefetchedCount = -1;
-    if (m_viewModel) {
-        const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
-        m_messagesConnection
-            = connect(&window.messages, &Messages::changed, this, &TranscriptPageFeed::messagesChanged);
-        // A subagent thread listed anew may belong to a shown run.
-        const auto readSpawnedAgain = [this] {
-            m_spawnedSubagents.forget();
-            rebuild();
-        };
-        m_threadListConnection = connect(&window.threads, &Threads::threadListLoaded, this, readSpawnedAgain);
-        // So may a subagent file read since.
-        m_subagentFilesConnection
-            = connect(&window.subagents.files(), &SubagentFileReader::filesRead, this, readSpawnedAgain);
-    }
+    connect(&m_sources.messages, &Messages::changed, this, &TranscriptPageFeed::messagesChanged);
+    // A subagent thread listed anew may belong to a shown run.
+    const auto readSpawnedAgain = [this] {
+        m_spawnedSubagents.forget();
+        rebuild();
+    };
+    connect(&m_sources.threads, &Threads::threadListLoaded, this, readSpawnedAgain);
+    // So may a subagent file read since.
+    connect(&m_sources.subagents.files(), &SubagentFileReader::filesRead, this, readSpawnedAgain);
     m_lastTotal = totalCount();
     m_window.reset(m_lastTotal);
     rebuild();
-    Q_EMIT viewModelChanged();
 }
 
 void TranscriptPageFeed::setConversationID(const QString &id)
@@ -126,7 +107,7 @@ void TranscriptPageFeed::setLiftOffStartedAt(const QDateTime &at)
 
 int TranscriptPageFeed::totalCount() const
 {
-    return m_viewModel ? int(m_viewModel->transcriptViewInputs().messages.list().size()) : 0;
+    return int(m_sources.messages.list().size());
 }
 
 int TranscriptPageFeed::hiddenCount() const
@@ -188,37 +169,35 @@ void TranscriptPageFeed::messagesChanged()
 void TranscriptPageFeed::rebuild()
 {
     WebTranscriptContent content;
-    if (m_viewModel) {
-        const TranscriptViewInputs window = m_viewModel->transcriptViewInputs();
-        const QList<ChatMessage> &all = window.messages.list();
-        const int visible = m_window.visibleCount(int(all.size()));
-        // A run's thread read back from its transcript keeps the ids its rows were drawn with.
-        const QList<ChatMessage> shown = m_stableIDs.apply(all.mid(all.size() - visible));
-        // A run is live while the window still holds it and its record is open: a record closed
-        // (stopped, failed, finished) is drawn as it ended from then on, since the run's leaving the
-        // table a moment later changes no message that would draw the page again.
-        QSet<QString> liveRunIDs;
-        for (const Run &run : window.runs.state().runs) {
-            if (run.activeAgentRun && !run.activeAgentRun->finishedAt)
-                liveRunIDs.insert(run.activeAgentRun->runID);
-        }
-        content.runLiveStateByRunID = WebTranscriptHostValues::runLiveStateByRunID(shown, liveRunIDs);
-        content.messages = WebTranscriptHostValues::messagesWithThinkingRow(shown,
-            WebTranscriptHostValues::paneThinkingRowID(m_conversationID), m_isConversationWorking,
-            content.runLiveStateByRunID);
-        content.projectFolder = window.conversation.currentProjectPath().value_or(QString());
-        // The changes cards of finished runs have their diffs at hand: asked again whenever the
-        // number of shown messages changes, not on every streamed word.
-        if (shown.size() != m_prefetchedCount) {
-            m_prefetchedCount = shown.size();
-            window.runViewQueries.prefetchRunFileDiffs(shown);
-        }
-        const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(window, shown);
-        for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
-            QList<WebTranscriptSpawnedSubagent> &listed = content.spawnedSubagentsByRunID[entry.key()];
-            for (const SpawnedSubagentInfo &info : entry.value())
-                listed.append(pageEntry(info));
-        }
+    const TranscriptViewInputs &window = m_sources;
+    const QList<ChatMessage> &all = window.messages.list();
+    const int visible = m_window.visibleCount(int(all.size()));
+    // A run's thread read back from its transcript keeps the ids its rows were drawn with.
+    const QList<ChatMessage> shown = m_stableIDs.apply(all.mid(all.size() - visible));
+    // A run is live while the window still holds it and its record is open: a record closed
+    // (stopped, failed, finished) is drawn as it ended from then on, since the run's leaving the
+    // table a moment later changes no message that would draw the page again.
+    QSet<QString> liveRunIDs;
+    for (const Run &run : window.runs.state().runs) {
+        if (run.activeAgentRun && !run.activeAgentRun->finishedAt)
+            liveRunIDs.insert(run.activeAgentRun->runID);
+    }
+    content.runLiveStateByRunID = WebTranscriptHostValues::runLiveStateByRunID(shown, liveRunIDs);
+    content.messages = WebTranscriptHostValues::messagesWithThinkingRow(shown,
+        WebTranscriptHostValues::paneThinkingRowID(m_conversationID), m_isConversationWorking,
+        content.runLiveStateByRunID);
+    content.projectFolder = window.conversation.currentProjectPath().value_or(QString());
+    // The changes cards of finished runs have their diffs at hand: asked again whenever the
+    // number of shown messages changes, not on every streamed word.
+    if (shown.size() != m_prefetchedCount) {
+        m_prefetchedCount = shown.size();
+        window.runViewQueries.prefetchRunFileDiffs(shown);
+    }
+    const QHash<QString, QList<SpawnedSubagentInfo>> spawned = m_spawnedSubagents.byRunID(window, shown);
+    for (auto entry = spawned.cbegin(); entry != spawned.cend(); ++entry) {
+        QList<WebTranscriptSpawnedSubagent> &listed = content.spawnedSubagentsByRunID[entry.key()];
+        for (const SpawnedSubagentInfo &info : entry.value())
+            listed.append(pageEntry(info));
     }
     content.conversationID = m_conversationID;
     content.renderCacheIdentity = m_conversationID;
@@ -248,11 +227,7 @@ void TranscriptPageFeed::loadSubagentConversation(SubagentConversationRefresh *r
 {
     if (!refresh)
         return;
-    if (!m_viewModel) {
-        refresh->deliver(threadID, {});
-        return;
-    }
-    m_viewModel->transcriptViewInputs().conveniences.loadSubagentConversation(
+    m_sources.conveniences.loadSubagentConversation(
         threadID, [refresh = QPointer(refresh), threadID](const QList<ChatMessage> &messages) {
             if (refresh)
                 refresh->deliver(threadID, messages);

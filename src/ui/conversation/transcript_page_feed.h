@@ -7,6 +7,7 @@
 #include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_input.h"
 #include "viewmodel/window/spawned_subagent_lookup.h"
+#include "viewmodel/window/transcript_view_inputs.h"
 
 #include <QDateTime>
 #include <QLatin1StringView>
@@ -16,25 +17,25 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class AppViewModel;
-
 // What the conversation pane's transcript page shows: the newest messages of the conversation on
 // show (the same history window as the native list, grown by loadOlder()), with the thinking row
 // while the conversation works and nothing shows the work yet, the live state of every shown run,
 // the send lift-off and the chat text settings, as one WebTranscriptContent. Also follows the user's
 // choice between the page and the native list (Preferences::webTranscriptEnabled, on
-// when unset). GUI thread.
+// when unset). Its conversation pane makes it over the window's transcript inputs and feeds it the
+// conversation on show (ConversationPaneParts); the view only binds to it. GUI thread; the window's
+// view model outlives it.
 class TranscriptPageFeed : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    QML_UNCREATABLE("Made by its conversation pane")
     // The identity of the conversation on show; a change is a thread switch.
-    Q_PROPERTY(QString conversationID READ conversationID WRITE setConversationID NOTIFY inputsChanged)
+    Q_PROPERTY(QString conversationID READ conversationID NOTIFY inputsChanged)
     // A run of the conversation on show is at work.
-    Q_PROPERTY(bool isConversationWorking READ isConversationWorking WRITE setConversationWorking NOTIFY inputsChanged)
-    Q_PROPERTY(QString liftOffMessageID READ liftOffMessageID WRITE setLiftOffMessageID NOTIFY inputsChanged)
-    Q_PROPERTY(QDateTime liftOffStartedAt READ liftOffStartedAt WRITE setLiftOffStartedAt NOTIFY inputsChanged)
+    Q_PROPERTY(bool isConversationWorking READ isConversationWorking NOTIFY inputsChanged)
+    Q_PROPERTY(QString liftOffMessageID READ liftOffMessageID NOTIFY inputsChanged)
+    Q_PROPERTY(QDateTime liftOffStartedAt READ liftOffStartedAt NOTIFY inputsChanged)
     Q_PROPERTY(WebTranscriptContent content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool isPageEnabled READ isPageEnabled NOTIFY isPageEnabledChanged)
     Q_PROPERTY(int hiddenCount READ hiddenCount NOTIFY contentChanged)
@@ -43,10 +44,8 @@ class TranscriptPageFeed : public QObject
     Q_PROPERTY(QString showingLatestTitle READ showingLatestTitle NOTIFY contentChanged)
 
 public:
-    explicit TranscriptPageFeed(QObject *parent = nullptr);
+    explicit TranscriptPageFeed(const TranscriptViewInputs &window, QObject *parent = nullptr);
 
-    AppViewModel *viewModel() const { return m_viewModel; }
-    void setViewModel(AppViewModel *viewModel);
     QString conversationID() const { return m_conversationID; }
     void setConversationID(const QString &id);
     bool isConversationWorking() const { return m_isConversationWorking; }
@@ -89,7 +88,6 @@ public:
     Q_INVOKABLE QVariant subagentLongMessage(SubagentConversationRefresh *refresh, const QString &messageID) const;
 
 Q_SIGNALS:
-    void viewModelChanged();
     void inputsChanged();
     void contentChanged();
     void isPageEnabledChanged();
@@ -99,10 +97,7 @@ private:
     void rebuild();
     int totalCount() const;
 
-    QPointer<AppViewModel> m_viewModel;
-    QMetaObject::Connection m_messagesConnection;
-    QMetaObject::Connection m_threadListConnection;
-    QMetaObject::Connection m_subagentFilesConnection;
+    const TranscriptViewInputs m_sources;
     SpawnedSubagentLookup m_spawnedSubagents;
     StableMessageIDs m_stableIDs;
     qsizetype m_prefetchedCount = -1;

@@ -25,85 +25,72 @@
 using namespace Qt::StringLiterals;
 
 RunCleanupController::RunCleanupController(const Context &use)
-    : m_runs(use.runs)
-    , m_conversation(use.conversation)
-    , m_activity(use.activity)
-    , m_messages(use.messages)
-    , m_session(use.session)
-    , m_services(use.services)
-    , m_requests(use.requests)
-    , m_transcripts(use.transcripts)
-    , m_threads(use.threads)
-    , m_git(use.git)
-    , m_diffs(use.diffs)
-    , m_changes(use.changes)
-    , m_metadata(use.metadata)
-    , m_titles(use.titles)
+    : m_use(use)
 { }
 
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)
 {
-    const Run *run = m_runs.run(runID);
+    const Run *run = m_use.runs.run(runID);
     const bool wasRelay = run && run->isSubagentRelay;
-    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
+    const std::optional<QString> threadID = m_use.activity.threadOfRun(runID);
     if (wasRelay && threadID)
-        m_transcripts.startPostRelayWatch(*threadID, run->optimisticUserMessage);
-    m_transcripts.stopLiveTranscriptWatch(runID);
+        m_use.transcripts.startPostRelayWatch(*threadID, run->optimisticUserMessage);
+    m_use.transcripts.stopLiveTranscriptWatch(runID);
 
     // The transcript's copy of the optimistic user message takes over its labels.
-    run = m_runs.run(runID);
+    run = m_use.runs.run(runID);
     if (run && run->optimisticUserMessage && threadID) {
         const ChatMessage &optimistic = *run->optimisticUserMessage;
-        const QList<ChatMessage> &messages = m_messages.list();
+        const QList<ChatMessage> &messages = m_use.messages.list();
         const qsizetype found = RunMessagePlacement::lastUserMessageWithText(messages, optimistic.text, optimistic.id);
-        m_metadata.recordMessagePresentationFallbacks(
+        m_use.metadata.recordMessagePresentationFallbacks(
             optimistic, found < 0 ? std::nullopt : std::optional(messages.at(found)), *threadID);
     }
 
-    m_diffs.recordFinalRunDiffRef(runID);
+    m_use.diffs.recordFinalRunDiffRef(runID);
 
     // Codex approvals of the run go with it; bridge requests go with its bridge session.
-    m_requests.permissions().dropRunPermissionRequests(runID);
+    m_use.requests.permissions().dropRunPermissionRequests(runID);
 
-    m_runs.removeRun(runID);
+    m_use.runs.removeRun(runID);
 
-    const std::optional<QUuid> composingContext = m_activity.composingContextOfRun(runID);
-    m_activity.release(runID);
+    const std::optional<QUuid> composingContext = m_use.activity.composingContextOfRun(runID);
+    m_use.activity.release(runID);
     if (threadID)
-        m_threads.touchThreadInFolders(*threadID);
+        m_use.threads.touchThreadInFolders(*threadID);
     if (composingContext) {
         const QUuid context = *composingContext;
         if (!keepComposingContext)
-            m_conversation.dropComposingContext(context, false);
+            m_use.conversation.dropComposingContext(context, false);
         else
-            m_conversation.rebuildPendingSidebarThreads();
+            m_use.conversation.rebuildPendingSidebarThreads();
     }
 
-    m_threads.startPollingIfNeeded();
+    m_use.threads.startPollingIfNeeded();
 
     if (threadID) {
-        const auto &entries = m_metadata.state().threadMetadata.threads;
+        const auto &entries = m_use.metadata.state().threadMetadata.threads;
         if (const auto entry = entries.constFind(*threadID); entry == entries.cend() || !entry->generatedTitle) {
-            m_titles.clearTitleGenerationFailures(*threadID);
-            m_titles.generateThreadTitles(m_threads.state().folders.get());
+            m_use.titles.clearTitleGenerationFailures(*threadID);
+            m_use.titles.generateThreadTitles(m_use.threads.state().folders.get());
         }
     }
-    if (!m_activity.hasRunsAtWork())
-        m_git.refreshGitState();
+    if (!m_use.activity.hasRunsAtWork())
+        m_use.git.refreshGitState();
 }
 
 bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly, CancelNote note)
 {
-    const RunTableState &runs = m_runs.state();
+    const RunTableState &runs = m_use.runs.state();
     const auto run = runs.runs.constFind(runID);
     // A run whose answer is whole (its result arrived, or its agent exited) finishes as it ended:
     // its outcome is on its way, and a cancel now would record a finished run as cancelled.
     if (run != runs.runs.cend() && run->eventBuffer && run->sendTask
         && (run->eventBuffer->hasEnded() || run->eventBuffer->hasResult()))
         return false;
-    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    const std::optional<RunHandoff> handoff = m_use.activity.handoff(runID);
     const bool knownSuccessor = handoff && handoff->successorThreadID;
-    const std::optional<QString> threadID = m_activity.threadOfRun(runID);
+    const std::optional<QString> threadID = m_use.activity.threadOfRun(runID);
     const std::optional<QString> sessionID = run == runs.runs.cend()
         ? std::nullopt
         : (run->pendingRunSessionID ? run->pendingRunSessionID
@@ -115,7 +102,7 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly, CancelNot
     for (const Run &other : std::as_const(runs.runs)) {
         if (other.runID == runID || !other.isSubagentRelay)
             continue;
-        const QString otherThread = m_activity.threadOfRun(other.runID).value_or(QString());
+        const QString otherThread = m_use.activity.threadOfRun(other.runID).value_or(QString());
         const std::optional<QString> otherSession = other.pendingRunSessionID
             ? other.pendingRunSessionID
             : (other.activeAgentRun ? other.activeAgentRun->sessionID : std::nullopt);
@@ -126,78 +113,78 @@ bool RunCleanupController::cancelRun(const QUuid &runID, bool quietly, CancelNot
             relays.append(other.runID);
     }
     for (const QUuid &relay : std::as_const(relays)) {
-        m_runs.cancelTask(relay);
+        m_use.runs.cancelTask(relay);
         terminateRunProcess(relay);
-        m_diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
-            m_activity.composingContextOfRun(relay));
+        m_use.diffs.finalizeRunFileEdits(relay, AgentRunStatus::Cancelled, std::nullopt, u"Parent run cancelled."_s,
+            m_use.activity.composingContextOfRun(relay));
         cleanUpRun(relay, false);
-        m_activity.endHandoff(relay);
+        m_use.activity.endHandoff(relay);
     }
 
-    m_runs.cancelTask(runID);
+    m_use.runs.cancelTask(runID);
     terminateRunProcess(runID);
     std::optional<QString> logged;
     if (note == CancelNote::NextMessage)
         logged = InterruptedRun::interruptedByNextMessage();
     else if (!quietly)
         logged = InterruptedRun::stoppedByUser();
-    m_diffs.finalizeRunFileEdits(
-        runID, AgentRunStatus::Cancelled, std::nullopt, logged, m_activity.composingContextOfRun(runID));
+    m_use.diffs.finalizeRunFileEdits(
+        runID, AgentRunStatus::Cancelled, std::nullopt, logged, m_use.activity.composingContextOfRun(runID));
     // A stopped new chat stays the chat on screen, with its session: the next message continues
     // that conversation instead of starting another agent session under its earlier turns.
     cleanUpRun(runID, true);
-    m_activity.endHandoff(runID);
+    m_use.activity.endHandoff(runID);
     if (quietly)
         return true;
     if (knownSuccessor)
-        m_threads.reloadSessions();
-    const qsizetype stillRunning
-        = m_activity.state().activeThreadIDs.get().size() + m_activity.state().pendingRunByComposingContext.size();
-    m_session.showStatus(
+        m_use.threads.reloadSessions();
+    const qsizetype stillRunning = m_use.activity.state().activeThreadIDs.get().size()
+        + m_use.activity.state().pendingRunByComposingContext.size();
+    m_use.session.showStatus(
         stillRunning > 0 ? u"Response stopped (%1 still running)"_s.arg(stillRunning) : u"Response stopped"_s);
     return true;
 }
 
 void RunCleanupController::terminateRunProcess(const QUuid &runID)
 {
-    const Run *run = m_runs.run(runID);
+    const Run *run = m_use.runs.run(runID);
     const AIProvider provider = run && run->provider ? *run->provider : AIProvider::Claude;
-    if (const auto route = RunTask::routeFor(provider, m_services.claudeRoute, m_services.codexRoute))
+    if (const auto route = RunTask::routeFor(provider, m_use.services.claudeRoute, m_use.services.codexRoute))
         route->stop(runID);
 }
 
 void RunCleanupController::tearDownRunState()
 {
     QList<QUuid> working;
-    for (const Run &run : m_runs.state().runs) {
+    for (const Run &run : m_use.runs.state().runs) {
         if (run.sendTask)
             working.append(run.runID);
     }
     for (const QUuid &runID : std::as_const(working)) {
-        m_runs.cancelTask(runID);
+        m_use.runs.cancelTask(runID);
         terminateRunProcess(runID);
-        m_transcripts.stopLiveTranscriptWatch(runID);
+        m_use.transcripts.stopLiveTranscriptWatch(runID);
     }
-    m_transcripts.stopTranscriptWatchers();
-    const QStringList bridgeSessions = m_runs.clear();
-    m_diffs.forgetHydrations();
-    m_conversation.dropAllComposingContexts();
+    m_use.transcripts.stopTranscriptWatchers();
+    const QStringList bridgeSessions = m_use.runs.clear();
+    m_use.diffs.forgetHydrations();
+    m_use.conversation.dropAllComposingContexts();
 
-    m_requests.forgetRunRequests();
-    m_conversation.clearOptimisticPlanAnswers();
+    m_use.requests.forgetRunRequests();
+    m_use.conversation.clearOptimisticPlanAnswers();
 
-    m_changes.forgetRunDiffs();
-    m_activity.reset();
-    m_diffs.resetRunDiffRefsIfIdle();
+    m_use.changes.forgetRunDiffs();
+    m_use.activity.reset();
+    m_use.diffs.resetRunDiffRefsIfIdle();
     for (const QString &session : bridgeSessions)
         removeBridgeSessionLater(session);
 }
 
 void RunCleanupController::removeBridgeSessionLater(const QString &bridgeSessionID)
 {
-    if (!m_services.permissionBridge)
+    if (!m_use.services.permissionBridge)
         return;
-    BackgroundJob::detached([bridge = m_services.permissionBridge, bridgeSessionID] {
+    BackgroundJob::detached([bridge = m_use.services.permissionBridge, bridgeSessionID] {
         PermissionPromptBridge::removePermissionBridgeSession(bridgeSessionID, bridge->rootFolder());
     });
 }

@@ -63,18 +63,6 @@ public:
 private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
-    Runs &m_runs;
-    Conversation &m_conversation;
-    RunActivity &m_activity;
-    const Messages &m_messages;
-    Session &m_session;
-    const Services &m_services;
-    Requests &m_requests;
-    TranscriptSyncController &m_transcripts;
-    Threads &m_threads;
-    SourceControl &m_git;
-    RunDiffController &m_diffs;
-    RunChangesController &m_changes;
-    ThreadMetadata &m_metadata;
-    ThreadTitleController &m_titles;
+    // What it works with, as the window handed it in.
+    const Context m_use;
 };

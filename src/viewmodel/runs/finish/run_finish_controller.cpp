@@ -67,30 +67,16 @@ QString failureMessage(AIProvider provider, const RunError &error)
 } // namespace
 
 RunFinishController::RunFinishController(const Context &use)
-    : m_threads(use.threads)
-    , m_runs(use.runs)
-    , m_conversation(use.conversation)
-    , m_activity(use.activity)
-    , m_sounds(use.sounds)
-    , m_messages(use.messages)
-    , m_session(use.session)
-    , m_services(use.services)
-    , m_requests(use.requests)
-    , m_auth(use.auth)
-    , m_diffs(use.diffs)
-    , m_cleanup(use.cleanup)
-    , m_refresh(use.refresh)
-    , m_context(use.context)
-    , m_accounts(use.accounts)
+    : m_use(use)
 { }
 
 void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)
 {
     const QUuid &runID = started.runID;
-    if (!m_runs.endTask(runID))
+    if (!m_use.runs.endTask(runID))
         return; // cancelled, or finished already
     const RunCompletion completion = currentCompletion(started);
-    const Run *run = m_runs.run(runID);
+    const Run *run = m_use.runs.run(runID);
 
     const std::optional<QString> sessionID
         = PlainText::nonBlankTrimmed(run->pendingRunSessionID ? run->pendingRunSessionID
@@ -99,7 +85,7 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
     const bool nativeBridge = run->permissionBridgeMode == ClaudeCLIService::PermissionBridgeMode::NativeMCP;
     const std::optional<QString> assistantMessageID = run->pendingAssistantMessageID;
     const bool limited = isUsageLimitedRun(runID, outcome);
-    const ConversationState &conversation = m_conversation.state();
+    const ConversationState &conversation = m_use.conversation.state();
     const bool onScreen = completion.threadID ? conversation.selectedThreadID.get() == completion.threadID
                                               : conversation.isComposingNewThread.get() && completion.composingContextID
             && conversation.activeComposingContextID.get() == completion.composingContextID;
@@ -109,10 +95,10 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
         return;
     }
 
-    m_auth.clearProviderNeedsAuth(completion.provider);
-    if (const auto &challenge = m_session.state().providerAuthChallenge.get();
+    m_use.auth.clearProviderNeedsAuth(completion.provider);
+    if (const auto &challenge = m_use.session.state().providerAuthChallenge.get();
         challenge && challenge->provider == completion.provider)
-        m_auth.dismissProviderAuthChallenge();
+        m_use.auth.dismissProviderAuthChallenge();
     const QString &finalText = *outcome;
     const bool keepContext = completion.startedWhileComposingNewThread && completion.composingContextID;
 
@@ -120,20 +106,20 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
         if (!nativeBridge
             && registerLegacyPermissionRetry(
                 finalText, completion.pendingPrompt.value_or(QString()), completion.permissionMode, runID, sessionID)) {
-            m_diffs.finalizeRunFileEdits(
+            m_use.diffs.finalizeRunFileEdits(
                 runID, AgentRunStatus::Failed, finalText, finalText, completion.composingContextID);
-            m_cleanup.cleanUpRun(runID, keepContext);
+            m_use.cleanup.cleanUpRun(runID, keepContext);
             settleHandoff(completion, sessionID, std::nullopt);
-            m_session.showStatus(u"Waiting for permission choice..."_s);
+            m_use.session.showStatus(u"Waiting for permission choice..."_s);
             switchAccountIfLimited(limited, completion);
             return;
         }
-        m_session.showStatus(completion.threadID ? u"Refreshing thread..."_s : u"Finding new thread..."_s);
+        m_use.session.showStatus(completion.threadID ? u"Refreshing thread..."_s : u"Finding new thread..."_s);
     }
 
-    m_diffs.finalizeRunFileEdits(
+    m_use.diffs.finalizeRunFileEdits(
         runID, AgentRunStatus::Completed, finalText, std::nullopt, completion.composingContextID);
-    m_requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
+    m_use.requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
 
     const QString answer = finalText.trimmed();
     if (const std::optional<QString> key
@@ -142,20 +128,20 @@ void RunFinishController::finishRun(const RunCompletion &started, const RunOutco
         const QString title
             = completionNotificationTitle(completion.threadID, sessionID, completion.composingContextID);
         const QString identity = AnswerIdentity::messageIdentityKey(assistantMessageID, sessionID, answer);
-        m_sounds.playCompletionChime(identity);
+        m_use.sounds.playCompletionChime(identity);
         postCompletionNotification(*key, title, identity, answer);
     }
 
-    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    const std::optional<RunHandoff> handoff = m_use.activity.handoff(runID);
     std::optional<QString> completedThread
         = handoff && handoff->successorThreadID ? handoff->successorThreadID : completion.threadID;
-    if (!completedThread && m_activity.threadOfRun(runID).has_value())
-        completedThread = m_activity.threadOfRun(runID).value_or(QString());
+    if (!completedThread && m_use.activity.threadOfRun(runID).has_value())
+        completedThread = m_use.activity.threadOfRun(runID).value_or(QString());
     if (completedThread)
-        m_refresh.markThreadCompleted(*completedThread);
+        m_use.refresh.markThreadCompleted(*completedThread);
 
-    m_cleanup.cleanUpRun(runID, keepContext);
-    m_refresh.rebuildThreadList({ .modifiedSince = m_refresh.threadVisibilityCutoffDate(),
+    m_use.cleanup.cleanUpRun(runID, keepContext);
+    m_use.refresh.rebuildThreadList({ .modifiedSince = m_use.refresh.threadVisibilityCutoffDate(),
         .sessionID = sessionID,
         .provider = completion.provider,
         .threadID = completion.threadID,
@@ -177,7 +163,7 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     // A CLI that cannot reach its API writes the error as the run's answer: the card already says
     // what the notice would, and says it once.
     const bool answerTellsFailure = [&] {
-        const Run *run = m_runs.run(runID);
+        const Run *run = m_use.runs.run(runID);
         const QString failure = MessageText::lowercasedWithoutWhitespace(message);
         return run && run->activeAgentRun && !failure.isEmpty()
             && MessageText::lowercasedWithoutWhitespace(run->activeAgentRun->finalSummary) == failure;
@@ -185,38 +171,38 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
     const bool planExit
         = completion.permissionMode == ToolPermissionMode::Plan && RunFailureText::isExitPlanModeToolName(message);
     if (planExit) {
-        m_diffs.finalizeRunFileEdits(
+        m_use.diffs.finalizeRunFileEdits(
             runID, AgentRunStatus::Completed, std::nullopt, std::nullopt, completion.composingContextID);
     } else {
-        m_diffs.finalizeRunFileEdits(
+        m_use.diffs.finalizeRunFileEdits(
             runID, AgentRunStatus::Failed, std::nullopt, message, completion.composingContextID);
     }
-    m_requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
-    const ChatExecutionMode executionMode = m_runs.state().runs.value(runID).executionMode;
+    m_use.requests.plans().schedulePlanImplementationIfNeeded(runID, completion.permissionMode);
+    const ChatExecutionMode executionMode = m_use.runs.state().runs.value(runID).executionMode;
     const bool retryRegistered = onScreen && !nativeBridge
         && registerLegacyPermissionRetry(
             message, completion.pendingPrompt.value_or(QString()), completion.permissionMode, runID, sessionID);
 
     // A failed new chat whose agent began a session keeps it, with its messages: the next message
     // continues that conversation, under the failed one, instead of starting another session.
-    m_cleanup.cleanUpRun(runID, sessionID.has_value());
+    m_use.cleanup.cleanUpRun(runID, sessionID.has_value());
     if (signInDetail) {
-        m_auth.presentProviderAuthChallenge(completion.provider, ProviderAuthChallenge::Origin::Send, *signInDetail,
+        m_use.auth.presentProviderAuthChallenge(completion.provider, ProviderAuthChallenge::Origin::Send, *signInDetail,
             completion.pendingPrompt.value_or(QString()));
     }
     if (handoffNewSession) {
         settleHandoff(completion, sessionID, std::nullopt);
     } else {
-        m_activity.endHandoff(runID);
+        m_use.activity.endHandoff(runID);
     }
     if (planExit) {
-        m_requests.plans().schedulePlanImplementation(runID, executionMode);
-        m_session.showStatus(u"Finalizing plan..."_s);
+        m_use.requests.plans().schedulePlanImplementation(runID, executionMode);
+        m_use.session.showStatus(u"Finalizing plan..."_s);
         switchAccountIfLimited(limited, completion);
         return;
     }
     if (retryRegistered) {
-        m_session.showStatus(u"Waiting for permission choice..."_s);
+        m_use.session.showStatus(u"Waiting for permission choice..."_s);
         switchAccountIfLimited(limited, completion);
         return;
     }
@@ -225,13 +211,13 @@ void RunFinishController::finishFailedRun(const RunCompletion &completion, const
         notice.id = UuidText::random();
         notice.role = ChatMessage::Role::System;
         notice.text = message;
-        notice.timestamp = m_services.clock->now();
-        m_messages.append(notice);
+        notice.timestamp = m_use.services.clock->now();
+        m_use.messages.append(notice);
         if (completion.composingContextID)
-            m_conversation.setComposingMessages(*completion.composingContextID, m_messages.list());
+            m_use.conversation.setComposingMessages(*completion.composingContextID, m_use.messages.list());
     }
     // A sign-in problem says so; the challenge on screen tells the rest.
-    m_session.showStatus(
+    m_use.session.showStatus(
         providerDisplayName(completion.provider) + (signInDetail ? u" sign-in required"_s : u" command failed"_s));
     switchAccountIfLimited(limited, completion);
 }
@@ -240,11 +226,11 @@ RunCompletion RunFinishController::currentCompletion(const RunCompletion &starte
 {
     // A new chat whose session was listed while it ran was handed to that thread: it ends as a run
     // of the thread, and its chat (gone by now) is neither shown nor refilled.
-    if (started.threadID || !started.composingContextID || m_activity.composingContextOfRun(started.runID)
-        || !m_activity.threadOfRun(started.runID).has_value())
+    if (started.threadID || !started.composingContextID || m_use.activity.composingContextOfRun(started.runID)
+        || !m_use.activity.threadOfRun(started.runID).has_value())
         return started;
     RunCompletion completion = started;
-    completion.threadID = m_activity.threadOfRun(started.runID).value_or(QString());
+    completion.threadID = m_use.activity.threadOfRun(started.runID).value_or(QString());
     completion.composingContextID.reset();
     completion.startedWhileComposingNewThread = false;
     return completion;
@@ -253,8 +239,8 @@ RunCompletion RunFinishController::currentCompletion(const RunCompletion &starte
 void RunFinishController::settleHandoff(const RunCompletion &completion, const std::optional<QString> &sessionID,
     const std::optional<QString> &completedThreadID)
 {
-    if (m_activity.handoff(completion.runID) && sessionID) {
-        m_refresh.rebuildThreadList({ .modifiedSince = m_refresh.threadVisibilityCutoffDate(),
+    if (m_use.activity.handoff(completion.runID) && sessionID) {
+        m_use.refresh.rebuildThreadList({ .modifiedSince = m_use.refresh.threadVisibilityCutoffDate(),
             .sessionID = sessionID,
             .provider = completion.provider,
             .threadID = completion.threadID,
@@ -265,18 +251,18 @@ void RunFinishController::settleHandoff(const RunCompletion &completion, const s
             .alreadyCompletedThreadID = completedThreadID });
         return;
     }
-    m_activity.endHandoff(completion.runID);
+    m_use.activity.endHandoff(completion.runID);
 }
 
 void RunFinishController::switchAccountIfLimited(bool limited, const RunCompletion &completion)
 {
     if (limited)
-        m_accounts.switchOnLimitReached(completion.provider, completion.pendingPrompt);
+        m_use.accounts.switchOnLimitReached(completion.provider, completion.pendingPrompt);
 }
 
 bool RunFinishController::isUsageLimitedRun(const QUuid &runID, const RunOutcome &outcome)
 {
-    if (const Run *run = m_runs.run(runID); run && run->reportedUsageLimit)
+    if (const Run *run = m_use.runs.run(runID); run && run->reportedUsageLimit)
         return true;
     if (!outcome) {
         const QString description = localizedDescription(outcome.error());
@@ -296,7 +282,7 @@ std::optional<QString> RunFinishController::signInExpiredMessage(AIProvider prov
 
 bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const std::optional<QString> &sessionID) const
 {
-    const std::optional<RunHandoff> handoff = m_activity.handoff(runID);
+    const std::optional<RunHandoff> handoff = m_use.activity.handoff(runID);
     if (!handoff)
         return false;
     const std::optional<QString> session = PlainText::nonBlankTrimmed(sessionID);
@@ -306,7 +292,7 @@ bool RunFinishController::handoffProducedNewSession(const QUuid &runID, const st
 QString RunFinishController::completionNotificationTitle(const std::optional<QString> &threadID,
     const std::optional<QString> &sessionID, const std::optional<QUuid> &composingContextID) const
 {
-    const QList<ClaudeThreadFolder> &folders = m_threads.state().folders.get();
+    const QList<ClaudeThreadFolder> &folders = m_use.threads.state().folders.get();
     const auto listed
         = [&folders](
               const std::function<bool(const ClaudeThreadSummary &)> &matches) -> std::optional<ClaudeThreadSummary> {
@@ -329,7 +315,7 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
         if (!found)
             found = listed([&](const ClaudeThreadSummary &t) { return t.sessionID == *session; });
         if (!found) {
-            if (const auto &selected = m_conversation.state().selectedThread.get();
+            if (const auto &selected = m_use.conversation.state().selectedThread.get();
                 selected && selected->sessionID == *session)
                 found = selected;
         }
@@ -337,11 +323,12 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
             return found->title;
     }
     if (composingContextID) {
-        const auto row = m_conversation.state().pendingSidebarThreadByComposingContext.constFind(*composingContextID);
-        if (row != m_conversation.state().pendingSidebarThreadByComposingContext.cend())
+        const auto row
+            = m_use.conversation.state().pendingSidebarThreadByComposingContext.constFind(*composingContextID);
+        if (row != m_use.conversation.state().pendingSidebarThreadByComposingContext.cend())
             return row->title;
     }
-    if (const auto &selected = m_conversation.state().selectedThread.get())
+    if (const auto &selected = m_use.conversation.state().selectedThread.get())
         return selected->title;
     return u"Corvane"_s;
 }
@@ -349,8 +336,8 @@ QString RunFinishController::completionNotificationTitle(const std::optional<QSt
 void RunFinishController::postCompletionNotification(
     const QString &threadKey, const QString &title, const QString &identity, const QString &text)
 {
-    if (m_services.completionNotifications)
-        m_services.completionNotifications->notifyCompletion(threadKey, title, identity, text);
+    if (m_use.services.completionNotifications)
+        m_use.services.completionNotifications->notifyCompletion(threadKey, title, identity, text);
 }
 
 bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText, const QString &prompt,
@@ -364,20 +351,20 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
         command = lastCommandFromRunLog(runID);
     if (!command)
         command = lastToolCallCommand();
-    std::optional<PendingPermissionTarget> target = m_context.permissionTargetForRun(runID);
+    std::optional<PendingPermissionTarget> target = m_use.context.permissionTargetForRun(runID);
     if (!target)
-        target = m_context.currentPermissionTarget();
+        target = m_use.context.currentPermissionTarget();
     if (!target)
         return false;
 
-    const Run *run = m_runs.run(runID);
+    const Run *run = m_use.runs.run(runID);
     const bool known = run != nullptr;
     std::optional<QString> projectPath = known ? run->projectPath : std::nullopt;
     if (!projectPath) {
-        if (const auto &thread = m_conversation.state().selectedThread.get())
+        if (const auto &thread = m_use.conversation.state().selectedThread.get())
             projectPath = thread->projectPath;
         else
-            projectPath = m_conversation.state().activeFolderProjectPath.get();
+            projectPath = m_use.conversation.state().activeFolderProjectPath.get();
     }
     const ChatExecutionMode executionMode = known ? run->executionMode : ChatExecutionMode::Standard;
 
@@ -385,15 +372,15 @@ bool RunFinishController::registerLegacyPermissionRetry(const QString &finalText
     request.target = *target;
     request.kind.value = PendingPermissionRequestKind::LegacyRetry{ prompt, PlainText::nonBlankTrimmed(sessionID),
         projectPath, executionMode };
-    request.createdAt = m_services.clock->now();
+    request.createdAt = m_use.services.clock->now();
     request.command = command.value_or(QString());
-    m_requests.permissions().registerLegacyRetry(request);
+    m_use.requests.permissions().registerLegacyRetry(request);
     return true;
 }
 
 std::optional<QString> RunFinishController::lastCommandFromRunLog(const QUuid &runID) const
 {
-    const Run *run = m_runs.run(runID);
+    const Run *run = m_use.runs.run(runID);
     if (!run || !run->activeAgentRun)
         return std::nullopt;
     const QList<AgentRunLogEntry> &entries = run->activeAgentRun->logEntries;
@@ -414,7 +401,7 @@ std::optional<QString> RunFinishController::lastCommandFromRunLog(const QUuid &r
 
 std::optional<QString> RunFinishController::lastToolCallCommand() const
 {
-    const QList<ChatMessage> &messages = m_messages.list();
+    const QList<ChatMessage> &messages = m_use.messages.list();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         const auto *tool = std::get_if<ChatMessage::ToolCall>(&it->displayKind);
         if (tool && !tool->command.trimmed().isEmpty())
@@ -425,7 +412,7 @@ std::optional<QString> RunFinishController::lastToolCallCommand() const
 
 QString RunFinishController::userPromptBeforeMessage(qsizetype index) const
 {
-    const QList<ChatMessage> &messages = m_messages.list();
+    const QList<ChatMessage> &messages = m_use.messages.list();
     for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
         const ChatMessage &message = messages[i];
         if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind)
@@ -437,7 +424,7 @@ QString RunFinishController::userPromptBeforeMessage(qsizetype index) const
 
 ChatExecutionMode RunFinishController::executionModeBeforeMessage(qsizetype index) const
 {
-    const QList<ChatMessage> &messages = m_messages.list();
+    const QList<ChatMessage> &messages = m_use.messages.list();
     for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
         const ChatMessage &message = messages[i];
         if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind))

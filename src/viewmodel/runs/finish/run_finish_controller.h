@@ -95,19 +95,6 @@ private:
     void settleHandoff(const RunCompletion &completion, const std::optional<QString> &sessionID,
         const std::optional<QString> &completedThreadID);
 
-    const Threads &m_threads;
-    Runs &m_runs;
-    Conversation &m_conversation;
-    RunActivity &m_activity;
-    SoundRequests &m_sounds;
-    Messages &m_messages;
-    Session &m_session;
-    const Services &m_services;
-    Requests &m_requests;
-    AuthController &m_auth;
-    RunDiffController &m_diffs;
-    RunCleanupController &m_cleanup;
-    PostRunRefresh &m_refresh;
-    const ConversationContext &m_context;
-    AccountSwitchController &m_accounts;
+    // What it works with, as the window handed it in.
+    const Context m_use;
 };

@@ -83,21 +83,7 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 } // namespace
 
 SendController::SendController(const Context &use)
-    : m_runs(use.runs)
-    , m_conversation(use.conversation)
-    , m_activity(use.activity)
-    , m_messages(use.messages)
-    , m_session(use.session)
-    , m_services(use.services)
-    , m_requests(use.requests)
-    , m_transcripts(use.transcripts)
-    , m_threads(use.threads)
-    , m_settings(use.settings)
-    , m_metadata(use.metadata)
-    , m_diffs(use.diffs)
-    , m_finish(use.finish)
-    , m_context(use.context)
-    , m_auth(use.auth)
+    : m_use(use)
 { }
 
 void SendController::sendMessage(const SendMessageRequest &request)
@@ -109,9 +95,9 @@ void SendController::sendMessage(const SendMessageRequest &request)
         return;
     // Accepted from here on: the run is registered completely before its task can report anything.
     if (request.includeUserMessage)
-        m_settings.recordRecentModel(plan->option.id);
+        m_use.settings.recordRecentModel(plan->option.id);
     plan->runID = QUuid::createUuid();
-    plan->startedAt = m_services.clock->now();
+    plan->startedAt = m_use.services.clock->now();
     registerRun(*plan);
     showUserMessage(*plan);
     startTask(*plan, beginRecord(*plan));
@@ -120,11 +106,11 @@ void SendController::sendMessage(const SendMessageRequest &request)
 bool SendController::refusesOrDefers(const SendMessageRequest &request)
 {
     // Refusals without a word.
-    if (!isAuthenticated(m_session) || request.prompt.trimmed().isEmpty())
+    if (!isAuthenticated(m_use.session) || request.prompt.trimmed().isEmpty())
         return true;
-    const ConversationState &conversation = m_conversation.state();
+    const ConversationState &conversation = m_use.conversation.state();
     if (conversation.isComposingNewThread.get())
-        m_conversation.ensureComposingContext();
+        m_use.conversation.ensureComposingContext();
 
     // A thread still loading keeps the send until it has loaded.
     const std::optional<QString> &selectedThreadID = conversation.selectedThreadID.get();
@@ -132,7 +118,7 @@ bool SendController::refusesOrDefers(const SendMessageRequest &request)
         && conversation.selectedThreadLoadTask) {
         if (!m_deferredThreadSend) {
             m_deferredThreadSend = DeferredThreadSend{ *selectedThreadID, request };
-            m_session.showStatus(u"Finishing loading this thread\u2026"_s);
+            m_use.session.showStatus(u"Finishing loading this thread\u2026"_s);
         }
         return true;
     }
@@ -143,29 +129,29 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
 {
     SendPlan plan;
     plan.request = request;
-    plan.sessionID
-        = PlainText::nonBlankTrimmed(request.resumeSessionID ? request.resumeSessionID : m_context.currentSessionID());
+    plan.sessionID = PlainText::nonBlankTrimmed(
+        request.resumeSessionID ? request.resumeSessionID : m_use.context.currentSessionID());
     plan.target = threadSummaryForSend(plan.sessionID);
     const std::optional<ClaudeThreadSummary> &target = plan.target;
     if (target) {
         // A thread runs one run at a time, in whichever window of the process started it.
-        if (m_context.runIDForThread(target->id) || m_activity.runsElsewhere(target->id))
+        if (m_use.context.runIDForThread(target->id) || m_use.activity.runsElsewhere(target->id))
             return std::nullopt;
     } else {
-        plan.composingContextID = m_conversation.ensureComposingContext();
-        if (m_activity.runOfComposingContext(*plan.composingContextID))
+        plan.composingContextID = m_use.conversation.ensureComposingContext();
+        if (m_use.activity.runOfComposingContext(*plan.composingContextID))
             return std::nullopt;
     }
 
     plan.projectPath = request.projectPathOverride ? request.projectPathOverride->trimmed() : QString();
     if (plan.projectPath.isEmpty())
-        plan.projectPath = target ? target->projectPath : m_conversation.currentProjectPath().value_or(QString());
+        plan.projectPath = target ? target->projectPath : m_use.conversation.currentProjectPath().value_or(QString());
     if (const std::optional<QString> problem = unusableProjectFolderText(plan.projectPath)) {
         Q_EMIT refused(*problem);
         return std::nullopt;
     }
     plan.targetSelected = isThreadSelected(target);
-    plan.startsNewThread = !target && m_conversation.state().isComposingNewThread.get();
+    plan.startsNewThread = !target && m_use.conversation.state().isComposingNewThread.get();
     if (!chooseModel(plan))
         return std::nullopt;
 
@@ -192,7 +178,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
 
     // The hosted routes' secrets are read on the run's own thread; whether they are stored is
     // known here.
-    const SessionState &session = m_session.state();
+    const SessionState &session = m_use.session.state();
     if (plan.provider == AIProvider::Kimi && !session.isKimiConnected.get()) {
         Q_EMIT refused(u"Add a Kimi API key in Settings to use Kimi models."_s);
         return std::nullopt;
@@ -209,24 +195,24 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
 
 bool SendController::chooseModel(SendPlan &plan)
 {
-    plan.option = m_settings.selectedModelOption();
+    plan.option = m_use.settings.selectedModelOption();
     plan.provider = providerForModelID(plan.option.id);
     const std::optional<ClaudeThreadSummary> &target = plan.target;
-    if (!target || target->provider == plan.provider || m_settings.state().isModelChosenByUser)
+    if (!target || target->provider == plan.provider || m_use.settings.state().isModelChosenByUser)
         return true;
     // The selected model is another provider's only because the thread's own had none to offer
     // when the thread was shown (signed out, or its sign-in not noticed yet): a reply resumes the
     // thread's own agent and session, never a hand-off the user did not ask for.
-    if (const std::optional<ClaudeModelOption> own = m_settings.modelForThread(target->id, target->provider)) {
-        m_settings.selectModel(own->id);
+    if (const std::optional<ClaudeModelOption> own = m_use.settings.modelForThread(target->id, target->provider)) {
+        m_use.settings.selectModel(own->id);
         plan.option = *own;
         plan.provider = target->provider;
         return true;
     }
     const QString name = providerDisplayName(target->provider);
-    m_session.showStatus(u"Sign in to "_s + name + u" to continue this "_s + name + u" thread."_s);
-    m_auth.presentProviderAuthChallenge(target->provider, ProviderAuthChallenge::Origin::Send,
-        m_auth.providerAuthDetail(target->provider), plan.request.prompt);
+    m_use.session.showStatus(u"Sign in to "_s + name + u" to continue this "_s + name + u" thread."_s);
+    m_use.auth.presentProviderAuthChallenge(target->provider, ProviderAuthChallenge::Origin::Send,
+        m_use.auth.providerAuthDetail(target->provider), plan.request.prompt);
     return false;
 }
 
@@ -236,11 +222,11 @@ void SendController::choosePromptAndModes(SendPlan &plan) const
     const std::optional<ClaudeThreadSummary> &target = plan.target;
     const bool gauntlet = request.executionMode == ChatExecutionMode::Gauntlet;
     plan.effort = gauntlet && !plan.option.supportedEfforts.isEmpty() ? plan.option.supportedEfforts.last()
-                                                                      : m_settings.state().selectedEffort.get();
+                                                                      : m_use.settings.state().selectedEffort.get();
     plan.reasoningEnabled = gauntlet || isSelectedModelReasoningEnabled();
     if (!plan.option.supportedEfforts.isEmpty() && !(isKimi(plan.provider) && !plan.reasoningEnabled))
         plan.effortArgument = rawValue(plan.effort);
-    plan.permissionMode = request.permissionOverride.value_or(m_settings.state().selectedPermissionMode.get());
+    plan.permissionMode = request.permissionOverride.value_or(m_use.settings.state().selectedPermissionMode.get());
     plan.computerUse = std::any_of(request.selectedSkills.cbegin(), request.selectedSkills.cend(),
                            [](const SkillLibraryItem &skill) { return isComputerUseSlug(skill.slug); })
         || (target && threadUsedComputerUseSkill(*target));
@@ -271,27 +257,27 @@ void SendController::registerRun(const SendPlan &plan)
     }
 
     if (plan.target) {
-        m_activity.startInThread(runID, plan.target->id);
-        m_threads.touchThreadInFolders(plan.target->id);
+        m_use.activity.startInThread(runID, plan.target->id);
+        m_use.threads.touchThreadInFolders(plan.target->id);
     } else {
         const QUuid &context = *plan.composingContextID;
-        m_activity.startInComposingContext(runID, context);
-        PendingSidebarThread row = m_conversation.state().pendingSidebarThreadByComposingContext.value(context);
+        m_use.activity.startInComposingContext(runID, context);
+        PendingSidebarThread row = m_use.conversation.state().pendingSidebarThreadByComposingContext.value(context);
         if (row.id.isEmpty()) {
             row.id = u"pending-"_s + UuidText::text(context);
             row.title = ThreadTitles::pendingThreadTitle(request.prompt);
             row.modelID = plan.option.id;
-            row.folderTitle = m_threads.folderTitleForProjectPath(plan.projectPath);
+            row.folderTitle = m_use.threads.folderTitleForProjectPath(plan.projectPath);
             row.projectPath = plan.projectPath;
         }
         row.composingContextID = context;
         row.modifiedAt = plan.startedAt;
-        m_conversation.registerPendingRow(context, row);
+        m_use.conversation.registerPendingRow(context, row);
     }
-    m_threads.unhideFolder(plan.projectPath);
+    m_use.threads.unhideFolder(plan.projectPath);
     if (plan.handoff) {
-        const QString override = m_threads.state().threadTitleOverrides.value(plan.target->id).trimmed();
-        m_activity.startHandoff(runID, plan.target->id, override.isEmpty() ? plan.target->title : override);
+        const QString override = m_use.threads.state().threadTitleOverrides.value(plan.target->id).trimmed();
+        m_use.activity.startHandoff(runID, plan.target->id, override.isEmpty() ? plan.target->title : override);
     }
 
     // The run's entry exists from here on, so everything below can find it.
@@ -301,10 +287,10 @@ void SendController::registerRun(const SendPlan &plan)
     run.isSubagentRelay = plan.relayTarget.has_value();
     run.projectPath = plan.projectPath;
     run.provider = plan.provider;
-    m_runs.registerRun(run);
-    m_diffs.recordRunDiffRef(runID, plan.projectPath, false);
-    m_threads.startPollingIfNeeded();
-    m_session.showStatus(runningStatus(plan.provider));
+    m_use.runs.registerRun(run);
+    m_use.diffs.recordRunDiffRef(runID, plan.projectPath, false);
+    m_use.threads.startPollingIfNeeded();
+    m_use.session.showStatus(runningStatus(plan.provider));
 }
 
 void SendController::showUserMessage(const SendPlan &plan)
@@ -323,20 +309,20 @@ void SendController::showUserMessage(const SendPlan &plan)
         user.reasoningEffort = plan.effort;
     user.modelLabel = plan.option.label;
     user.executionMode = request.executionMode;
-    m_conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, plan.startedAt });
-    m_runs.setOptimisticUserMessage(plan.runID, user);
+    m_use.conversation.setSendLiftOff(ComposerSendLiftOff{ user.id, plan.startedAt });
+    m_use.runs.setOptimisticUserMessage(plan.runID, user);
     if (!plan.handoff) {
         const std::optional<QString> threadKey = plan.target ? std::optional(plan.target->id) : plan.sessionID;
         if (threadKey && !threadKey->isEmpty()) {
-            m_metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
+            m_use.metadata.recordMessagePresentationFallbacks(user, std::nullopt, *threadKey);
             if (plan.composingContextID)
-                m_metadata.mirrorGauntletFlagToThread(ContextKey::ofDraft(*plan.composingContextID), *threadKey);
+                m_use.metadata.mirrorGauntletFlagToThread(ContextKey::ofDraft(*plan.composingContextID), *threadKey);
         }
     }
     if (plan.targetSelected)
-        m_messages.append(user);
+        m_use.messages.append(user);
     if (plan.composingContextID)
-        m_conversation.appendToComposingContext(*plan.composingContextID, user);
+        m_use.conversation.appendToComposingContext(*plan.composingContextID, user);
 }
 
 std::shared_ptr<StreamEventBuffer> SendController::beginRecord(const SendPlan &plan)
@@ -350,7 +336,7 @@ std::shared_ptr<StreamEventBuffer> SendController::beginRecord(const SendPlan &p
     record.status = AgentRunStatus::Running;
     record.currentActivity = AgentActivityLabel::Thinking;
     record.activityHistory = { AgentActivityLabel::Thinking };
-    const RunFileTracking kept = m_runs.state().fileTrackingByRunID.value(plan.runID);
+    const RunFileTracking kept = m_use.runs.state().fileTrackingByRunID.value(plan.runID);
     record.diffBaselineRef = PlainText::nonBlankTrimmed(kept.diffBaselineRef.value_or(QString()));
     record.diffFinalRef = PlainText::nonBlankTrimmed(kept.diffFinalRef.value_or(QString()));
     record.isPlanRun = plan.permissionMode == ToolPermissionMode::Plan;
@@ -366,14 +352,14 @@ std::shared_ptr<StreamEventBuffer> SendController::beginRecord(const SendPlan &p
     card.timestamp = plan.startedAt;
     card.displayKind = ChatMessage::AgentRun{ record };
     if (plan.targetSelected)
-        m_messages.append(card);
+        m_use.messages.append(card);
     if (plan.composingContextID)
-        m_conversation.appendToComposingContext(*plan.composingContextID, card);
+        m_use.conversation.appendToComposingContext(*plan.composingContextID, card);
 
     std::shared_ptr<StreamEventBuffer> buffer
-        = m_runs.beginRecord(plan.runID, record, plan.sessionID, plan.bridgeSessionID);
+        = m_use.runs.beginRecord(plan.runID, record, plan.sessionID, plan.bridgeSessionID);
     if (plan.bridgeSessionID)
-        m_requests.permissions().schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
+        m_use.requests.permissions().schedulePermissionBridgeRefresh(std::chrono::milliseconds(90));
     return buffer;
 }
 
@@ -409,19 +395,20 @@ void SendController::startTask(const SendPlan &plan, std::shared_ptr<StreamEvent
     completion.provider = plan.provider;
 
     // The bridge the runners call: the run's event buffer, for its new chat while it has one.
-    m_runs.startTask(plan.runID, RunTask::routeFor(plan.provider, m_services.claudeRoute, m_services.codexRoute),
-        std::move(inputs), StreamBridge(plan.composingContextID, std::move(eventBuffer)),
-        [this, completion](const RunOutcome &outcome) { m_finish.finishRun(completion, outcome); });
+    m_use.runs.startTask(plan.runID,
+        RunTask::routeFor(plan.provider, m_use.services.claudeRoute, m_use.services.codexRoute), std::move(inputs),
+        StreamBridge(plan.composingContextID, std::move(eventBuffer)),
+        [this, completion](const RunOutcome &outcome) { m_use.finish.finishRun(completion, outcome); });
 
     if (plan.target && plan.target->kind == ClaudeThreadKind::Subagent) {
-        m_transcripts.stopPostRelayTranscriptWatch(plan.target->id);
-        m_transcripts.startLiveTranscriptWatch(*plan.target, plan.runID);
+        m_use.transcripts.stopPostRelayTranscriptWatch(plan.target->id);
+        m_use.transcripts.startLiveTranscriptWatch(*plan.target, plan.runID);
     }
 }
 
 void SendController::performDeferredThreadSend(const QString &threadID)
 {
-    const ConversationState &conversation = m_conversation.state();
+    const ConversationState &conversation = m_use.conversation.state();
     if (!m_deferredThreadSend || m_deferredThreadSend->targetThreadID != threadID)
         return;
     if (conversation.selectedThreadID.get() != threadID || conversation.loadingThreadID.get() == threadID
@@ -434,7 +421,7 @@ void SendController::performDeferredThreadSend(const QString &threadID)
 void SendController::dropDeferredSendOfOtherThread()
 {
     std::optional<DeferredThreadSend> &deferred = m_deferredThreadSend;
-    const ConversationState &conversation = m_conversation.state();
+    const ConversationState &conversation = m_use.conversation.state();
     if (deferred
         && (conversation.isComposingNewThread.get() || conversation.selectedThreadID.get() != deferred->targetThreadID))
         deferred.reset();
@@ -443,26 +430,26 @@ void SendController::dropDeferredSendOfOtherThread()
 std::optional<ClaudeThreadSummary> SendController::threadSummaryForSend(const std::optional<QString> &sessionID) const
 {
     if (sessionID && !sessionID->isEmpty())
-        return m_context.threadSummaryForSession(*sessionID);
+        return m_use.context.threadSummaryForSession(*sessionID);
     return selectedThreadSummary();
 }
 
 std::optional<ClaudeThreadSummary> SendController::selectedThreadSummary() const
 {
-    if (const auto &selectedID = m_conversation.state().selectedThreadID.get()) {
-        for (const ClaudeThreadFolder &folder : m_threads.state().folders.get()) {
+    if (const auto &selectedID = m_use.conversation.state().selectedThreadID.get()) {
+        for (const ClaudeThreadFolder &folder : m_use.threads.state().folders.get()) {
             for (const ClaudeThreadSummary &thread : folder.threads) {
                 if (thread.id == *selectedID)
                     return thread;
             }
         }
     }
-    return m_conversation.state().selectedThread.get();
+    return m_use.conversation.state().selectedThread.get();
 }
 
 bool SendController::isThreadSelected(const std::optional<ClaudeThreadSummary> &thread) const
 {
-    const std::optional<QString> &selectedID = m_conversation.state().selectedThreadID.get();
+    const std::optional<QString> &selectedID = m_use.conversation.state().selectedThreadID.get();
     if (!thread)
         return !selectedID;
     return selectedID == thread->id;
@@ -470,29 +457,29 @@ bool SendController::isThreadSelected(const std::optional<ClaudeThreadSummary> &
 
 bool SendController::hasActiveRunInCurrentContext() const
 {
-    return m_context.hasActiveRunInCurrentContext();
+    return m_use.context.hasActiveRunInCurrentContext();
 }
 
 bool SendController::isSelectedModelReasoningEnabled() const
 {
-    const PreferencesState &preferences = m_settings.state();
-    if (providerForModelID(m_settings.selectedModelOption().id) == AIProvider::KimiModal)
+    const PreferencesState &preferences = m_use.settings.state();
+    if (providerForModelID(m_use.settings.selectedModelOption().id) == AIProvider::KimiModal)
         return preferences.isKimiModalReasoningEnabled.get();
     return preferences.isKimiReasoningEnabled.get();
 }
 
 QList<ChatMessage> SendController::threadMessages(const ClaudeThreadSummary &thread) const
 {
-    const ConversationState &conversation = m_conversation.state();
-    if (conversation.selectedThreadID.get() == thread.id && !m_messages.list().isEmpty())
-        return m_messages.list();
-    return m_conversation.cache().cachedMessagesByThreadID.value(thread.id);
+    const ConversationState &conversation = m_use.conversation.state();
+    if (conversation.selectedThreadID.get() == thread.id && !m_use.messages.list().isEmpty())
+        return m_use.messages.list();
+    return m_use.conversation.cache().cachedMessagesByThreadID.value(thread.id);
 }
 
 bool SendController::threadUsedComputerUseSkill(const ClaudeThreadSummary &thread) const
 {
-    if (m_conversation.state().selectedThreadID.get() == thread.id
-        && RunPrompt::usedComputerUseSkill(m_messages.list()))
+    if (m_use.conversation.state().selectedThreadID.get() == thread.id
+        && RunPrompt::usedComputerUseSkill(m_use.messages.list()))
         return true;
-    return RunPrompt::usedComputerUseSkill(m_conversation.cache().cachedMessagesByThreadID.value(thread.id));
+    return RunPrompt::usedComputerUseSkill(m_use.conversation.cache().cachedMessagesByThreadID.value(thread.id));
 }

@@ -147,21 +147,8 @@ private:
         SendMessageRequest request;
     };
 
-    Runs &m_runs;
-    Conversation &m_conversation;
-    RunActivity &m_activity;
-    Messages &m_messages;
-    Session &m_session;
-    const Services &m_services;
-    Requests &m_requests;
-    TranscriptSyncController &m_transcripts;
-    Threads &m_threads;
-    Settings &m_settings;
-    ThreadMetadata &m_metadata;
-    RunDiffController &m_diffs;
-    RunFinishController &m_finish;
-    const ConversationContext &m_context;
-    AuthController &m_auth;
+    // What it works with, as the window handed it in.
+    const Context m_use;
     // Dropped when the conversation on screen is no longer its thread.
     std::optional<DeferredThreadSend> m_deferredThreadSend;
 };

@@ -57,17 +57,6 @@ private:
     ChatExecutionMode currentExecutionMode() const;
     std::optional<QUuid> currentRunID() const;
 
-    Runs &m_runs;
-    Conversation &m_conversation;
-    RunActivity &m_activity;
-    Messages &m_messages;
-    Session &m_session;
-    const Services &m_services;
-    const Settings &m_settings;
-    ThreadMetadata &m_metadata;
-    const ConversationContext &m_context;
-    FollowUpController &m_followUps;
-    RunCleanupController &m_cleanup;
-    const RunViewQueries &m_queries;
-    const WindowPeers &m_peers;
+    // What it works with, as the window handed it in.
+    const Context m_use;
 };
