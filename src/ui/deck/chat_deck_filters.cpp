@@ -2,7 +2,7 @@
 
 #include "model/context_key.h"
 #include "model/text_order.h"
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 #include <QHash>
 

@@ -4,8 +4,8 @@
 #include "ui/conversation/display_text.h"
 #include "ui/deck/chat_deck_card_text.h"
 #include "ui/deck/chat_deck_filters.h"
-#include "ui/deck/chat_deck_window.h"
 #include "ui/deck/chat_rename.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 using namespace ChatDeckFilters;
 
