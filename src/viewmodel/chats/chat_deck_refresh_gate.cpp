@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_refresh_gate.h"
+#include "viewmodel/chats/chat_deck_refresh_gate.h"
 
 #include "viewmodel/chats/chat_deck_window.h"
 

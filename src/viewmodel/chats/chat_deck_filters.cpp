@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_filters.h"
 
 #include "model/context_key.h"
 #include "model/text_order.h"

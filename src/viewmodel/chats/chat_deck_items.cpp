@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_items.h"
 
 #include "model/visible_characters.h"
 #include "viewmodel/chats/chat_deck_window.h"
