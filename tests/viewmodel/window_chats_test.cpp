@@ -4,6 +4,8 @@
 #include "viewmodel/status/view_conveniences.h"
 #include "window_features.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 ChatMessage message(ChatMessage::Role role, const QString &text, const QString &id = QUuid::createUuid().toString())
@@ -200,12 +202,14 @@ TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
     ASSERT_EQ(shown.size(), 48);
     EXPECT_EQ(shown.first().text, u"72"_s);
 
+    QSignalSpy changed(&chats, &ChatDeckWindow::changed);
     chats.loadThreadPreviewImages(ids[0]);
     settle();
     chats.loadThreadPreviewImages(ids[0]);
     settle();
     EXPECT_EQ(window->threads.state().historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
     EXPECT_EQ(window->threads.state().chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
+    EXPECT_EQ(changed.count(), 1) << "the cards hear of the new images once";
 
     std::optional<QList<ChatMessage>> conversation;
     conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });
