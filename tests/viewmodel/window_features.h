@@ -144,10 +144,8 @@ struct WindowFeatures : SignInFeatures {
     ComposerController composer{ features.threads, features.conversation, features.messages, features.activity, sounds,
         features.session, features.metadata, features.conversation.contexts(), context, features.settings, views,
         &window };
-    ViewConveniences conveniences{ features.conversation, features.threads, features.activity, runs, features.messages,
-        features.services, composer, views, peers, features.metadata, &window };
-    StatusQueries statusQueries{ features.conversation, features.threads, features.activity, runs, requests,
-        features.messages, features.settings, views, peers, conveniences };
+    ViewConveniences conveniences{ features.threads, features.services, composer, features.metadata, &window };
+    StatusQueries statusQueries{ features.conversation, views, peers };
     SubagentController subagents{ features.conversation, features.activity, features.messages, runs, requests,
         features.services, features.metadata, features.threads, views, context };
     StartupController startup{ features.session, features.conversation, features.services, composer, usage,

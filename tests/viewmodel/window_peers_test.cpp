@@ -1,6 +1,7 @@
 #include "agents/claude/permission_bridge.h"
 #include "model/interrupted_run.h"
 #include "thread_list_window.h"
+#include "viewmodel/chats/window_chats.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/peers/window_peers.h"
@@ -106,7 +107,7 @@ TEST_F(WindowPeersTest, ASecondWindowFollowsTheRunOfTheFirst)
     EXPECT_FALSE(theirs.loadingThreadID.get());
     EXPECT_GT(theirs.selectedThreadLoadGeneration, generation);
     EXPECT_TRUE(b->statusQueries().isThreadBusy(ids[1]));
-    EXPECT_EQ(b->statusQueries().runEnergyTintForThread(ids[1]), ReasoningEnergyTint::Purple);
+    EXPECT_EQ(WindowChats(b->chatDeckInputs()).runActivityForThread(ids[1]), ReasoningEnergyTint::Purple);
     EXPECT_EQ(b->messageViews().overlayInFlightRunMessages({}, ids[1]), shown);
 
     const QList<ChatMessage> finished{ message(u"m1"_s, u"first"_s), message(u"m2"_s, u"done"_s) };
@@ -162,11 +163,12 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
         = b->permissionRequestController().unresolvedPermissionRequests();
     ASSERT_EQ(theirRequests.size(), 1);
     EXPECT_TRUE(theirRequests.begin()->target == threadRequest.target);
-    EXPECT_TRUE(b->statusQueries().hasPendingPermissionRequestForThread(ids[2]));
+    const WindowChats theirChats(b->chatDeckInputs());
+    EXPECT_TRUE(theirChats.hasPendingPermissionRequestForThread(ids[2]));
     PendingSidebarThread row;
     row.composingContextID = std::get<PendingPermissionTarget::ComposingContext>(draftRequest.target.value).contextID;
-    EXPECT_FALSE(b->statusQueries().hasPendingPermissionRequestForPendingThread(row));
-    EXPECT_TRUE(a->statusQueries().hasPendingPermissionRequestForPendingThread(row));
+    EXPECT_FALSE(theirChats.hasPendingPermissionRequestForPendingThread(row));
+    EXPECT_TRUE(WindowChats(a->chatDeckInputs()).hasPendingPermissionRequestForPendingThread(row));
 }
 
 // The bridge asks about a command of window A's run; window B, with the thread on screen, shows the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ai_provider.h"
-#include "ui/deck/chat_deck_item.h"
+#include "viewmodel/chats/chat_deck_item.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "model/raw_enum.h"
 #include "ui/conversation/display_text.h"
 #include "ui/deck/chat_deck_card_text.h"
-#include "ui/deck/chat_deck_filters.h"
-#include "ui/deck/chat_deck_window.h"
 #include "ui/deck/chat_rename.h"
+#include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 using namespace ChatDeckFilters;
 

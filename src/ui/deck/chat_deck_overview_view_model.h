@@ -3,10 +3,10 @@
 #include "platform/clock.h"
 #include "ui/deck/chat_deck_card_model.h"
 #include "ui/deck/chat_deck_folder_filter_model.h"
-#include "ui/deck/chat_deck_item.h"
-#include "ui/deck/chat_deck_items.h"
-#include "ui/deck/chat_deck_order.h"
-#include "ui/deck/chat_deck_refresh_gate.h"
+#include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_order.h"
+#include "viewmodel/chats/chat_deck_refresh_gate.h"
 
 #include <QObject>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/deck/chat_preview_image_tint.h"
+#include "viewmodel/chats/chat_preview_image_tint.h"
 
 #include <QFont>
 #include <QHash>

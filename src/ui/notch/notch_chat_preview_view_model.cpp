@@ -2,8 +2,8 @@
 
 #include "model/context_key.h"
 #include "model/uuid_text.h"
-#include "ui/notch/notch_chat_window.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/chats/notch_chat_window.h"
 #include "viewmodel/settings/preferences.h"
 
 #include <QSet>

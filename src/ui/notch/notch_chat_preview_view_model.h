@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/deck/chat_deck_item.h"
 #include "ui/notch/notch_floating_chat.h"
 #include "ui/webtranscript/chat_messages_value.h"
 #include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/chats/chat_deck_item.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/claude_effort.h"
-#include "ui/deck/chat_preview_image_tint.h"
+#include "viewmodel/chats/chat_preview_image_tint.h"
 
 #include <QColor>
 

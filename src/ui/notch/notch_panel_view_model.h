@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/deck/chat_deck_item.h"
-#include "ui/deck/chat_deck_items.h"
-#include "ui/deck/chat_deck_refresh_gate.h"
-#include "ui/deck/chat_preview_image_tint.h"
 #include "ui/notch/notch_filter_pill_model.h"
 #include "ui/notch/notch_panel_card_model.h"
 #include "ui/notch/notch_panel_order.h"
+#include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_refresh_gate.h"
+#include "viewmodel/chats/chat_preview_image_tint.h"
 
 #include <QHash>
 #include <QObject>

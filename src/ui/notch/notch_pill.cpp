@@ -2,9 +2,9 @@
 
 #include "model/uuid_text.h"
 #include "ui/deck/chat_deck_card_text.h"
-#include "ui/deck/chat_deck_filters.h"
-#include "ui/deck/chat_deck_item.h"
-#include "ui/notch/notch_chat_window.h"
+#include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/notch_chat_window.h"
 
 using namespace Qt::StringLiterals;
 

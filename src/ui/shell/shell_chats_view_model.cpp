@@ -1,11 +1,15 @@
 #include "ui/shell/shell_chats_view_model.h"
 
-#include "ui/deck/chat_deck_filters.h"
 #include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/deck/chat_rename.h"
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_panel_view_model.h"
-#include "ui/shell/view_model_chat_window.h"
+#include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/window_chats.h"
+#include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/session/session_view_model.h"
+#include "viewmodel/status/status_view_model.h"
+#include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
 namespace {
@@ -22,9 +26,14 @@ Section sectionOf(int section)
 ShellChatsViewModel::ShellChatsViewModel(AppViewModel &viewModel, QObject *parent)
     : QObject(parent)
     , m_clock(viewModel.clock())
-    , m_window(std::make_unique<ViewModelChatWindow>(viewModel))
+    , m_window(std::make_unique<WindowChats>(viewModel.chatDeckInputs()))
     , m_notchBar(std::make_unique<NotchBarViewModel>(*m_window, m_clock))
 {
+    // Every answer of the window's chats reads what one of these announces.
+    connect(viewModel.status(), &StatusViewModel::revisionChanged, m_window.get(), &ChatDeckWindow::changed);
+    connect(viewModel.requests(), &RequestsViewModel::changed, m_window.get(), &ChatDeckWindow::changed);
+    connect(viewModel.session(), &SessionViewModel::isRefreshingChanged, m_window.get(), &ChatDeckWindow::changed);
+    connect(viewModel.sidebar(), &SidebarViewModel::hiddenThreadsNoteChanged, m_window.get(), &ChatDeckWindow::changed);
     m_notchBar->setSelectedSection(sectionOf(m_section));
     m_notchBar->setSidebarDocked(m_isSidebarDocked);
     m_notchBar->setAvailableHeight(m_chatContentFrame.height());

@@ -2,11 +2,11 @@
 
 #include "platform/clock.h"
 #include "ui/deck/chat_deck_anchor_model.h"
-#include "ui/deck/chat_deck_item.h"
-#include "ui/deck/chat_deck_order.h"
 #include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_panel_view_model.h"
+#include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/chat_deck_order.h"
 
 #include <QList>
 #include <QObject>
@@ -24,7 +24,7 @@ class NotchChatWindow;
 // The window's chats in its shell: the notch pill at the top centre, the recent-chats panel docked
 // as the sidebar, and the chat deck over the whole window with its zoom into and out of the chat.
 // One per signed-in window, a part of its WindowParts, over the window's view model (read through
-// one ViewModelChatWindow) for its whole life.
+// its chats, WindowChats) for its whole life.
 //
 // The shell binds its inputs (the section, docking, widths, the chat content's frame) and acts on
 // the requests (a section chosen, dock toggled, settings toggled, focus taken and given back). The

@@ -17,9 +17,9 @@ class RunActivity;
 class Settings;
 class Threads;
 
-// What the chat cards, the sidebar rows and the composer ask about a conversation (vm.status),
-// and the small operations they call. A thread is named by its id, a new chat by its composing
-// context's UUID text. The answers change without a signal of their own: a binding reads
+// What the conversation pane and the composer ask about a conversation (vm.status), and the small
+// operations they call. A thread is named by its id. The answers change without a signal of their
+// own: a binding reads
 // `revision` first, which is raised whenever anything they read may have changed, e.g.
 //   busy: vm.status.revision, vm.status.isThreadBusy(threadId)
 class StatusViewModel : public QObject
@@ -41,32 +41,10 @@ public:
     void announceChange();
     QVariantMap selectedModelOption() const;
 
-    Q_INVOKABLE QStringList providersForComposingContext(const QString &contextID) const;
-    // {text, sentAt}, or undefined.
-    Q_INVOKABLE QVariant messagePreviewForComposingContext(const QString &contextID) const;
-    Q_INVOKABLE QStringList imagePathsForComposingContext(const QString &contextID) const;
-    Q_INVOKABLE QStringList imagePathsForThread(const QString &threadID) const;
-    Q_INVOKABLE int messageCountForThread(const QString &threadID) const;
-    Q_INVOKABLE bool hasMessagesForThread(const QString &threadID) const;
-    Q_INVOKABLE int messageCountForComposingContext(const QString &contextID) const;
-    Q_INVOKABLE bool hasPendingRunForComposingContext(const QString &contextID) const;
-    Q_INVOKABLE bool hasPendingPlanRequestForThread(const QString &threadID) const;
-    Q_INVOKABLE bool hasPendingPlanRequestForComposingContext(const QString &contextID) const;
-    Q_INVOKABLE bool hasPendingPermissionRequestForThread(const QString &threadID) const;
-    Q_INVOKABLE bool hasPendingPermissionRequestForComposingContext(const QString &contextID) const;
+    // Loading, bound to a run here, or run by another window.
     Q_INVOKABLE bool isThreadBusy(const QString &threadID) const;
-    Q_INVOKABLE bool isComposingContextActive(const QString &contextID) const;
-    // "blue", "purple", or "" without a running run.
-    Q_INVOKABLE QString runEnergyTintForThread(const QString &threadID) const;
-    Q_INVOKABLE QString runEnergyTintForComposingContext(const QString &contextID) const;
-    // The animation pace of the running run, or undefined.
-    Q_INVOKABLE QVariant runActivityIntensityForThread(const QString &threadID) const;
-    Q_INVOKABLE QVariant runActivityIntensityForComposingContext(const QString &contextID) const;
-    Q_INVOKABLE QVariant unseenCompletionDateForThread(const QString &threadID) const;
     Q_INVOKABLE QString projectPathForThread(const QString &threadID) const;
-    Q_INVOKABLE int chatImageRevision(const QString &threadID) const;
 
-    Q_INVOKABLE void refreshThreadPreviewImagePaths(const QString &threadID);
     Q_INVOKABLE void refreshGitState();
     Q_INVOKABLE void requestUsageRefresh(bool includeCost, bool fresh);
     // Copies the files into the attachment store and adds them to the composer; the count added.
@@ -77,7 +55,7 @@ Q_SIGNALS:
     void selectedModelOptionChanged();
 
 private:
-    const Threads &m_threads;
+    const Settings &m_settings;
     const StatusQueries *m_queries = nullptr;
     ViewConveniences *m_conveniences = nullptr;
     SourceControl *m_git = nullptr;

@@ -210,14 +210,10 @@ void AppViewModel::buildComposer()
 void AppViewModel::buildRunControl()
 {
     // The status queries and the views' conveniences.
-    m_viewConveniences = std::make_unique<ViewConveniences>(*m_conversationFeature, *m_threads, *m_activity,
-        *m_runsFeature, *m_messagesFeature, m_services, *m_composerController, *m_messageViews, *m_windowPeers,
-        *m_threadMetadataController, this);
-    m_statusQueries = std::make_unique<StatusQueries>(*m_conversationFeature, *m_threads, *m_activity, *m_runsFeature,
-        *m_requestsFeature, *m_messagesFeature, *m_settingsController, *m_messageViews, *m_windowPeers,
-        *m_viewConveniences);
+    m_viewConveniences = std::make_unique<ViewConveniences>(
+        *m_threads, m_services, *m_composerController, *m_threadMetadataController, this);
+    m_statusQueries = std::make_unique<StatusQueries>(*m_conversationFeature, *m_messageViews, *m_windowPeers);
     m_status->attach(*m_statusQueries, *m_viewConveniences, *m_sourceControl, *m_usageFeature);
-    m_viewConveniences->announceChange = [this] { m_status->announceChange(); };
 
     // A run's end and its send.
     m_runFinishController = std::make_unique<RunFinishController>(RunFinishController::Context{ .threads = *m_threads,
@@ -469,8 +465,9 @@ Clock &AppViewModel::clock() const
 
 ChatDeckInputs AppViewModel::chatDeckInputs()
 {
-    return { *m_sessionFeature, *m_settingsController, *m_statusQueries, *m_viewConveniences, *m_messageViews,
-        composingContextController(), *m_conversationFeature, *m_threads, *m_activity };
+    return { *this, m_services, *m_sessionFeature, *m_settingsController, *m_messagesFeature, *m_runsFeature,
+        *m_requestsFeature, *m_windowPeers, *m_statusQueries, *m_messageViews, composingContextController(),
+        *m_conversationFeature, *m_threads, *m_activity };
 }
 
 TranscriptViewInputs AppViewModel::transcriptViewInputs()

@@ -1,6 +1,6 @@
 #include "messages/chat_preview_images.h"
 #include "test_environment.h"
-#include "ui/deck/chat_preview_image_tint.h"
+#include "viewmodel/chats/chat_preview_image_tint.h"
 
 #include <QDir>
 #include <QPainter>

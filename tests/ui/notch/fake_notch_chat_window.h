@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../deck/fake_chat_deck_window.h"
-#include "ui/notch/notch_chat_window.h"
+#include "../../viewmodel/chats/fake_chat_deck_window.h"
+#include "viewmodel/chats/notch_chat_window.h"
 
 // A window as the notch sees it: the deck's fake with what the notch reads beyond it, and the
 // operations only the notch starts recorded.

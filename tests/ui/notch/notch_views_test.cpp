@@ -5,10 +5,10 @@
 #include "shown_item.h"
 #include "storage/thread_listing.h"
 #include "test_environment.h"
-#include "ui/deck/chat_deck_item.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_panel_view_model.h"
+#include "viewmodel/chats/chat_deck_item.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

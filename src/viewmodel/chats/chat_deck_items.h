@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/chat_message.h"
-#include "ui/deck/chat_deck_item.h"
+#include "viewmodel/chats/chat_deck_item.h"
 
 #include <QDateTime>
 #include <QHash>

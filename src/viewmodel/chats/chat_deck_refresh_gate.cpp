@@ -1,6 +1,6 @@
-#include "ui/deck/chat_deck_refresh_gate.h"
+#include "viewmodel/chats/chat_deck_refresh_gate.h"
 
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 ChatDeckRefreshGate::ChatDeckRefreshGate(Clock &clock, QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "fake_chat_deck_window.h"
-#include "ui/deck/chat_deck_items.h"
-#include "ui/deck/chat_deck_order.h"
+#include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_order.h"
 
 #include <gtest/gtest.h>
 

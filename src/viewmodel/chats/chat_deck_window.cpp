@@ -1,3 +1,3 @@
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 ChatDeckWindow::~ChatDeckWindow() = default;

@@ -1,8 +1,10 @@
 #include "platform/app_paths.h"
 #include "thread_list_fixture.h"
-#include "viewmodel/status/status_queries.h"
+#include "viewmodel/chats/window_chats.h"
 #include "viewmodel/status/view_conveniences.h"
 #include "window_features.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -24,15 +26,17 @@ ChatMessage runMessage(AIProvider provider)
     return made;
 }
 
-// The status queries and the views' conveniences with their real neighbours, signed in.
-class StatusQueriesTest : public ThreadList
+// The window's chats and the views' conveniences with their real neighbours, signed in.
+class WindowChatsTest : public ThreadList
 {
 protected:
-    StatusQueriesTest()
+    WindowChatsTest()
         : window(open<WindowFeatures>())
         , runs(window->runs)
         , conversation(window->conversation)
-        , queries(window->statusQueries)
+        , chats(ChatDeckInputs{ window->window, window->services(), window->session, window->settings, window->messages,
+              runs, window->requests, window->peers, window->statusQueries, window->views, conversation.contexts(),
+              conversation, window->threads, window->activity })
         , conveniences(window->conveniences)
     { }
 
@@ -57,61 +61,61 @@ protected:
     // What the queries read, set up by hand through the features' owners.
     Runs &runs;
     Conversation &conversation;
-    StatusQueries &queries;
+    WindowChats chats;
     ViewConveniences &conveniences;
 };
 
 } // namespace
 
-TEST_F(StatusQueriesTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
+TEST_F(WindowChatsTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
 {
     const QUuid context = QUuid::createUuid();
-    EXPECT_EQ(queries.providersForComposingContext(context), QList{ AIProvider::Claude })
+    EXPECT_EQ(chats.providersForComposingContext(context), QList{ AIProvider::Claude })
         << "nothing yet: the selected model's provider";
 
     conversation.setComposingMessages(context,
         { message(ChatMessage::Role::User, u"\uFFFC  \n"_s), message(ChatMessage::Role::User, QString(801, u'q')),
             runMessage(AIProvider::Claude), message(ChatMessage::Role::Assistant, u"partial answer"_s) });
-    EXPECT_EQ(queries.messagePreviewForComposingContext(context)->text, u"partial answer"_s);
+    EXPECT_EQ(*chats.messagePreviewForComposingContext(context), u"partial answer"_s);
     startPendingRun(context, AIProvider::Codex);
-    EXPECT_EQ(queries.providersForComposingContext(context), QList({ AIProvider::Claude, AIProvider::Codex }));
-    EXPECT_EQ(queries.messagePreviewForComposingContext(context)->text, QString(800, u'q'))
+    EXPECT_EQ(chats.providersForComposingContext(context), QList({ AIProvider::Claude, AIProvider::Codex }));
+    EXPECT_EQ(*chats.messagePreviewForComposingContext(context), QString(800, u'q'))
         << "while the run works: the latest user text, cut to 800 characters";
-    EXPECT_EQ(queries.messageCountForComposingContext(context), 4);
+    EXPECT_EQ(chats.messageCountForComposingContext(context), 4);
 
     // The chat's row in the sidebar is picked: its messages show, and more arrive on screen.
     PendingSidebarThread row;
     row.composingContextID = context;
     conversation.registerPendingRow(context, row);
-    EXPECT_FALSE(queries.isPendingThreadActive(row));
+    EXPECT_FALSE(chats.isPendingThreadActive(row));
     conversation.selectComposingContext(context);
     window->messages.append(message(ChatMessage::Role::Assistant, u"more of the answer"_s));
-    EXPECT_EQ(queries.messageCountForComposingContext(context), 5) << "on screen: what the screen shows";
-    EXPECT_TRUE(queries.isPendingThreadActive(row));
+    EXPECT_EQ(chats.messageCountForComposingContext(context), 5) << "on screen: what the screen shows";
+    EXPECT_TRUE(chats.isPendingThreadActive(row));
 }
 
-TEST_F(StatusQueriesTest, ThreadCountsBusyStateAndModelChoice)
+TEST_F(WindowChatsTest, ThreadCountsBusyStateAndModelChoice)
 {
     const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
     reload();
     conversation.updateCachedThreadMessages(ids[1], { message(ChatMessage::Role::User, u"a"_s) }, false);
     conversation.setSelectedThreadID(ids[1]);
     window->messages.show({});
-    EXPECT_EQ(queries.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
+    EXPECT_EQ(chats.messageCountForThread(ids[1]), 1) << "still loading: the cached list";
     conversation.setLoadingThread(ids[1]);
-    EXPECT_TRUE(queries.isThreadBusy(ids[1]));
-    EXPECT_FALSE(queries.isThreadBusy(ids[0]));
+    EXPECT_TRUE(chats.isThreadBusy(ids[1]));
+    EXPECT_FALSE(chats.isThreadBusy(ids[0]));
     window->activity.startInThread(QUuid::createUuid(), ids[0]);
-    EXPECT_TRUE(queries.isThreadBusy(ids[0]));
-    EXPECT_FALSE(queries.hasMessagesForThread(u"unknown"_s));
+    EXPECT_TRUE(chats.isThreadBusy(ids[0]));
+    EXPECT_FALSE(chats.hasMessagesForThread(u"unknown"_s));
 
     window->settings.selectModel(u"not-offered"_s);
-    EXPECT_EQ(queries.selectedModelOption().id, window->settings.state().availableModels.get().first().id);
+    EXPECT_EQ(window->settings.selectedModelOption().id, window->settings.state().availableModels.get().first().id);
     window->settings.removeAvailableModels([](const ClaudeModelOption &) { return true; });
-    EXPECT_EQ(queries.selectedModelOption().id, defaultModelOption().id);
+    EXPECT_EQ(window->settings.selectedModelOption().id, defaultModelOption().id);
 }
 
-TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
+TEST_F(WindowChatsTest, ImagePathsKeepTheHistoricalOnesFirst)
 {
     const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
     reload();
@@ -121,10 +125,10 @@ TEST_F(StatusQueriesTest, ImagePathsKeepTheHistoricalOnesFirst)
         u"See ![a](shots/a.png) and <image path=\"/shots/b.png\"> and ![web](https://x.test/c.png) "
         u"and ![doc](notes.txt)"_s);
     conversation.updateCachedThreadMessages(ids[0], { withImages }, false);
-    EXPECT_EQ(queries.imagePathsForThread(ids[0]), QStringList({ u"/shots/b.png"_s, project + u"/shots/a.png"_s }));
+    EXPECT_EQ(chats.imagePathsForThread(ids[0]), QStringList({ u"/shots/b.png"_s, project + u"/shots/a.png"_s }));
 }
 
-TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
+TEST_F(WindowChatsTest, RunEnergyReadsTheRunningRecord)
 {
     struct Case {
         std::optional<QString> label;
@@ -148,13 +152,13 @@ TEST_F(StatusQueriesTest, RunEnergyReadsTheRunningRecord)
         const QUuid run = startPendingRun(context, std::nullopt, record);
         record.status = test.status;
         runs.replaceRecord(run, record);
-        EXPECT_EQ(queries.runEnergyTintForComposingContext(context), test.expectedTint)
+        EXPECT_EQ(chats.runActivityForComposingContext(context), test.expectedTint)
             << test.label.value_or(u"-"_s).toStdString();
-        EXPECT_EQ(conveniences.runActivityIntensityForComposingContext(context), test.expectedIntensity);
+        EXPECT_EQ(chats.runActivityIntensityForComposingContext(context), test.expectedIntensity);
     }
 }
 
-TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
+TEST_F(WindowChatsTest, AttachmentsAreCopiedIntoTheStoreInOrder)
 {
     const QString folder = TestEnvironment::scratchHome() + u"/picked"_s;
     const QString first = TestEnvironment::writeFile(folder + u"/one.txt"_s, "1");
@@ -175,7 +179,7 @@ TEST_F(StatusQueriesTest, AttachmentsAreCopiedIntoTheStoreInOrder)
     EXPECT_EQ(copy.readAll(), "2");
 }
 
-TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
+TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
 {
     const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
     // The opening message names a screenshot.
@@ -194,16 +198,18 @@ TEST_F(StatusQueriesTest, PreviewListsAndPreviewImages)
     for (int i = 0; i < 120; ++i)
         long_.append(message(ChatMessage::Role::User, QString::number(i)));
     conversation.updateCachedThreadMessages(ids[0], long_, false);
-    const QList<ChatMessage> shown = conveniences.displayMessagesForThread(ids[0]);
+    const QList<ChatMessage> shown = chats.displayMessagesForThread(ids[0]);
     ASSERT_EQ(shown.size(), 48);
     EXPECT_EQ(shown.first().text, u"72"_s);
 
-    conveniences.refreshThreadPreviewImagePaths(ids[0]);
+    QSignalSpy changed(&chats, &ChatDeckWindow::changed);
+    chats.loadThreadPreviewImages(ids[0]);
     settle();
-    conveniences.refreshThreadPreviewImagePaths(ids[0]);
+    chats.loadThreadPreviewImages(ids[0]);
     settle();
     EXPECT_EQ(window->threads.state().historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
     EXPECT_EQ(window->threads.state().chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
+    EXPECT_EQ(changed.count(), 1) << "the cards hear of the new images once";
 
     std::optional<QList<ChatMessage>> conversation;
     conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });

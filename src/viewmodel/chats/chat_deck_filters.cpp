@@ -1,8 +1,8 @@
-#include "ui/deck/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_filters.h"
 
 #include "model/context_key.h"
 #include "model/text_order.h"
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 #include <QHash>
 

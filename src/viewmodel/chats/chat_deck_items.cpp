@@ -1,7 +1,7 @@
-#include "ui/deck/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_items.h"
 
 #include "model/visible_characters.h"
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 #include <algorithm>
 

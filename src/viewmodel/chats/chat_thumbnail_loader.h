@@ -4,16 +4,15 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 // Loads one thumbnail of a card's image peek through the process's preview cache (the decode the
 // thumbnail's Image shares) and works out the picture's tint off the GUI thread. Reports each load's
 // outcome once: loaded with its tint ([red, green, blue], or null for none), or not loaded. A new
-// path starts a new load; a load overtaken by another, or by the loader's end, reports nothing.
-class NotchThumbnailLoader : public QObject, public QQmlParserStatus
+// path starts a new load; a load overtaken by another, or by the loader's end, reports nothing. The
+// notch's views create it as NotchThumbnailLoader (ui/notch/notch_thumbnail_loader_type.h).
+class ChatThumbnailLoader : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(double pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
@@ -21,7 +20,7 @@ class NotchThumbnailLoader : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY outcomeChanged)
 
 public:
-    explicit NotchThumbnailLoader(QObject *parent = nullptr);
+    explicit ChatThumbnailLoader(QObject *parent = nullptr);
 
     QString path() const { return m_path; }
     void setPath(const QString &path);

@@ -1,17 +1,17 @@
-#include "ui/notch/notch_thumbnail_loader.h"
+#include "viewmodel/chats/chat_thumbnail_loader.h"
 
 #include "messages/chat_attachment_image_cache.h"
-#include "ui/deck/chat_preview_image_tint.h"
+#include "viewmodel/chats/chat_preview_image_tint.h"
 
 #include <QFutureWatcher>
 #include <QImage>
 #include <QtConcurrent/QtConcurrentRun>
 
-NotchThumbnailLoader::NotchThumbnailLoader(QObject *parent)
+ChatThumbnailLoader::ChatThumbnailLoader(QObject *parent)
     : QObject(parent)
 { }
 
-void NotchThumbnailLoader::setPath(const QString &path)
+void ChatThumbnailLoader::setPath(const QString &path)
 {
     if (path == m_path)
         return;
@@ -20,7 +20,7 @@ void NotchThumbnailLoader::setPath(const QString &path)
     load();
 }
 
-void NotchThumbnailLoader::setPixelSize(double pixelSize)
+void ChatThumbnailLoader::setPixelSize(double pixelSize)
 {
     if (pixelSize == m_pixelSize)
         return;
@@ -29,13 +29,13 @@ void NotchThumbnailLoader::setPixelSize(double pixelSize)
     load();
 }
 
-void NotchThumbnailLoader::componentComplete()
+void ChatThumbnailLoader::componentComplete()
 {
     m_isComplete = true;
     load();
 }
 
-void NotchThumbnailLoader::load()
+void ChatThumbnailLoader::load()
 {
     if (!m_isComplete)
         return;

@@ -1,24 +1,31 @@
 #pragma once
 
-#include "ui/notch/notch_chat_window.h"
+#include "viewmodel/chats/notch_chat_window.h"
 #include "viewmodel/window/chat_deck_inputs.h"
 
 #include <QPointer>
 
-class AppViewModel;
+#include <memory>
 
-// The window's chats as the chat deck, the notch pill and the recent-chats panel read them: a
-// read-only view over the view model's features, plus the few operations their cards and buttons
-// start. `changed()` follows the view model's change announcements (the status face's revision,
-// the pending requests, the thread-list refresh). GUI thread; the view model outlives it or the
-// adapter answers as an empty window.
-class ViewModelChatWindow : public NotchChatWindow
+class ChatPreviewImageCatalog;
+struct PendingPermissionTarget;
+
+// The window's chats as the chat deck, the notch pill and the recent-chats panel read them: the
+// features' own state and queries, the few questions only the chats ask (a new chat's providers and
+// preview, the messages and images a card shows, what waits for the user, how hard a run works),
+// and the operations their cards and buttons start. `changed()` follows what its owner connects
+// (the window's change announcements) and the thread preview images it collects itself. GUI
+// thread; the view model outlives it or it answers as an empty window.
+class WindowChats : public NotchChatWindow
 {
     Q_OBJECT
 
 public:
-    explicit ViewModelChatWindow(AppViewModel &viewModel, QObject *parent = nullptr);
-    ~ViewModelChatWindow() override;
+    // The latest messages a card shows.
+    static constexpr qsizetype previewWindow = 48;
+
+    explicit WindowChats(const ChatDeckInputs &inputs, QObject *parent = nullptr);
+    ~WindowChats() override;
 
     QList<PendingSidebarThread> pendingSidebarThreads() const override;
     QList<ClaudeThreadFolder> folders() const override;
@@ -75,8 +82,16 @@ public:
     void loadThreadPreviewImages(const QString &threadID) override;
 
 private:
-    // Only while the view model lives.
-    ChatDeckInputs inputs() const;
+    // The view model is there to answer.
+    bool isLive() const { return !m_window.isNull(); }
+    // The live list when the thread is shown and loaded, else its message-cache entry.
+    QList<ChatMessage> loadedMessagesForThread(const QString &threadID) const;
+    bool hasPendingPlanRequest(const PendingPermissionTarget &target) const;
+    bool hasPendingPermissionRequest(const PendingPermissionTarget &target) const;
+    // The run a new chat's pending run has, if any.
+    std::optional<QUuid> pendingRunOfComposingContext(const QUuid &contextID) const;
 
-    QPointer<AppViewModel> m_viewModel;
+    ChatDeckInputs m_inputs;
+    QPointer<const QObject> m_window;
+    std::shared_ptr<ChatPreviewImageCatalog> m_imageCatalog;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,5 +1,5 @@
 #include "fake_chat_deck_window.h"
-#include "ui/deck/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "fake_chat_deck_window.h"
-#include "ui/deck/chat_deck_filters.h"
-#include "ui/deck/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_item.h"
+#include "viewmodel/chats/chat_deck_item.h"
 
 #include "model/model_hash.h"
 

@@ -1,4 +1,4 @@
-#include "ui/deck/chat_preview_image_tint.h"
+#include "viewmodel/chats/chat_preview_image_tint.h"
 
 #include <QColorSpace>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/chat_message.h"
-#include "ui/deck/chat_deck_window.h"
+#include "viewmodel/chats/chat_deck_window.h"
 
 #include <QDateTime>
 #include <QList>

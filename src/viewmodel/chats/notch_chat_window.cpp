@@ -1,3 +1,3 @@
-#include "ui/notch/notch_chat_window.h"
+#include "viewmodel/chats/notch_chat_window.h"
 
 NotchChatWindow::~NotchChatWindow() = default;
