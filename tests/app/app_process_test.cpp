@@ -7,7 +7,6 @@
 #include "process_test_support.h"
 #include "test_environment.h"
 #include "viewmodel/settings/preferences.h"
-#include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
 #include <QDBusConnection>
