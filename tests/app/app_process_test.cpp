@@ -7,7 +7,6 @@
 #include "process_test_support.h"
 #include "test_environment.h"
 #include "viewmodel/settings/preferences.h"
-#include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
 #include <QDBusConnection>
@@ -214,7 +213,7 @@ TEST_F(AppProcess, ALaunchWhileTheRunningInstanceQuitsStartsOnceItEnds)
     ASSERT_TRUE(waitUntil([&] { return offers(*running); }, 90s)) << "the first instance is on the bus";
     for (const auto delay : { 0ms, 50ms, 100ms }) {
         ::kill(static_cast<pid_t>(running->processId()), SIGTERM);
-        std::this_thread::sleep_for(delay);
+        std::this_thread::sleep_for(delay); // the next launch this far into the quit
         auto next = std::make_unique<QProcess>();
         ASSERT_TRUE(launch(*next));
         ASSERT_TRUE(running->waitForFinished(30'000)) << delay.count() << " ms";

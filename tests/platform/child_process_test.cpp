@@ -244,8 +244,7 @@ TEST(ChildProcess, InteractiveInputIsAConversationUntilClosed)
     ChildProcess process(command, out.handler(), err.handler());
     ASSERT_TRUE(process.start());
     ASSERT_TRUE(process.writeStandardInput("one\n"));
-    while (out.lines().isEmpty())
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
     std::thread other([&] { EXPECT_TRUE(process.writeStandardInput("two\n")); });
     other.join();
     process.closeStandardInput();
@@ -261,8 +260,7 @@ TEST(ChildProcess, WritingToAChildThatStoppedReadingFailsQuietly)
     command.interactiveInput = true;
     ChildProcess process(command, out.handler(), err.handler());
     ASSERT_TRUE(process.start());
-    while (out.lines().isEmpty())
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(waitUntil([&] { return !out.lines().isEmpty(); }));
     // The pipe has no reader any more: the write fails with EPIPE and its SIGPIPE does not end us.
     EXPECT_EQ(process.writeStandardInput("lost\n").error(), ChildInputError::NotReading);
     process.terminate();

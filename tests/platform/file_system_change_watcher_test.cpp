@@ -98,7 +98,7 @@ TEST(FileSystemChangeWatcher, ABurstOfWritesGivesOneCallAfterTheQuietInterval)
     for (int i = 0; i < 10; ++i) {
         lastWrite = std::chrono::steady_clock::now(); // the event comes after this
         append(path, "{\"n\":" + QByteArray::number(i) + '}');
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(10ms); // the burst's spacing, shorter than the quiet interval
     }
 
     ASSERT_TRUE(log.settlesAt(watcher, 1)) << log.count() << " calls";

@@ -1,11 +1,12 @@
 #include "private_secret_service.h"
 
+#include "wait_until.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -151,11 +152,11 @@ void PrivateSecretService::start()
     bool registered = false;
     {
         QDBusConnection bus = QDBusConnection::connectToBus(m_busAddress, u"corvane-test-secret-service"_s);
-        while (bus.isConnected() && !deadline.hasExpired() && m_keyring.state() == QProcess::Running) {
-            if ((registered = bus.interface()->isServiceRegistered(u"org.freedesktop.secrets"_s)))
-                break;
-            QThread::msleep(20);
-        }
+        const auto isRegistered
+            = [&] { return bus.isConnected() && bus.interface()->isServiceRegistered(u"org.freedesktop.secrets"_s); };
+        waitUntil([&] { return isRegistered() || !bus.isConnected() || m_keyring.state() != QProcess::Running; },
+            std::chrono::milliseconds(deadline.remainingTime()));
+        registered = isRegistered();
     }
     QDBusConnection::disconnectFromBus(u"corvane-test-secret-service"_s);
     if (!registered) {

@@ -4,13 +4,12 @@
 #include "storage/agent_run_store.h"
 #include "storage/thread_metadata_file.h"
 #include "storage/thread_summary_cache.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using namespace ClaudeStorageService;
 
 namespace {
@@ -181,8 +181,7 @@ TEST_F(FullDataFolder, NoStoreIsEverShorterThanItsLastGoodContentAndEachIsToldOn
 
     // A writer tells of its recovery just after the file is in place, so a read can see the file
     // before the news has reached this thread.
-    for (QDeadlineTimer bound(30'000); recovered.count() < 3 && !bound.hasExpired(); QThread::msleep(10))
-        QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] { return recovered.count() >= 3; }, 30s));
     EXPECT_EQ(recovered.count(), 3);
     EXPECT_EQ(failed.count(), 3) << "no file was told of twice";
 }

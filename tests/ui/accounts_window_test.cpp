@@ -197,7 +197,7 @@ TEST_F(AccountsWindow, AUsageLimitSwitchesAccountsAndTheMessageIsAnsweredAgain)
     const ProviderAccount second = signInClaude(u"second@example.com"_s, tokenB);
     m_store->activateAccount(first, AccountSwitchEvent::Reason::Manual);
     m_store->applyAccountFetch({ second, m_store->identities().value(second.id), std::nullopt, std::nullopt, false },
-        usageLeft(0.8).fetchedAt(QDateTime::currentDateTimeUtc()));
+        usageLeft(0.8).fetchedAt(m_vm->services().clock->now()));
     if (m_store->switchEvent())
         m_store->clearAccountSwitchEvent(m_store->switchEvent()->id);
     ASSERT_NO_FATAL_FAILURE(openWindow());
@@ -576,7 +576,7 @@ TEST_F(AccountsWindow, FiguresAreFiledOnlyUnderTheAccountTheyWereReadThrough)
             [&] { return !m_vm->usageFeature().state().isRefreshingUsageData.get() && BackgroundJob::pending() == 0; });
     };
     CodexRateLimitUsage primaryLimits;
-    primaryLimits.primary = CodexRateLimitWindow{ 25, 300, QDateTime::currentDateTimeUtc().addSecs(600) };
+    primaryLimits.primary = CodexRateLimitWindow{ 25, 300, m_vm->services().clock->now().addSecs(600) };
     setNext(primaryLimits);
     const ProviderAccount primary = m_store->activeAccount(AccountProvider::Codex);
     m_vm->usageFeature().requestRefresh(false, true);

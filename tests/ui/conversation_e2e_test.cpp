@@ -665,7 +665,8 @@ TEST_F(LiveConversation, NewChatAnswerStreamsIntoThePageThroughPatches)
             look(true);
             textAtMark = text;
         }
-        QTest::qWait(30); // the next look at the page while the real run streams
+        // The next look at the page while the real run streams, or none once it has ended.
+        waitUntil([&] { return m_vm->runsFeature().state().runs.isEmpty(); }, 30ms);
     }
     EXPECT_TRUE(grewInPlace) << "a patch adds text to the same row";
     EXPECT_FALSE(replacedInTheSameDocument) << "the row is replaced only by a full render";

@@ -285,7 +285,12 @@ TEST_F(SendingWindow, ASignInMadeElsewhereIsNoticedWhenTheWindowIsActiveAgain)
 // full, once.
 TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
 {
-    m_environmentOverrides.insert(u"CLAUDE_CODE_MAX_RETRIES"_s, u"3"_s);
+    // The CLI waits half a second before its first retry and twice as long before each next one
+    // (nothing sets that), and the line leaves the screen with the run's end: five retries keep it
+    // retrying for some fifteen seconds, time enough for the page of a loaded machine to draw it
+    // (three gave it four seconds).
+    const int retries = 5;
+    m_environmentOverrides.insert(u"CLAUDE_CODE_MAX_RETRIES"_s, QString::number(retries));
     ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never sent"_s }));
     m_mock->stop();
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Is anybody there?"_s));
@@ -332,7 +337,8 @@ TEST_F(SendingWindow, AnApiThatCannotBeReachedIsShownOnTheRunAsItRetries)
         if (const AgentRunRecord *run = message.agentRun()) {
             EXPECT_EQ(run->status, AgentRunStatus::Failed);
             const QStringList lines = retryLines(*run);
-            EXPECT_EQ(lines, QStringList{ u"Can't reach the API, retrying (3 of 3)"_s }) << "one line, counted up";
+            EXPECT_EQ(lines, QStringList{ u"Can't reach the API, retrying (%1 of %1)"_s.arg(retries) })
+                << "one line, counted up";
         }
     }
     settlePage();

@@ -557,7 +557,7 @@ TEST_F(ChatsWindow, CirclePreviewShowsTheChatAndOpensIt)
     const QList<ClaudeThreadSummary> threads = primaryThreads(vm);
     vm.threadsFeature().selectThread(threads.at(0).id);
     const ClaudeThreadSummary finished = threads.at(2);
-    vm.activityFeature().markCompleted(finished.id, QDateTime::currentDateTimeUtc(), true);
+    vm.activityFeature().markCompleted(finished.id, ports.clock->now(), true);
     NotchBarViewModel *bar = chats->notchBar();
     const QString chatID = u"thread:"_s + finished.id;
     ASSERT_TRUE(settle([&] { return named(u"notchCircle:"_s + chatID) != nullptr; }));
@@ -673,7 +673,7 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
 
     // A run that finished unseen offers the "Completed" pill, which keeps that chat only.
     const ClaudeThreadSummary &finished = threads.at(3);
-    vm.activityFeature().markCompleted(finished.id, QDateTime::currentDateTimeUtc(), true);
+    vm.activityFeature().markCompleted(finished.id, ports.clock->now(), true);
     ASSERT_TRUE(settle([&] { return named(u"notchPill:status:Completed"_s); }));
     click(named(u"notchPill:status:Completed"_s));
     EXPECT_TRUE(settle([&] { return panel->selectedStatus() == ChatDeckStatus::Completed; }));

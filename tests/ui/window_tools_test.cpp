@@ -472,7 +472,7 @@ TEST_F(WindowTools, ConversationSoundsPlayWithoutAnAudioDevice)
     qputenv("PULSE_CLIENTCONFIG", TestEnvironment::writeFile(home + u"/client.conf"_s, "autospawn = no\n").toUtf8());
     auto observed = std::make_unique<ObservedOutput>();
     ObservedOutput *output = observed.get();
-    soundtrack = std::make_unique<CorvaneSoundtrack>(Clock::system(), std::move(observed), &standInCue);
+    soundtrack = std::make_unique<CorvaneSoundtrack>(m_vm->clock(), std::move(observed), &standInCue);
     soundtrack->prepareBuffers();
     ASSERT_TRUE(waitUntil([&] {
         return std::ranges::all_of(

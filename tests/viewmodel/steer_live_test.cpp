@@ -136,6 +136,7 @@ TEST_F(SteerLive, AMessageSentAsTheRunEndsStartsTheNextTurnAndKeepsEveryAnswer)
         QFile file(release);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // A wait for the real CLI's end that handles no events (waitUntil would hand them to the window).
     QDeadlineTimer limit(120s);
     while (!buffer->hasEnded() && !limit.hasExpired())
         QThread::msleep(5);

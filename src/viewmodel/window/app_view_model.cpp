@@ -260,8 +260,8 @@ void AppViewModel::buildRunControl()
     m_subagentController = std::make_unique<SubagentController>(*m_conversationFeature, *m_activity, *m_messagesFeature,
         *m_runsFeature, *m_requestsFeature, m_services, *m_threadMetadataController, *m_threads, *m_messageViews,
         *m_conversationContext);
-    m_runs->setSubagentCardSource(
-        [this] { return m_subagentController->activeSubagentCards(); }, SubagentController::cardCachePeriod);
+    m_runs->setSubagentCardSource([this] { return m_subagentController->activeSubagentCards(); },
+        SubagentController::cardCachePeriod, *m_services.clock);
 
     // Steering.
     m_steerController = std::make_unique<SteerController>(SteerController::Context{ .runs = *m_runsFeature,

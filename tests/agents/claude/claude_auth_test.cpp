@@ -4,9 +4,9 @@
 #include "cli_environment.h"
 #include "mock_server.h"
 #include "one_shot_test_support.h"
+#include "wait_until.h"
 
 #include <QDir>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace ClaudeCLIService;
@@ -220,16 +220,13 @@ ClaudeCLIService::LocationContext withFakeTerminal()
 // The file the fake `claude` writes, once it is complete (the terminal runs detached).
 QByteArray waitForFile(const QString &path)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    QByteArray content;
+    waitUntil([&] {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray content = file.readAll();
-            if (content.endsWith("end\n"))
-                return content;
-        }
-        QThread::msleep(50);
-    }
-    return {};
+        content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return content.endsWith("end\n");
+    });
+    return content.endsWith("end\n") ? content : QByteArray();
 }
 
 } // namespace

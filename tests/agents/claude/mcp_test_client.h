@@ -6,13 +6,13 @@
 
 #include "agents/claude/detail/permission_bridge_exchange.h"
 #include "qt_test_printers.h"
+#include "wait_until.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
-#include <QThread>
 
 #include <chrono>
 #include <fcntl.h>
@@ -196,17 +196,18 @@ inline QString ProcessClient::executable()
 inline QList<NativePermissionBridgeRequest> waitForPending(
     const QString &root, const QString &session, qsizetype count, std::chrono::milliseconds timeout = 20s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        QList<NativePermissionBridgeRequest> pending;
-        for (const auto &request : PermissionPromptBridge::loadPendingPermissionBridgeRequests(root)) {
-            if (request.bridgeSessionID == session)
-                pending.append(request);
-        }
-        if (pending.size() == count || std::chrono::steady_clock::now() > deadline)
-            return pending;
-        QThread::msleep(10);
-    }
+    QList<NativePermissionBridgeRequest> pending;
+    waitUntil(
+        [&] {
+            pending.clear();
+            for (const auto &request : PermissionPromptBridge::loadPendingPermissionBridgeRequests(root)) {
+                if (request.bridgeSessionID == session)
+                    pending.append(request);
+            }
+            return pending.size() == count;
+        },
+        timeout);
+    return pending;
 }
 
 } // namespace McpTest

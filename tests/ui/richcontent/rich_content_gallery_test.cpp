@@ -167,7 +167,7 @@ TEST(RichContentGallery, CardsImagesIconsAndDocuments)
         return std::ranges::all_of(images,
             [](const AttachmentImageItem *image) { return image->status() == AttachmentImageItem::Status::Ready; });
     }));
-    QTest::qWait(600); // the fan's cards settle into place
+    QTest::qWait(600); // the fan's cards settle, for the picture only: it decides nothing
     saveShot(shown.window, u"cards-images-icons"_s);
 
     auto sheet = loader.createFromData(R"(

@@ -39,12 +39,8 @@ RunsViewModel::RunsViewModel(const Runs &runs, const RunActivity &activity, cons
     connect(&messages, &Messages::changed, this, contextChanged);
 
     m_subagentCards = new SubagentCardModel(this);
-    connect(&m_subagentCardTimer, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
-    m_subagentCardSoon.setSingleShot(true);
-    m_subagentCardSoon.setInterval(0);
-    connect(&m_subagentCardSoon, &QTimer::timeout, this, &RunsViewModel::refreshSubagentCards);
     // Read once the change is complete, not from inside it.
-    const auto cardsChanged = [this] { m_subagentCardSoon.start(); };
+    const auto cardsChanged = [this] { refreshSubagentCardsSoon(); };
     runActivity.activeThreadIDs.addListener(cardsChanged);
     runActivity.isAssistantGenerating.addListener(cardsChanged);
     shown.selectedThreadID.addListener(cardsChanged);
@@ -53,11 +49,21 @@ RunsViewModel::RunsViewModel(const Runs &runs, const RunActivity &activity, cons
 }
 
 void RunsViewModel::setSubagentCardSource(
-    std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period)
+    std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period, Clock &clock)
 {
     m_subagentCardSource = std::move(source);
-    m_subagentCardTimer.setInterval(period);
-    m_subagentCardSoon.start();
+    m_subagentCardPeriod = period;
+    m_subagentCardTimer.cancel();
+    m_clock = &clock;
+    refreshSubagentCardsSoon();
+}
+
+void RunsViewModel::refreshSubagentCardsSoon()
+{
+    // Without a source there is nothing to read; setting one reads it.
+    if (m_clock && !m_subagentCardSoon.isActive())
+        m_subagentCardSoon
+            = m_clock->singleShot(std::chrono::milliseconds(0), this, [this] { refreshSubagentCards(); });
 }
 
 void RunsViewModel::refreshSubagentCards()
@@ -79,9 +85,9 @@ void RunsViewModel::refreshSubagentCards()
         Q_EMIT activeSubagentsChanged();
     }
     if (!hasActiveRunInCurrentContext())
-        m_subagentCardTimer.stop();
-    else if (!m_subagentCardTimer.isActive())
-        m_subagentCardTimer.start();
+        m_subagentCardTimer.cancel();
+    else if (!m_subagentCardTimer.isActive() && m_clock)
+        m_subagentCardTimer = m_clock->repeating(m_subagentCardPeriod, this, [this] { refreshSubagentCards(); });
 }
 
 void RunsViewModel::setOperations(const Operations &operations)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/composer_button_state.h"
+#include "platform/clock.h"
 #include "viewmodel/subagents/subagent_card_model.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -63,8 +63,10 @@ public:
     };
     void setOperations(const Operations &operations);
     // Where the subagent cards come from (cached by their source for a short while); they are read
-    // again when the conversation or its run changes and, while a run works here, every period.
-    void setSubagentCardSource(std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period);
+    // again when the conversation or its run changes and, while a run works here, every period of
+    // the window's clock.
+    void setSubagentCardSource(
+        std::function<QList<ActiveSubagentInfo>()> source, std::chrono::milliseconds period, Clock &clock);
 
     // What the conversation on screen shows of its run; they follow several pieces of state, so the
     // views read them again on currentContextRunChanged(). A run works in the conversation on screen
@@ -100,6 +102,7 @@ Q_SIGNALS:
 
 private:
     void refreshSubagentCards();
+    void refreshSubagentCardsSoon();
     void perform(ComposerButtonState::Action action);
 
     const Runs &m_runs;
@@ -109,6 +112,8 @@ private:
     SubagentCardModel *m_subagentCards = nullptr;
     QVariantList m_activeSubagents;
     std::function<QList<ActiveSubagentInfo>()> m_subagentCardSource;
-    QTimer m_subagentCardTimer; // the period while a run works here
-    QTimer m_subagentCardSoon; // once, after a change of the conversation or its runs
+    Clock *m_clock = nullptr; // with the source
+    std::chrono::milliseconds m_subagentCardPeriod{ 0 };
+    TimerHandle m_subagentCardTimer; // the period while a run works here
+    TimerHandle m_subagentCardSoon; // once, after a change of the conversation or its runs
 };
