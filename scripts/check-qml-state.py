@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks that no QML file under src/ creates view-model state. A QML file may instantiate a C++
-type registered for QML (QML_ELEMENT or QML_NAMED_ELEMENT, not QML_UNCREATABLE or QML_SINGLETON)
-only when the type is an item (a QQuickItem, whatever it derives from on the way), a list model (a
-QAbstractItemModel: the views feed such models with values), or a pure view helper named in
+type registered for QML (QML_ELEMENT or QML_NAMED_ELEMENT, also through QML_FOREIGN, not
+QML_UNCREATABLE or QML_SINGLETON) only when the type is an item (a QQuickItem, whatever it derives
+from on the way), a list model (a QAbstractItemModel: the views feed such models with values), or a
+pure view helper named in
 scripts/qml-view-helpers.txt (geometry, motion and picture helpers that keep no state of the window,
 call no feature and touch no disk). The state a view binds to is made in C++ by its owner (a
 feature of the view model, the window's parts, a pane's parts) and handed to the view. What does
@@ -35,6 +36,7 @@ QT_BASES = {
 
 class_head = re.compile(r'^\s*(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]*?)\s*\{?\s*$', re.M)
 base_name = re.compile(r'(?:public|protected|private)?\s*(?:\w+::)*(\w+)(?:<[^>]*>)?')
+foreign_block = re.compile(r'\{([^{}]*\bQML_FOREIGN\s*\(\s*(?:\w+::)*(\w+)\s*\)[^{}]*)\}')
 named_element = re.compile(r'\bQML_NAMED_ELEMENT\s*\(\s*(\w+)\s*\)')
 block_comment = re.compile(r'/\*.*?\*/', re.S)
 line_comment = re.compile(r'//[^\n]*')
@@ -60,6 +62,13 @@ for header in sorted((root / 'src').rglob('*.h')):
             creatable[named.group(1)] = name
         elif re.search(r'\bQML_ELEMENT\b', body):
             creatable[name] = name
+    # A type registered through a foreign declaration: QML creates the class it names.
+    for block in foreign_block.finditer(text):
+        body, target = block.group(1), block.group(2)
+        if re.search(r'\bQML_(?:UNCREATABLE|SINGLETON|ANONYMOUS|INTERFACE)\b', body):
+            continue
+        named = named_element.search(body)
+        creatable[named.group(1) if named else target] = target
 
 
 def reaches(name, targets, seen=()):

@@ -18,6 +18,8 @@ TREE = {
     'src/ui/settings/model.h': 'class ScreenModel : public QObject\n{\n    QML_ELEMENT\n};\n',
     'src/ui/pane/parts.h': 'class PaneParts : public QObject\n{\n    QML_ELEMENT\n    QML_UNCREATABLE("")\n};\n'
     'class PaneFeed : public QObject\n{\n    QML_ELEMENT\n};\n',
+    'src/ui/pane/feed_type.h': 'struct PaneFeedForeign {\n    Q_GADGET\n    QML_FOREIGN(PaneFeed)\n'
+    '    QML_NAMED_ELEMENT(NamedFeed)\n};\n',
     'src/ui/settings/Screen.qml': 'Item {\n    ScreenModel { id: model }\n    FoldGeometry {}\n}\n',
     # Items, models, Qt's own types and QML components are the view's; a feed only named is fine.
     'src/ui/pane/Pane.qml': 'Item {\n    property PaneFeed feed: parts.feed\n    GlyphItem {}\n    Rows { id: rows }\n'
@@ -32,6 +34,8 @@ CASES = [
         'src/ui/settings/Other.qml:1: the view creates ScreenModel'),
     ('a listed exception that went', 'src/ui/settings/Screen.qml', 'Item {}\n',
         'src/ui/settings/Screen.qml: ScreenModel is no longer created there'),
+    ('a feed made through a foreign declaration', 'src/ui/pane/Other.qml', 'Item {\n    NamedFeed {}\n}\n',
+        'src/ui/pane/Other.qml:2: the view creates NamedFeed'),
     ('a helper that is no type', 'scripts/qml-view-helpers.txt', 'FoldGeometry\nGoneGeometry\n',
         'scripts/qml-view-helpers.txt:2: GoneGeometry is no C++ type that QML can create'),
     ('a type no longer a helper', 'src/ui/effects/fold.h', 'class FoldGeometry : public QObject\n{\n'
