@@ -392,6 +392,7 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
         outcome.summary = summarizeCodexRolloutFile(workspace, path, &outcome.unreadable);
         break;
     }
+    workspace.scanner.releaseShared(); // the file's values are read: another thread may need it
     if (outcome.unreadable)
         return outcome;
     // Encoded here, on one of the threads that read, the cache file costs its save little more
@@ -533,6 +534,7 @@ public:
                 reportProgress();
             }
         }
+        TranscriptScan::releaseIdleSharedParsers(); // sized to the longest lines: not kept between listings
 
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";

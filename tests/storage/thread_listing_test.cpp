@@ -367,6 +367,34 @@ TEST(ThreadListing, ListingNothingChangedAgainGivesTheSameListAndReports)
     EXPECT_EQ(findThread(loadThreadSummaries(), u"S1"_s)->title, u"from the cache"_s);
 }
 
+// Lines longer than a reading thread's own parsers take are parsed by the few shared ones: with
+// more such transcripts than threads and shared parsers, every transcript is still summarised whole.
+TEST(ThreadListing, TranscriptsOfLongLinesAreSummarisedWhole)
+{
+    const QString filler = QString(u"word "_s).repeated(20'000); // 100 kB
+    for (int i = 0; i < 40; ++i) {
+        const QString id = u"S%1"_s.arg(i);
+        const QString time = u"2026-01-31T09:00:00Z"_s;
+        writeSession(projectsRoot(), u"-p"_s, id + u".jsonl"_s,
+            lines(claudeUser(u"task %1 "_s.arg(i) + filler, time, id), claudeToolResult(u"t1"_s, filler, time),
+                claudeText(u"answer %1 "_s.arg(i) + filler, u"end_turn"_s, time, id)));
+        writeRollout(u"rollout-%1.jsonl"_s.arg(i), u"C%1"_s.arg(i), u"/p"_s, time);
+        QFile rollout(home() + u"/.codex/sessions/rollout-%1.jsonl"_s.arg(i));
+        ASSERT_TRUE(rollout.open(QIODevice::Append));
+        rollout.write(lines(codexMessage(u"assistant"_s, u"codex answer %1 "_s.arg(i) + filler, time)));
+    }
+    const QList<ClaudeThreadFolder> folders = loadThreadSummaries();
+    for (int i = 0; i < 40; ++i) {
+        const ClaudeThreadSummary *session = findThread(folders, u"S%1"_s.arg(i));
+        ASSERT_TRUE(session) << i;
+        EXPECT_TRUE(session->title.startsWith(u"task %1 word"_s.arg(i))) << session->title.left(40).toStdString();
+        EXPECT_TRUE(session->latestAssistantPreview.startsWith(u"answer %1 word"_s.arg(i)));
+        const ClaudeThreadSummary *rollout = findThread(folders, u"C%1"_s.arg(i));
+        ASSERT_TRUE(rollout) << i;
+        EXPECT_TRUE(rollout->latestAssistantPreview.startsWith(u"codex answer %1 word"_s.arg(i)));
+    }
+}
+
 TEST(ThreadListing, StartedListingRunsOffTheCallingThread)
 {
     writeSession(projectsRoot(), u"-p"_s, u"S1.jsonl"_s, session(u"S1"_s, u"/p"_s, u"2026-01-31T09:00:00Z"_s));
