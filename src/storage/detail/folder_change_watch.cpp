@@ -61,19 +61,24 @@ bool FolderChangeWatch::watchable(const QString &path)
 
 std::optional<FolderChangeWatch::Mark> FolderChangeWatch::watch(const QString &path)
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_fd < 0)
-        return std::nullopt;
-    const auto found = m_folders.constFind(path);
-    if (found != m_folders.constEnd())
-        return Mark{ found->watch, found->changes };
-    if (m_folders.size() >= maximumWatches || !watchable(path))
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_fd < 0 || m_folders.size() >= maximumWatches)
+            return std::nullopt;
+        if (const auto found = m_folders.constFind(path); found != m_folders.constEnd())
+            return Mark{ found->watch, found->changes };
+    }
+    // The calls into the kernel, outside the lock: the walks of many folders watch them at once.
+    if (!watchable(path))
         return std::nullopt;
     const int watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), watchedEvents);
     if (watch < 0)
         return std::nullopt;
+    const std::lock_guard lock(m_mutex);
+    if (const auto found = m_folders.constFind(path); found != m_folders.constEnd())
+        return Mark{ found->watch, found->changes }; // watched meanwhile by another walk
     // The same folder under another path (a link) shares the kernel's watch: one path per watch.
-    if (const auto other = m_paths.constFind(watch); other != m_paths.constEnd())
+    if (m_paths.contains(watch))
         return std::nullopt;
     const Folder folder{ watch, m_nextChange++ };
     m_folders.insert(path, folder);
