@@ -25,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <latch>
+#include <malloc.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -537,6 +538,11 @@ public:
             }
         }
         TranscriptScan::releaseIdleSharedParsers(); // sized to the longest lines: not kept between listings
+        // What the reading threads freed stays with the allocator, spread over their arenas, until
+        // given back here: a listing that read a large history would otherwise leave the process
+        // tens of MB larger than what it keeps.
+        if (m_read > 0)
+            ::malloc_trim(0);
 
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";
