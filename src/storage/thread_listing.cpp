@@ -3,6 +3,7 @@
 #include "platform/regular_file.h"
 #include "storage/detail/claude_session_summary.h"
 #include "storage/detail/codex_session_summary.h"
+#include "storage/detail/folder_change_watch.h"
 #include "storage/detail/shared_work.h"
 #include "storage/detail/storage_logging.h"
 #include "storage/thread_summary_cache.h"
@@ -24,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <latch>
+#include <malloc.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,6 +276,7 @@ struct FileState {
     QString path;
     double modifiedSeconds = 0;
     qint64 size = 0;
+    qint64 modifiedMsecs = 0;
 };
 
 // One transcript file of the walk, in the order its summary joins the list.
@@ -392,6 +395,7 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
         outcome.summary = summarizeCodexRolloutFile(workspace, path, &outcome.unreadable);
         break;
     }
+    workspace.scanner.releaseShared(); // the file's values are read: another thread may need it
     if (outcome.unreadable)
         return outcome;
     // Encoded here, on one of the threads that read, the cache file costs its save little more
@@ -533,6 +537,12 @@ public:
                 reportProgress();
             }
         }
+        TranscriptScan::releaseIdleSharedParsers(); // sized to the longest lines: not kept between listings
+        // What the reading threads freed stays with the allocator, spread over their arenas, until
+        // given back here: a listing that read a large history would otherwise leave the process
+        // tens of MB larger than what it keeps.
+        if (m_read > 0)
+            ::malloc_trim(0);
 
         qCDebug(lcCorvaneStorage) << "listed" << m_summaries.size() << "threads;" << m_read << "transcripts read,"
                                   << m_reused << "from the cache";
@@ -554,7 +564,7 @@ public:
 
 private:
     // The file's cache key, time and size; absent when it is no regular file (a FIFO or device
-    // under a transcript's name, a dangling link) or older than the listing's date. One stat call,
+    // under a transcript's name, a dangling link). One stat call,
     // relative to the open folder; the time stays in UTC (QFileInfo converts every time to local
     // time, which costs more than the stat itself when thousands of files are listed).
     std::optional<FileState> fileState(const Folder &folder, const QString &name, const QString &path) const
@@ -563,10 +573,8 @@ private:
         if (!status || !S_ISREG(status->st_mode))
             return std::nullopt;
         const qint64 modifiedMsecs = qint64(status->st_mtim.tv_sec) * 1000 + status->st_mtim.tv_nsec / 1'000'000;
-        if (m_modifiedSinceMsecs && modifiedMsecs < *m_modifiedSinceMsecs)
-            return std::nullopt;
         const double seconds = double(status->st_mtim.tv_sec) + double(status->st_mtim.tv_nsec) / 1e9;
-        return FileState{ path, seconds, qint64(status->st_size) };
+        return FileState{ path, seconds, qint64(status->st_size), modifiedMsecs };
     }
 
     // The project's sessions (each followed by a progress report), then the subagent transcripts
@@ -576,6 +584,7 @@ private:
     // at once (an unchanged listing does nothing else).
     void walkAll()
     {
+        FolderChangeWatch::instance().readEvents(); // before any kept walk is looked up
         struct Project {
             QString root;
             QString name;
@@ -611,13 +620,27 @@ private:
         std::ranges::sort(rollouts, [](const Rollout &a, const Rollout &b) { return a.first > b.first; });
         for (auto &[path, file] : rollouts)
             m_steps.append({ Step::Kind::Rollout, std::move(file), QString(), QString(), true });
+        // Files older than the listing's date are skipped only now, so that a kept walk serves a
+        // listing of any date.
+        for (Step &step : m_steps) {
+            if (m_modifiedSinceMsecs && step.file && step.file->modifiedMsecs < *m_modifiedSinceMsecs)
+                step.file.reset();
+        }
     }
 
+    // A project's walk is kept for as long as the kernel reports no change in the folders it read:
+    // the next listing then neither reads them nor looks up a file in them.
     QList<Step> walkProject(const QString &projectPath, const QString &projectFolderName) const
     {
+        static KeptWalks<QList<Step>> kept;
+        if (auto steps = kept.find(projectPath))
+            return std::move(*steps);
+        WalkMarks marks;
+        marks.watch(projectPath);
         QList<Step> steps;
         const Folder project(projectPath);
         for (const FolderEntry &entry : project.entries()) {
+            marks.require(entry.type != DT_LNK && entry.type != DT_UNKNOWN);
             if (hasTranscriptExtension(entry.name))
                 steps.append({ Step::Kind::Session, fileState(project, entry.name, projectPath + u'/' + entry.name),
                     projectFolderName, QString(), true });
@@ -625,18 +648,26 @@ private:
         for (const FolderEntry &entry : project.entries()) {
             if (hasTranscriptExtension(entry.name) || !project.isFolder(entry))
                 continue;
+            marks.watch(projectPath + u'/' + entry.name); // sees its subagents folder come and go
             const auto subagentsStatus = project.status(entry.name + u"/subagents"_s);
             if (!subagentsStatus || !S_ISDIR(subagentsStatus->st_mode))
                 continue;
             const QString subagentsPath = projectPath + u'/' + entry.name + u"/subagents"_s;
+            if (marks.reusable()) {
+                const auto own = project.status(entry.name + u"/subagents"_s, false);
+                marks.require(own && S_ISDIR(own->st_mode)); // not a link
+                marks.watch(subagentsPath);
+            }
             const Folder subagents(project, entry.name + u"/subagents"_s, *subagentsStatus, subagentsPath);
             for (const FolderEntry &transcript : subagents.entries()) {
+                marks.require(transcript.type != DT_LNK && transcript.type != DT_UNKNOWN);
                 if (hasTranscriptExtension(transcript.name))
                     steps.append({ Step::Kind::Subagent,
                         fileState(subagents, transcript.name, subagentsPath + u'/' + transcript.name),
                         projectFolderName, entry.name, false });
             }
         }
+        kept.keep(projectPath, marks, steps);
         return steps;
     }
 
@@ -658,14 +689,31 @@ private:
     }
 
     // Every non-folder entry with the transcript extension at any depth below the folder, hidden
-    // entries and the folders below hidden ones left out.
+    // entries and the folders below hidden ones left out. Kept, like a project's walk, while the
+    // folders it read stay unchanged.
     void collectRollouts(const QString &path, QList<Rollout> &rollouts) const
     {
+        static KeptWalks<QList<Rollout>> kept;
+        if (const auto found = kept.find(path)) {
+            rollouts.append(*found);
+            return;
+        }
+        WalkMarks marks;
+        QList<Rollout> found;
+        collectRollouts(path, found, marks);
+        kept.keep(path, marks, found);
+        rollouts.append(std::move(found));
+    }
+
+    void collectRollouts(const QString &path, QList<Rollout> &rollouts, WalkMarks &marks) const
+    {
+        marks.watch(path);
         const Folder folder(path);
         for (const FolderEntry &entry : folder.entries()) {
+            marks.require(entry.type != DT_LNK && entry.type != DT_UNKNOWN);
             const QString entryPath = path + u'/' + entry.name;
             if (folder.isRealFolder(entry))
-                collectRollouts(entryPath, rollouts);
+                collectRollouts(entryPath, rollouts, marks);
             else if (hasTranscriptExtension(entry.name))
                 rollouts.append({ entryPath, fileState(folder, entry.name, entryPath) });
         }

@@ -219,7 +219,12 @@ void saveCacheAsWritten(const ThreadSummaryCache &cache, const QHash<QString, QB
     StoreFile file(path);
     if (!file.open())
         return;
-    writePieces(file, encodeThreadSummaryCache(cache, pool, {}, members));
+    // Every entry made ahead (as after a listing that read every transcript): only copied out, in
+    // pieces as they fill, rather than the whole file's bytes held beside the members as well.
+    if (members.size() == cache.size())
+        writeThreadSummaryCache(file.device(), cache, members);
+    else
+        writePieces(file, encodeThreadSummaryCache(cache, pool, {}, members));
     if (file.commit())
         keepSaved(path, cache);
 }

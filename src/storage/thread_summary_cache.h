@@ -62,7 +62,9 @@ using ThreadSummaryCache = QHash<QString, ThreadSummaryCacheEntry>;
 // ISO 8601 whole seconds in UTC, optional members left out when absent.
 QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache);
 // The same bytes written to the device a piece at a time as they are made; false when a write failed.
-bool writeThreadSummaryCache(QIODevice &device, const ThreadSummaryCache &cache);
+// An entry whose path `members` holds is written as the bytes found there (as below).
+bool writeThreadSummaryCache(
+    QIODevice &device, const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members = {});
 // The same bytes in pieces that follow one another, made on the pool's threads and on the calling
 // one; `alongside`, when given, is called meanwhile as one more piece of work. An entry whose path
 // `members` holds is written as the bytes found there (encodeThreadSummaryCacheMember of the entry,

@@ -425,14 +425,18 @@ std::optional<ThreadSummaryCacheEntry> readEntry(simdjson::ondemand::value value
 namespace {
 
 // The whole cache, entries in the order of their sorted paths.
-void writeCache(CacheWriter &out, const ThreadSummaryCache &cache)
+void writeCache(CacheWriter &out, const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members = {})
 {
     QStringList paths = cache.keys();
     std::ranges::sort(paths);
     out.beginMembers();
     for (const QString &path : std::as_const(paths)) {
-        out.key(path);
-        writeEntry(out, *cache.constFind(path));
+        if (const auto member = members.constFind(path); member != members.constEnd()) {
+            out.encodedMember(*member);
+        } else {
+            out.key(path);
+            writeEntry(out, *cache.constFind(path));
+        }
         out.flushWhenFull();
     }
     out.close();
@@ -492,10 +496,11 @@ QByteArray encodeThreadSummaryCache(const ThreadSummaryCache &cache)
     return out.take();
 }
 
-bool writeThreadSummaryCache(QIODevice &device, const ThreadSummaryCache &cache)
+bool writeThreadSummaryCache(
+    QIODevice &device, const ThreadSummaryCache &cache, const QHash<QString, QByteArray> &members)
 {
     CacheWriter out(device);
-    writeCache(out, cache);
+    writeCache(out, cache, members);
     return out.flush();
 }
 

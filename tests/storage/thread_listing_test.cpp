@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,14 @@ QStringList threadIDs(const ClaudeThreadFolder &folder)
     for (const ClaudeThreadSummary &thread : folder.threads)
         ids.append(thread.id);
     return ids;
+}
+
+qsizetype flatThreadCount(const QList<ClaudeThreadFolder> &folders)
+{
+    qsizetype count = 0;
+    for (const ClaudeThreadFolder &folder : folders)
+        count += folder.threads.size();
+    return count;
 }
 
 QStringList folderTitles(const QList<ClaudeThreadFolder> &folders)
@@ -365,6 +374,104 @@ TEST(ThreadListing, ListingNothingChangedAgainGivesTheSameListAndReports)
     cache[paths[1]].summary->title = u"from the cache"_s;
     saveThreadSummaryCache(cache);
     EXPECT_EQ(findThread(loadThreadSummaries(), u"S1"_s)->title, u"from the cache"_s);
+}
+
+// Lines longer than a reading thread's own parsers take are parsed by the few shared ones: with
+// more such transcripts than threads and shared parsers, every transcript is still summarised whole.
+TEST(ThreadListing, TranscriptsOfLongLinesAreSummarisedWhole)
+{
+    const QString filler = QString(u"word "_s).repeated(20'000); // 100 kB
+    for (int i = 0; i < 40; ++i) {
+        const QString id = u"S%1"_s.arg(i);
+        const QString time = u"2026-01-31T09:00:00Z"_s;
+        writeSession(projectsRoot(), u"-p"_s, id + u".jsonl"_s,
+            lines(claudeUser(u"task %1 "_s.arg(i) + filler, time, id), claudeToolResult(u"t1"_s, filler, time),
+                claudeText(u"answer %1 "_s.arg(i) + filler, u"end_turn"_s, time, id)));
+        writeRollout(u"rollout-%1.jsonl"_s.arg(i), u"C%1"_s.arg(i), u"/p"_s, time);
+        QFile rollout(home() + u"/.codex/sessions/rollout-%1.jsonl"_s.arg(i));
+        ASSERT_TRUE(rollout.open(QIODevice::Append));
+        rollout.write(lines(codexMessage(u"assistant"_s, u"codex answer %1 "_s.arg(i) + filler, time)));
+    }
+    const QList<ClaudeThreadFolder> folders = loadThreadSummaries();
+    for (int i = 0; i < 40; ++i) {
+        const ClaudeThreadSummary *session = findThread(folders, u"S%1"_s.arg(i));
+        ASSERT_TRUE(session) << i;
+        EXPECT_TRUE(session->title.startsWith(u"task %1 word"_s.arg(i))) << session->title.left(40).toStdString();
+        EXPECT_TRUE(session->latestAssistantPreview.startsWith(u"answer %1 word"_s.arg(i)));
+        const ClaudeThreadSummary *rollout = findThread(folders, u"C%1"_s.arg(i));
+        ASSERT_TRUE(rollout) << i;
+        EXPECT_TRUE(rollout->latestAssistantPreview.startsWith(u"codex answer %1 word"_s.arg(i)));
+    }
+}
+
+// A listing after one that found nothing changed takes the folders' walk as it was while the kernel
+// reports no change in them: each kind of change below is still seen by the next listing.
+TEST(ThreadListing, TheNextListingSeesEveryTranscriptChangedAddedOrRemoved)
+{
+    const QString time = u"2026-01-31T09:00:00Z"_s;
+    const QString s1 = writeSession(projectsRoot(), u"-p"_s, u"S1.jsonl"_s, session(u"S1"_s, u"/p"_s, time));
+    const QString s2 = writeSession(projectsRoot(), u"-p"_s, u"S2.jsonl"_s, session(u"S2"_s, u"/p"_s, time));
+    writeSession(projectsRoot(), u"-p"_s, u"S1/subagents/agent-a.jsonl"_s, session(u"S1"_s, u"/p"_s, time));
+    const QString rollout = u"2026/01/31/rollout-C1.jsonl"_s;
+    writeRollout(rollout, u"C1"_s, u"/p"_s, time);
+    loadThreadSummaries();
+    ASSERT_EQ(loadThreadSummaries().value(0).threads.size(), 4); // the walk kept
+
+    const auto append = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(bytes);
+    };
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        QString threadID;
+        bool listed;
+        QString latestUserPreview;
+    } changes[] = {
+        { "a session grows", [&] { append(s1, lines(claudeUser(u"one more"_s, u"2026-01-31T10:00:00Z"_s, u"S1"_s))); },
+            u"S1"_s, true, u"one more"_s },
+        { "a session is added",
+            [&] { writeSession(projectsRoot(), u"-p"_s, u"S3.jsonl"_s, session(u"S3"_s, u"/p"_s, time)); }, u"S3"_s,
+            true, u"hello"_s },
+        { "a session is removed", [&] { QFile::remove(s2); }, u"S2"_s, false, {} },
+        { "a subagent is added",
+            [&] {
+                writeSession(projectsRoot(), u"-p"_s, u"S1/subagents/agent-b.jsonl"_s,
+                    session(u"S1"_s, u"/p"_s, time, u"helping"_s));
+            },
+            u"S1::subagent::b"_s, true, u"helping"_s },
+        { "a session folder gets its first subagent",
+            [&] {
+                writeSession(projectsRoot(), u"-p"_s, u"S3/subagents/agent-c.jsonl"_s,
+                    session(u"S3"_s, u"/p"_s, time, u"first helper"_s));
+            },
+            u"S3::subagent::c"_s, true, u"first helper"_s },
+        { "a subagent grows",
+            [&] {
+                append(projectsRoot() + u"/-p/S1/subagents/agent-a.jsonl"_s,
+                    lines(claudeUser(u"deeper"_s, u"2026-01-31T10:00:00Z"_s, u"S1"_s)));
+            },
+            u"S1::subagent::a"_s, true, u"deeper"_s },
+        { "a rollout grows",
+            [&] {
+                append(home() + u"/.codex/sessions/"_s + rollout,
+                    lines(codexMessage(u"user"_s, u"codex again"_s, u"2026-01-31T10:00:00Z"_s)));
+            },
+            u"C1"_s, true, u"codex again"_s },
+        { "a rollout is removed", [&] { QFile::remove(home() + u"/.codex/sessions/"_s + rollout); }, u"C1"_s, false,
+            {} },
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        const QList<ClaudeThreadFolder> folders = loadThreadSummaries();
+        const ClaudeThreadSummary *thread = findThread(folders, change.threadID);
+        ASSERT_EQ(thread != nullptr, change.listed);
+        if (thread)
+            EXPECT_EQ(thread->latestUserPreview, change.latestUserPreview);
+        EXPECT_EQ(flatThreadCount(loadThreadSummaries()), flatThreadCount(folders)); // and kept again
+    }
 }
 
 TEST(ThreadListing, StartedListingRunsOffTheCallingThread)

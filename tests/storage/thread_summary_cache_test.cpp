@@ -144,6 +144,23 @@ TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncodi
             members.insert(it.key(), encodeThreadSummaryCacheMember(it.key(), *it));
     }
     EXPECT_EQ(encodeThreadSummaryCache(cache, pool, {}, members).join(), encoded);
+    QBuffer streamed;
+    streamed.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(writeThreadSummaryCache(streamed, cache, members));
+    EXPECT_EQ(streamed.data(), encoded);
+
+    // Every member made ahead, as after a listing that read every transcript: saved the same.
+    ThreadSummaryCache readable = cache;
+    readable.remove(u"/p/0007.jsonl"_s);
+    readable = *threadSummaryCacheAsWritten(readable);
+    QHash<QString, QByteArray> everyMember;
+    for (auto it = readable.constBegin(); it != readable.constEnd(); ++it)
+        everyMember.insert(it.key(), encodeThreadSummaryCacheMember(it.key(), *it));
+    QFile::remove(threadSummaryCachePath());
+    saveThreadSummaryCacheInBackground(readable, everyMember, true, pool);
+    flushThreadSummaryCache();
+    EXPECT_EQ(readCacheFile(), encodeThreadSummaryCache(readable));
+    EXPECT_EQ(readThreadSummaryCache(), readable);
 
     // A cache whose entries are as the file gives them back is saved as it is, and kept as it is.
     cache.remove(u"/p/0007.jsonl"_s);

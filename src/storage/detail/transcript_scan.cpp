@@ -41,6 +41,12 @@ std::optional<bool> booleanValue(simdjson::ondemand::value value)
     return std::nullopt;
 }
 
+void releaseIdleSharedParsers()
+{
+    SharedParsers<simdjson::ondemand::parser>::releaseIdle();
+    SharedParsers<simdjson::dom::parser>::releaseIdle();
+}
+
 simdjson::padded_string padded(QByteArrayView line)
 {
     return simdjson::padded_string(line.data(), size_t(line.size()));
