@@ -10,6 +10,9 @@
 #include "storage/agent_run_store.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/transcript_page_engine.h"
+#include "viewmodel/base/background_job.h"
+#include "viewmodel/runs/runs.h"
+#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -111,4 +114,26 @@ QString LiveAppWindow::projectFolder(const QString &name) const
     const QString folder = m_home + u"/projects/"_s + name;
     QDir().mkpath(folder);
     return folder;
+}
+
+std::expected<QString, QString> LiveAppWindow::runMessage(const QString &prompt)
+{
+    SendMessageRequest request;
+    request.prompt = prompt;
+    m_viewModel->sendController().sendMessage(request);
+    QString session;
+    if (!StartupProcess::runEventsUntil(
+            [&] {
+                for (const auto &entry : std::as_const(m_viewModel->runsFeature().state().runs)) {
+                    if (entry.pendingRunSessionID)
+                        session = *entry.pendingRunSessionID;
+                }
+                return !m_viewModel->runsFeature().state().runs.isEmpty();
+            },
+            30000))
+        return std::unexpected(u"the run did not start"_s);
+    if (!StartupProcess::runEventsUntil(
+            [&] { return m_viewModel->runsFeature().state().runs.isEmpty() && BackgroundJob::running() == 0; }, 120000))
+        return std::unexpected(u"the run did not end"_s);
+    return session;
 }

@@ -38,6 +38,10 @@ public:
     QQuickWindow &window() { return *m_window; }
     AgentRunStore &runStore() { return *m_store; }
     const QString &claudeConfigFolder() const { return m_claudeConfig; }
+    // Sends the message in the chat on show and runs the event loop until its run has started and
+    // ended and the background work it set off is over: the run's session (empty when none was
+    // told), or what failed.
+    std::expected<QString, QString> runMessage(const QString &prompt);
     // A project folder in the home, made when missing.
     QString projectFolder(const QString &name) const;
     // Ends the mock: for a child that leaves with std::_Exit, which runs no destructor.

@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -112,9 +113,15 @@ public:
         const Published<bool> &refreshing = window.sessionFeature().state().isRefreshing;
         window.sessionFeature().state().isRefreshing.addListener([this, &refreshing] {
             m_loading = m_loading || refreshing.get();
+            const bool loaded = m_loaded;
             m_loaded = m_loaded || (m_loading && !refreshing.get());
+            if (m_loaded && !loaded)
+                trace("the list is loaded");
         });
         QObject::connect(&quickWindow, &QQuickWindow::frameSwapped, &quickWindow, [this] {
+            if (!m_swapped)
+                trace("the first frame is drawn");
+            m_swapped = true;
             m_drawn = m_drawn || m_frameAsked;
             if (m_readyMs < 0 && m_readyFrame) {
                 m_readyMs = msSinceProcessStart();
@@ -126,7 +133,19 @@ public:
         // GUI thread waits meanwhile, so its state can be read).
         QObject::connect(
             &quickWindow, &QQuickWindow::beforeSynchronizing, &quickWindow,
-            [this] { m_readyFrame = m_readyFrame || isReady(); }, Qt::DirectConnection);
+            [this] {
+                m_readyFrame = m_readyFrame || isReady();
+                if (!m_shellFrame && m_quickWindow.findChild<QObject *>(u"mainShell"_s)) {
+                    m_shellFrame = true;
+                    trace("a frame with the shell is synchronised");
+                }
+                const QQuickItem *focused = m_quickWindow.activeFocusItem();
+                if (!m_focusFrame && focused && focused->objectName() == u"composerTextArea"_s) {
+                    m_focusFrame = true;
+                    trace("a frame with the composer focused is synchronised");
+                }
+            },
+            Qt::DirectConnection);
     }
 
     // Runs the event loop until the start is over; false when it never settled.
@@ -147,6 +166,15 @@ public:
     double readyMs() const { return m_readyMs; }
 
 private:
+    // With CORVANE_BENCH_TRACE=1, the steps of the start on stderr, in milliseconds since the
+    // process started.
+    static void trace(const char *step)
+    {
+        static const bool tracing = qEnvironmentVariableIntValue("CORVANE_BENCH_TRACE") == 1;
+        if (tracing)
+            std::fprintf(stderr, "%7.0f ms  %s\n", msSinceProcessStart(), step);
+    }
+
     bool isReady() const
     {
         const QQuickItem *focused = m_quickWindow.activeFocusItem();
@@ -195,6 +223,9 @@ private:
     bool m_loaded = false;
     bool m_frameAsked = false;
     bool m_drawn = false;
+    bool m_swapped = false;
+    bool m_shellFrame = false; // render thread only
+    bool m_focusFrame = false; // render thread only
     std::atomic<bool> m_readyFrame = false;
     double m_readyMs = -1;
     quint64 m_jobsSeen = 0;
@@ -214,6 +245,9 @@ int measureWindowStart(int argc, char **argv)
     TranscriptPageEngine::initializeBeforeApplication();
     QGuiApplication app(argc, argv);
     StartupProcess::setUpApplication();
+    // The composer holds the keyboard at the end of the start, and each blink of its caret draws the
+    // window again: work of the caret, not of the start, which would never let the process go quiet.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     // Every session of the history is listed: no age or count limit.
     UserDefaults::setValue(Preferences::threadMaxAgeDays.key, 0);
     UserDefaults::setValue(Preferences::threadMaxPrimaryThreads.key, 100000);

@@ -7,6 +7,7 @@
 // own, how soon after a patch reaches the page the first word it brought is legible. Needs a display, as the
 // window benchmarks do.
 
+#include "page_legibility.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
@@ -164,18 +165,8 @@ window.cvProbeWatchFirstNewWord = function (since) {
     cvProbeWatchedSince = since;
   });
 };
-function cvProbeLegible(element) {
-  for (let node = element; node && node !== document.body; node = node.parentElement) {
-    const style = getComputedStyle(node);
-    if (parseFloat(style.opacity) < 0.6) return false;
-    const blur = /blur\(([\d.]+)px\)/.exec(style.filter);
-    if (blur && parseFloat(blur[1]) > 1) return false;
-  }
-  const alpha = /rgba\([^)]*,\s*([\d.]+)\)/.exec(getComputedStyle(element).color);
-  return !alpha || parseFloat(alpha[1]) >= 0.6;
-}
 (function watch() {
-  if (cvProbeWatched && (!cvProbeWatched.isConnected || cvProbeLegible(cvProbeWatched))) {
+  if (cvProbeWatched && (!cvProbeWatched.isConnected || cvLegible(cvProbeWatched))) {
     if (cvProbeWatched.isConnected) {
       const ms = performance.now() - cvProbeWatchedSince;
       cvProbeReadable.push(ms);
@@ -185,7 +176,7 @@ function cvProbeLegible(element) {
   }
   requestAnimationFrame(watch);
 })();
-)"_s;
+)"_s + pageLegibilityFunction();
 
 // A script the page runs before the answer streams, from the file CORVANE_PROBE_TRIAL_SCRIPT names
 // (none by default): a way to try a change to the page's scripts or styles against the same build.

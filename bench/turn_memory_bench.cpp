@@ -18,8 +18,6 @@
 #include "platform/serial_file_writer.h"
 #include "startup_process.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -180,26 +178,13 @@ int measureTurns(int argc, char **argv)
     QElapsedTimer wall;
     wall.start();
     for (int turn = 1; turn <= turns; ++turn) {
-        SendMessageRequest request;
-        request.prompt = promptOf(turn);
-        window.sendController().sendMessage(request);
-        if (!StartupProcess::runEventsUntil(
-                [&] {
-                    for (const auto &entry : std::as_const(window.runsFeature().state().runs)) {
-                        if (entry.pendingRunSessionID)
-                            session = *entry.pendingRunSessionID;
-                    }
-                    return !window.runsFeature().state().runs.isEmpty();
-                },
-                30000)) {
-            std::fprintf(stderr, "turn %d did not start\n", turn);
+        const std::expected<QString, QString> ran = (*live)->runMessage(promptOf(turn));
+        if (!ran) {
+            std::fprintf(stderr, "turn %d: %s\n", turn, qPrintable(ran.error()));
             return 1;
         }
-        if (!StartupProcess::runEventsUntil(
-                [&] { return window.runsFeature().state().runs.isEmpty() && BackgroundJob::running() == 0; }, 120000)) {
-            std::fprintf(stderr, "turn %d did not end\n", turn);
-            return 1;
-        }
+        if (!ran->isEmpty())
+            session = *ran;
         if (turn == 1 && !session.isEmpty())
             window.sidebar()->selectThread(session);
         // The answer is on screen before the next message goes.

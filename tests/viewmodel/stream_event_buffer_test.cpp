@@ -60,14 +60,37 @@ TEST(StreamEventBuffer, MergesDeltasAndSnapshotsOfOneContextOnly)
     c.buffer->enqueue({ StreamingEvent::AssistantSnapshot{ u"first"_s } });
     c.buffer->enqueue({ StreamingEvent::AssistantSnapshot{ u"second"_s } });
     QCoreApplication::processEvents();
-    c.clock.advance(32ms);
-    EXPECT_TRUE(c.batches.isEmpty()) << "the flush waits 33 ms after the first event";
-    c.clock.advance(1ms);
     ASSERT_EQ(c.batches.size(), 1);
     EXPECT_EQ(c.delivered(),
         QStringList({ uR"(["reasoningDelta","ab"])"_s, uR"(["assistantDelta","cd"])"_s, uR"(["assistantDelta","e"])"_s,
             uR"(["todoSnapshot",[{"content":"two","status":"pending"}]])"_s, uR"(["stdoutLine","1"])"_s,
             uR"(["assistantSnapshot","second"])"_s }));
+}
+
+// The first events after a quiet stretch go on the GUI thread's next turn; those that follow within
+// 33 ms of a batch wait until 33 ms after it, joined into one batch.
+TEST(StreamEventBuffer, FirstEventsAfterAQuietStretchGoAtOnceLaterOnesAtMostEvery33Ms)
+{
+    Collector c;
+    c.buffer->enqueue(delta(u"first"_s));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(c.delivered(), QStringList({ uR"(["assistantDelta","first"])"_s })) << "the first word is not held";
+
+    c.clock.advance(10ms);
+    c.buffer->enqueue(delta(u"second"_s));
+    QCoreApplication::processEvents();
+    c.buffer->enqueue(delta(u"third"_s));
+    QCoreApplication::processEvents();
+    c.clock.advance(22ms);
+    EXPECT_EQ(c.batches.size(), 1) << "within 33 ms of the last batch the next one waits";
+    c.clock.advance(1ms);
+    ASSERT_EQ(c.batches.size(), 2);
+    EXPECT_EQ(c.delivered().last(), uR"(["assistantDelta","secondthird"])"_s);
+
+    c.clock.advance(40ms);
+    c.buffer->enqueue(line(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c.batches.size(), 3) << "after a quiet stretch the next event goes at once";
 }
 
 TEST(StreamEventBuffer, FiftySixWaitingEventsGoAtOnce)
@@ -109,11 +132,13 @@ TEST(StreamEventBuffer, CloseDropsWhatIsPending)
     Collector c;
     c.buffer->enqueue(line(1));
     QCoreApplication::processEvents();
+    c.buffer->enqueue(line(2)); // waits for the interval after the first batch
+    QCoreApplication::processEvents();
     c.buffer->close();
-    c.buffer->enqueue(line(2));
+    c.buffer->enqueue(line(3));
     QCoreApplication::processEvents();
     c.clock.advance(1s);
-    EXPECT_TRUE(c.batches.isEmpty());
+    EXPECT_EQ(c.delivered(), QStringList({ uR"(["stdoutLine","1"])"_s }));
 }
 
 // Four producers stream at once against the real clock: each producer's events arrive in its own

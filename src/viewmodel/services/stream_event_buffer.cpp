@@ -92,7 +92,15 @@ void StreamEventBuffer::wakeGuiThread(Wake wake)
 void StreamEventBuffer::armTimer()
 {
     m_timer.cancel();
-    m_timer = m_clock.singleShot(flushInterval, m_window, [weak = weak_from_this()] {
+    // The first events after a quiet stretch go at once (an answer's first word is not held back);
+    // later ones wait out the rest of the interval since the last batch.
+    const std::chrono::milliseconds sinceLast
+        = m_lastDelivery ? m_clock.monotonicNow() - *m_lastDelivery : flushInterval;
+    if (sinceLast >= flushInterval) {
+        flush();
+        return;
+    }
+    m_timer = m_clock.singleShot(flushInterval - sinceLast, m_window, [weak = weak_from_this()] {
         if (const std::shared_ptr<StreamEventBuffer> self = weak.lock())
             self->flush();
     });
@@ -118,8 +126,10 @@ void StreamEventBuffer::flush()
 
 void StreamEventBuffer::deliver(const QList<Entry> &batch)
 {
-    if (!batch.isEmpty() && m_window && m_sink)
-        m_sink(m_runID, batch);
+    if (batch.isEmpty() || !m_window || !m_sink)
+        return;
+    m_lastDelivery = m_clock.monotonicNow();
+    m_sink(m_runID, batch);
 }
 
 void StreamEventBuffer::finish(std::function<void()> then)

@@ -18,8 +18,9 @@
 //
 // Any thread enqueues. Consecutive answer deltas (and consecutive reasoning deltas) of one composing
 // context are joined, and of two consecutive assistant snapshots, or to-do snapshots, only the later
-// is kept; nothing else is merged. The GUI thread takes everything pending 33 ms after the first
-// event that found nothing pending, or at once when 56 events wait. Every take happens on the GUI
+// is kept; nothing else is merged. The GUI thread takes everything pending at once when the last
+// batch went 33 ms ago or more (or none went yet), else 33 ms after the last batch, and at once when
+// 56 events wait. Every take happens on the GUI
 // thread, so batches reach the sink in the order the events were enqueued.
 //
 // No thread ever waits for another: enqueue() only holds a short lock around the pending list, and
@@ -98,4 +99,5 @@ private:
     bool m_flushRequested = false; // a wake to flush at once is on its way
 
     TimerHandle m_timer; // GUI thread only
+    std::optional<std::chrono::milliseconds> m_lastDelivery; // GUI thread only: when the last batch went
 };
