@@ -78,3 +78,64 @@ TEST_F(PlanQuestionWindow, TheFirstTurnsQuestionShowsOverTheNewChatsConversation
         << "the stage has left";
     shot(u"first-turn-question"_s);
 }
+
+// Tab and Shift+Tab move the focus through the question's controls and keep it in the card, which
+// stays drawn over the conversation, opaque, at its place, whatever holds the focus.
+TEST_F(PlanQuestionWindow, TabMovesThroughTheQuestionWhichStaysAboveTheConversation)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsking());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 90s)) << "the question is asked";
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return handoffSettled() && centreWhenStill(u"planQuestionCard"_s); }, 30s));
+    QQuickItem *card = questionCard();
+    const QRectF frame = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    // A point of the card's own background, beside its question, where no control draws.
+    const QPoint background = frame.topLeft().toPoint() + QPoint(int(frame.width()) - 40, 30);
+    const QColor backgroundColour = window->grabWindow().pixelColor(background);
+    shot(u"tab-0"_s);
+
+    const auto focusedName = [&] {
+        for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+            if (item == card)
+                return window->activeFocusItem()->objectName();
+        }
+        return u"outside the card: %1"_s.arg(QString::fromLatin1(
+            window->activeFocusItem() ? window->activeFocusItem()->metaObject()->className() : "nothing"));
+    };
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        EXPECT_TRUE(WindowActivation::activate(window));
+        QTest::keyClick(window, Qt::Key_Tab, modifiers);
+        return focusedName();
+    };
+    // Submit waits for an answer: Tab passes it by.
+    const QStringList forward{ u"planOption0"_s, u"planOption1"_s, u"planCustomAnswerField"_s, u"planDismissButton"_s,
+        u"planOption0"_s };
+    QStringList reached;
+    for (qsizetype step = 0; step < forward.size(); ++step) {
+        reached.append(press(Qt::NoModifier));
+        shot(u"tab-%1"_s.arg(step + 1));
+        EXPECT_EQ(window->grabWindow().pixelColor(background), backgroundColour) << "after Tab " << step + 1;
+    }
+    EXPECT_EQ(reached, forward);
+    QStringList back;
+    for (int step = 0; step < 2; ++step)
+        back.append(press(Qt::ShiftModifier));
+    EXPECT_EQ(back, (QStringList{ u"planDismissButton"_s, u"planCustomAnswerField"_s }));
+
+    // Space chooses the option the focus is on; Submit then takes its turn.
+    press(Qt::NoModifier);
+    press(Qt::NoModifier);
+    ASSERT_EQ(focusedName(), u"planOption0"_s);
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return named(u"planSubmitButton"_s)->isEnabled(); }));
+    QStringList withAnswer;
+    for (int step = 0; step < 4; ++step)
+        withAnswer.append(press(Qt::NoModifier));
+    EXPECT_EQ(withAnswer,
+        (QStringList{ u"planOption1"_s, u"planCustomAnswerField"_s, u"planDismissButton"_s, u"planSubmitButton"_s }));
+    shot(u"tab-submit"_s);
+    const QRectF after = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    EXPECT_EQ(after, frame) << "the card stays at its place";
+    EXPECT_EQ(window->grabWindow().pixelColor(background), backgroundColour);
+}

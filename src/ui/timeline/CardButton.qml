@@ -4,7 +4,7 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
 // A bordered button of a card: glass with a fine outline, or filled with the accent colour when
-// `prominent`.
+// `prominent`; outlined in the accent while the keyboard's focus is on it.
 Button {
     id: root
 
@@ -29,7 +29,8 @@ Button {
         radius: 7
         color: root.prominent ? (root.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent)
             : (root.down ? Theme.selectionFill : root.hovered ? Theme.hoverFill : Theme.glassFill)
-        border.width: root.prominent ? 0 : 1
-        border.color: Theme.glassStroke
+        // The keyboard's focus, reached with Tab, shows as an outline.
+        border.width: root.visualFocus ? 2 : (root.prominent ? 0 : 1)
+        border.color: root.visualFocus ? (root.prominent ? "white" : Theme.accent) : Theme.glassStroke
     }
 }
