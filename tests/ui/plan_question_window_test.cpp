@@ -5,6 +5,7 @@
 
 #include "live_window.h"
 #include "qt_test_printers.h"
+#include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
@@ -41,8 +42,11 @@ protected:
         const QJsonObject askCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"AskUserQuestion"_s },
             { u"input"_s, QJsonObject{ { u"questions"_s, QJsonArray{ question } } } } };
         const QJsonObject script{ { u"replies"_s,
-            QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ askCall } } },
-                textReply(u"I asked which tokenizer to keep."_s) } } };
+                                      QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ askCall } } },
+                                          textReply(u"I asked which tokenizer to keep."_s) } },
+            { u"prompts"_s,
+                QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
+                    { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } } } };
         ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
         m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
         ASSERT_NO_FATAL_FAILURE(open(*m_vm));
@@ -77,6 +81,20 @@ TEST_F(PlanQuestionWindow, TheFirstTurnsQuestionShowsOverTheNewChatsConversation
     EXPECT_TRUE(waitUntil([&] { return named(u"newChatStage"_s) == nullptr && handoffSettled(); }, 30s))
         << "the stage has left";
     shot(u"first-turn-question"_s);
+
+    // The answer goes on in the chat's session, below the question it answers.
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_FALSE(threadID.isEmpty());
+    ASSERT_TRUE(clickWhenStill(u"planOption1"_s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return questionCard() == nullptr; }, 10s)) << "the answer closes the question";
+    EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"We keep the table tokenizer."_s); }, 90s))
+        << pageText().toStdString();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_EQ(m_vm->conversation()->selectedThreadID(), threadID) << "the answer stays in the chat";
+    EXPECT_TRUE(waitUntil([&] { return !visiblePageText().contains(u"Running"_s); }, 30s))
+        << visiblePageText().toStdString();
+    shot(u"first-turn-answered"_s);
 }
 
 // Tab and Shift+Tab move the focus through the question's controls and keep it in the card, which
