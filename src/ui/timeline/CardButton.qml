@@ -4,7 +4,7 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
 // A bordered button of a card: glass with a fine outline, or filled with the accent colour when
-// `prominent`; outlined in the accent while the keyboard's focus is on it.
+// `prominent`; outlined in the accent while the keyboard's focus is on it, faded while disabled.
 Button {
     id: root
 
@@ -16,6 +16,8 @@ Button {
     bottomPadding: 6
     font.pixelSize: TimelineStyle.subheadlineSize
     font.weight: Font.Medium
+    // A button that cannot act now is drawn faded.
+    opacity: enabled ? 1 : 0.45
 
     contentItem: PlainText {
         text: root.text
