@@ -48,6 +48,8 @@ FocusScope {
     }
 
     function moveFocus(forward) {
+        if (!form.hasQuestion)
+            return;
         const chain = root.focusChain();
         const at = chain.findIndex(item => item.activeFocus);
         const next = at < 0 ? (forward ? 0 : chain.length - 1) : (at + (forward ? 1 : chain.length - 1)) % chain.length;
