@@ -195,19 +195,21 @@ protected:
     }
 
     // The page on show stands at its end and has stopped moving (a page between two documents has
-    // no root yet: not settled). After a send the page keeps the new
-    // turn near its top and lets the answer grow below it; the reader then scrolls to the end, as
-    // this does (a scroll of the reader's own, which the page leaves alone from then on).
-    bool pageAtEnd() const
+    // no root yet: not settled). After a send the page keeps the new turn near its top and lets the
+    // answer grow below it; the reader then scrolls to the end, as this does when asked to. Once
+    // there the page keeps the end in view as its view changes (a panel opens beside it, a
+    // terminal docks below): no further scroll is asked for. The end is the content's: a held
+    // reading position keeps 2 px of room below it.
+    bool pageAtEnd(bool scrollThere = true) const
     {
         QQuickItem *page = transcriptPage();
         return page
             && WebEngineTest::evaluate(page,
                 u"(() => { const root = document.documentElement; if (!root) return false;"
                 " const end = root.scrollHeight - innerHeight;"
-                " if (Math.abs(window.scrollY - end) >= 2) { window.scrollTo(0, end); return false; }"
+                " if (Math.abs(window.scrollY - end) > 2) { if (%1) window.scrollTo(0, end); return false; }"
                 " return document.getAnimations().every((a) => a.playState === 'finished'"
-                " || a.effect.getTiming().iterations === Infinity); })()"_s)
+                " || a.effect.getTiming().iterations === Infinity); })()"_s.arg(scrollThere ? u"true"_s : u"false"_s))
                    .toBool();
     }
 };
@@ -261,10 +263,10 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
             },
             [] {} },
         { "terminal docked", [&] { state->toggleTerminal(); },
-            [&] { return centreWhenStill(u"bottomTerminalDock"_s).has_value() && pageAtEnd(); },
+            [&] { return centreWhenStill(u"bottomTerminalDock"_s).has_value() && pageAtEnd(false); },
             [&] { state->closeTerminal(); } },
         { "changes", [&] { state->toggleDiffPanel(); },
-            [&] { return centreWhenStill(u"diffPanelView"_s).has_value() && pageAtEnd(); },
+            [&] { return centreWhenStill(u"diffPanelView"_s).has_value() && pageAtEnd(false); },
             [&] { state->toggleDiffPanel(); } },
         { "deck", [&] { chats->openDeck(); },
             [&] { return chats->isDeckOpen() && centreWhenStill(u"chatDeckOverview"_s).has_value(); },

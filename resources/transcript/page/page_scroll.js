@@ -28,6 +28,7 @@ var cvLastObservedStreamingHeight = 0;
 var cvDidStagePendingTurn = false;
 var cvDidRestoreScrollState = false;
 var cvLastViewportHeight = 0;
+var cvReadingPlace = null; // { element, messageID, fraction, atEnd }
 
 function cvFiniteNumber(value) {
   return typeof value === "number" && isFinite(value);
@@ -171,7 +172,59 @@ function cvPostScrollState(isPinnedToBottom) {
 }
 
 function cvNotifyScrollState() {
+  cvCaptureReadingPlace();
   cvPostScrollState(cvScrollMode === "bottom-follow" && cvIsNearBottom(cvNearBottomThreshold));
+}
+
+// How far below the view's top the reading place is taken.
+var cvReadingPlaceProbe = 12;
+
+// The place the reader reads, in terms of the content rather than of pixels, so it survives the
+// lines wrapping anew when the view's width changes: the element at the view's top (inside the
+// transcript), how far down into it the view's top lies, and whether the content's end is in view.
+function cvCaptureReadingPlace() {
+  var top = cvCurrentScrollTop();
+  var place = { element: null, messageID: "", fraction: 0, atEnd: cvLatestContentScrollTarget() - top <= 2 };
+  var transcript = document.querySelector(".transcript");
+  if (transcript) {
+    var bounds = transcript.getBoundingClientRect();
+    var hit = document.elementFromPoint(bounds.left + bounds.width / 2, cvReadingPlaceProbe);
+    var element = hit && transcript.contains(hit) && hit !== transcript ? hit : null;
+    // A word's inline element splits over lines as they wrap anew: its block holds the place.
+    while (element && element.parentElement !== transcript &&
+           window.getComputedStyle(element).display.indexOf("inline") === 0)
+      element = element.parentElement;
+    var row = element ? element.closest(".row[data-message-id]") : null;
+    if (!row) {
+      var rows = cvMessageRows();
+      for (var i = 0; i < rows.length && !row; i++) {
+        var box = rows[i].getBoundingClientRect();
+        if (box.bottom > cvReadingPlaceProbe) row = rows[i];
+      }
+      element = row;
+    }
+    if (element) {
+      var rect = element.getBoundingClientRect();
+      place.element = element;
+      place.messageID = row ? row.getAttribute("data-message-id") || "" : "";
+      place.fraction = rect.height > 0 ? (cvReadingPlaceProbe - rect.top) / rect.height : 0;
+    }
+  }
+  cvReadingPlace = place;
+}
+
+// Puts the captured place back at the view's top (its element, or its message row when a patch
+// replaced the element), and scrolls further down when the content's end was in view.
+function cvRestoreReadingPlace(place) {
+  if (!place) return;
+  var element = place.element && place.element.isConnected ? place.element : cvFindMessageRow(place.messageID);
+  if (element) {
+    var rect = element.getBoundingClientRect();
+    var fraction = element === place.element ? place.fraction : 0;
+    var shift = rect.top + fraction * rect.height - cvReadingPlaceProbe;
+    if (Math.abs(shift) >= 1) cvScrollAtOnce(cvCurrentScrollTop() + shift);
+  }
+  if (place.atEnd) cvScrollLatestContentIntoView(false);
 }
 
 function cvScheduleScrollStateNotify() {
@@ -378,18 +431,29 @@ function cvBindScrollStateTracking() {
   }, true);
   cvLastViewportHeight = cvViewportHeight();
   window.addEventListener("resize", function () {
-    // A reader at the end stays at the end as the view gets shorter (a terminal docked under the
-    // chat, a smaller window): the browser keeps the offset, which would leave the last lines
-    // under the composer.
+    // The browser keeps the scroll offset as the view changes, while the content under it moves:
+    // shorter (a terminal docked under the chat, a smaller window), the last lines would lie under
+    // the composer; narrower or wider (a panel opened beside the chat), the lines wrap anew and
+    // the offset shows other text. The reader keeps the place read before: at the end, the end;
+    // elsewhere, the same text at the view's top. A locked reading position moves with it.
     var shrunkBy = Math.max(0, cvLastViewportHeight - cvViewportHeight());
     cvLastViewportHeight = cvViewportHeight();
-    if (!cvTurnAnchor && cvScrollMode === "bottom-follow" && cvDistanceFromBottom() <= shrunkBy + 2)
-      cvScrollAtOnce(cvDocumentHeight());
+    var place = cvReadingPlace;
     if (cvTurnAnchor) {
       cvUpdateTurnAnchorGeometry();
       cvRefreshTurnSpacer();
-      if (cvScrollMode === "reading-locked") cvRestoreProtectedReadingPosition(cvCurrentScrollTop());
     }
+    if (place) {
+      cvRestoreReadingPlace(place);
+    } else if (!cvTurnAnchor && cvScrollMode === "bottom-follow" && cvDistanceFromBottom() <= shrunkBy + 2) {
+      cvScrollAtOnce(cvDocumentHeight());
+    }
+    if (cvScrollMode === "reading-locked") {
+      cvProtectedReadingScrollTop = cvCurrentScrollTop();
+      cvRefreshTurnSpacer();
+    }
+    cvLastTrackedScrollTop = cvCurrentScrollTop();
+    cvCaptureReadingPlace();
     cvScheduleScrollStateNotify();
   });
 }

@@ -1,10 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 
 // The permission prompt that takes the composer's place while a run waits: the question, the
 // command, the file changes it would make, and the three answers. Return allows once, "2" allows
@@ -107,39 +107,24 @@ FocusScope {
             Layout.fillWidth: true
             spacing: 10
 
-            Button {
-                id: allowOnce
-
+            CardButton {
                 objectName: "permissionAllowOnceButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: root.requests.allowOnceLabel
-                contentItem: PlainControlLabel {
-                    control: allowOnce
-                }
-                highlighted: true
+                prominent: true
                 onClicked: root.answer(PromptKeyGate.AllowOnce)
             }
-            Button {
-                id: allowAll
-
+            CardButton {
                 objectName: "permissionAllowAllButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: root.requests.allowForSessionLabel
-                contentItem: PlainControlLabel {
-                    control: allowAll
-                }
                 onClicked: root.answer(PromptKeyGate.AllowForSession)
             }
-            Button {
-                id: deny
-
+            CardButton {
                 objectName: "permissionDenyButton"
                 text: root.requests.denyLabel
-                contentItem: PlainControlLabel {
-                    control: deny
-                }
                 onClicked: root.answer(PromptKeyGate.Deny)
             }
         }

@@ -8,6 +8,8 @@ Item {
     id: root
 
     required property PlanAnswerForm form
+    // The answer's field, which the card's Tab order reaches.
+    readonly property alias field: field
 
     signal submitted
 
@@ -51,6 +53,8 @@ Item {
         color: Theme.primaryText
         font.pixelSize: 14
         clip: true
+        // The card moves the focus on Tab.
+        activeFocusOnTab: false
         Accessible.role: Accessible.EditableText
         Accessible.name: qsTr("Type your own answer…")
         onTextEdited: root.form.customAnswer = text

@@ -22,13 +22,15 @@ Item {
     Accessible.description: modelData.description ?? ""
     Accessible.checked: isChosen
     Accessible.onPressAction: root.chosen()
+    // Reached with Tab through the card (which moves the focus); Space chooses it.
+    Keys.onSpacePressed: root.chosen()
 
     Rectangle {
         anchors.fill: parent
         radius: 10
         color: Qt.rgba(1, 1, 1, root.isChosen ? 0.12 : (root.isHovered ? 0.07 : 0))
-        border.width: 1
-        border.color: Qt.rgba(1, 1, 1, root.isChosen ? 0.24 : 0)
+        border.width: root.activeFocus ? 2 : 1
+        border.color: root.activeFocus ? Theme.accent : Qt.rgba(1, 1, 1, root.isChosen ? 0.24 : 0)
     }
 
     HoverHandler {

@@ -5,10 +5,13 @@ import QtQuick.Layouts
 import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
+import Corvane.Ui.Timeline
 
 // The plan question that takes the composer's place while the agent waits for an answer: the
 // first question with its numbered options and a field for an answer of one's own, then Dismiss
 // (Escape) and Submit (Return). Only "Waiting for plan answer…" while the request has no question.
+// Tab and Shift+Tab move through the card's controls and stay in the card, which takes the
+// composer's place: the keyboard never wanders into the conversation behind it.
 FocusScope {
     id: root
 
@@ -30,6 +33,31 @@ FocusScope {
     Accessible.role: Accessible.Dialog
     Accessible.name: form.questionText
 
+    // The card's controls in the order Tab moves through them (only those that can act now).
+    function focusChain() {
+        const chain = [];
+        for (let index = 0; index < options.count; ++index)
+            chain.push(options.itemAt(index));
+        chain.push(customAnswer.field);
+        if (planToggle.visible)
+            chain.push(planToggle);
+        chain.push(dismissButton);
+        if (submitButton.enabled)
+            chain.push(submitButton);
+        return chain;
+    }
+
+    function moveFocus(forward) {
+        if (!form.hasQuestion)
+            return;
+        const chain = root.focusChain();
+        const at = chain.findIndex(item => item.activeFocus);
+        const next = at < 0 ? (forward ? 0 : chain.length - 1) : (at + (forward ? 1 : chain.length - 1)) % chain.length;
+        chain[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+    }
+
+    Keys.onTabPressed: event => root.moveFocus(!(event.modifiers & Qt.ShiftModifier))
+    Keys.onBacktabPressed: root.moveFocus(false)
     Keys.onEscapePressed: root.dismiss()
     Keys.onReturnPressed: root.submit()
     Keys.onEnterPressed: root.submit()
@@ -108,11 +136,13 @@ FocusScope {
                 onTextChanged: planView.expanded = false
             }
         }
-        Button {
+        CardButton {
+            id: planToggle
+
             objectName: "planReadyTextToggle"
             visible: planView.visible && (planText.truncated || planView.expanded)
+            activeFocusOnTab: false
             text: planView.expanded ? qsTr("Show less") : qsTr("Show the whole plan")
-            flat: true
             onClicked: planView.expanded = !planView.expanded
         }
         PlainText {
@@ -127,6 +157,8 @@ FocusScope {
             spacing: 4
 
             Repeater {
+                id: options
+
                 model: form.options
 
                 PlanOptionRow {
@@ -139,6 +171,8 @@ FocusScope {
             }
 
             PlanCustomAnswerRow {
+                id: customAnswer
+
                 width: column.width
                 form: form
                 onSubmitted: root.submit()
@@ -152,15 +186,21 @@ FocusScope {
             Item {
                 Layout.fillWidth: true
             }
-            Button {
+            CardButton {
+                id: dismissButton
+
                 objectName: "planDismissButton"
+                activeFocusOnTab: false
                 text: qsTr("Dismiss")
                 onClicked: root.dismiss()
             }
-            Button {
+            CardButton {
+                id: submitButton
+
                 objectName: "planSubmitButton"
+                activeFocusOnTab: false
                 text: qsTr("Submit")
-                highlighted: true
+                prominent: true
                 enabled: form.canSubmit
                 onClicked: root.submit()
             }

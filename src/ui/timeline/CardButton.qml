@@ -4,7 +4,7 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Timeline
 
 // A bordered button of a card: glass with a fine outline, or filled with the accent colour when
-// `prominent`.
+// `prominent`; outlined in the accent while the keyboard's focus is on it, faded while disabled.
 Button {
     id: root
 
@@ -16,6 +16,8 @@ Button {
     bottomPadding: 6
     font.pixelSize: TimelineStyle.subheadlineSize
     font.weight: Font.Medium
+    // A button that cannot act now is drawn faded.
+    opacity: enabled ? 1 : 0.45
 
     contentItem: PlainText {
         text: root.text
@@ -29,7 +31,8 @@ Button {
         radius: 7
         color: root.prominent ? (root.down ? Qt.darker(Theme.accent, 1.15) : Theme.accent)
             : (root.down ? Theme.selectionFill : root.hovered ? Theme.hoverFill : Theme.glassFill)
-        border.width: root.prominent ? 0 : 1
-        border.color: Theme.glassStroke
+        // The keyboard's focus, reached with Tab, shows as an outline.
+        border.width: root.visualFocus ? 2 : (root.prominent ? 0 : 1)
+        border.color: root.visualFocus ? (root.prominent ? "white" : Theme.accent) : Theme.glassStroke
     }
 }

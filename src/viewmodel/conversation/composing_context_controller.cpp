@@ -219,8 +219,7 @@ void ComposingContextController::mergeComposingContextsIntoSidebar(const QList<C
             }
             m_metadata.carryGauntletFlagToThread(contextID, thread.id);
             m_metadata.recordThreadTitleModelID(row.modelID, thread.id);
-            bindPendingRunToThread(contextID, thread.id);
-            carryConversationRenderID(contextID, thread.id);
+            handOverToThread(contextID, thread.id);
             conversation.sessionIDByComposingContext.remove(contextID);
             runs.pendingSidebarThreadByComposingContext.remove(contextID);
             conversation.composingMessagesByContext.remove(contextID);
@@ -237,6 +236,18 @@ void ComposingContextController::bindPendingRunToThread(const QUuid &contextID, 
 {
     if (m_activity.moveToThread(contextID, threadID))
         rebuildPendingSidebarThreads();
+}
+
+void ComposingContextController::handOverToThread(const QUuid &contextID, const QString &threadID)
+{
+    bindPendingRunToThread(contextID, threadID);
+    carryConversationRenderID(contextID, threadID);
+    auto &answers = m_conversation.optimisticPlanInputMessagesByTarget;
+    if (const QList<ChatMessage> carried
+        = answers.take(PendingPermissionTarget{ PendingPermissionTarget::ComposingContext{ contextID } });
+        !carried.isEmpty())
+        answers[PendingPermissionTarget{ PendingPermissionTarget::Thread{ threadID } }].append(carried);
+    Q_EMIT m_owner.composingContextBecameThread(contextID, threadID);
 }
 
 std::optional<QString> ComposingContextController::currentProjectPath() const

@@ -50,6 +50,9 @@ public:
     // the window to the thread when its chat is the one shown, without touching the messages.
     void mergeComposingContextsIntoSidebar(const QList<ClaudeThreadFolder> &folders);
     void bindPendingRunToThread(const QUuid &contextID, const QString &threadID);
+    // What the composing context had that its thread now owns: its pending run, its render id,
+    // the plan answers shown ahead of the transcript, and (through the owner's signal) its requests.
+    void handOverToThread(const QUuid &contextID, const QString &threadID);
 
     // The first reload of a window opens a new chat in the remembered project (or the current
     // one, whose project the first list with a primary thread may then choose).

@@ -253,8 +253,7 @@ void Conversation::bindComposingContextToThread(const ClaudeThreadSummary &threa
         m_messageCache->updateCachedThreadMessages(
             thread.id, m_metadata.applyMessagePresentationMetadata(messages, thread.id), false);
     }
-    m_contexts->bindPendingRunToThread(contextID, thread.id);
-    m_contexts->carryConversationRenderID(contextID, thread.id);
+    m_contexts->handOverToThread(contextID, thread.id);
     m_metadata.carryGauntletFlagToThread(contextID, thread.id);
     m_state.sessionIDByComposingContext.remove(contextID);
     if (const auto row = m_state.pendingSidebarThreadByComposingContext.constFind(contextID);

@@ -206,6 +206,9 @@ Q_SIGNALS:
     void projectContextChanged();
     // The composer's context was entered: its text becomes the context's draft.
     void composerContextEntered(const QString &draft);
+    // A new chat's composing context became the listed thread of its session: what belonged to the
+    // context belongs to the thread from now on.
+    void composingContextBecameThread(const QUuid &contextID, const QString &threadID);
 
 private:
     void signedOut();

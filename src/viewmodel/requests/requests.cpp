@@ -1,5 +1,6 @@
 #include "viewmodel/requests/requests.h"
 
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
@@ -13,7 +14,38 @@ Requests::Requests(Conversation &conversation, const Threads &threads, const Run
           session, settings, services, context, *m_followUps, otherWindows, window))
     , m_plans(std::make_unique<PlanRequestController>(m_state, conversation, threads, activity, runs, messages, session,
           services, *this, context, *m_followUps, settings, window))
-{ }
+{
+    // A request of a new chat stays with it once the chat is a listed thread: a question asked in
+    // the first turn still waits for its answer there.
+    connect(&conversation, &Conversation::composingContextBecameThread, this,
+        [this](const QUuid &contextID, const QString &threadID) { moveRequestsToThread(contextID, threadID); });
+}
+
+void Requests::moveRequestsToThread(const QUuid &contextID, const QString &threadID)
+{
+    const PendingPermissionTarget from{ PendingPermissionTarget::ComposingContext{ contextID } };
+    const PendingPermissionTarget to{ PendingPermissionTarget::Thread{ threadID } };
+    bool moved = false;
+    const auto move = [&](auto &requests) {
+        for (auto &request : requests) {
+            if (request.target == from) {
+                request.target = to;
+                moved = true;
+            }
+        }
+    };
+    move(m_state.pendingPermissionRequests);
+    move(m_state.pendingPlanInputRequests);
+    move(m_state.pendingPlanExitRequests);
+    if (auto answer = m_state.recentPlanClarificationAnswersByTarget.constFind(from);
+        answer != m_state.recentPlanClarificationAnswersByTarget.cend()) {
+        m_state.recentPlanClarificationAnswersByTarget.insert(to, *answer);
+        m_state.recentPlanClarificationAnswersByTarget.remove(from);
+        moved = true;
+    }
+    if (moved)
+        m_state.revision.set(m_state.revision.get() + 1);
+}
 
 Requests::~Requests() = default;
 

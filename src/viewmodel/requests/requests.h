@@ -62,6 +62,8 @@ Q_SIGNALS:
     void runCancelRequested(const QUuid &runID, bool quietly);
 
 private:
+    void moveRequestsToThread(const QUuid &contextID, const QString &threadID);
+
     PendingRequestsState m_state;
     std::unique_ptr<FollowUpController> m_followUps;
     std::unique_ptr<PermissionRequestController> m_permissions;

@@ -135,6 +135,48 @@ TEST_F(PageScriptTest, ShorterView_KeepsTheEndInViewOnlyForAReaderAtTheEnd)
     EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
 }
 
+// The view gets narrower and wider again (a panel opens beside the chat and closes), so the lines
+// wrap anew and the page grows and shrinks: a reader at the end keeps the last lines in view, and one
+// who scrolled to the middle keeps the paragraph they read at the top of the view.
+TEST_F(PageScriptTest, NarrowerOrWiderView_KeepsTheReadersPlace)
+{
+    show(thread(longThread()));
+    const QString atEnd = u"Math.abs(window.scrollY - (document.documentElement.scrollHeight - innerHeight)) < 2"_s;
+    ASSERT_TRUE(waitForPage(atEnd));
+    evaluate(u"window.cvTestResizes = 0; window.addEventListener('resize', () => ++window.cvTestResizes); true"_s);
+    const int fullWidth = m_view->width();
+    const auto resizeTo = [&](int width) {
+        const int before = evaluate(u"window.cvTestResizes"_s).toInt();
+        const double heightBefore = evaluate(u"document.documentElement.scrollHeight"_s).toDouble();
+        m_view->resize(width, m_view->height());
+        return waitForPage(u"window.cvTestResizes > %1"_s.arg(before))
+            && evaluate(u"document.documentElement.scrollHeight"_s).toDouble() != heightBefore;
+    };
+    for (const int width : { 380, fullWidth }) {
+        ASSERT_TRUE(resizeTo(width)) << "the lines wrap anew at " << width;
+        EXPECT_TRUE(waitForPage(atEnd)) << width << ": " << scrollY() << " of " << maxScrollY();
+    }
+
+    // The reader scrolls up to a paragraph in the middle; it stands at the view's top.
+    evaluate(u"window.dispatchEvent(new WheelEvent('wheel', { deltaY: -40 })); window.scrollTo(0, %1); true"_s.arg(
+        maxScrollY() / 2));
+    ASSERT_EQ(evaluate(mode()).toString(), u"manual"_s);
+    ASSERT_TRUE(waitForPage(u"cvLastTrackedScrollTop === window.scrollY"_s));
+    evaluate(u"window.cvTestRead = document.elementFromPoint(innerWidth / 2, 12);"
+             " window.cvTestReadText = window.cvTestRead.textContent; true"_s);
+    const QString read = evaluate(u"window.cvTestReadText"_s).toString();
+    ASSERT_FALSE(read.isEmpty());
+    const QString readAtTop = u"(() => { const box = window.cvTestRead.getBoundingClientRect();"
+                              " return window.cvTestRead.isConnected && box.top <= 12 && box.bottom >= 12; })()"_s;
+    for (const int width : { 380, fullWidth }) {
+        ASSERT_TRUE(resizeTo(width)) << "the lines wrap anew at " << width;
+        EXPECT_TRUE(evaluate(readAtTop).toBool())
+            << width << ": " << read.toStdString() << " moved to "
+            << evaluate(u"window.cvTestRead.getBoundingClientRect().top"_s).toDouble();
+        EXPECT_EQ(evaluate(mode()).toString(), u"manual"_s);
+    }
+}
+
 TEST_F(PageScriptTest, SavedPosition_IsRestoredOnlyWhenSound)
 {
     show(thread(longThread()));
