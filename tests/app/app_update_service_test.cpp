@@ -4,6 +4,7 @@
 #include "wait_until.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -277,6 +278,18 @@ private:
     Server m_server;
 };
 
+// The most the kernel lets a connection's receive buffer grow to (it holds what arrived whether the
+// client reads it or not): the third figure of tcp_rmem, 6 MiB on a stock kernel.
+qint64 largestReceiveBuffer()
+{
+    QFile limits(u"/proc/sys/net/ipv4/tcp_rmem"_s);
+    if (limits.open(QIODevice::ReadOnly)) {
+        if (const QList<QByteArray> figures = limits.readAll().simplified().split(' '); figures.size() == 3)
+            return figures[2].toLongLong();
+    }
+    return 6 * 1024 * 1024;
+}
+
 } // namespace
 
 // A feed far past its 64 KiB is not read on, whether it says its length or not and whether a
@@ -309,7 +322,7 @@ TEST(AppUpdateService, AHugeFeedIsReadNoFurtherThanItsLimit)
         EXPECT_EQ(failed.first().first().toString(), u"The update feed is larger than 64 KiB."_s) << c.name;
         ASSERT_TRUE(waitUntil([&] { return feed.closed(); }, 30s)) << c.name;
         EXPECT_FALSE(service.isUpdateAvailable()) << c.name;
-        EXPECT_LT(feed.written(), 4 * 1024 * 1024) << c.name << ": bytes the client took in";
+        EXPECT_LT(feed.written(), 4 * 1024 * 1024 + largestReceiveBuffer()) << c.name << ": bytes the client took in";
     }
 }
 
