@@ -1,7 +1,7 @@
 #include "ui/notch/notch_panel_view_model.h"
 
+#include "model/display_text.h"
 #include "model/raw_enum.h"
-#include "ui/conversation/display_text.h"
 #include "ui/deck/chat_deck_card_text.h"
 #include "ui/notch/notch_card_metrics.h"
 #include "ui/notch/notch_indicators.h"
