@@ -2,10 +2,10 @@
 
 #include "model/display_text.h"
 #include "model/raw_enum.h"
-#include "ui/deck/chat_deck_card_text.h"
 #include "ui/notch/notch_card_metrics.h"
 #include "ui/notch/notch_indicators.h"
 #include "ui/notch/notch_overlay_controls.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/notch_chat_window.h"
 #include "viewmodel/settings/preferences.h"

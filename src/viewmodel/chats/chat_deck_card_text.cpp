@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_card_text.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 
 #include "markdown/chat_markdown_parser.h"
 #include "model/display_text.h"

@@ -6,15 +6,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // The deck's folder pills after "All", latest activity first, keyed by project path. Roles:
 // "filterId" (the project path), "title", "isSelected", "revision".
 class ChatDeckFolderFilterModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by ChatDeckOverviewViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -1,4 +1,4 @@
-#include "ui/deck/chat_rename.h"
+#include "viewmodel/chats/chat_rename.h"
 
 #include "model/display_text.h"
 
