@@ -6,7 +6,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 // The recent-chats panel's filter pills: "All", then a pill per offered status, then a pill per
 // folder, keyed by the pill's identity ("all", "status:<title>", the folder's project path). Roles:
@@ -14,8 +13,6 @@
 class NotchFilterPillModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchPanelViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
