@@ -1,7 +1,7 @@
 #include "bench_corpus.h"
 #include "storage/thread_listing.h"
-#include "ui/deck/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_deck_window.h"
 #include "virtual_clock.h"
 

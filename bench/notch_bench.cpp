@@ -2,7 +2,7 @@
 #include "fake_notch_chat_window.h"
 #include "storage/thread_listing.h"
 #include "ui/notch/notch_bar_view_model.h"
-#include "ui/notch/notch_panel_view_model.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 #include "virtual_clock.h"
 
 #include <QGuiApplication>

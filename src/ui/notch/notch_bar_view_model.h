@@ -2,11 +2,11 @@
 
 #include "model/logging_category.h"
 #include "platform/clock.h"
-#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/notch/notch_floating_chat_model.h"
-#include "ui/notch/notch_panel_view_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/notch/notch_floating_chat.h"
 
-#include "ui/deck/chat_deck_card_text.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 
 #include <QTextBoundaryFinder>
 

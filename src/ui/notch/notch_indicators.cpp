@@ -35,14 +35,6 @@ Palette palette(ReasoningEnergyTint tint)
     return { QColor(0x0a, 0x84, 0xff), QColor(0x64, 0xd2, 0xff) };
 }
 
-std::optional<QColor> imageGlowColor(
-    const std::optional<ChatPreviewImageTint> &tint, bool reduceTransparency, bool increasedContrast)
-{
-    if (!tint || reduceTransparency || increasedContrast)
-        return std::nullopt;
-    return QColor::fromRgbF(float(tint->red), float(tint->green), float(tint->blue));
-}
-
 double cardEntranceDelay(int index, bool isSettling, bool reducesMotion)
 {
     if (reducesMotion || !isSettling)

@@ -41,11 +41,6 @@ struct Palette {
 };
 Palette palette(ReasoningEnergyTint tint);
 
-// The colour of a card's image glow: none without a tint, with reduced transparency or with
-// increased contrast.
-std::optional<QColor> imageGlowColor(
-    const std::optional<ChatPreviewImageTint> &tint, bool reduceTransparency, bool increasedContrast);
-
 // How long a panel card waits before it settles into place: 30 ms per place from the top, at most
 // 150 ms; none under reduced motion, and none when it leaves.
 double cardEntranceDelay(int index, bool isSettling, bool reducesMotion);

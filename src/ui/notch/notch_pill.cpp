@@ -1,7 +1,7 @@
 #include "ui/notch/notch_pill.h"
 
 #include "model/uuid_text.h"
-#include "ui/deck/chat_deck_card_text.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/notch_chat_window.h"

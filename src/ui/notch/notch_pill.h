@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/claude_effort.h"
-#include "ui/deck/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
 
 #include <QList>
 #include <QString>

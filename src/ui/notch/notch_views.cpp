@@ -1,10 +1,10 @@
 #include "ui/notch/notch_views.h"
 
 #include "ui/deck/chat_deck_views.h"
-#include "ui/notch/notch_card_metrics.h"
 #include "ui/notch/notch_indicators.h"
-#include "ui/notch/notch_overlay_controls.h"
 #include "ui/notch/notch_scroll_edges.h"
+#include "viewmodel/chats/notch_card_metrics.h"
+#include "viewmodel/chats/notch_overlay_controls.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "ui/shell/shell_chats_view_model.h"
 
-#include "ui/deck/chat_deck_overview_view_model.h"
-#include "ui/deck/chat_rename.h"
 #include "ui/notch/notch_bar_view_model.h"
-#include "ui/notch/notch_panel_view_model.h"
 #include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/chat_rename.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 #include "viewmodel/chats/window_chats.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/session/session_view_model.h"

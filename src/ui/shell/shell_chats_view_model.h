@@ -2,11 +2,11 @@
 
 #include "platform/clock.h"
 #include "ui/deck/chat_deck_anchor_model.h"
-#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/notch/notch_bar_view_model.h"
-#include "ui/notch/notch_panel_view_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_order.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 
 #include <QList>
 #include <QObject>

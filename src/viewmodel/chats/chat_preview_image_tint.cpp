@@ -57,3 +57,11 @@ std::optional<ChatPreviewImageTint> ChatPreviewImageTint::average(const QImage &
     const auto pastel = [&](double value) { return (value - low) * 0.3 / spread + 0.42; };
     return ChatPreviewImageTint{ pastel(averages[0]), pastel(averages[1]), pastel(averages[2]) };
 }
+
+std::optional<QColor> ChatPreviewImageTint::glowColor(
+    const std::optional<ChatPreviewImageTint> &tint, bool reduceTransparency, bool increasedContrast)
+{
+    if (!tint || reduceTransparency || increasedContrast)
+        return std::nullopt;
+    return QColor::fromRgbF(float(tint->red), float(tint->green), float(tint->blue));
+}

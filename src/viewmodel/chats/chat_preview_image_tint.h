@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 #include <optional>
@@ -16,4 +17,9 @@ struct ChatPreviewImageTint {
     // The pastel average of the picture's saturated pixels, sampled from a 12 × 12 downscale; none
     // for a grey, nearly grey or mostly transparent picture. Pure; any thread.
     static std::optional<ChatPreviewImageTint> average(const QImage &image);
+
+    // The colour of a card's image glow: none without a tint, with reduced transparency or with
+    // increased contrast.
+    static std::optional<QColor> glowColor(
+        const std::optional<ChatPreviewImageTint> &tint, bool reduceTransparency, bool increasedContrast);
 };

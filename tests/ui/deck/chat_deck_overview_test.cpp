@@ -1,6 +1,6 @@
 #include "../../viewmodel/chats/fake_chat_deck_window.h"
 #include "item_model_tester.h"
-#include "ui/deck/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_deck_refresh_gate.h"
 #include "virtual_clock.h"
 

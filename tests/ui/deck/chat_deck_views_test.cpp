@@ -7,9 +7,9 @@
 #include "test_environment.h"
 #include "ui/deck/chat_deck_anchor_model.h"
 #include "ui/deck/chat_deck_escape_monitor.h"
-#include "ui/deck/chat_deck_overview_view_model.h"
 #include "ui/effects/render_capabilities.h"
 #include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

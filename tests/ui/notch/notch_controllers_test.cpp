@@ -4,7 +4,7 @@
 #include "test_environment.h"
 #include "ui/notch/notch_bar_view_model.h"
 #include "ui/notch/notch_chat_preview_view_model.h"
-#include "ui/notch/notch_panel_view_model.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 #include "virtual_clock.h"
 
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #include "qt_test_printers.h"
-#include "ui/notch/notch_card_metrics.h"
 #include "ui/notch/notch_floating_chat.h"
 #include "ui/notch/notch_indicators.h"
-#include "ui/notch/notch_overlay_controls.h"
-#include "ui/notch/notch_panel_order.h"
 #include "ui/notch/notch_pill.h"
 #include "ui/notch/notch_scroll_edges.h"
+#include "viewmodel/chats/notch_card_metrics.h"
+#include "viewmodel/chats/notch_overlay_controls.h"
+#include "viewmodel/chats/notch_panel_order.h"
 
 #include <QSignalSpy>
 
@@ -221,10 +221,10 @@ TEST(NotchIndicators, RingEntranceAndGlow)
         EXPECT_NEAR(NotchIndicators::cardEntranceDelay(index, settling, reduced), expected, 1e-9) << index;
 
     const ChatPreviewImageTint tint{ 1, 0.5, 0 };
-    EXPECT_EQ(NotchIndicators::imageGlowColor(tint, false, false), QColor::fromRgbF(1, 0.5, 0));
-    EXPECT_EQ(NotchIndicators::imageGlowColor(tint, true, false), std::nullopt);
-    EXPECT_EQ(NotchIndicators::imageGlowColor(tint, false, true), std::nullopt);
-    EXPECT_EQ(NotchIndicators::imageGlowColor(std::nullopt, false, false), std::nullopt);
+    EXPECT_EQ(ChatPreviewImageTint::glowColor(tint, false, false), QColor::fromRgbF(1, 0.5, 0));
+    EXPECT_EQ(ChatPreviewImageTint::glowColor(tint, true, false), std::nullopt);
+    EXPECT_EQ(ChatPreviewImageTint::glowColor(tint, false, true), std::nullopt);
+    EXPECT_EQ(ChatPreviewImageTint::glowColor(std::nullopt, false, false), std::nullopt);
 
     const auto hugging = NotchIndicators::borderLayers(0.5, 1, true, ReasoningEnergyTint::Blue);
     EXPECT_EQ(hugging.glowScaleX, 1);

@@ -7,8 +7,8 @@
 #include "test_environment.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/notch/notch_bar_view_model.h"
-#include "ui/notch/notch_panel_view_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

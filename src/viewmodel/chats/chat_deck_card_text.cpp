@@ -1,7 +1,7 @@
-#include "ui/deck/chat_deck_card_text.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 
 #include "markdown/chat_markdown_parser.h"
-#include "ui/conversation/display_text.h"
+#include "model/display_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/deck/chat_deck_card_model.h"
-#include "ui/deck/chat_deck_folder_filter_model.h"
+#include "viewmodel/chats/chat_deck_card_model.h"
+#include "viewmodel/chats/chat_deck_folder_filter_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_order.h"
@@ -12,7 +12,6 @@
 #include <QRectF>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -29,8 +28,6 @@ class ChatDeckWindow;
 class ChatDeckOverviewViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Created by the window's shell")
 
     Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY isOpenChanged)
     Q_PROPERTY(bool isZoomingIntoChat READ isZoomingIntoChat WRITE setZoomingIntoChat NOTIFY isZoomingIntoChatChanged)

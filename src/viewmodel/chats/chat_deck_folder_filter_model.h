@@ -6,16 +6,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
-// The recent-chats panel's filter pills: "All", then a pill per offered status, then a pill per
-// folder, keyed by the pill's identity ("all", "status:<title>", the folder's project path). Roles:
-// "pillId", "title", "help" (its tool tip and accessible description), "isSelected", "revision".
-class NotchFilterPillModel : public QAbstractListModel
+// The deck's folder pills after "All", latest activity first, keyed by project path. Roles:
+// "filterId" (the project path), "title", "isSelected", "revision".
+class ChatDeckFolderFilterModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchPanelViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
@@ -23,19 +19,17 @@ public:
         QString id;
         int revision = 0;
         QString title;
-        QString help;
         bool isSelected = false;
 
         bool operator==(const Row &) const = default;
     };
 
-    enum Role { PillIDRole = Qt::UserRole + 1, TitleRole, HelpRole, IsSelectedRole, RevisionRole };
+    enum Role { FilterIDRole = Qt::UserRole + 1, TitleRole, IsSelectedRole, RevisionRole };
 
-    explicit NotchFilterPillModel(QObject *parent = nullptr);
+    explicit ChatDeckFolderFilterModel(QObject *parent = nullptr);
 
     void setRows(QList<Row> rows);
     const QList<Row> &rows() const { return m_rows.rows(); }
-    Q_INVOKABLE int rowOfPill(const QString &pillID) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

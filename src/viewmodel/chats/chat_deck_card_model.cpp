@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_card_model.h"
+#include "viewmodel/chats/chat_deck_card_model.h"
 
 ChatDeckCardModel::ChatDeckCardModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,4 +1,4 @@
-#include "ui/notch/notch_overlay_controls.h"
+#include "viewmodel/chats/notch_overlay_controls.h"
 
 using namespace Qt::StringLiterals;
 

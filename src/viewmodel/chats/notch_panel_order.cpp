@@ -1,4 +1,4 @@
-#include "ui/notch/notch_panel_order.h"
+#include "viewmodel/chats/notch_panel_order.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "ui/deck/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/chat_deck_overview_view_model.h"
 
+#include "model/display_text.h"
 #include "model/raw_enum.h"
-#include "ui/conversation/display_text.h"
-#include "ui/deck/chat_deck_card_text.h"
-#include "ui/deck/chat_rename.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_deck_window.h"
+#include "viewmodel/chats/chat_rename.h"
 
 using namespace ChatDeckFilters;
 

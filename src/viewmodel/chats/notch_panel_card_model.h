@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 // The cards of the recent-chats panel, in the panel's order, keyed by item id: a new list changes
 // only the cards that differ (one card when one run changes state). Roles: "itemId", "title" (as
@@ -19,8 +18,6 @@
 class NotchPanelCardModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchPanelViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -1,13 +1,12 @@
-#include "ui/notch/notch_panel_view_model.h"
+#include "viewmodel/chats/notch_panel_view_model.h"
 
+#include "model/display_text.h"
 #include "model/raw_enum.h"
-#include "ui/conversation/display_text.h"
-#include "ui/deck/chat_deck_card_text.h"
-#include "ui/notch/notch_card_metrics.h"
-#include "ui/notch/notch_indicators.h"
-#include "ui/notch/notch_overlay_controls.h"
+#include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/notch_card_metrics.h"
 #include "viewmodel/chats/notch_chat_window.h"
+#include "viewmodel/chats/notch_overlay_controls.h"
 #include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
@@ -440,7 +439,7 @@ NotchPanelCardModel::Row NotchPanelViewModel::cardRow(const NotchPanelOrder::Ent
     }
     row.isCurrent = isCurrent(item, shown);
     if (const auto tints = m_imageTints.constFind(item.id()); tints != m_imageTints.cend()) {
-        if (const std::optional<QColor> glow = NotchIndicators::imageGlowColor(
+        if (const std::optional<QColor> glow = ChatPreviewImageTint::glowColor(
                 NotchCardMetrics::glowTint(item.latestImagePaths(), *tints), false, false))
             row.glowColor = *glow;
     }

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 // The cards the deck's grid shows, in the deck's order, keyed by item id: a new list changes only
 // the cards that differ. Roles: "itemId", "title" (as shown), "folderTitle", "age" ("5m"),
@@ -18,8 +17,6 @@
 class ChatDeckCardModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by ChatDeckOverviewViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

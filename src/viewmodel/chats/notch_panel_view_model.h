@@ -1,20 +1,19 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/notch/notch_filter_pill_model.h"
-#include "ui/notch/notch_panel_card_model.h"
-#include "ui/notch/notch_panel_order.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_refresh_gate.h"
 #include "viewmodel/chats/chat_preview_image_tint.h"
+#include "viewmodel/chats/notch_filter_pill_model.h"
+#include "viewmodel/chats/notch_panel_card_model.h"
+#include "viewmodel/chats/notch_panel_order.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -31,8 +30,6 @@ class NotchChatWindow;
 class NotchPanelViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Created by the notch pill or the window's shell")
 
     Q_PROPERTY(bool isDocked READ isDocked WRITE setDocked NOTIFY inputsChanged)
     Q_PROPERTY(double panelWidth READ panelWidth WRITE setPanelWidth NOTIFY inputsChanged)

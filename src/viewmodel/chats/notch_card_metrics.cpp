@@ -1,4 +1,4 @@
-#include "ui/notch/notch_card_metrics.h"
+#include "viewmodel/chats/notch_card_metrics.h"
 
 #include <QFontMetricsF>
 

@@ -1,4 +1,4 @@
-#include "ui/notch/notch_panel_card_model.h"
+#include "viewmodel/chats/notch_panel_card_model.h"
 
 NotchPanelCardModel::NotchPanelCardModel(QObject *parent)
     : QAbstractListModel(parent)

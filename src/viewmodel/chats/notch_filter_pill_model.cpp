@@ -1,4 +1,4 @@
-#include "ui/notch/notch_filter_pill_model.h"
+#include "viewmodel/chats/notch_filter_pill_model.h"
 
 NotchFilterPillModel::NotchFilterPillModel(QObject *parent)
     : QAbstractListModel(parent)

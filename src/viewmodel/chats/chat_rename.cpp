@@ -1,6 +1,6 @@
-#include "ui/deck/chat_rename.h"
+#include "viewmodel/chats/chat_rename.h"
 
-#include "ui/conversation/display_text.h"
+#include "model/display_text.h"
 
 namespace ChatRename {
 

@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_folder_filter_model.h"
+#include "viewmodel/chats/chat_deck_folder_filter_model.h"
 
 ChatDeckFolderFilterModel::ChatDeckFolderFilterModel(QObject *parent)
     : QAbstractListModel(parent)
