@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // The application's window, signed in, with Claude usage logs of the last hour in the scratch
-// home and Codex reporting 20% of its five-hour window used.
+// home and Codex reporting 20% of its five-hour window used, reset two hours on. The window's clock
+// stands years before the machine's date: what the window shows counts from its own.
 class UsageInWindow : public testing::Test
 {
 protected:
@@ -37,12 +38,22 @@ protected:
             // a known plan it shows only while the usage loads.
             TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/.claude.json"_s,
                 R"({"claudeAiOauth":{"subscriptionType":"pro"}})");
-            ports.codex->rateLimits = CodexRateLimitUsage{ .primary
-                = CodexRateLimitWindow{ .usedPercent = 20, .windowDurationMinutes = 300 } };
+            ports.codex->rateLimits = CodexRateLimitUsage{ .primary = CodexRateLimitWindow{
+                                                               .usedPercent = 20,
+                                                               .windowDurationMinutes = 300,
+                                                               .resetsAt = ports.clock->now().addSecs(2 * 3600),
+                                                           } };
         }
     };
 
-    TestPorts ports;
+    static TestPorts portsOfTheirOwnDate()
+    {
+        TestPorts ports;
+        ports.clock = std::make_shared<VirtualClock>(QDateTime(QDate(2011, 6, 15), QTime(9, 30), Qt::UTC));
+        return ports;
+    }
+
+    TestPorts ports = portsOfTheirOwnDate();
     History history{ ports };
     AppViewModel vm{ ports.services() };
     QmlTestLoader loader;
@@ -83,6 +94,21 @@ TEST_F(UsageInWindow, ThePlusPanelsUsageRowShowsTheRingsTheStatusLineAndTheCard)
         drive.pointAt(GitViewDriver::centre(row));
         return (card = drive.item(u"usageHoverCard"_s)) != nullptr;
     }));
+    // The Codex window's reset, counted from the window's now.
+    const auto cardTexts = [card] {
+        QStringList texts;
+        QList<QQuickItem *> items{ card };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items.at(i)->isVisible())
+                continue;
+            if (items.at(i)->inherits("QQuickText"))
+                texts.append(items.at(i)->property("text").toString());
+            items.append(items.at(i)->childItems());
+        }
+        return texts;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cardTexts().contains(u"80% \u00b7 resets in 2h 0m"_s); }))
+        << cardTexts().join(u" | ").toStdString();
     window->grabWindow();
     drive.saveScreenshot("window-usage-row");
 }

@@ -3,6 +3,7 @@
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/shell_geometry.h"
+#include "virtual_clock.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -46,8 +47,9 @@ TEST(ShellGeometry, TerminalKeyAndUpdateHelp)
 
 TEST(MainShellState, StoredSidebarWidthIsClampedAndSharedByEveryWindow)
 {
-    MainShellState first;
-    MainShellState second;
+    VirtualClock clock;
+    MainShellState first(clock);
+    MainShellState second(clock);
     EXPECT_DOUBLE_EQ(first.dockedSidebarWidth(), 400);
     // Undocked, the notch bar holds the list and the content keeps the whole width.
     EXPECT_FALSE(first.showsDockedSidebar());
@@ -76,7 +78,8 @@ TEST(MainShellState, StoredSidebarWidthIsClampedAndSharedByEveryWindow)
 
 TEST(MainShellState, SectionsTerminalsAndDiffPanel)
 {
-    MainShellState state;
+    VirtualClock clock;
+    MainShellState state(clock);
     QSignalSpy gitRefreshes(&state, &MainShellState::gitRefreshRequested);
     QSignalSpy reviewClears(&state, &MainShellState::runDiffReviewContextClearRequested);
 
@@ -123,7 +126,8 @@ TEST(MainShellState, SectionsTerminalsAndDiffPanel)
 // project leaves the sidebar's folders, or with the window.
 TEST(MainShellState, OpenTerminalsLastUntilClosedOrTheirProjectIsRemoved)
 {
-    MainShellState state;
+    VirtualClock clock;
+    MainShellState state(clock);
     QAbstractItemModelTester tester(state.openTerminals(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QStandardItemModel folders;
     folders.setItemRoleNames({ { Qt::UserRole + 3, "projectPath" } });
@@ -183,7 +187,8 @@ TEST(MainShellState, OpenTerminalsLastUntilClosedOrTheirProjectIsRemoved)
 // A section the window has no view for is never selected: the window stays where it is.
 TEST(MainShellState, OnlySectionsWithAViewAreSelected)
 {
-    MainShellState state;
+    VirtualClock clock;
+    MainShellState state(clock);
     state.setSectionsWithViews({ int(MainShellState::Section::Skills) });
     EXPECT_EQ(state.sectionsWithViews(),
         (QList<int>{ int(MainShellState::Section::Threads), int(MainShellState::Section::Skills) }));
@@ -202,7 +207,8 @@ TEST(MainShellState, OnlySectionsWithAViewAreSelected)
 
 TEST(MainShellState, ToolbarOnlyWithAnUpdateAndDragStripOnlyWindowed)
 {
-    MainShellState state;
+    VirtualClock clock;
+    MainShellState state(clock);
     EXPECT_FALSE(state.showsToolbar());
     state.setUpdateAvailable(true);
     EXPECT_TRUE(state.showsToolbar());

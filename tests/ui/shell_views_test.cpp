@@ -400,6 +400,39 @@ TEST(DockedChatSidebar, FoldersArrivingAboveTheFirstSetNothingGliding)
     EXPECT_EQ(list->property("contentY").toDouble(), list->property("originY").toDouble());
 }
 
+// A row's age counts to the window's now, however far that stands from the machine's date.
+TEST(DockedChatSidebar, AgesCountToTheWindowsNow)
+{
+    TestPorts ports;
+    ports.clock = std::make_shared<VirtualClock>(QDateTime(QDate(2011, 6, 15), QTime(9, 30), Qt::UTC));
+    AppViewModel vm{ ports.services() };
+    SidebarFolderRow folder = sidebarFolder(u"aged"_s, 2);
+    folder.threads[0].lastMessageAt = ports.clock->now().addSecs(-3 * 3600);
+    folder.threads[1].lastMessageAt = ports.clock->now().addDays(-2);
+    SidebarFolderModel folders;
+    folders.setFolders({ folder });
+    QmlTestLoader loader;
+    const QByteArray view = "DockedChatSidebar { required property SidebarFolderModel model; "
+                            "required property AppViewModel viewModel; folders: model; now: viewModel.now() }";
+    std::unique_ptr<QObject> sidebar = loader.createFromData(imports + view,
+        { { u"model"_s, QVariant::fromValue(&folders) }, { u"viewModel"_s, QVariant::fromValue(&vm) } });
+    ASSERT_TRUE(sidebar);
+    ShownItem shown(sidebar.get(), QSize(400, 600));
+    const auto ages = [&] {
+        QStringList found;
+        QList<QQuickItem *> items{ shown.item };
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i)->objectName() == "sidebarThreadAge"_L1)
+                found.append(items.at(i)->property("text").toString());
+            items.append(items.at(i)->childItems());
+        }
+        return found;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return ages() == QStringList{ u"3h"_s, u"2d"_s };
+    })) << ages().join(u' ').toStdString();
+}
+
 // However narrow the chat, the diff toggle floating at its top right ends above where the
 // conversation's first message starts.
 TEST_F(ShellWindow, TheDiffToggleEndsAboveTheFirstMessage)

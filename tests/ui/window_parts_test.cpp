@@ -111,7 +111,10 @@ TEST(WindowParts, TheShellsStateAndTheChatsFollowEachOther)
     ShellChatsViewModel &chats = *parts.chats();
     EXPECT_TRUE(shell.continuesStartupStage());
     EXPECT_EQ(shell.stageEpoch(), bloom);
-    EXPECT_FALSE(WindowParts(vm).shell()->continuesStartupStage());
+    // Without a hand-off the stage starts at the window clock's now, not the machine's.
+    WindowParts fresh(vm);
+    EXPECT_FALSE(fresh.shell()->continuesStartupStage());
+    EXPECT_EQ(fresh.shell()->stageEpoch(), ports.clock->now());
 
     vm.sidebar()->setActiveFolderProjectPath(u"/work/project"_s);
     EXPECT_EQ(shell.activeFolderProjectPath(), u"/work/project"_s);

@@ -108,6 +108,7 @@ Popup {
                 ProviderUsageHoverCard {
                     objectName: "usageHoverCard"
                     summary: root.usageSummary
+                    now: root.viewModel.now()
                 }
             }
             // qmllint enable unqualified

@@ -177,6 +177,8 @@ Item {
                 run: root.feed.runRecord(reasoningCard.runID)
                 isLive: root.feed.isRunLive(reasoningCard.runID)
                 spawnedSubagents: root.feed.spawnedSubagents(reasoningCard.runID)
+                now: root.viewModel.now()
+                onTicked: reasoningCard.now = root.viewModel.now()
                 onSubagentOpenRequested: threadID => root.openSubagent(threadID)
             }
         }

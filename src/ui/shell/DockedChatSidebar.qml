@@ -15,6 +15,8 @@ Item {
 
     property SidebarFolderModel folders
     property string statusText
+    // The window's now (AppViewModel.now()), that the rows' ages count to; no ages without it.
+    property date now
     signal threadChosen(string threadID)
     signal addProjectRequested
 
@@ -77,6 +79,7 @@ Item {
 
                 SidebarThreadRow {
                     width: folder.width
+                    now: root.now
                     onChosen: threadID => root.threadChosen(threadID)
                 }
             }

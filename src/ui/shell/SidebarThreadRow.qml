@@ -10,6 +10,8 @@ Item {
     required property string threadId
     required property string title
     required property var lastMessageAt
+    // The window's now (AppViewModel.now()), that the age counts to.
+    property date now
     required property int depth
     required property bool isSelected
     required property bool isRunning
@@ -55,10 +57,11 @@ Item {
     PlainText {
         id: age
 
+        objectName: "sidebarThreadAge"
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         anchors.rightMargin: 10
-        text: RelativeAge.since(root.lastMessageAt)
+        text: RelativeAge.since(root.lastMessageAt, root.now)
         color: Theme.tertiaryText
         font.pixelSize: 11
     }

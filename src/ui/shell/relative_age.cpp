@@ -18,7 +18,7 @@ QString RelativeAge::text(const QDateTime &date, const QDateTime &now)
     return QString::number(seconds / (7 * 86400)) + u'w';
 }
 
-QString RelativeAge::since(const QDateTime &date) const
+QString RelativeAge::since(const QDateTime &date, const QDateTime &now) const
 {
-    return text(date, QDateTime::currentDateTimeUtc());
+    return now.isValid() ? text(date, now) : QString();
 }

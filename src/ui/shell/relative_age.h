@@ -6,7 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // How long ago something happened, as the sidebar's rows show it: "now" under a minute, then
-// minutes ("5m"), hours ("3h"), days ("2d") and weeks ("4w"); empty for no date.
+// minutes ("5m"), hours ("3h"), days ("2d") and weeks ("4w"); empty for no date. `now` is the
+// window's (AppViewModel.now()), so a window on a test's clock shows ages at the test's date.
 class RelativeAge : public QObject
 {
     Q_OBJECT
@@ -16,5 +17,5 @@ class RelativeAge : public QObject
 public:
     using QObject::QObject;
     static QString text(const QDateTime &date, const QDateTime &now);
-    Q_INVOKABLE QString since(const QDateTime &date) const;
+    Q_INVOKABLE QString since(const QDateTime &date, const QDateTime &now) const;
 };

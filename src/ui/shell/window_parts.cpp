@@ -7,7 +7,7 @@
 
 WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stageHandoff, QObject *parent)
     : QObject(parent)
-    , m_shell(std::move(stageHandoff), this)
+    , m_shell(viewModel.clock(), std::move(stageHandoff), this)
     , m_chats(viewModel)
     , m_accounts(viewModel)
     , m_timeline(viewModel)

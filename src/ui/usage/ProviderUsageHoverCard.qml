@@ -8,6 +8,8 @@ Column {
     id: root
 
     required property providerUsageSummary summary
+    // The window's now (AppViewModel.now()), that the reset times count from.
+    required property date now
 
     width: 248
     padding: 14
@@ -17,11 +19,13 @@ Column {
         width: root.width - 2 * root.padding
         visible: root.summary.claude.isVisible
         ring: root.summary.claude
+        now: root.now
     }
     UsageRingSection {
         width: root.width - 2 * root.padding
         visible: root.summary.codex.isVisible
         ring: root.summary.codex
+        now: root.now
     }
     Text {
         visible: !root.summary.claude.isVisible && !root.summary.codex.isVisible

@@ -11,6 +11,8 @@ Column {
     id: root
 
     required property providerUsageRing ring
+    // The window's now (AppViewModel.now()), that the reset times count from.
+    required property date now
     readonly property usageRingPalette ringPalette: UsageViews.palette(ring.provider)
 
     spacing: 8
@@ -64,7 +66,7 @@ Column {
                     Layout.minimumWidth: 6
                 }
                 PlainText {
-                    text: UsageViews.windowDetail(row.modelData)
+                    text: UsageViews.windowDetail(row.modelData, root.now)
                     font.pixelSize: 11
                     color: Theme.secondaryText
                     maximumLineCount: 1

@@ -91,13 +91,12 @@ int UsageViews::headerArrangement(double sentenceWidth, const QList<double> &chi
     return UsageViewGeometry::usageHeaderArrangement(sentenceWidth, chipWidths, available);
 }
 
-QString UsageViews::windowDetail(const ProviderUsageWindow &window) const
+QString UsageViews::windowDetail(const ProviderUsageWindow &window, const QDateTime &now) const
 {
     QString detail = window.percentLeftText();
-    if (window.resetsAt)
+    if (window.resetsAt && now.isValid())
         detail += u" \u00b7 "_s
-            + UsageViewGeometry::usageResetText(
-                *window.resetsAt, QDateTime::currentDateTimeUtc(), QLocale(), QTimeZone::systemTimeZone());
+            + UsageViewGeometry::usageResetText(*window.resetsAt, now, QLocale(), QTimeZone::systemTimeZone());
     return detail;
 }
 

@@ -37,8 +37,8 @@ public:
     Q_INVOKABLE int headerArrangement(double sentenceWidth, const QList<double> &chipWidths, double available) const;
 
     // The detail of a window row: its percentage left and, when it has one, " · " and its reset
-    // phrase as of now, in the user's locale and time zone.
-    Q_INVOKABLE QString windowDetail(const ProviderUsageWindow &window) const;
+    // phrase as of `now` (the window's: AppViewModel.now()), in the user's locale and time zone.
+    Q_INVOKABLE QString windowDetail(const ProviderUsageWindow &window, const QDateTime &now) const;
 
     // A rolling figure's columns for a change of its text: {from, to, rolls} each, left to right.
     Q_INVOKABLE QVariantList rollingColumns(const QString &from, const QString &to) const;

@@ -18,10 +18,14 @@ RunCardChrome {
     required property spawnedSubagentList spawnedSubagents
     // Set by the popover layer that shows the card.
     property string runID
+    // The window's now, that a live run's time counts to: the owner sets it as it makes the card
+    // and again at each `ticked`, every second while the card shows.
+    property date now
 
     property string hoveredAgentID: ""
 
     signal subagentOpenRequested(string threadID)
+    signal ticked
 
     function openSubchat(threadID: string) {
         root.hoveredAgentID = "";
@@ -37,6 +41,7 @@ RunCardChrome {
         run: root.run
         isLive: root.isLive
         spawnedSubagents: root.spawnedSubagents
+        now: root.now
     }
 
     ColumnLayout {
@@ -63,7 +68,7 @@ RunCardChrome {
                     interval: 1000
                     repeat: true
                     running: root.visible
-                    onTriggered: reasoning.now = new Date()
+                    onTriggered: root.ticked()
                 }
             }
             Item {

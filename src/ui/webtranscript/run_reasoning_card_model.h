@@ -25,8 +25,8 @@ class RunReasoningCardModel : public QAbstractListModel
         SpawnedSubagentsValue spawnedSubagents READ spawnedSubagents WRITE setSpawnedSubagents NOTIFY inputsChanged)
     Q_PROPERTY(bool working READ isWorking NOTIFY inputsChanged)
     Q_PROPERTY(QString activityWord READ activityWord NOTIFY inputsChanged)
-    // The current time, which the card moves on every second; "Working for 1m 5s" or "Worked for
-    // 3m 7s" at that time.
+    // The current time on the window's clock, which the card moves on every second; "Working for
+    // 1m 5s" or "Worked for 3m 7s" at that time.
     Q_PROPERTY(QDateTime now READ now WRITE setNow NOTIFY durationChanged)
     Q_PROPERTY(QString workedDuration READ workedDuration NOTIFY durationChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY inputsChanged)
@@ -92,5 +92,5 @@ private:
     SpawnedSubagentsValue m_spawned;
     QList<WebRunReasoningDisplayRow> m_rows;
     QHash<QString, bool> m_expansionOverrides;
-    QDateTime m_now = QDateTime::currentDateTimeUtc();
+    QDateTime m_now;
 };

@@ -463,6 +463,11 @@ Clock &AppViewModel::clock() const
     return m_services.clock ? *m_services.clock : Clock::system();
 }
 
+QDateTime AppViewModel::now() const
+{
+    return clock().now();
+}
+
 ChatDeckInputs AppViewModel::chatDeckInputs()
 {
     return { *this, m_services, *m_sessionFeature, *m_settingsController, *m_messagesFeature, *m_runsFeature,

@@ -22,6 +22,7 @@
 #include "viewmodel/window/registered_windows.h"
 #include "viewmodel/window/transcript_view_inputs.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -136,6 +137,8 @@ public:
     SoundViewModel *sound() const { return m_sound; }
     // The window's clock, for the views' own timelines.
     Clock &clock() const;
+    // The window's now, for the ages and reset times the views show.
+    Q_INVOKABLE QDateTime now() const;
     // The sound requests the process's sound engine plays (the window's wiring connects them).
     SoundRequests &soundCues() { return *m_soundRequests; }
 

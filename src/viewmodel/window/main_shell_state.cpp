@@ -7,10 +7,10 @@
 
 using namespace ShellGeometry;
 
-MainShellState::MainShellState(std::optional<QDateTime> stageHandoff, QObject *parent)
+MainShellState::MainShellState(const Clock &clock, std::optional<QDateTime> stageHandoff, QObject *parent)
     : QObject(parent)
     , m_continuesStartupStage(stageHandoff && stageHandoff->isValid())
-    , m_stageEpoch(m_continuesStartupStage ? *stageHandoff : QDateTime::currentDateTimeUtc())
+    , m_stageEpoch(m_continuesStartupStage ? *stageHandoff : clock.now())
     , m_diffPanelWidth(diffPanelDefaultWidth)
     , m_openTerminals(new OpenTerminalModel(this))
     , m_terminalPanelHeight(terminalPanelDefaultHeight)

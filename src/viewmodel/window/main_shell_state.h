@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock.h"
 #include "viewmodel/window/open_terminal_model.h"
 
 #include <QDateTime>
@@ -88,8 +89,9 @@ public:
     Q_ENUM(Section)
 
     // With the start-up stage's hand-off in force when the shell is made (its bloom epoch), the
-    // new-chat stage continues it.
-    explicit MainShellState(std::optional<QDateTime> stageHandoff = std::nullopt, QObject *parent = nullptr);
+    // new-chat stage continues it; without one, the stage's epoch is the window clock's now.
+    explicit MainShellState(
+        const Clock &clock, std::optional<QDateTime> stageHandoff = std::nullopt, QObject *parent = nullptr);
 
     QString selectedThreadID() const { return m_selectedThreadID; }
     void setSelectedThreadID(const QString &value);

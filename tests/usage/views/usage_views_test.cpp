@@ -265,12 +265,15 @@ TEST(UsageRingSweep, ReducedMotionShowsEveryValueAtOnce)
     EXPECT_TRUE(sweeps.isEmpty());
 }
 
+// The now the cards are shown at.
+const QDateTime shownAt(QDate(2031, 5, 14), QTime(9, 0), Qt::UTC);
+
 ProviderUsageSummary summaryWith(bool claude, bool codex, bool loading = false)
 {
     ClaudeSessionUsage claudeUsage;
     claudeUsage.sessionPercentUsed = 30;
     claudeUsage.weeklyPercentUsed = 60;
-    claudeUsage.sessionEndTime = QDateTime::currentDateTimeUtc().addSecs(5400);
+    claudeUsage.sessionEndTime = shownAt.addSecs(5400);
     CodexRateLimitUsage codexUsage{ CodexRateLimitWindow{ 20, 300, std::nullopt }, std::nullopt, {}, {} };
     return ProviderUsage::makeSummary({ claude ? std::optional(claudeUsage) : std::nullopt,
         codex ? std::optional(codexUsage) : std::nullopt, loading, false, true });
@@ -334,26 +337,26 @@ TEST(UsageViews, HoverCardListsEachProvidersWindows)
 {
     QmlTestLoader loader;
     const QUrl card(u"qrc:/Corvane/Ui/Usage/ProviderUsageHoverCard.qml"_s);
-    const auto empty = loader.create(card, { { u"summary"_s, QVariant::fromValue(summaryWith(false, false)) } });
+    const auto empty = loader.create(
+        card, { { u"summary"_s, QVariant::fromValue(summaryWith(false, false)) }, { u"now"_s, shownAt } });
     ASSERT_TRUE(empty);
     const ShownItem shownEmpty(empty.get(), QSize(248, 200));
     EXPECT_EQ(texts(empty.get()), (QStringList{ u"Usage limits unavailable"_s, u"Click for the full dashboard"_s }));
 
-    const auto loading
-        = loader.create(card, { { u"summary"_s, QVariant::fromValue(summaryWith(false, false, true)) } });
+    const auto loading = loader.create(
+        card, { { u"summary"_s, QVariant::fromValue(summaryWith(false, false, true)) }, { u"now"_s, shownAt } });
     const ShownItem shownLoading(loading.get(), QSize(248, 200));
     EXPECT_EQ(texts(loading.get()),
         (QStringList{
             u"Claude"_s, u"Loading\u2026"_s, u"Codex"_s, u"Loading\u2026"_s, u"Click for the full dashboard"_s }));
 
-    const auto full = loader.create(card, { { u"summary"_s, QVariant::fromValue(summaryWith(true, true)) } });
+    const auto full = loader.create(
+        card, { { u"summary"_s, QVariant::fromValue(summaryWith(true, true)) }, { u"now"_s, shownAt } });
     const ShownItem shownFull(full.get(), QSize(248, 300));
     const QStringList shownTexts = texts(full.get());
     EXPECT_TRUE(shownTexts.contains(u"40% left"_s)) << shownTexts.join(u" | ").toStdString();
     EXPECT_TRUE(shownTexts.contains(u"5-hour"_s));
-    EXPECT_TRUE(
-        shownTexts.contains(u"70% \u00b7 resets in 1h 29m"_s) || shownTexts.contains(u"70% \u00b7 resets in 1h 30m"_s))
-        << shownTexts.join(u" | ").toStdString();
+    EXPECT_TRUE(shownTexts.contains(u"70% \u00b7 resets in 1h 30m"_s)) << shownTexts.join(u" | ").toStdString();
     EXPECT_TRUE(shownTexts.contains(u"80% left"_s));
 }
 
