@@ -192,7 +192,9 @@ int measureOpen(int argc, char **argv)
             followed.append(coordinator);
             QObject::connect(coordinator, &WebTranscriptCoordinator::renderStarted, quickWindow, [&, coordinator] {
                 ++rendersStarted;
-                trace("a render of %lld messages started", qlonglong(coordinator->content().messages.size()));
+                trace("a render of %lld messages started",
+                    qlonglong(
+                        coordinator->state().lastRenderKey ? coordinator->state().lastRenderKey->messagesCount : 0));
             });
             QObject::connect(coordinator, &WebTranscriptCoordinator::renderReady, quickWindow, [&, coordinator] {
                 if (coordinator->content().messages.isEmpty() || !g_clock.isValid())

@@ -211,7 +211,8 @@ TEST_F(ConversationWindow, ThePageShowsTheHistoryWindowAndLoadsOlderMessages)
         return WebEngineTest::evaluate(transcriptPage(), u"document.querySelectorAll('.row[data-message-id]').length"_s)
             .toInt();
     };
-    EXPECT_EQ(rowCount(), 72);
+    // The latest screen first, then the whole window.
+    EXPECT_TRUE(waitUntil([&] { return rowCount() == 72; }, 20s)) << rowCount();
     QObject *feed = window->findChild<QObject *>(u"transcriptPageFeed"_s);
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->property("loadEarlierTitle").toString(), u"Load 64 earlier messages"_s);

@@ -4,6 +4,7 @@
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/document_cache.h"
+#include "ui/webtranscript/first_screen.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/render_fingerprints.h"
 #include "ui/webtranscript/streaming_patch.h"
@@ -19,6 +20,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -125,6 +127,10 @@ void WebTranscriptCoordinator::update()
     applyPageState();
     if (!m_state.activeConversationID || *m_state.activeConversationID != m_content.conversationID)
         applyConversationSwitch();
+    // Until the page has drawn the conversation, it renders only what fills the first screen.
+    m_state.firstRenderedIndex = m_state.hasShownActiveConversation
+        ? 0
+        : FirstScreen::firstRenderedIndex(m_content.messages, viewportHeight(), contentWidth());
 
     const std::optional<RenderKey> previous = m_state.lastRenderKey;
     const QDateTime now = m_clock->now();
@@ -205,7 +211,7 @@ EntryAnimationMode WebTranscriptCoordinator::entryAnimationMode(bool opening, bo
 RenderKey WebTranscriptCoordinator::renderKey(EntryAnimationMode mode, const std::optional<RenderKey> &previous,
     const std::optional<ComposerSendLiftOff> &liftOff) const
 {
-    const QList<ChatMessage> &messages = m_content.messages;
+    const QList<ChatMessage> messages = renderedMessages();
     RenderKey key;
     key.conversationID = m_content.conversationID;
     key.renderCacheIdentity = m_content.renderCacheIdentity;
@@ -291,6 +297,24 @@ void WebTranscriptCoordinator::checkScrollToken()
               "})();"_s);
 }
 
+QList<ChatMessage> WebTranscriptCoordinator::renderedMessages() const
+{
+    const qsizetype first = std::clamp<qsizetype>(m_state.firstRenderedIndex, 0, m_content.messages.size());
+    return first == 0 ? m_content.messages : m_content.messages.sliced(first);
+}
+
+double WebTranscriptCoordinator::viewportHeight() const
+{
+    constexpr double fallback = 1000; // before the view has its size
+    return m_webView && m_webView->height() > 0 ? m_webView->height() : fallback;
+}
+
+double WebTranscriptCoordinator::contentWidth() const
+{
+    return m_webView && m_webView->width() > 0 ? std::min(m_webView->width(), m_transcriptMaxWidth)
+                                               : m_transcriptMaxWidth;
+}
+
 MessageContentHtml::RenderSettings WebTranscriptCoordinator::renderSettings() const
 {
     MessageContentHtml::RenderSettings settings;
@@ -326,7 +350,7 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     m_state.pendingRender.reset();
 
     TranscriptDocument::Input input;
-    input.messages = m_content.messages;
+    input.messages = renderedMessages();
     input.settings = renderSettings();
     input.bottomPadding = m_bottomPadding;
     input.topPadding = m_topPadding;

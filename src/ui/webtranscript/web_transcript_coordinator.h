@@ -85,6 +85,9 @@ public:
         bool hasShownActiveConversation = false;
         // A newer render waits for the one in flight to be drawn (see decideRender).
         bool hasDeferredRender = false;
+        // The first of the messages the newest decision renders: until the page has drawn the
+        // conversation, only the latest that fill the first screen.
+        qsizetype firstRenderedIndex = 0;
         std::optional<QString> openingAnimationConversationID;
         bool openingAnimationHasRenderedInitialLoad = false;
         QDateTime openingAnimationGraceDeadline;
@@ -211,6 +214,10 @@ private:
     void applySeismicPresentation();
     void playPresentationEntrance(bool force);
     MessageContentHtml::RenderSettings renderSettings() const;
+    // The messages the newest decision renders (see State::firstRenderedIndex).
+    QList<ChatMessage> renderedMessages() const;
+    double viewportHeight() const;
+    double contentWidth() const;
 
     State m_state;
     WebTranscriptContent m_content;

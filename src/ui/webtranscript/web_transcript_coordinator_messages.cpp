@@ -93,7 +93,8 @@ void WebTranscriptCoordinator::handle(const PageMessages::RenderReady &message)
             m_state.hasShownActiveConversation = true;
         markOpeningAnimationRendered(key.conversationID);
     }
-    if (std::exchange(m_state.hasDeferredRender, false))
+    // After the first screen, the render of every message.
+    if (std::exchange(m_state.hasDeferredRender, false) || m_state.firstRenderedIndex > 0)
         scheduleUpdate();
     if (m_state.deferredPresentationEntrance && m_webView) {
         const bool force = *m_state.deferredPresentationEntrance;

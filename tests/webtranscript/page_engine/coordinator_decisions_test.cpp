@@ -133,6 +133,43 @@ TEST_F(CoordinatorDecisions, UntilTheThreadIsDrawnARenderInFlightIsDrawnBeforeAN
     EXPECT_EQ(state().lastRenderKey->messagesCount, 5);
 }
 
+// A long thread's first render holds only its latest messages, as many as fill the first screen
+// and one more; the render of all of them follows once that is drawn, with what came meanwhile.
+TEST_F(CoordinatorDecisions, ALongThreadIsFirstDrawnAsItsLatestScreen)
+{
+    m_content.messages.clear();
+    for (int index = 0; index < 60; ++index)
+        m_content.messages.append(message(u"M%1"_s.arg(index),
+            index % 2 ? ChatMessage::Role::Assistant : ChatMessage::Role::User, QString(600, u'w')));
+    update();
+    const int first = state().lastRenderKey->messagesCount;
+    EXPECT_GT(first, 3);
+    EXPECT_LT(first, 30);
+    EXPECT_EQ(state().lastRenderKey->lastMessageID, u"M59"_s);
+    EXPECT_EQ(state().lastRenderKey->entryAnimationMode, EntryAnimationMode::OpeningHistory);
+
+    m_content.messages.append(message(u"M60"_s, ChatMessage::Role::User, u"More"_s));
+    update();
+    acceptRender();
+    ASSERT_TRUE(waitUntil([&] { return state().lastRenderKey->messagesCount == 61; }))
+        << "every message once the first screen is drawn";
+    EXPECT_EQ(state().lastRenderKey->lastMessageID, u"M60"_s);
+    acceptRender();
+    EXPECT_FALSE(state().isRenderInFlight);
+
+    // Another thread opens at its latest screen again; a short one is drawn whole at once.
+    m_content.conversationID = u"T2"_s;
+    m_content.renderCacheIdentity = u"T2"_s;
+    update();
+    EXPECT_LT(state().lastRenderKey->messagesCount, 30);
+    EXPECT_EQ(state().lastRenderKey->lastMessageID, u"M60"_s);
+    m_content.messages = m_content.messages.last(3);
+    m_content.conversationID = u"T3"_s;
+    m_content.renderCacheIdentity = u"T3"_s;
+    update();
+    EXPECT_EQ(state().lastRenderKey->messagesCount, 3);
+}
+
 TEST_F(CoordinatorDecisions, AKeyOnlyChangeDuringARenderKeepsTheRendersKey)
 {
     update();
