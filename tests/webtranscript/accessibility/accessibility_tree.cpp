@@ -94,8 +94,15 @@ std::optional<QDBusConnection> accessibilityBus()
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!session.isConnected())
         return std::nullopt;
-    const QDBusMessage reply = call(session, u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, u"GetAddress"_s);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    const auto address
+        = [&] { return call(session, u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, u"GetAddress"_s); };
+    QDBusMessage reply = address();
+    // In the test session the accessibility bus is promised, and a loaded machine can refuse its
+    // first activation: it is asked again for a while before a test takes it as missing.
+    const auto answered = [&] { return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty(); };
+    if (!answered() && qEnvironmentVariable("CORVANE_TEST_SESSION") == "1"_L1)
+        waitUntil([&] { return answered() || (reply = address(), answered()); }, std::chrono::seconds(30));
+    if (!answered())
         return std::nullopt;
     QDBusConnection bus = QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), u"atspi-walker"_s);
     return bus.isConnected() ? std::optional(bus) : std::nullopt;
