@@ -1,5 +1,6 @@
 #include "runs/run_record_index.h"
 
+#include "model/json_date.h"
 #include "model/visible_characters.h"
 #include "runs/run_keys.h"
 #include "runs/run_record_merging.h"
@@ -80,6 +81,8 @@ RunRecordIndex::Entry::Entry(const AgentRunRecord &record)
     const QDateTime date = RunRecordMerging::recordDate(record);
     if (date.isValid())
         dateMs = date.toMSecsSinceEpoch();
+    if (record.startedAt.isValid() && record.startedAt != JsonDate::distantPast())
+        startedMs = record.startedAt.toMSecsSinceEpoch();
 }
 
 bool RunRecordIndex::Entry::isSameRun(const Entry &other) const
@@ -220,8 +223,16 @@ qsizetype RunRecordIndex::bestAnswerMatch(
         std::iota(candidates.begin(), candidates.end(), qsizetype(0));
     }
 
+    // Between runs whose answers read alike, the run that was under way when the answer was written
+    // made it: the record date is the run's end, so a run that ended just before a later answer
+    // began is nearer to it than the run that wrote it.
+    const auto wasUnderWay = [&](const Entry &entry) {
+        return messageMs && entry.startedMs && entry.dateMs && *entry.startedMs <= *messageMs
+            && *messageMs <= *entry.dateMs;
+    };
     qsizetype best = -1;
     int bestScore = 0;
+    bool bestUnderWay = false;
     double bestDistance = 0;
     for (const qsizetype position : candidates) {
         const Entry &entry = m_entries[size_t(position)];
@@ -235,9 +246,12 @@ qsizetype RunRecordIndex::bestAnswerMatch(
         const int score = textMatchScore(text, entry.summary);
         if (score == 0 && !MessageText::isNearDuplicate(text.nearDuplicateKey(), entry.summary.nearDuplicateKey()))
             continue;
-        if (best < 0 || score > bestScore || (score == bestScore && distance < bestDistance)) {
+        const bool underWay = wasUnderWay(entry);
+        if (best < 0 || score > bestScore
+            || (score == bestScore && (underWay != bestUnderWay ? underWay : distance < bestDistance))) {
             best = position;
             bestScore = score;
+            bestUnderWay = underWay;
             bestDistance = distance;
         }
     }

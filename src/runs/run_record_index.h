@@ -87,6 +87,7 @@ private:
         bool applicationRun = false;
         bool attachable = false; // shown inline, and finished or not running
         std::optional<qint64> dateMs; // the record date; absent when it is not a valid date
+        std::optional<qint64> startedMs; // when the run began, when that is a valid date
         AgentRunSummary fileSummary;
         qsizetype editedFileCount = 0;
         Text summary;

@@ -97,6 +97,11 @@ qsizetype answerMatchByScan(
             ? std::abs(double(RunRecordMerging::recordDate(record).msecsTo(*message.timestamp)) / 1000.0)
             : 0.0;
     };
+    // Among equal scores the run under way when the answer was written goes first, then the nearest.
+    const auto underWay = [&message](const AgentRunRecord &record) {
+        return message.timestamp && record.finishedAt && record.startedAt != JsonDate::distantPast()
+            && record.startedAt <= *message.timestamp && *message.timestamp <= *record.finishedAt;
+    };
     qsizetype best = -1;
     int bestScore = 0;
     for (qsizetype position = 0; position < records.size(); ++position) {
@@ -110,7 +115,10 @@ qsizetype answerMatchByScan(
         if (message.timestamp && distance(record) > 600)
             continue;
         const int score = RunRecordMerging::agentRunTextMatchScore(message, record);
-        if (best < 0 || score > bestScore || (score == bestScore && distance(record) < distance(records[best]))) {
+        const bool better = underWay(record) != underWay(records[best < 0 ? position : best])
+            ? underWay(record)
+            : distance(record) < distance(records[best < 0 ? position : best]);
+        if (best < 0 || score > bestScore || (score == bestScore && better)) {
             best = position;
             bestScore = score;
         }

@@ -293,6 +293,24 @@ TEST(RunRecordMerging, AMessageTakesTheBestMatchingFinishedRunNearby)
     EXPECT_FALSE(agentRunRecordMatchesMessageText(message, hidden));
 }
 
+// A run cut by the next message ends just before the next run's answer begins, and both answers read
+// alike: each answer goes to the run under way when it was written, not to the run that ended nearest.
+TEST(RunRecordMerging, AnAnswerGoesToTheRunUnderWayWhenItWasWritten)
+{
+    const QString answer = u"I looked at every change that was made"_s;
+    AgentRunRecord interrupted = run(u"interrupted"_s, 100);
+    interrupted.finishedAt = interrupted.startedAt.addSecs(4);
+    interrupted.finalSummary = answer;
+    AgentRunRecord steered = run(u"steered"_s, 104);
+    steered.finishedAt = steered.startedAt.addSecs(6);
+    steered.finalSummary = answer;
+
+    EXPECT_EQ(attachAgentRunRecords(assistantMessage(answer, 104.5), false, { interrupted, steered }, {})->runID,
+        u"steered"_s);
+    EXPECT_EQ(attachAgentRunRecords(assistantMessage(answer, 102), false, { interrupted, steered }, {})->runID,
+        u"interrupted"_s);
+}
+
 TEST(RunRecordMerging, LongTextsMatchOnTheirFirstCharacters)
 {
     const QString head = repeated('h', 220);
