@@ -16,9 +16,12 @@ ScaleOnPressButton {
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Archive chat")
     Accessible.description: qsTr("Hides this chat without deleting its transcript")
-    ToolTip.visible: root.hovered
-    ToolTip.delay: 600
-    ToolTip.text: qsTr("Archive chat")
+    // Not opened once the deck that closes under the pointer has taken the button out of its window.
+    PlainToolTip {
+        visible: root.hovered
+        delay: 600
+        text: qsTr("Archive chat")
+    }
 
     contentItem: Item {
         ChatDeckIcon {

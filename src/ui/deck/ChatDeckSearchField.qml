@@ -52,9 +52,12 @@ Item {
         height: root.diameter
         Accessible.role: Accessible.Button
         Accessible.name: root.isActive ? qsTr("Close search") : qsTr("Search chats")
-        ToolTip.visible: magnifier.hovered
-        ToolTip.delay: 600
-        ToolTip.text: root.isActive ? qsTr("Close search") : qsTr("Search chats")
+        // Not opened once the deck that closes under the pointer has taken the button out of its window.
+        PlainToolTip {
+            visible: magnifier.hovered
+            delay: 600
+            text: root.isActive ? qsTr("Close search") : qsTr("Search chats")
+        }
         onClicked: root.toggled()
 
         contentItem: Item {

@@ -38,9 +38,12 @@ RowLayout {
         rightPadding: 15
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("New Chat")
-        ToolTip.visible: newChat.hovered
-        ToolTip.delay: 600
-        ToolTip.text: qsTr("Start a new chat")
+        // Not opened once the deck that closes under the pointer has taken the button out of its window.
+        PlainToolTip {
+            visible: newChat.hovered
+            delay: 600
+            text: qsTr("Start a new chat")
+        }
         onClicked: root.controller.startNewChat()
 
         background: Rectangle {
