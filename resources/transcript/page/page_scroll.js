@@ -167,6 +167,7 @@ function cvPostScrollState(isPinnedToBottom) {
     anchorMessageID: cvTurnAnchor ? cvTurnAnchor.messageID : "",
     visibleAnchorMessageID: anchor ? anchor.messageID : null,
     visibleAnchorOffset: anchor ? anchor.offset : null,
+    atEnd: !!(cvReadingPlace && cvReadingPlace.atEnd),
     protectedScrollTop: cvFiniteNumber(cvProtectedReadingScrollTop) ? cvProtectedReadingScrollTop : null
   });
 }
@@ -489,9 +490,12 @@ function cvRestoreSavedScrollState(state) {
     var visible = cvFindMessageRow(state.visibleAnchorMessageID);
     if (visible) offset = Math.max(0, cvElementLayoutTop(visible) - state.visibleAnchorOffset);
   }
-  offset = Math.max(0, offset);
+  // A reader who had the content's end in view sees the end again: the pixels above it are another
+  // page's when the width changed in between (a panel opened beside the chat while the page reloaded).
+  var atEnd = state.atEnd === true;
+  offset = atEnd ? cvLatestContentScrollTarget() : Math.max(0, offset);
   if (mode === "reading-locked")
-    cvProtectedReadingScrollTop = cvFiniteNumber(state.protectedScrollTop) ? state.protectedScrollTop : offset;
+    cvProtectedReadingScrollTop = !atEnd && cvFiniteNumber(state.protectedScrollTop) ? state.protectedScrollTop : offset;
   else if (mode === "turn-follow") cvProtectedReadingScrollTop = offset;
   else cvProtectedReadingScrollTop = null;
   cvScrollMode = mode;

@@ -63,6 +63,7 @@ std::optional<Message> scrollState(const QJsonValue &body)
     message.state.protectedScrollTop = finiteNumber(object, "protectedScrollTop"_L1);
     message.state.visibleAnchorMessageID = optionalString(object, "visibleAnchorMessageID"_L1);
     message.state.visibleAnchorOffset = finiteNumber(object, "visibleAnchorOffset"_L1);
+    message.state.atEnd = object.value("atEnd"_L1).toBool(false);
     return message;
 }
 

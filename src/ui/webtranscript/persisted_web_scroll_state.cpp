@@ -13,5 +13,7 @@ QJsonObject PersistedWebScrollState::toJson() const
         json.insert(u"visibleAnchorMessageID"_s, *visibleAnchorMessageID);
     if (visibleAnchorOffset)
         json.insert(u"visibleAnchorOffset"_s, *visibleAnchorOffset);
+    if (atEnd)
+        json.insert(u"atEnd"_s, true);
     return json;
 }

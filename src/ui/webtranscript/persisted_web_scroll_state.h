@@ -14,6 +14,9 @@ struct PersistedWebScrollState {
     std::optional<double> protectedScrollTop;
     std::optional<QString> visibleAnchorMessageID;
     std::optional<double> visibleAnchorOffset;
+    // The content's end was in view: the next page shows its end whatever its width makes of the
+    // pixels above.
+    bool atEnd = false;
 
     bool operator==(const PersistedWebScrollState &) const = default;
     QJsonObject toJson() const;

@@ -72,6 +72,13 @@ TEST(PageMessages, ScrollStateKeepsARestorablePosition)
     EXPECT_EQ(manual->state, (PersistedWebScrollState{ u"manual"_s, 812.5, std::nullopt, std::nullopt, u""_s, -4.0 }))
         << "an empty anchor is none, an empty visible anchor is kept";
 
+    const std::optional<ScrollState> atEnd = readAs<ScrollState>(u"cvScrollState",
+        R"({"isPinnedToBottom":false,"mode":"reading-locked","scrollTop":705,"protectedScrollTop":705,"atEnd":true})");
+    ASSERT_TRUE(atEnd);
+    EXPECT_TRUE(atEnd->state.atEnd);
+    EXPECT_EQ(atEnd->state.toJson().value(u"atEnd"_s), QJsonValue(true)) << "the next page learns the end was in view";
+    EXPECT_FALSE(manual->state.toJson().contains(u"atEnd"_s));
+
     EXPECT_EQ(readAs<ScrollState>(u"cvScrollState", R"({"isPinnedToBottom":true,"mode":"bottom-follow","scrollTop":3})")
                   ->persisted,
         ScrollState::Persisted::Clear);

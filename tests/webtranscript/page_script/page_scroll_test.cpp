@@ -201,6 +201,14 @@ TEST_F(PageScriptTest, SavedPosition_IsRestoredOnlyWhenSound)
                          " visibleAnchorOffset: 20 })"_s)
                     .toBool());
     EXPECT_EQ(scrollY(), evaluate(u"Math.round(cvElementLayoutTop(cvFindMessageRow('A3')) - 20)"_s).toDouble());
+    // A reader who had the end in view sees the end, whatever the saved pixels say (they were
+    // another width's), and the held position is the end's.
+    for (const char *mode : { "reading-locked", "turn-follow", "manual" }) {
+        ASSERT_TRUE(evaluate(u"cvRestoreSavedScrollState({ mode: '%1', scrollTop: 40, protectedScrollTop: 40,"
+                             " atEnd: true })"_s.arg(QLatin1StringView(mode)))
+                        .toBool());
+        EXPECT_NEAR(scrollY(), maxScrollY(), 2) << mode;
+    }
 }
 
 TEST_F(PageScriptTest, EmptyPage_ReportsTheLatestMessageAsVisible)
