@@ -44,6 +44,13 @@ using StartupProcess::listedPrimaryThreads;
 // all, beside the storage listing's own CPU time over the same history. The closing line says
 // what the history adds to a start.
 //
+// The caches of the graphics stack (Mesa's compiled shaders, Qt's program binaries, Qt Quick's
+// compiled QML) live in XDG_CACHE_HOME, and compiling the window's shaders is much of a start on a
+// software renderer. A first start and a start with no history begin in a new home, so their caches
+// are cold, as for a new user; a second start has the caches its first start wrote, and the start
+// with no history is measured once more with caches a start before it wrote, as every later start
+// of a real user finds them.
+//
 // The sign-in answer is instant in both: `claude auth status` is a Node program whose own
 // start-up is not the window's.
 namespace {
@@ -165,7 +172,7 @@ BENCHMARK(startUpToFirstFrame)
 
 // The app's start over the 1 GB history, one process per start.
 
-enum class Start { Listing, EmptyHistory, First, Second };
+enum class Start { Listing, EmptyHistory, EmptyHistoryWarmCaches, First, Second };
 
 // The measures of the run with the least process CPU time of each kind.
 struct Best {
@@ -175,16 +182,17 @@ struct Best {
     double rssMB = 0;
     double listed = 0;
 };
-Best g_best[4];
+Best g_best[5];
 // Every start's time from its process's start to its first frame ready to type (the shell drawn,
 // the list loaded, the composer focused), by kind.
-QList<double> g_ready[4];
+QList<double> g_ready[5];
 
 struct History {
     BenchCorpus::Corpus corpus;
     std::unique_ptr<QTemporaryDir> homes = std::make_unique<QTemporaryDir>();
     int nextHome = 0;
     QString warmHome; // the home of the last first start, whose summary cache is warm
+    QString warmCaches; // caches of the graphics stack that an earlier start wrote
 };
 
 // The generated history, shared with the listing benchmark through CORVANE_BENCH_CORPUS; an empty
@@ -215,18 +223,34 @@ QProcessEnvironment historyEnvironment(const QString &home)
     return StartupProcess::environmentFor(home, history().corpus.claudeConfigDir, history().corpus.codexHome);
 }
 
+// A new home whose agents' folders exist and hold no session.
+QProcessEnvironment emptyHistoryEnvironment()
+{
+    const QString home = newHome();
+    QDir().mkpath(home + u"/claude/projects"_s);
+    QDir().mkpath(home + u"/codex/sessions"_s);
+    return StartupProcess::environmentFor(home, home + u"/claude"_s, home + u"/codex"_s);
+}
+
 // The environment of one measured start of the given kind, its home prepared.
 QProcessEnvironment environmentOf(Start start)
 {
     switch (start) {
     case Start::Listing:
         return historyEnvironment(newHome());
-    case Start::EmptyHistory: {
-        // The agents' folders exist and hold no session.
-        const QString home = newHome();
-        QDir().mkpath(home + u"/claude/projects"_s);
-        QDir().mkpath(home + u"/codex/sessions"_s);
-        return StartupProcess::environmentFor(home, home + u"/claude"_s, home + u"/codex"_s);
+    case Start::EmptyHistory:
+        return emptyHistoryEnvironment();
+    case Start::EmptyHistoryWarmCaches: {
+        QProcessEnvironment environment = emptyHistoryEnvironment();
+        if (history().warmCaches.isEmpty()) {
+            // A start, not measured, fills the caches.
+            history().warmCaches = history().homes->filePath(u"warm-caches"_s);
+            environment.insert(u"XDG_CACHE_HOME"_s, history().warmCaches);
+            StartupProcess::measure(StartupProcess::windowStartArgument, environment);
+            environment = emptyHistoryEnvironment();
+        }
+        environment.insert(u"XDG_CACHE_HOME"_s, history().warmCaches);
+        return environment;
     }
     case Start::First:
         history().warmHome = newHome();
@@ -285,6 +309,11 @@ BENCHMARK_CAPTURE(measuredStarts, empty, Start::EmptyHistory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseManualTime();
+BENCHMARK_CAPTURE(measuredStarts, emptyWarmCaches, Start::EmptyHistoryWarmCaches)
+    ->Name("History/EmptyHistoryStartWarmCaches")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(measuredStarts, first, Start::First)
     ->Name("History/FirstStart")
     ->Unit(benchmark::kMillisecond)
@@ -297,7 +326,8 @@ BENCHMARK_CAPTURE(measuredStarts, second, Start::Second)
     ->UseManualTime();
 
 // The start to a window ready to type, against its goals: under 0.7 s with no history, under 1 s
-// over the 1 GB one (its second start: the summary cache of the first is there).
+// over the 1 GB one (its second start: the summary cache of the first is there). Each line says
+// whether the graphics stack's caches were cold or warm.
 void reportReady()
 {
     const auto line = [](const char *name, Start start, double goalMs) {
@@ -308,9 +338,10 @@ void reportReady()
         std::printf("%s: ready to type at %.0f ms (median; best %.0f, worst %.0f; goal < %.0f)\n", name,
             ready[ready.size() / 2], ready.first(), ready.last(), goalMs);
     };
-    line("start with no history", Start::EmptyHistory, 700);
-    line("first start over the history", Start::First, 1000);
-    line("second start over the history", Start::Second, 1000);
+    line("start with no history, caches cold", Start::EmptyHistory, 700);
+    line("start with no history, caches warm", Start::EmptyHistoryWarmCaches, 700);
+    line("first start over the history, caches cold", Start::First, 1000);
+    line("second start over the history, caches warm", Start::Second, 1000);
 }
 
 // What the history adds to the app's start, against its goals: a first start's CPU time within 1.5

@@ -12,6 +12,7 @@
 #include "app/window_sounds.h"
 #include "computeruse/computer_use_helper.h"
 #include "platform/app_paths.h"
+#include "platform/caret_blink_timeout.h"
 #include "platform/child_process.h"
 #include "platform/display_locale.h"
 #include "platform/private_files.h"
@@ -76,6 +77,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setPalette(AppPalette::dark());
     DisplayLocale::install();
     DialogStyle::install();
+    // An idle window stops redrawing its caret.
+    CaretBlinkTimeout caretBlinkTimeout(Clock::system());
     // SIGTERM, SIGINT and SIGHUP quit like closing the last window, from the moment a later launch
     // can find this instance on the bus.
     QuitSignals::install();

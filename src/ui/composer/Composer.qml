@@ -196,30 +196,41 @@ Item {
         }
     }
 
-    ComposerPlusPanel {
-        id: plusPanel
+    // The popovers are made when first opened (the first screen does not show them) and kept; a
+    // Loader makes items only, so each stands in an item of its own. Qt 6.4's Loader cannot make a
+    // bound component, so these are unbound and reach the composer's ids by name.
+    // qmllint disable unqualified
+    Loader {
+        id: plusPanelLoader
 
-        parent: plusButton
-        // Above the button, clear of the composer's row.
-        y: -height - 8
-        visible: root.showsPlusPanel
-        viewModel: root.viewModel
-        isTerminalVisible: root.isTerminalVisible
-        isTerminalAvailable: root.isTerminalAvailable
-        isDiffVisible: root.isDiffVisible
-        branchLineText: root.branchLineText
-        hasGitRepository: root.gitRepositoryRoot.length > 0
-        onClosed: root.showsPlusPanel = false
-        onRowChosen: root.showsPlusPanel = false
-        onAttachRequested: root.chooseAttachments()
-        onOpenUsageRequested: root.openUsageRequested()
-        onOpenSkillsRequested: root.openSkillsRequested()
-        onPermissionsRequested: permissionPanelOpening.restart()
-        onOpenGitHubRequested: root.openGitHubRequested()
-        onOpenVersionHistoryRequested: root.openVersionHistoryRequested()
-        onToggleTerminalRequested: root.toggleTerminalRequested()
-        onToggleDiffRequested: root.toggleDiffRequested()
+        active: false
+        sourceComponent: Item {
+            ComposerPlusPanel {
+                parent: plusButton
+                // Above the button, clear of the composer's row.
+                y: -height - 8
+                visible: root.showsPlusPanel
+                viewModel: root.viewModel
+                isTerminalVisible: root.isTerminalVisible
+                isTerminalAvailable: root.isTerminalAvailable
+                isDiffVisible: root.isDiffVisible
+                branchLineText: root.branchLineText
+                hasGitRepository: root.gitRepositoryRoot.length > 0
+                onClosed: root.showsPlusPanel = false
+                onRowChosen: root.showsPlusPanel = false
+                onAttachRequested: root.chooseAttachments()
+                onOpenUsageRequested: root.openUsageRequested()
+                onOpenSkillsRequested: root.openSkillsRequested()
+                onPermissionsRequested: permissionPanelOpening.restart()
+                onOpenGitHubRequested: root.openGitHubRequested()
+                onOpenVersionHistoryRequested: root.openVersionHistoryRequested()
+                onToggleTerminalRequested: root.toggleTerminalRequested()
+                onToggleDiffRequested: root.toggleDiffRequested()
+            }
+        }
     }
+    onShowsPlusPanelChanged: if (root.showsPlusPanel)
+        plusPanelLoader.active = true
 
     // The approval-mode menu opens once the plus panel has gone.
     Timer {
@@ -229,14 +240,24 @@ Item {
         onTriggered: root.showsPermissionPanel = true
     }
 
-    ComposerApprovalMenu {
-        parent: plusButton
-        y: -height - 8
-        visible: root.showsPermissionPanel
-        viewModel: root.viewModel
-        onClosed: root.showsPermissionPanel = false
-        onModeChosen: root.showsPermissionPanel = false
+    Loader {
+        id: approvalMenuLoader
+
+        active: false
+        sourceComponent: Item {
+            ComposerApprovalMenu {
+                parent: plusButton
+                y: -height - 8
+                visible: root.showsPermissionPanel
+                viewModel: root.viewModel
+                onClosed: root.showsPermissionPanel = false
+                onModeChosen: root.showsPermissionPanel = false
+            }
+        }
     }
+    onShowsPermissionPanelChanged: if (root.showsPermissionPanel)
+        approvalMenuLoader.active = true
+    // qmllint enable unqualified
 
     FileDialog {
         id: attachmentDialog

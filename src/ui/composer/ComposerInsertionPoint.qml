@@ -3,7 +3,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 
 // The composer's caret: a white bar 1.5 points wide with a soft white halo over a vertical glow in
-// blue, indigo, purple and cyan (bottom to top), blinking at the desktop's rate. The reduced form
+// blue, indigo, purple and cyan (bottom to top), blinking at the desktop's rate (and steady once
+// the window has gone without a key or click for a while). The reduced form
 // has a tighter halo and no coloured glow.
 Item {
     id: root
@@ -18,6 +19,7 @@ Item {
 
     Timer {
         id: blink
+        objectName: "composerCaretBlink"
         property bool shown: true
         interval: Math.max(1, root.cursorFlashTime / 2)
         running: root.visible && root.cursorFlashTime > 0
@@ -34,6 +36,7 @@ Item {
     }
 
     Item {
+        objectName: "composerCaretShape"
         anchors.fill: parent
         visible: blink.shown
 

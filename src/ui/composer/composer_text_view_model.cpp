@@ -39,7 +39,10 @@ QStringList skillIDs(const QVariantList &skills)
 ComposerTextViewModel::ComposerTextViewModel(QObject *parent)
     : QObject(parent)
     , m_tokens(new SkillTokenObject(this))
-{ }
+{
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+        &ComposerTextViewModel::cursorFlashTimeChanged);
+}
 
 ComposerTextViewModel::~ComposerTextViewModel()
 {

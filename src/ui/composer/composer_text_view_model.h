@@ -32,8 +32,9 @@ class ComposerTextViewModel : public QObject
     // [{id, displayName}] in token order.
     Q_PROPERTY(QVariantList skills READ skills WRITE setSkills NOTIFY skillsChanged)
     Q_PROPERTY(QColor tokenColor READ tokenColor WRITE setTokenColor NOTIFY tokenColorChanged)
-    // The desktop's caret blink period in ms (0: the caret does not blink).
-    Q_PROPERTY(int cursorFlashTime READ cursorFlashTime CONSTANT)
+    // The caret blink period in ms (0: the caret does not blink), the desktop's or 0 once the
+    // window has had no key or click for a while.
+    Q_PROPERTY(int cursorFlashTime READ cursorFlashTime NOTIFY cursorFlashTimeChanged)
 
 public:
     explicit ComposerTextViewModel(QObject *parent = nullptr);
@@ -75,6 +76,7 @@ Q_SIGNALS:
     void textChanged();
     void skillsChanged();
     void tokenColorChanged();
+    void cursorFlashTimeChanged();
     // The text area puts its caret here (after the document was rebuilt from outside).
     void caretPlacementRequested(int position);
     // Enter was pressed with no suggestion to take: the view hands it to the runs' face, which

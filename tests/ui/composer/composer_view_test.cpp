@@ -1,5 +1,6 @@
 #include "held_route.h"
 #include "model/composer_text.h"
+#include "platform/caret_blink_timeout.h"
 #include "qml_test_loader.h"
 #include "test_environment.h"
 #include "test_window.h"
@@ -10,6 +11,7 @@
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/threads/threads.h"
+#include "virtual_clock.h"
 #include "wait_until.h"
 
 #include <QClipboard>
@@ -19,11 +21,13 @@
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_EffectsPlugin)
@@ -341,4 +345,49 @@ TEST_F(ComposerWindow, TheCaretLineStaysInView)
         EXPECT_TRUE(caretInView()) << "line " << line;
     }
     EXPECT_GT(view->property("contentY").toDouble(), 0);
+}
+
+// With no key or click for the idle time the caret stops blinking and stays drawn; a key or a click
+// anywhere starts it again, and the idle time counts from the last of them.
+TEST_F(ComposerWindow, TheCaretStopsBlinkingWhileTheWindowIsIdle)
+{
+    ASSERT_TRUE(textArea);
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int desktopPeriod = hints->cursorFlashTime();
+    ASSERT_GT(desktopPeriod, 0);
+    VirtualClock clock;
+    std::optional<CaretBlinkTimeout> timeout(std::in_place, clock);
+    QObject *blink = composer->findChild<QObject *>(u"composerCaretBlink"_s);
+    ASSERT_TRUE(blink);
+    QQuickItem *shape = composer->findChild<QQuickItem *>(u"composerCaretShape"_s);
+    ASSERT_TRUE(shape);
+    const auto blinking = [&] { return blink->property("running").toBool(); };
+    ASSERT_TRUE(waitUntil(blinking));
+
+    clock.advance(CaretBlinkTimeout::defaultTimeout - std::chrono::seconds(1));
+    EXPECT_TRUE(blinking());
+    type(u"a"_s);
+    clock.advance(CaretBlinkTimeout::defaultTimeout - std::chrono::seconds(1));
+    EXPECT_TRUE(blinking()) << "the key restarts the idle time";
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_FALSE(blinking());
+    EXPECT_EQ(hints->cursorFlashTime(), 0) << "every text input of the process stops blinking";
+    EXPECT_TRUE(shape->isVisible()) << "the caret stays drawn";
+
+    type(u"b"_s);
+    EXPECT_TRUE(blinking());
+    EXPECT_EQ(hints->cursorFlashTime(), desktopPeriod);
+    clock.advance(CaretBlinkTimeout::defaultTimeout);
+    EXPECT_FALSE(blinking());
+
+    const QPoint inText = textArea->mapToScene(QPointF(10, textArea->height() / 2)).toPoint();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, inText);
+    EXPECT_TRUE(blinking());
+    clock.advance(CaretBlinkTimeout::defaultTimeout);
+    EXPECT_FALSE(blinking());
+
+    timeout.reset();
+    EXPECT_EQ(hints->cursorFlashTime(), desktopPeriod) << "the desktop's period comes back";
+    EXPECT_TRUE(blinking());
+    EXPECT_EQ(text(), u"ab"_s);
 }

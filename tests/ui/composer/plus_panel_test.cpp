@@ -1,5 +1,6 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
+#include "viewmodel/usage/usage_view_model.h"
 #include "wait_until.h"
 #include "window_activation.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -256,4 +258,24 @@ TEST_F(PlusPanel, PopoversHideWhatLiesBehindThem)
             << ": " << seen.name().toStdString();
         composer->setProperty(popover, false);
     }
+}
+
+// The plus panel and the approval menu are made when first opened, not with the composer, and are
+// kept once closed.
+TEST_F(PlusPanel, PopoversAreMadeWhenFirstOpened)
+{
+    ASSERT_TRUE(composer);
+    for (const auto &[shows, name] : { std::pair{ "showsPlusPanel", u"composerPlusPanel"_s },
+             std::pair{ "showsPermissionPanel", u"composerApprovalMenu"_s } }) {
+        EXPECT_FALSE(composer->findChild<QObject *>(name)) << shows;
+        composer->setProperty(shows, true);
+        QObject *popover = composer->findChild<QObject *>(name);
+        ASSERT_TRUE(popover) << shows;
+        EXPECT_TRUE(waitUntil([&] { return popover->property("opened").toBool(); })) << shows;
+        composer->setProperty(shows, false);
+        EXPECT_TRUE(waitUntil([&] { return !popover->property("visible").toBool(); })) << shows;
+        EXPECT_EQ(composer->findChild<QObject *>(name), popover) << shows;
+    }
+    // The usage the opened panel asked for has come in before the window goes.
+    EXPECT_TRUE(waitUntil([&] { return !vm.usage()->isRefreshingUsageData(); }));
 }
