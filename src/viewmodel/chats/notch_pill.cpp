@@ -1,4 +1,4 @@
-#include "ui/notch/notch_pill.h"
+#include "viewmodel/chats/notch_pill.h"
 
 #include "model/uuid_text.h"
 #include "viewmodel/chats/chat_deck_card_text.h"

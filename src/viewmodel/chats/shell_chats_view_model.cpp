@@ -1,9 +1,9 @@
-#include "ui/shell/shell_chats_view_model.h"
+#include "viewmodel/chats/shell_chats_view_model.h"
 
-#include "ui/notch/notch_bar_view_model.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_rename.h"
+#include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 #include "viewmodel/chats/window_chats.h"
 #include "viewmodel/requests/requests_view_model.h"
