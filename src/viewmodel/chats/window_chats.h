@@ -33,7 +33,6 @@ public:
     QString hiddenThreadsNote() const override;
 
     qint64 messageCountForThread(const QString &threadID) const override;
-    bool hasMessagesForThread(const QString &threadID) const override;
     qint64 chatImageRevision(const QString &threadID) const override;
     QStringList imagePathsForThread(const QString &threadID) const override;
     bool isUnseenCompletedThread(const QString &threadID) const override;
@@ -54,11 +53,8 @@ public:
     std::optional<ReasoningEnergyTint> runActivityForComposingContext(const QUuid &contextID) const override;
     QString selectedModelID() const override;
 
-    std::optional<QString> selectedThreadID() const override;
-    std::optional<ClaudeThreadSummary> selectedThread() const override;
-    bool isPendingThreadActive(const PendingSidebarThread &chat) const override;
+    ChatDeckSelection selection() const override;
     std::optional<QString> conversationRenderIDForThread(const QString &threadID) const override;
-    QString currentConversationRenderID() const override;
     QString currentProjectPath() const override;
 
     void selectThread(const QString &threadID) override;
@@ -70,8 +66,6 @@ public:
     void addProjectToSidebar(const QString &folderPath) override;
     void renameThread(const ClaudeThreadSummary &thread, const QString &title) override;
 
-    bool isComposingNewThread() const override;
-    std::optional<QUuid> activeComposingContextID() const override;
     std::optional<double> runActivityIntensityForThread(const QString &threadID) const override;
     std::optional<double> runActivityIntensityForComposingContext(const QUuid &contextID) const override;
     std::optional<QDateTime> unseenCompletionDateForThread(const QString &threadID) const override;

@@ -60,7 +60,6 @@ public:
     QString hiddenThreadsNote() const override { return hiddenNote; }
 
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
-    bool hasMessagesForThread(const QString &id) const override { return loadedCounts.value(id) > 0; }
     qint64 chatImageRevision(const QString &id) const override { return imageRevisions.value(id); }
     QStringList imagePathsForThread(const QString &id) const override
     {
@@ -116,11 +115,10 @@ public:
     }
     QString selectedModelID() const override { return modelID; }
 
-    std::optional<QString> selectedThreadID() const override { return selectedID; }
-    std::optional<ClaudeThreadSummary> selectedThread() const override { return selected; }
-    bool isPendingThreadActive(const PendingSidebarThread &chat) const override
+    ChatDeckSelection selection() const override
     {
-        return composing && activeContext == chat.composingContextID;
+        return { selectedID, selected, composing, composing ? activeContext : std::nullopt,
+            currentConversationRenderID() };
     }
     std::optional<QString> conversationRenderIDForThread(const QString &id) const override
     {
@@ -129,7 +127,8 @@ public:
             return std::nullopt;
         return renderIDs.value(trimmed, QStringLiteral("thread:") + trimmed);
     }
-    QString currentConversationRenderID() const override
+    // What the pane shows.
+    QString currentConversationRenderID() const
     {
         if (shownRenderID)
             return *shownRenderID;
