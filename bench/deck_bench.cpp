@@ -46,10 +46,7 @@ public:
     QSet<QString> busy;
     std::optional<QString> selected;
 
-    QList<PendingSidebarThread> pendingSidebarThreads() const override { return {}; }
-    QList<ClaudeThreadFolder> folders() const override { return folderList; }
-    bool isRefreshing() const override { return false; }
-    QString hiddenThreadsNote() const override { return {}; }
+    ChatDeckListing listing() const override { return { {}, folderList, false, {} }; }
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
     qint64 chatImageRevision(const QString &) const override { return 0; }
     QStringList imagePathsForThread(const QString &id) const override { return images.value(id); }

@@ -14,6 +14,16 @@
 
 #include <optional>
 
+// The window's chats, read at once: its pending new chats and its threads by project folder, in
+// display order, whether a thread-list refresh is running, and, while no thread is listed because
+// the visibility age leaves every thread out, how many and where to change it (empty otherwise).
+struct ChatDeckListing {
+    QList<PendingSidebarThread> pendingChats;
+    QList<ClaudeThreadFolder> folders;
+    bool isRefreshing = false;
+    QString hiddenThreadsNote;
+};
+
 // What the window shows, read at once: the selected thread (by id, and its summary when listed),
 // whether a new chat is composed and in which composing context, and the render id of what the
 // conversation pane shows ("none" for nothing).
@@ -46,14 +56,8 @@ public:
     using QObject::QObject;
     ~ChatDeckWindow() override;
 
-    // The chats, in display order.
-    virtual QList<PendingSidebarThread> pendingSidebarThreads() const = 0;
-    virtual QList<ClaudeThreadFolder> folders() const = 0;
-    // A thread-list refresh is running.
-    virtual bool isRefreshing() const = 0;
-    // While no thread is listed because the visibility age leaves every thread out: how many and
-    // where to change it; empty otherwise.
-    virtual QString hiddenThreadsNote() const = 0;
+    // The chats.
+    virtual ChatDeckListing listing() const = 0;
 
     // Threads.
     // The live count when the thread is shown and loaded, else its message-cache entry's, else 0.

@@ -371,7 +371,8 @@ void NotchPanelViewModel::evaluate()
         }
         m_pills.setRows(std::move(pills));
 
-        m_emptyState = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty(), m_window.hiddenThreadsNote());
+        m_emptyState
+            = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty(), m_window.listing().hiddenThreadsNote);
         m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
         if (filtersFellBack)
             Q_EMIT filtersChanged();

@@ -349,12 +349,13 @@ void ShellChatsViewModel::retire(QObject *controller)
 
 QString ShellChatsViewModel::renameInitialTitle(const QString &threadID) const
 {
-    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->folders(), threadID);
+    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->listing().folders, threadID);
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
 void ShellChatsViewModel::renameThread(const QString &threadID, const QString &title)
 {
-    if (const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->folders(), threadID))
+    if (const std::optional<ClaudeThreadSummary> listed
+        = ChatRename::threadWithID(m_window->listing().folders, threadID))
         m_window->renameThread(*listed, title);
 }

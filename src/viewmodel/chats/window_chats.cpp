@@ -40,24 +40,13 @@ WindowChats::WindowChats(const ChatDeckInputs &inputs, QObject *parent)
 
 WindowChats::~WindowChats() = default;
 
-QList<PendingSidebarThread> WindowChats::pendingSidebarThreads() const
+ChatDeckListing WindowChats::listing() const
 {
-    return isLive() ? m_inputs.conversation.state().pendingSidebarThreads.get() : QList<PendingSidebarThread>();
-}
-
-QList<ClaudeThreadFolder> WindowChats::folders() const
-{
-    return isLive() ? m_inputs.threads.state().folders.get() : QList<ClaudeThreadFolder>();
-}
-
-bool WindowChats::isRefreshing() const
-{
-    return isLive() && m_inputs.session.state().isRefreshing.get();
-}
-
-QString WindowChats::hiddenThreadsNote() const
-{
-    return isLive() ? m_inputs.threads.state().hiddenThreadsNote.get() : QString();
+    if (!isLive())
+        return {};
+    const SidebarState &sidebar = m_inputs.threads.state();
+    return { m_inputs.conversation.state().pendingSidebarThreads.get(), sidebar.folders.get(),
+        m_inputs.session.state().isRefreshing.get(), sidebar.hiddenThreadsNote.get() };
 }
 
 QList<ChatMessage> WindowChats::loadedMessagesForThread(const QString &threadID) const

@@ -27,10 +27,7 @@ public:
     explicit WindowChats(const ChatDeckInputs &inputs, QObject *parent = nullptr);
     ~WindowChats() override;
 
-    QList<PendingSidebarThread> pendingSidebarThreads() const override;
-    QList<ClaudeThreadFolder> folders() const override;
-    bool isRefreshing() const override;
-    QString hiddenThreadsNote() const override;
+    ChatDeckListing listing() const override;
 
     qint64 messageCountForThread(const QString &threadID) const override;
     qint64 chatImageRevision(const QString &threadID) const override;

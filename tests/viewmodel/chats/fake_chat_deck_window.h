@@ -54,10 +54,7 @@ public:
     QStringList addedFolders;
     QList<std::pair<QString, QString>> renames; // thread id, title as given
 
-    QList<PendingSidebarThread> pendingSidebarThreads() const override { return pending; }
-    QList<ClaudeThreadFolder> folders() const override { return folderList; }
-    bool isRefreshing() const override { return refreshing; }
-    QString hiddenThreadsNote() const override { return hiddenNote; }
+    ChatDeckListing listing() const override { return { pending, folderList, refreshing, hiddenNote }; }
 
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
     qint64 chatImageRevision(const QString &id) const override { return imageRevisions.value(id); }
