@@ -46,12 +46,8 @@ public:
     QSet<QString> busy;
     std::optional<QString> selected;
 
-    QList<PendingSidebarThread> pendingSidebarThreads() const override { return {}; }
-    QList<ClaudeThreadFolder> folders() const override { return folderList; }
-    bool isRefreshing() const override { return false; }
-    QString hiddenThreadsNote() const override { return {}; }
+    ChatDeckListing listing() const override { return { {}, folderList, false, {} }; }
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
-    bool hasMessagesForThread(const QString &id) const override { return loadedCounts.value(id) > 0; }
     qint64 chatImageRevision(const QString &) const override { return 0; }
     QStringList imagePathsForThread(const QString &id) const override { return images.value(id); }
     bool isUnseenCompletedThread(const QString &) const override { return false; }
@@ -73,11 +69,11 @@ public:
         return std::nullopt;
     }
     QString selectedModelID() const override { return u"claude-sonnet-4-5"_s; }
-    std::optional<QString> selectedThreadID() const override { return selected; }
-    std::optional<ClaudeThreadSummary> selectedThread() const override { return std::nullopt; }
-    bool isPendingThreadActive(const PendingSidebarThread &) const override { return false; }
+    ChatDeckSelection selection() const override
+    {
+        return { selected, std::nullopt, false, std::nullopt, selected ? u"thread:"_s + *selected : u"none"_s };
+    }
     std::optional<QString> conversationRenderIDForThread(const QString &id) const override { return u"thread:"_s + id; }
-    QString currentConversationRenderID() const override { return selected ? u"thread:"_s + *selected : u"none"_s; }
     QString currentProjectPath() const override { return {}; }
     void selectThread(const QString &) override { }
     void selectComposingContext(const PendingSidebarThread &) override { }

@@ -1,7 +1,7 @@
 #include "bench_corpus.h"
 #include "fake_notch_chat_window.h"
 #include "storage/thread_listing.h"
-#include "ui/notch/notch_bar_view_model.h"
+#include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 #include "virtual_clock.h"
 

@@ -87,11 +87,11 @@ TEST_F(WindowChatsTest, NewChatCardsShowTheirProvidersAndWhatWasAsked)
     PendingSidebarThread row;
     row.composingContextID = context;
     conversation.registerPendingRow(context, row);
-    EXPECT_FALSE(chats.isPendingThreadActive(row));
+    EXPECT_FALSE(chats.selection().isPendingThreadActive(row));
     conversation.selectComposingContext(context);
     window->messages.append(message(ChatMessage::Role::Assistant, u"more of the answer"_s));
     EXPECT_EQ(chats.messageCountForComposingContext(context), 5) << "on screen: what the screen shows";
-    EXPECT_TRUE(chats.isPendingThreadActive(row));
+    EXPECT_TRUE(chats.selection().isPendingThreadActive(row));
 }
 
 TEST_F(WindowChatsTest, ThreadCountsBusyStateAndModelChoice)

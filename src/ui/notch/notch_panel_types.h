@@ -1,13 +1,18 @@
 #pragma once
 
-// The chats' recent-chats panel as the notch's views name it: its controller and the models it
-// provides, all made in C++.
+// The chats' notch bar and recent-chats panel as the notch's views name them: the bar's controller
+// with its circles and a circle's hover preview with its backdrop, the panel's controller and the
+// models it provides, all made in C++.
 
+#include "viewmodel/chats/notch_bar_view_model.h"
+#include "viewmodel/chats/notch_chat_preview_view_model.h"
 #include "viewmodel/chats/notch_filter_pill_model.h"
+#include "viewmodel/chats/notch_floating_chat_model.h"
 #include "viewmodel/chats/notch_panel_card_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 struct NotchPanelViewModelForeign {
@@ -29,4 +34,32 @@ struct NotchFilterPillModelForeign {
     QML_FOREIGN(NotchFilterPillModel)
     QML_NAMED_ELEMENT(NotchFilterPillModel)
     QML_UNCREATABLE("Provided by NotchPanelViewModel")
+};
+
+struct NotchChatPreviewViewModelForeign {
+    Q_GADGET
+    QML_FOREIGN(NotchChatPreviewViewModel)
+    QML_NAMED_ELEMENT(NotchChatPreviewViewModel)
+    QML_UNCREATABLE("Provided by NotchBarViewModel")
+};
+
+struct ChatPreviewBackdropModelForeign {
+    Q_GADGET
+    QML_FOREIGN(ChatPreviewBackdropModel)
+    QML_NAMED_ELEMENT(ChatPreviewBackdropModel)
+    QML_UNCREATABLE("Provided by NotchChatPreviewViewModel")
+};
+
+struct NotchBarViewModelForeign {
+    Q_GADGET
+    QML_FOREIGN(NotchBarViewModel)
+    QML_NAMED_ELEMENT(NotchBarViewModel)
+    QML_UNCREATABLE("Created by the window's shell")
+};
+
+struct NotchFloatingChatModelForeign {
+    Q_GADGET
+    QML_FOREIGN(NotchFloatingChatModel)
+    QML_NAMED_ELEMENT(NotchFloatingChatModel)
+    QML_UNCREATABLE("Provided by NotchBarViewModel")
 };

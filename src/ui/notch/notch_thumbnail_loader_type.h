@@ -5,6 +5,7 @@
 #include "viewmodel/chats/chat_thumbnail_loader.h"
 
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 struct NotchThumbnailLoaderForeign {

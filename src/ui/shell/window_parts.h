@@ -4,9 +4,9 @@
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
-#include "ui/shell/shell_chats_view_model.h"
 #include "ui/shell/timeline_host_feed.h"
 #include "ui/shell/window_accounts.h"
+#include "viewmodel/chats/shell_chats_view_model.h"
 #include "viewmodel/window/main_shell_state.h"
 
 #include <QDateTime>

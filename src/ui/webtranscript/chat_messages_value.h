@@ -1,21 +1,16 @@
 #pragma once
 
-#include "model/chat_message.h"
+// A conversation's messages (model/chat_messages_value.h) as the transcript views' QML value type:
+// a preview takes a chatMessageList.
 
-#include <QList>
+#include "model/chat_messages_value.h"
+
 #include <QObject>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
-// A conversation's messages as one QML value (`chatMessageList`), oldest first: how a preview is
-// handed what it shows. Copies are cheap (messages share their run records).
-struct ChatMessagesValue {
+struct ChatMessagesValueForeign {
     Q_GADGET
+    QML_FOREIGN(ChatMessagesValue)
     QML_VALUE_TYPE(chatMessageList)
-    Q_PROPERTY(int count READ count)
-
-public:
-    QList<ChatMessage> messages;
-
-    int count() const { return int(messages.size()); }
-    bool operator==(const ChatMessagesValue &) const = default;
 };

@@ -94,15 +94,12 @@ ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeck
     return ChatDeckStatus::Done;
 }
 
-bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckSelection &shown)
 {
     if (const auto *chat = std::get_if<PendingSidebarThread>(&source))
-        return window.isPendingThreadActive(*chat);
+        return shown.isPendingThreadActive(*chat);
     const QString &id = std::get<ClaudeThreadSummary>(source).id;
-    if (window.selectedThreadID() == id)
-        return true;
-    const std::optional<ClaudeThreadSummary> shown = window.selectedThread();
-    return shown && shown->id == id;
+    return shown.threadID == id || (shown.thread && shown.thread->id == id);
 }
 
 std::optional<QString> chatDeckRenderID(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
@@ -112,24 +109,31 @@ std::optional<QString> chatDeckRenderID(const ChatDeckItem::Source &source, cons
     return window.conversationRenderIDForThread(std::get<ClaudeThreadSummary>(source).id);
 }
 
-bool isCurrentChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+bool isCurrentChatDeckSource(
+    const ChatDeckItem::Source &source, const ChatDeckWindow &window, const ChatDeckSelection &shown)
 {
-    if (isSelectedChatDeckSource(source, window))
+    if (isSelectedChatDeckSource(source, shown))
         return true;
     const std::optional<QString> renderID = chatDeckRenderID(source, window);
-    return renderID && *renderID == window.currentConversationRenderID();
+    return renderID && *renderID == shown.conversationRenderID;
+}
+
+bool isCurrentChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+{
+    return isCurrentChatDeckSource(source, window, window.selection());
 }
 
 bool selectChatDeckSource(const ChatDeckItem::Source &source, ChatDeckWindow &window)
 {
+    const ChatDeckSelection shown = window.selection();
     if (const auto *chat = std::get_if<PendingSidebarThread>(&source)) {
-        if (window.isPendingThreadActive(*chat))
+        if (shown.isPendingThreadActive(*chat))
             return false;
         window.selectComposingContext(*chat);
         return true;
     }
     const QString &id = std::get<ClaudeThreadSummary>(source).id;
-    if (window.selectedThreadID() == id)
+    if (shown.threadID == id)
         return false;
     window.selectThread(id);
     return true;

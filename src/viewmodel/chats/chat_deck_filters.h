@@ -9,6 +9,7 @@
 #include <optional>
 
 class ChatDeckWindow;
+struct ChatDeckSelection;
 
 // The deck's folder pills and search, a chat's status badge, and whether a chat is the one the
 // window shows. Stateless: they read the items given and the window's state at the call. GUI thread
@@ -35,8 +36,11 @@ QList<ChatDeckItem> filterChatDeckItems(
 ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
 
 // The window's selection is the chat: its selected thread, or it composes in the chat's context.
-bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
-// Selected, or the chat's render id is what the conversation pane shows.
+bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckSelection &shown);
+// Selected, or the chat's render id is what the conversation pane shows; `shown` is the window's
+// selection, read once for many chats.
+bool isCurrentChatDeckSource(
+    const ChatDeckItem::Source &source, const ChatDeckWindow &window, const ChatDeckSelection &shown);
 bool isCurrentChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
 // Makes the chat the window's selection; false when it already was (nothing reloads then).
 bool selectChatDeckSource(const ChatDeckItem::Source &source, ChatDeckWindow &window);

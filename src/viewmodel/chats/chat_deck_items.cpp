@@ -83,8 +83,8 @@ QList<ChatDeckItem> build(const ChatDeckWindow &window, ChatDeckItemMemo &memo, 
     TakePending takePending, TakeThread takeThread)
 {
     QList<ChatDeckItem> items;
-    const QList<PendingSidebarThread> pending = window.pendingSidebarThreads();
-    for (const PendingSidebarThread &chat : pending) {
+    const ChatDeckListing listing = window.listing();
+    for (const PendingSidebarThread &chat : listing.pendingChats) {
         if (!takePending(chat))
             continue;
         const QString id = ChatDeckItemID::forPending(chat.id);
@@ -93,8 +93,7 @@ QList<ChatDeckItem> build(const ChatDeckWindow &window, ChatDeckItemMemo &memo, 
         items.append(memoised(memo, id, pendingStamp(chat, window),
             [&] { return ChatDeckItems::makePendingChatDeckItem(chat, id, window); }));
     }
-    const QList<ClaudeThreadFolder> folders = window.folders();
-    for (const ClaudeThreadFolder &folder : folders) {
+    for (const ClaudeThreadFolder &folder : listing.folders) {
         for (const ClaudeThreadSummary &thread : folder.threads) {
             if (thread.kind == ClaudeThreadKind::Subagent || !takeThread(thread))
                 continue;

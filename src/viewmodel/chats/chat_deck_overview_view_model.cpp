@@ -118,7 +118,7 @@ void ChatDeckOverviewViewModel::setSearchActive(bool active)
 
 QString ChatDeckOverviewViewModel::emptyStateText() const
 {
-    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery, m_window.hiddenThreadsNote());
+    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery, m_window.listing().hiddenThreadsNote);
 }
 
 std::optional<ChatDeckItem> ChatDeckOverviewViewModel::item(const QString &itemID) const
@@ -187,7 +187,7 @@ void ChatDeckOverviewViewModel::evaluate()
             = filterChatDeckItems(m_ordered, m_selectedProjectPath, chatSearchTerms(m_searchQuery));
         m_heroID = m_heroCardID ? m_heroCardID : defaultHeroCardID(m_ordered);
         m_focusedID = m_focusedCardID ? m_focusedCardID : m_heroID;
-        m_isRefreshing = m_window.isRefreshing();
+        m_isRefreshing = m_window.listing().isRefreshing;
 
         QList<ChatDeckFolderFilterModel::Row> pills;
         for (const ChatDeckFolderFilter &filter : chatDeckFolderFilters(m_ordered))
@@ -414,7 +414,7 @@ void ChatDeckOverviewViewModel::toggleSearch()
 void ChatDeckOverviewViewModel::startNewChat()
 {
     setSelectedSection(Section::Threads);
-    const QList<ClaudeThreadFolder> folders = m_window.folders();
+    const QList<ClaudeThreadFolder> folders = m_window.listing().folders;
     const bool folderListed = m_selectedProjectPath && std::ranges::any_of(folders, [&](const ClaudeThreadFolder &f) {
         return f.projectPath == *m_selectedProjectPath;
     });
@@ -468,7 +468,7 @@ QString ChatDeckOverviewViewModel::renameInitialTitle(const QString &itemID) con
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
     if (!thread)
         return {};
-    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window.folders(), thread->id);
+    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window.listing().folders, thread->id);
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
@@ -478,6 +478,7 @@ void ChatDeckOverviewViewModel::renameChat(const QString &itemID, const QString 
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
     if (!thread)
         return;
-    if (const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window.folders(), thread->id))
+    if (const std::optional<ClaudeThreadSummary> listed
+        = ChatRename::threadWithID(m_window.listing().folders, thread->id))
         m_window.renameThread(*listed, title);
 }

@@ -14,6 +14,33 @@
 
 #include <optional>
 
+// The window's chats, read at once: its pending new chats and its threads by project folder, in
+// display order, whether a thread-list refresh is running, and, while no thread is listed because
+// the visibility age leaves every thread out, how many and where to change it (empty otherwise).
+struct ChatDeckListing {
+    QList<PendingSidebarThread> pendingChats;
+    QList<ClaudeThreadFolder> folders;
+    bool isRefreshing = false;
+    QString hiddenThreadsNote;
+};
+
+// What the window shows, read at once: the selected thread (by id, and its summary when listed),
+// whether a new chat is composed and in which composing context, and the render id of what the
+// conversation pane shows ("none" for nothing).
+struct ChatDeckSelection {
+    std::optional<QString> threadID;
+    std::optional<ClaudeThreadSummary> thread;
+    bool isComposingNewThread = false;
+    std::optional<QUuid> composingContextID;
+    QString conversationRenderID = QStringLiteral("none");
+
+    // The window composes a new chat in the pending chat's composing context.
+    bool isPendingThreadActive(const PendingSidebarThread &chat) const
+    {
+        return isComposingNewThread && composingContextID && *composingContextID == chat.composingContextID;
+    }
+};
+
 // What the chat deck reads of its window and asks of it: the window's chats (its threads by
 // project folder and its pending new chats), which of them run or wait for the user, what the
 // window shows, and the few operations a card or a header button starts. The window's view model
@@ -29,19 +56,13 @@ public:
     using QObject::QObject;
     ~ChatDeckWindow() override;
 
-    // The chats, in display order.
-    virtual QList<PendingSidebarThread> pendingSidebarThreads() const = 0;
-    virtual QList<ClaudeThreadFolder> folders() const = 0;
-    // A thread-list refresh is running.
-    virtual bool isRefreshing() const = 0;
-    // While no thread is listed because the visibility age leaves every thread out: how many and
-    // where to change it; empty otherwise.
-    virtual QString hiddenThreadsNote() const = 0;
+    // The chats.
+    virtual ChatDeckListing listing() const = 0;
 
     // Threads.
     // The live count when the thread is shown and loaded, else its message-cache entry's, else 0.
     virtual qint64 messageCountForThread(const QString &threadID) const = 0;
-    virtual bool hasMessagesForThread(const QString &threadID) const = 0;
+    bool hasMessagesForThread(const QString &threadID) const { return messageCountForThread(threadID) > 0; }
     // Raised whenever the thread's preview images change; 0 when never.
     virtual qint64 chatImageRevision(const QString &threadID) const = 0;
     virtual QStringList imagePathsForThread(const QString &threadID) const = 0;
@@ -73,14 +94,9 @@ public:
     virtual QString selectedModelID() const = 0;
 
     // What the window shows.
-    virtual std::optional<QString> selectedThreadID() const = 0;
-    virtual std::optional<ClaudeThreadSummary> selectedThread() const = 0;
-    // The window composes a new chat in the pending chat's composing context.
-    virtual bool isPendingThreadActive(const PendingSidebarThread &chat) const = 0;
+    virtual ChatDeckSelection selection() const = 0;
     // The render id the conversation pane uses for a thread; none for a blank id.
     virtual std::optional<QString> conversationRenderIDForThread(const QString &threadID) const = 0;
-    // The render id of what the conversation pane shows ("none" for nothing).
-    virtual QString currentConversationRenderID() const = 0;
     // The selected thread's project, else the active folder, else the first folder's, else the
     // process's working folder.
     virtual QString currentProjectPath() const = 0;

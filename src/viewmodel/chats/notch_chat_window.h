@@ -11,7 +11,7 @@
 #include <optional>
 
 // What the notch bar and the recent-chats panel read of their window beyond what the chat deck
-// reads: the new chat being composed, how hard a chat's run works, when an unseen run finished, the
+// reads: how hard a chat's run works, when an unseen run finished, the
 // messages a hover preview shows, and the few operations only they start. The window's view model
 // implements it; the notch never reaches the view model otherwise. GUI thread only; `changed()` of
 // the deck's input covers these reads too.
@@ -22,10 +22,6 @@ class NotchChatWindow : public ChatDeckWindow
 public:
     using ChatDeckWindow::ChatDeckWindow;
     ~NotchChatWindow() override;
-
-    // The window composes a new chat (the stage or a pending chat), and in which context.
-    virtual bool isComposingNewThread() const = 0;
-    virtual std::optional<QUuid> activeComposingContextID() const = 0;
 
     // How hard the chat's run works, from its record's reasoning effort or tint: 1.0 for low up to
     // 3.2; none without a run record.

@@ -330,9 +330,7 @@ void NotchPanelViewModel::evaluate()
         QList<NotchPanelCardModel::Row> rows;
         rows.reserve(matching.size());
         ++m_pass;
-        const std::optional<ClaudeThreadSummary> selectedThread = m_window.selectedThread();
-        const ShownChat shownChat{ m_window.selectedThreadID(),
-            selectedThread ? std::optional(selectedThread->id) : std::nullopt, m_window.currentConversationRenderID() };
+        const ChatDeckSelection shownChat = m_window.selection();
         QList<double> heights;
         heights.reserve(matching.size());
         std::optional<QString> scrollTarget;
@@ -373,7 +371,8 @@ void NotchPanelViewModel::evaluate()
         }
         m_pills.setRows(std::move(pills));
 
-        m_emptyState = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty(), m_window.hiddenThreadsNote());
+        m_emptyState
+            = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty(), m_window.listing().hiddenThreadsNote);
         m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
         if (filtersFellBack)
             Q_EMIT filtersChanged();
@@ -386,19 +385,8 @@ void NotchPanelViewModel::evaluate()
     m_isEvaluating = false;
 }
 
-bool NotchPanelViewModel::isCurrent(const ChatDeckItem &item, const ShownChat &shown) const
-{
-    // As isCurrentChatDeckSource(), with the window's side read once for all cards.
-    if (const PendingSidebarThread *chat = item.pending()) {
-        if (m_window.isPendingThreadActive(*chat))
-            return true;
-    } else if (shown.selectedThreadID == item.thread()->id || shown.shownThreadID == item.thread()->id) {
-        return true;
-    }
-    return chatDeckRenderID(item.source(), m_window) == shown.renderID;
-}
-
-NotchPanelCardModel::Row NotchPanelViewModel::cardRow(const NotchPanelOrder::Entry &entry, const ShownChat &shown)
+NotchPanelCardModel::Row NotchPanelViewModel::cardRow(
+    const NotchPanelOrder::Entry &entry, const ChatDeckSelection &shown)
 {
     const ChatDeckItem &item = entry.item;
     CardFace &face = m_faces[item.id()];
@@ -437,7 +425,7 @@ NotchPanelCardModel::Row NotchPanelViewModel::cardRow(const NotchPanelOrder::Ent
             : m_window.runActivityForComposingContext(item.pending()->composingContextID);
         row.energyTint = rawValue(tint.value_or(ReasoningEnergyTint::Blue));
     }
-    row.isCurrent = isCurrent(item, shown);
+    row.isCurrent = ChatDeckFilters::isCurrentChatDeckSource(item.source(), m_window, shown);
     if (const auto tints = m_imageTints.constFind(item.id()); tints != m_imageTints.cend()) {
         if (const std::optional<QColor> glow = ChatPreviewImageTint::glowColor(
                 NotchCardMetrics::glowTint(item.latestImagePaths(), *tints), false, false))

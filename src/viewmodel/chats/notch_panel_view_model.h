@@ -18,6 +18,7 @@
 #include <optional>
 
 class NotchChatWindow;
+struct ChatDeckSelection;
 
 // The recent-chats panel: every chat of a window as a card, unseen finished runs first, under filter
 // pills (all, a status, a folder: never two at once) and a search, with an empty state, the chat the
@@ -160,14 +161,8 @@ private:
     };
     // What the window shows, read once per pass: a card is current when its chat is selected or
     // its render id is the one the conversation pane shows.
-    struct ShownChat {
-        std::optional<QString> selectedThreadID;
-        std::optional<QString> shownThreadID;
-        QString renderID;
-    };
     // The card's row, from its face when it still stands.
-    NotchPanelCardModel::Row cardRow(const NotchPanelOrder::Entry &entry, const ShownChat &shown);
-    bool isCurrent(const ChatDeckItem &item, const ShownChat &shown) const;
+    NotchPanelCardModel::Row cardRow(const NotchPanelOrder::Entry &entry, const ChatDeckSelection &shown);
     void setHasSettled(bool settled);
     void followCompactSetting();
 

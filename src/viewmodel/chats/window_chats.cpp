@@ -40,24 +40,13 @@ WindowChats::WindowChats(const ChatDeckInputs &inputs, QObject *parent)
 
 WindowChats::~WindowChats() = default;
 
-QList<PendingSidebarThread> WindowChats::pendingSidebarThreads() const
+ChatDeckListing WindowChats::listing() const
 {
-    return isLive() ? m_inputs.conversation.state().pendingSidebarThreads.get() : QList<PendingSidebarThread>();
-}
-
-QList<ClaudeThreadFolder> WindowChats::folders() const
-{
-    return isLive() ? m_inputs.threads.state().folders.get() : QList<ClaudeThreadFolder>();
-}
-
-bool WindowChats::isRefreshing() const
-{
-    return isLive() && m_inputs.session.state().isRefreshing.get();
-}
-
-QString WindowChats::hiddenThreadsNote() const
-{
-    return isLive() ? m_inputs.threads.state().hiddenThreadsNote.get() : QString();
+    if (!isLive())
+        return {};
+    const SidebarState &sidebar = m_inputs.threads.state();
+    return { m_inputs.conversation.state().pendingSidebarThreads.get(), sidebar.folders.get(),
+        m_inputs.session.state().isRefreshing.get(), sidebar.hiddenThreadsNote.get() };
 }
 
 QList<ChatMessage> WindowChats::loadedMessagesForThread(const QString &threadID) const
@@ -70,11 +59,6 @@ QList<ChatMessage> WindowChats::loadedMessagesForThread(const QString &threadID)
 qint64 WindowChats::messageCountForThread(const QString &threadID) const
 {
     return isLive() ? loadedMessagesForThread(threadID).size() : 0;
-}
-
-bool WindowChats::hasMessagesForThread(const QString &threadID) const
-{
-    return messageCountForThread(threadID) > 0;
 }
 
 qint64 WindowChats::chatImageRevision(const QString &threadID) const
@@ -244,33 +228,19 @@ QString WindowChats::selectedModelID() const
     return isLive() ? m_inputs.settings.state().selectedModelID.get() : QString();
 }
 
-std::optional<QString> WindowChats::selectedThreadID() const
-{
-    return isLive() ? m_inputs.conversation.state().selectedThreadID.get() : std::nullopt;
-}
-
-std::optional<ClaudeThreadSummary> WindowChats::selectedThread() const
-{
-    return isLive() ? m_inputs.conversation.state().selectedThread.get() : std::nullopt;
-}
-
-bool WindowChats::isPendingThreadActive(const PendingSidebarThread &chat) const
+ChatDeckSelection WindowChats::selection() const
 {
     if (!isLive())
-        return false;
+        return {};
     const ConversationState &conversation = m_inputs.conversation.state();
-    return conversation.isComposingNewThread.get() && conversation.activeComposingContextID.get()
-        && *conversation.activeComposingContextID.get() == chat.composingContextID;
+    return { conversation.selectedThreadID.get(), conversation.selectedThread.get(),
+        conversation.isComposingNewThread.get(), conversation.activeComposingContextID.get(),
+        m_inputs.conversation.currentConversationRenderID() };
 }
 
 std::optional<QString> WindowChats::conversationRenderIDForThread(const QString &threadID) const
 {
     return isLive() ? m_inputs.composingContexts.conversationRenderIDForThread(threadID) : std::nullopt;
-}
-
-QString WindowChats::currentConversationRenderID() const
-{
-    return isLive() ? m_inputs.conversation.currentConversationRenderID() : QStringLiteral("none");
 }
 
 QString WindowChats::currentProjectPath() const
@@ -324,16 +294,6 @@ void WindowChats::renameThread(const ClaudeThreadSummary &thread, const QString 
 {
     if (isLive())
         m_inputs.threads.renameThread(thread, title);
-}
-
-bool WindowChats::isComposingNewThread() const
-{
-    return isLive() && m_inputs.conversation.state().isComposingNewThread.get();
-}
-
-std::optional<QUuid> WindowChats::activeComposingContextID() const
-{
-    return isLive() ? m_inputs.conversation.state().activeComposingContextID.get() : std::nullopt;
 }
 
 std::optional<double> WindowChats::runActivityIntensityForThread(const QString &threadID) const

@@ -27,13 +27,9 @@ public:
     explicit WindowChats(const ChatDeckInputs &inputs, QObject *parent = nullptr);
     ~WindowChats() override;
 
-    QList<PendingSidebarThread> pendingSidebarThreads() const override;
-    QList<ClaudeThreadFolder> folders() const override;
-    bool isRefreshing() const override;
-    QString hiddenThreadsNote() const override;
+    ChatDeckListing listing() const override;
 
     qint64 messageCountForThread(const QString &threadID) const override;
-    bool hasMessagesForThread(const QString &threadID) const override;
     qint64 chatImageRevision(const QString &threadID) const override;
     QStringList imagePathsForThread(const QString &threadID) const override;
     bool isUnseenCompletedThread(const QString &threadID) const override;
@@ -54,11 +50,8 @@ public:
     std::optional<ReasoningEnergyTint> runActivityForComposingContext(const QUuid &contextID) const override;
     QString selectedModelID() const override;
 
-    std::optional<QString> selectedThreadID() const override;
-    std::optional<ClaudeThreadSummary> selectedThread() const override;
-    bool isPendingThreadActive(const PendingSidebarThread &chat) const override;
+    ChatDeckSelection selection() const override;
     std::optional<QString> conversationRenderIDForThread(const QString &threadID) const override;
-    QString currentConversationRenderID() const override;
     QString currentProjectPath() const override;
 
     void selectThread(const QString &threadID) override;
@@ -70,8 +63,6 @@ public:
     void addProjectToSidebar(const QString &folderPath) override;
     void renameThread(const ClaudeThreadSummary &thread, const QString &title) override;
 
-    bool isComposingNewThread() const override;
-    std::optional<QUuid> activeComposingContextID() const override;
     std::optional<double> runActivityIntensityForThread(const QString &threadID) const override;
     std::optional<double> runActivityIntensityForComposingContext(const QUuid &contextID) const override;
     std::optional<QDateTime> unseenCompletionDateForThread(const QString &threadID) const override;

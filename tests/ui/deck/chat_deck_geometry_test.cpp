@@ -1,7 +1,7 @@
-#include "ui/deck/chat_deck_anchor_model.h"
 #include "ui/deck/chat_deck_card_geometry.h"
 #include "ui/deck/chat_deck_views.h"
 #include "ui/deck/chat_deck_zoom.h"
+#include "viewmodel/chats/chat_deck_anchor_model.h"
 #include "viewmodel/chats/chat_deck_card_text.h"
 
 #include <QSignalSpy>

@@ -17,8 +17,6 @@ public:
     QStringList previewPrefetches;
     QStringList imageLoads;
 
-    bool isComposingNewThread() const override { return composing; }
-    std::optional<QUuid> activeComposingContextID() const override { return composing ? activeContext : std::nullopt; }
     std::optional<double> runActivityIntensityForThread(const QString &id) const override
     {
         return threadIntensities.contains(id) ? std::optional(threadIntensities.value(id)) : std::nullopt;

@@ -2,8 +2,9 @@
 #include "item_model_tester.h"
 #include "qt_test_printers.h"
 #include "test_environment.h"
-#include "ui/notch/notch_bar_view_model.h"
-#include "ui/notch/notch_chat_preview_view_model.h"
+#include "ui/webtranscript/chat_transcript_preview.h"
+#include "viewmodel/chats/notch_bar_view_model.h"
+#include "viewmodel/chats/notch_chat_preview_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 #include "virtual_clock.h"
 
@@ -369,9 +370,12 @@ TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
     ASSERT_TRUE(preview);
     EXPECT_EQ(window.previewPrefetches, QStringList{ u"C"_s });
     EXPECT_TRUE(preview->isLive());
-    ASSERT_EQ(preview->content().messages.size(), 2) << "a Thinking row while nothing shows the work";
-    EXPECT_EQ(preview->content().messages.at(1).text, u"Thinking"_s);
-    EXPECT_EQ(preview->content().messages.at(1).id, u"notch-preview-thinking-notch-preview:thread:C"_s);
+    // What the preview's page shows of what it is handed.
+    const QList<ChatMessage> shown = ChatTranscriptPreview::previewMessages(preview->messages().messages,
+        preview->conversationID(), preview->isLive(), [](const AgentRunRecord &) { return false; });
+    ASSERT_EQ(shown.size(), 2) << "a Thinking row while nothing shows the work";
+    EXPECT_EQ(shown.at(1).text, u"Thinking"_s);
+    EXPECT_EQ(shown.at(1).id, u"notch-preview-thinking-notch-preview:thread:C"_s);
     EXPECT_EQ(preview->accessibleLabel(), u"Preview of Dark mode in web"_s);
     const int refreshes = preview->refreshCount();
     clock.advance(300ms);

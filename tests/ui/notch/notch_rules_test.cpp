@@ -1,11 +1,11 @@
 #include "qt_test_printers.h"
-#include "ui/notch/notch_floating_chat.h"
 #include "ui/notch/notch_indicators.h"
-#include "ui/notch/notch_pill.h"
 #include "ui/notch/notch_scroll_edges.h"
 #include "viewmodel/chats/notch_card_metrics.h"
+#include "viewmodel/chats/notch_floating_chat.h"
 #include "viewmodel/chats/notch_overlay_controls.h"
 #include "viewmodel/chats/notch_panel_order.h"
+#include "viewmodel/chats/notch_pill.h"
 
 #include <QSignalSpy>
 

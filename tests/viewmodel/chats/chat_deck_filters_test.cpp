@@ -122,17 +122,17 @@ TEST(ChatDeckFilters, SelectionAndTheShownChat)
     const PendingSidebarThread chat = pendingChat(u"n"_s, 1);
 
     window.selectedID = u"A"_s;
-    EXPECT_TRUE(isSelectedChatDeckSource(a, window));
+    EXPECT_TRUE(isSelectedChatDeckSource(a, window.selection()));
     EXPECT_FALSE(selectChatDeckSource(a, window)) << "already selected: nothing reloads";
     EXPECT_TRUE(window.selectedThreads.isEmpty());
     window.selected = b;
-    EXPECT_TRUE(isSelectedChatDeckSource(b, window)) << "the shown summary counts too";
+    EXPECT_TRUE(isSelectedChatDeckSource(b, window.selection())) << "the shown summary counts too";
 
     window.selectedID.reset();
     window.selected.reset();
     window.composing = true;
     window.activeContext = chat.composingContextID;
-    EXPECT_TRUE(isSelectedChatDeckSource(chat, window));
+    EXPECT_TRUE(isSelectedChatDeckSource(chat, window.selection()));
     EXPECT_FALSE(selectChatDeckSource(chat, window));
     EXPECT_TRUE(selectChatDeckSource(a, window)) << "a thread while a new chat is shown";
     EXPECT_EQ(window.selectedThreads, QStringList{ u"A"_s });

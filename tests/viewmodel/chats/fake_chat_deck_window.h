@@ -54,13 +54,9 @@ public:
     QStringList addedFolders;
     QList<std::pair<QString, QString>> renames; // thread id, title as given
 
-    QList<PendingSidebarThread> pendingSidebarThreads() const override { return pending; }
-    QList<ClaudeThreadFolder> folders() const override { return folderList; }
-    bool isRefreshing() const override { return refreshing; }
-    QString hiddenThreadsNote() const override { return hiddenNote; }
+    ChatDeckListing listing() const override { return { pending, folderList, refreshing, hiddenNote }; }
 
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
-    bool hasMessagesForThread(const QString &id) const override { return loadedCounts.value(id) > 0; }
     qint64 chatImageRevision(const QString &id) const override { return imageRevisions.value(id); }
     QStringList imagePathsForThread(const QString &id) const override
     {
@@ -116,11 +112,10 @@ public:
     }
     QString selectedModelID() const override { return modelID; }
 
-    std::optional<QString> selectedThreadID() const override { return selectedID; }
-    std::optional<ClaudeThreadSummary> selectedThread() const override { return selected; }
-    bool isPendingThreadActive(const PendingSidebarThread &chat) const override
+    ChatDeckSelection selection() const override
     {
-        return composing && activeContext == chat.composingContextID;
+        return { selectedID, selected, composing, composing ? activeContext : std::nullopt,
+            currentConversationRenderID() };
     }
     std::optional<QString> conversationRenderIDForThread(const QString &id) const override
     {
@@ -129,7 +124,8 @@ public:
             return std::nullopt;
         return renderIDs.value(trimmed, QStringLiteral("thread:") + trimmed);
     }
-    QString currentConversationRenderID() const override
+    // What the pane shows.
+    QString currentConversationRenderID() const
     {
         if (shownRenderID)
             return *shownRenderID;

@@ -1,12 +1,8 @@
-#include "ui/notch/notch_chat_preview_view_model.h"
+#include "viewmodel/chats/notch_chat_preview_view_model.h"
 
 #include "model/context_key.h"
 #include "model/uuid_text.h"
-#include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/chats/notch_chat_window.h"
-#include "viewmodel/settings/preferences.h"
-
-#include <QSet>
 
 #include <cmath>
 
@@ -51,7 +47,6 @@ NotchChatPreviewViewModel::NotchChatPreviewViewModel(NotchChatWindow &window, Cl
     , m_chat(std::move(chat))
     , m_title(std::move(title))
     , m_contentBottomPadding(contentBottomPadding)
-    , m_showsImages(Preferences::instance().chatShowImages())
 {
     refresh();
 }
@@ -74,34 +69,14 @@ QString NotchChatPreviewViewModel::toolTip() const
 void NotchChatPreviewViewModel::refresh()
 {
     ++m_refreshCount;
-    m_identity = NotchChatPreview::identity(m_chat.conversation, m_window);
     const auto *threadID = std::get_if<QString>(&m_chat.conversation.target);
-    const QList<ChatMessage> messages = threadID
-        ? m_window.displayMessagesForThread(*threadID)
-        : m_window.displayMessagesForComposingContext(std::get<QUuid>(m_chat.conversation.target));
-
-    // The page shows the work through a progress row or a running run's card; a run still in
-    // progress counts as live while the chat works.
-    QSet<QString> liveRunIDs;
-    if (m_identity.isLive) {
-        for (const ChatMessage &message : messages) {
-            if (const AgentRunRecord *run = message.agentRun(); run && run->status == AgentRunStatus::Running)
-                liveRunIDs.insert(run->runID);
-        }
-    }
-    WebTranscriptContent content;
-    content.runLiveStateByRunID = WebTranscriptHostValues::runLiveStateByRunID(messages, liveRunIDs);
-    content.messages = WebTranscriptHostValues::messagesWithThinkingRow(messages,
-        u"notch-preview-thinking-"_s + m_identity.conversationID, m_identity.isLive, content.runLiveStateByRunID);
-    content.conversationID = m_identity.conversationID;
-    content.renderCacheIdentity = m_identity.renderCacheIdentity;
-    content.projectFolder = m_chat.projectPath;
-    content.progressRowShimmerEnabled = m_identity.isLive;
-    content.markdownEnabled = true;
-    content.showImagesEnabled = m_showsImages;
-    if (!(content == m_content)) {
-        m_content = std::move(content);
-        m_messages.messages = messages;
+    const NotchChatPreview::Identity before = m_identity;
+    m_identity = NotchChatPreview::identity(m_chat.conversation, m_window);
+    ChatMessagesValue messages{ threadID
+            ? m_window.displayMessagesForThread(*threadID)
+            : m_window.displayMessagesForComposingContext(std::get<QUuid>(m_chat.conversation.target)) };
+    if (!(messages == m_messages) || !(m_identity == before)) {
+        m_messages = std::move(messages);
         Q_EMIT contentChanged();
     }
     followLiveness();

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QRectF>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -13,8 +12,6 @@
 class ChatDeckAnchorModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Owned by the window's shell")
     Q_PROPERTY(bool hasRect READ hasRect NOTIFY rectChanged)
     Q_PROPERTY(QRectF rect READ rectOrEmpty NOTIFY rectChanged)
 

@@ -1,12 +1,12 @@
-#include "ui/notch/notch_bar_view_model.h"
+#include "viewmodel/chats/notch_bar_view_model.h"
 
 #include "model/raw_enum.h"
-#include "ui/notch/notch_chat_preview_view_model.h"
-#include "ui/notch/notch_floating_chat.h"
-#include "ui/notch/notch_pill.h"
 #include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/notch_chat_preview_view_model.h"
 #include "viewmodel/chats/notch_chat_window.h"
+#include "viewmodel/chats/notch_floating_chat.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
+#include "viewmodel/chats/notch_pill.h"
 
 #include <QLoggingCategory>
 

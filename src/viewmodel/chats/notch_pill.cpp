@@ -1,4 +1,4 @@
-#include "ui/notch/notch_pill.h"
+#include "viewmodel/chats/notch_pill.h"
 
 #include "model/uuid_text.h"
 #include "viewmodel/chats/chat_deck_card_text.h"
@@ -17,8 +17,10 @@ QList<ChatDeckItem> floatingChats(
         return {};
     QList<ChatDeckItem> items = ChatDeckItems::buildFloatingChatItems(window, memo);
     if (section == Section::Threads) {
-        items.removeIf(
-            [&](const ChatDeckItem &item) { return ChatDeckFilters::isCurrentChatDeckSource(item.source(), window); });
+        const ChatDeckSelection shown = window.selection();
+        items.removeIf([&](const ChatDeckItem &item) {
+            return ChatDeckFilters::isCurrentChatDeckSource(item.source(), window, shown);
+        });
     }
     return items;
 }
@@ -35,9 +37,10 @@ QString title(const NotchChatWindow &window, Section section)
     case Section::Threads:
         break;
     }
-    if (window.isComposingNewThread())
+    const ChatDeckSelection shown = window.selection();
+    if (shown.isComposingNewThread)
         return u"New Chat"_s;
-    const std::optional<ClaudeThreadSummary> selected = window.selectedThread();
+    const std::optional<ClaudeThreadSummary> &selected = shown.thread;
     if (!selected)
         return u"Chat"_s;
     const QString trimmed = selected->title.trimmed();
@@ -56,11 +59,11 @@ QString glassID(const NotchChatWindow &window, Section section)
     case Section::Threads:
         break;
     }
-    if (const std::optional<QString> selected = window.selectedThreadID())
-        return ChatDeckItemID::forThread(*selected);
-    const std::optional<QUuid> context = window.activeComposingContextID();
-    if (window.isComposingNewThread() && context)
-        return ChatDeckItemID::forPending(u"pending-"_s + UuidText::text(*context));
+    const ChatDeckSelection shown = window.selection();
+    if (shown.threadID)
+        return ChatDeckItemID::forThread(*shown.threadID);
+    if (shown.isComposingNewThread && shown.composingContextID)
+        return ChatDeckItemID::forPending(u"pending-"_s + UuidText::text(*shown.composingContextID));
     return u"notch:threads"_s;
 }
 
@@ -85,12 +88,13 @@ std::optional<ReasoningEnergyTint> currentRunTint(const NotchChatWindow &window,
 {
     if (section != Section::Threads)
         return std::nullopt;
-    if (const std::optional<QString> selected = window.selectedThreadID()) {
+    const ChatDeckSelection shown = window.selection();
+    if (const std::optional<QString> &selected = shown.threadID) {
         if (!window.isThreadBusy(*selected))
             return std::nullopt;
         return window.runActivityForThread(*selected).value_or(ReasoningEnergyTint::Blue);
     }
-    const std::optional<QUuid> context = window.activeComposingContextID();
+    const std::optional<QUuid> &context = shown.composingContextID;
     if (!context || !window.hasPendingRunForComposingContext(*context))
         return std::nullopt;
     return window.runActivityForComposingContext(*context).value_or(ReasoningEnergyTint::Blue);
@@ -99,18 +103,20 @@ std::optional<ReasoningEnergyTint> currentRunTint(const NotchChatWindow &window,
 double currentRunIntensity(const NotchChatWindow &window)
 {
     constexpr double fallback = 1.8;
-    if (const std::optional<QString> selected = window.selectedThreadID())
-        return window.runActivityIntensityForThread(*selected).value_or(fallback);
-    if (const std::optional<QUuid> context = window.activeComposingContextID())
-        return window.runActivityIntensityForComposingContext(*context).value_or(fallback);
+    const ChatDeckSelection shown = window.selection();
+    if (shown.threadID)
+        return window.runActivityIntensityForThread(*shown.threadID).value_or(fallback);
+    if (shown.composingContextID)
+        return window.runActivityIntensityForComposingContext(*shown.composingContextID).value_or(fallback);
     return fallback;
 }
 
 std::optional<QString> contextMenuThreadID(const NotchChatWindow &window, Section section, bool isDeckOpen)
 {
-    if (section != Section::Threads || isDeckOpen || window.isComposingNewThread())
+    const ChatDeckSelection shown = window.selection();
+    if (section != Section::Threads || isDeckOpen || shown.isComposingNewThread)
         return std::nullopt;
-    return window.selectedThreadID();
+    return shown.threadID;
 }
 
 double rowWidth(qsizetype count, double diameter, double spacing)

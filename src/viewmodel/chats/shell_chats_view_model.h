@@ -1,18 +1,17 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/deck/chat_deck_anchor_model.h"
-#include "ui/notch/notch_bar_view_model.h"
+#include "viewmodel/chats/chat_deck_anchor_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_order.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>
@@ -35,8 +34,6 @@ class NotchChatWindow;
 class ShellChatsViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("A part of the window's WindowParts")
     Q_PROPERTY(NotchBarViewModel *notchBar READ notchBar CONSTANT)
     Q_PROPERTY(NotchPanelViewModel *dockedPanel READ dockedPanel NOTIFY dockedPanelChanged)
     Q_PROPERTY(ChatDeckOverviewViewModel *deck READ deck NOTIFY deckChanged)

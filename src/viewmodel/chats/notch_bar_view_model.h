@@ -2,17 +2,16 @@
 
 #include "model/logging_category.h"
 #include "platform/clock.h"
-#include "ui/notch/notch_floating_chat_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/notch_floating_chat_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
@@ -38,8 +37,6 @@ CORVANE_DECLARE_LOGGING_CATEGORY(lcNotchChat)
 class NotchBarViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Created by the window's shell")
 
     Q_PROPERTY(Section selectedSection READ selectedSection WRITE setSelectedSection NOTIFY selectedSectionChanged)
     Q_PROPERTY(bool isDeckOpen READ isDeckOpen WRITE setDeckOpen NOTIFY isDeckOpenChanged)

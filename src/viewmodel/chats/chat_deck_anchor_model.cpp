@@ -1,4 +1,4 @@
-#include "ui/deck/chat_deck_anchor_model.h"
+#include "viewmodel/chats/chat_deck_anchor_model.h"
 
 namespace {
 

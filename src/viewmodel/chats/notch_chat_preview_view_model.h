@@ -1,14 +1,12 @@
 #pragma once
 
+#include "model/chat_messages_value.h"
 #include "platform/clock.h"
-#include "ui/notch/notch_floating_chat.h"
-#include "ui/webtranscript/chat_messages_value.h"
-#include "ui/webtranscript/web_transcript_input.h"
 #include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/notch_floating_chat.h"
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
@@ -20,8 +18,6 @@ class NotchChatWindow;
 class ChatPreviewBackdropModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchChatPreviewViewModel")
     Q_PROPERTY(bool hasMeasuredHeight READ hasMeasuredHeight NOTIFY measuredHeightChanged)
     Q_PROPERTY(double measuredHeight READ measuredHeightOrZero NOTIFY measuredHeightChanged)
 
@@ -58,18 +54,16 @@ QString accessibleLabel(const QString &title, const QString &folderTitle);
 
 } // namespace NotchChatPreview
 
-// A live, read-only preview of one chat for a floating circle's hover: the transcript content the
-// page renders (the chat's messages, a "Thinking" row while it works and nothing shows it), refreshed
-// every 100 ms while the chat works and whenever its host refreshes it; and the backdrop height the
-// page measured. GUI thread; the refresh runs on the given clock.
+// A live, read-only preview of one chat for a floating circle's hover: what its transcript page is
+// handed (the chat's messages, the identities it renders under, whether it works), read again every
+// 100 ms while the chat works and whenever its host refreshes it; and the backdrop height the page
+// measured. The page itself (ChatTranscriptPreview in the transcript views) makes its content of
+// these: the "Thinking" row while the chat works and nothing shows it, the runs' liveness. GUI
+// thread; the refresh runs on the given clock.
 class NotchChatPreviewViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchBarViewModel")
-    Q_PROPERTY(WebTranscriptContent content READ content NOTIFY contentChanged)
-    // What the preview's page is handed: the chat's messages as read (the page adds the "Thinking"
-    // row itself), the identities it renders under.
+    // The chat's messages as read (the page adds the "Thinking" row itself).
     Q_PROPERTY(ChatMessagesValue messages READ messages NOTIFY contentChanged)
     Q_PROPERTY(QString conversationID READ conversationID NOTIFY contentChanged)
     Q_PROPERTY(QString renderCacheIdentity READ renderCacheIdentity NOTIFY contentChanged)
@@ -92,8 +86,7 @@ public:
         double contentBottomPadding, QObject *parent = nullptr);
     ~NotchChatPreviewViewModel() override;
 
-    const WebTranscriptContent &content() const { return m_content; }
-    bool hasMessages() const { return !m_content.messages.isEmpty(); }
+    bool hasMessages() const { return !m_messages.messages.isEmpty(); }
     ChatMessagesValue messages() const { return m_messages; }
     QString conversationID() const { return m_identity.conversationID; }
     QString renderCacheIdentity() const { return m_identity.renderCacheIdentity; }
@@ -127,10 +120,8 @@ private:
     NotchFloatingChat m_chat;
     QString m_title;
     double m_contentBottomPadding = 0;
-    bool m_showsImages = true; // the user's choice when the preview opened
     ChatPreviewBackdropModel m_backdrop;
     NotchChatPreview::Identity m_identity;
-    WebTranscriptContent m_content;
     ChatMessagesValue m_messages;
     TimerHandle m_liveRefresh;
     int m_refreshCount = 0;

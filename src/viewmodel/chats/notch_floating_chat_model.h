@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class NotchChatPreviewViewModel;
 
@@ -18,8 +17,6 @@ class NotchChatPreviewViewModel;
 class NotchFloatingChatModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by NotchBarViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -1,7 +1,7 @@
-#include "ui/notch/notch_floating_chat_model.h"
+#include "viewmodel/chats/notch_floating_chat_model.h"
 
-#include "ui/notch/notch_chat_preview_view_model.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/chats/notch_chat_preview_view_model.h"
 
 NotchFloatingChatModel::NotchFloatingChatModel(QObject *parent)
     : QAbstractListModel(parent)

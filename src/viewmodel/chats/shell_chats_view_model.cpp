@@ -1,9 +1,9 @@
-#include "ui/shell/shell_chats_view_model.h"
+#include "viewmodel/chats/shell_chats_view_model.h"
 
-#include "ui/notch/notch_bar_view_model.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_rename.h"
+#include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 #include "viewmodel/chats/window_chats.h"
 #include "viewmodel/requests/requests_view_model.h"
@@ -349,12 +349,13 @@ void ShellChatsViewModel::retire(QObject *controller)
 
 QString ShellChatsViewModel::renameInitialTitle(const QString &threadID) const
 {
-    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->folders(), threadID);
+    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->listing().folders, threadID);
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
 void ShellChatsViewModel::renameThread(const QString &threadID, const QString &title)
 {
-    if (const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->folders(), threadID))
+    if (const std::optional<ClaudeThreadSummary> listed
+        = ChatRename::threadWithID(m_window->listing().folders, threadID))
         m_window->renameThread(*listed, title);
 }

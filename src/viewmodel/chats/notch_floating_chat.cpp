@@ -1,4 +1,4 @@
-#include "ui/notch/notch_floating_chat.h"
+#include "viewmodel/chats/notch_floating_chat.h"
 
 #include "viewmodel/chats/chat_deck_card_text.h"
 
