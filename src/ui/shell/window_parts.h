@@ -4,15 +4,18 @@
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
+#include "ui/settings/settings_screen_model.h"
 #include "ui/shell/shell_chats_view_model.h"
 #include "ui/shell/timeline_host_feed.h"
 #include "ui/shell/window_accounts.h"
+#include "ui/skills/skills_library_view_model.h"
 #include "viewmodel/window/main_shell_state.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class AppViewModel;
@@ -46,6 +49,10 @@ class WindowParts : public QObject
     Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts CONSTANT)
     Q_PROPERTY(ProviderAuthChallengeViewModel *challenge READ challenge CONSTANT)
     Q_PROPERTY(CLIToolUpdateViewModel *updates READ updates CONSTANT)
+    // The models of the settings screen and the skills library, each made afresh as its section is
+    // shown (before its view) and let go once the section is left (after its view): null meanwhile.
+    Q_PROPERTY(SettingsScreenModel *settings READ settings NOTIFY sectionModelsChanged)
+    Q_PROPERTY(SkillsLibraryViewModel *skills READ skills NOTIFY sectionModelsChanged)
 
 public:
     // The start-up stage's hand-off in force as the shell is made, if any (MainShellState).
@@ -60,12 +67,23 @@ public:
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
     CLIToolUpdateViewModel *updates() const { return m_accounts.updates(); }
+    SettingsScreenModel *settings() const { return m_settings.get(); }
+    SkillsLibraryViewModel *skills() const { return m_skills.get(); }
+
+Q_SIGNALS:
+    void sectionModelsChanged();
 
 private:
+    // Makes the shown section's model; lets go of a hidden section's (once its view has gone).
+    void makeShownSectionModel();
+    void dropHiddenSectionModels();
+
     // Made in this order; they go in the reverse one, the file drop first and the shell's state last.
     MainShellState m_shell;
     ShellChatsViewModel m_chats;
     WindowAccounts m_accounts;
     TimelineHostFeed m_timeline;
     WindowFileDropModel m_fileDrop;
+    std::unique_ptr<SettingsScreenModel> m_settings;
+    std::unique_ptr<SkillsLibraryViewModel> m_skills;
 };
