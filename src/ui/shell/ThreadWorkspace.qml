@@ -19,6 +19,7 @@ Item {
     required property MainShellState shellState
     // The window's git face (vm.git.panel), which the diff panel and the sheets drive.
     required property GitPanelViewModel gitController
+    required property DiffPanelModel diffPanel
     // The window's run views' services.
     required property TimelineHost timelineHost
     // How far down from the workspace's top the window's toolbar (the notch pill) reaches.
@@ -259,6 +260,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 4
                 controller: root.gitController
+                panel: root.diffPanel
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/git/git_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -15,6 +16,7 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
 {
     m_shell.setObjectName(QStringLiteral("mainShellState"));
     m_fileDrop.setObjectName(QStringLiteral("windowFileDropModel"));
+    m_diffPanel.setController(viewModel.git()->panel());
 
     // What the view model knows: the selection, the composing context and the folders.
     ConversationViewModel *conversation = viewModel.conversation();

@@ -4,6 +4,7 @@
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
+#include "ui/git/diff_panel_model.h"
 #include "ui/settings/settings_screen_model.h"
 #include "ui/shell/shell_chats_view_model.h"
 #include "ui/shell/timeline_host_feed.h"
@@ -44,6 +45,8 @@ class WindowParts : public QObject
     Q_PROPERTY(ShellChatsViewModel *chats READ chats CONSTANT)
     Q_PROPERTY(TimelineHostFeed *timeline READ timeline CONSTANT)
     Q_PROPERTY(WindowFileDropModel *fileDrop READ fileDrop CONSTANT)
+    // The diff panel's files and bars over the window's git.
+    Q_PROPERTY(DiffPanelModel *diffPanel READ diffPanel CONSTANT)
     // The accounts' faces: null without a process account store (the update cards without a
     // process update service).
     Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts CONSTANT)
@@ -64,6 +67,7 @@ public:
     ShellChatsViewModel *chats() { return &m_chats; }
     TimelineHostFeed *timeline() { return &m_timeline; }
     WindowFileDropModel *fileDrop() { return &m_fileDrop; }
+    DiffPanelModel *diffPanel() { return &m_diffPanel; }
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
     CLIToolUpdateViewModel *updates() const { return m_accounts.updates(); }
@@ -84,6 +88,7 @@ private:
     WindowAccounts m_accounts;
     TimelineHostFeed m_timeline;
     WindowFileDropModel m_fileDrop;
+    DiffPanelModel m_diffPanel;
     std::unique_ptr<SettingsScreenModel> m_settings;
     std::unique_ptr<SkillsLibraryViewModel> m_skills;
 };

@@ -1,6 +1,7 @@
 #include "fake_git_panel.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
+#include "ui/git/diff_panel_model.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -60,6 +61,11 @@ TEST_P(GitViewCreation, WithoutWarnings)
         QVariantMap properties = GetParam().properties;
         if (GetParam().needsController)
             properties.insert(u"controller"_s, QVariant::fromValue(git.face()));
+        // The diff panel's model, as the window's parts hand it over.
+        DiffPanelModel panel;
+        panel.setController(git.face());
+        if (GetParam().file == std::string_view("DiffPanelView"))
+            properties.insert(u"panel"_s, QVariant::fromValue(&panel));
         auto object = loader.create(view(GetParam().file), properties);
         ASSERT_TRUE(object);
         ShownItem shown(object.get(), QSize(640, 560));
