@@ -152,7 +152,8 @@ for class_name, where in sorted(helpers.items()):
         faults.append(f'{where}: {class_name} is no plain QObject of src/ui; remove the line')
 faults += shrinking_list.gone(listed, found, 'scripts/ui-object-exceptions.txt', 'is no longer a plain QObject there')
 named = sum(1 for entry in plain if entry[1] in helpers and entry not in listed)
-qobjects = [found_class.name for _, found_class in ui_classes if cpp_classes.reaches(bases, found_class.name, {'QObject'})]
+qobjects = [found_class.name for _, found_class in ui_classes
+            if cpp_classes.reaches(bases, found_class.name, {'QObject'})]
 counts = ', '.join(f'{sum(1 for class_name in qobjects if kind(class_name) == what)} {what.split(" ", 1)[1]}s'
                    for what, _ in KINDS)
 shrinking_list.finish(faults, f'ui objects: {len(qobjects)} QObjects in src/ui ({counts}), {len(plain)} plain: '

@@ -26,11 +26,13 @@ TREE = {
     # A list model, an item through a class of its own, an image provider and its response, a text object.
     'src/ui/git/rows.h': qobject('GitRows', 'QAbstractListModel', '    GitPanelViewModel *m_panel;\n'),
     'src/ui/effects/glyph.h': qobject('GlyphBase', 'QQuickPaintedItem') + qobject('Glyph', 'GlyphBase'),
-    'src/ui/deck/images.h': qobject('DeckImages', 'QQuickAsyncImageProvider') + qobject('DeckImage', 'QQuickImageResponse'),
+    'src/ui/deck/images.h': qobject('DeckImages', 'QQuickAsyncImageProvider')
+    + qobject('DeckImage', 'QQuickImageResponse'),
     'src/ui/composer/token.h': 'class Token : public QObject, public QTextObjectInterface\n{\n    Q_OBJECT\n};\n',
     # Helpers that read values and preferences; a feature named only in a comment; a plain class.
     'src/ui/deck/deck_geometry.h': '#include "viewmodel/git/git_values.h"\n#include "viewmodel/base/published.h"\n'
-    + qobject('DeckGeometry', body='    GitFileRow m_row; // GitPanelViewModel *m_panel\n    Published<int> m_count;\n'),
+    + qobject('DeckGeometry', body='    GitFileRow m_row; // GitPanelViewModel *m_panel\n'
+              '    Published<int> m_count;\n'),
     'src/ui/deck/deck_geometry.cpp': '#include "viewmodel/settings/preferences.h"\n'
     'double width() { return Preferences::instance().value(Preferences::deckWidth); }\nQFile file(path);\n'
     'file.open(QIODevice::ReadOnly);\n',
@@ -64,7 +66,8 @@ CASES = [
     ('a helper that holds a feature through its base',
         {'src/ui/deck/deck_geometry.h': qobject('Client', body='    QPointer<GitPanelViewModel> m_panel;\n')
          + qobject('DeckGeometry', 'Client'), 'src/ui/deck/deck_geometry.cpp': '',
-         'scripts/ui-object-exceptions.txt': 'src/ui/git/panel_model.h: PanelModel\nsrc/ui/deck/deck_geometry.h: Client\n'},
+         'scripts/ui-object-exceptions.txt': 'src/ui/git/panel_model.h: PanelModel\n'
+                                             'src/ui/deck/deck_geometry.h: Client\n'},
         'DeckGeometry, a named view helper (scripts/ui-view-helpers.txt:2), holds GitPanelViewModel'),
     ('a helper that implements a feature\'s interface',
         {'src/ui/deck/deck_geometry.h': 'class DeckGeometry : public QObject, public GitWindow\n{\n};\n'},
@@ -80,11 +83,13 @@ CASES = [
         'writes a preference (Preferences::set, src/ui/deck/deck_geometry.cpp)'),
     ('a listed exception that went', {'src/ui/git/panel_model.h': 'struct PanelModel {\n};\n'},
         'scripts/ui-object-exceptions.txt: src/ui/git/panel_model.h: PanelModel is no longer a plain QObject there'),
-    ('a listed exception that became a list model', {'src/ui/git/panel_model.h': qobject('PanelModel', 'QAbstractListModel')},
+    ('a listed exception that became a list model',
+        {'src/ui/git/panel_model.h': qobject('PanelModel', 'QAbstractListModel')},
         'src/ui/git/panel_model.h: PanelModel is no longer a plain QObject there'),
     ('an exception for another file', {'src/ui/git/other.h': qobject('PanelModel')},
         'src/ui/git/other.h:1: PanelModel is a plain QObject'),
-    ('a helper without its reason', {'scripts/ui-view-helpers.txt': 'DeckGeometry # the deck\'s measures\nStageWords\n'},
+    ('a helper without its reason',
+        {'scripts/ui-view-helpers.txt': 'DeckGeometry # the deck\'s measures\nStageWords\n'},
         'scripts/ui-view-helpers.txt:2: StageWords has no reason'),
     ('a named helper that is no plain QObject', {'scripts/ui-view-helpers.txt': 'DeckGeometry # a\nStageWords # b\n'
                                                  'Glyph # an item\n'},
