@@ -149,6 +149,7 @@ Item {
                 shellState: root.shellState
                 gitController: root.viewModel.git.panel
                 diffPanel: root.parts.diffPanel
+                gitSheets: root.parts
                 timelineHost: root.parts.timeline.host
                 // The notch pill's bottom with a gap, where it lies over the main content.
                 topChromeHeight: Math.max(0, notch.y + notch.height + 8 - root.updatePromptsBand)

@@ -66,6 +66,18 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
 
 WindowParts::~WindowParts() = default;
 
+void WindowParts::presentGitSheets()
+{
+    for (QObject *previous : { static_cast<QObject *>(m_gitHubSheet), static_cast<QObject *>(m_versionHistorySheet) })
+        if (previous)
+            previous->deleteLater();
+    m_gitHubSheet = new GitHubSheetModel(this);
+    m_gitHubSheet->setController(m_diffPanel.controller());
+    m_versionHistorySheet = new VersionHistorySheetModel(this);
+    m_versionHistorySheet->setController(m_diffPanel.controller());
+    Q_EMIT gitSheetsChanged();
+}
+
 void WindowParts::makeShownSectionModel()
 {
     const MainShellState::Section section = m_shell.selectedSection();

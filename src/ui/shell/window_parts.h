@@ -5,6 +5,8 @@
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/git/diff_panel_model.h"
+#include "ui/git/github_sheet_model.h"
+#include "ui/git/version_history_sheet_model.h"
 #include "ui/settings/settings_screen_model.h"
 #include "ui/shell/shell_chats_view_model.h"
 #include "ui/shell/timeline_host_feed.h"
@@ -14,6 +16,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -47,6 +50,10 @@ class WindowParts : public QObject
     Q_PROPERTY(WindowFileDropModel *fileDrop READ fileDrop CONSTANT)
     // The diff panel's files and bars over the window's git.
     Q_PROPERTY(DiffPanelModel *diffPanel READ diffPanel CONSTANT)
+    // The git sheets' models, each made afresh by presentGitSheets() before a sheet is presented;
+    // null until then.
+    Q_PROPERTY(GitHubSheetModel *gitHubSheet READ gitHubSheet NOTIFY gitSheetsChanged)
+    Q_PROPERTY(VersionHistorySheetModel *versionHistorySheet READ versionHistorySheet NOTIFY gitSheetsChanged)
     // The accounts' faces: null without a process account store (the update cards without a
     // process update service).
     Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts CONSTANT)
@@ -68,6 +75,11 @@ public:
     TimelineHostFeed *timeline() { return &m_timeline; }
     WindowFileDropModel *fileDrop() { return &m_fileDrop; }
     DiffPanelModel *diffPanel() { return &m_diffPanel; }
+    GitHubSheetModel *gitHubSheet() const { return m_gitHubSheet; }
+    VersionHistorySheetModel *versionHistorySheet() const { return m_versionHistorySheet; }
+    // New models for the git sheets, so that every presentation starts afresh; the previous ones
+    // are deleted later (what they started goes on), after the sheets that showed them.
+    Q_INVOKABLE void presentGitSheets();
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
     CLIToolUpdateViewModel *updates() const { return m_accounts.updates(); }
@@ -76,6 +88,7 @@ public:
 
 Q_SIGNALS:
     void sectionModelsChanged();
+    void gitSheetsChanged();
 
 private:
     // Makes the shown section's model; lets go of a hidden section's (once its view has gone).
@@ -89,6 +102,9 @@ private:
     TimelineHostFeed m_timeline;
     WindowFileDropModel m_fileDrop;
     DiffPanelModel m_diffPanel;
+    // Children of the parts.
+    QPointer<GitHubSheetModel> m_gitHubSheet;
+    QPointer<VersionHistorySheetModel> m_versionHistorySheet;
     std::unique_ptr<SettingsScreenModel> m_settings;
     std::unique_ptr<SkillsLibraryViewModel> m_skills;
 };

@@ -77,8 +77,12 @@ protected:
             "    GitSheetPopup { id: popup; sheet: "
                 + QByteArray(name)
                 + " }\n"
-                  "    Component { id: github; GitHubSheet { controller: root.controller } }\n"
-                  "    Component { id: history; VersionHistorySheet { controller: root.controller } }\n"
+                  "    Component { id: github; GitHubSheet { sheet: GitHubSheetModel { controller: root.controller } } "
+                  "}\n"
+                  "    Component {\n"
+                  "        id: history\n"
+                  "        VersionHistorySheet { history: VersionHistorySheetModel { controller: root.controller } }\n"
+                  "    }\n"
                   "}\n");
         show(QUrl::fromLocalFile(host).toString());
         ASSERT_TRUE(view.rootObject());
