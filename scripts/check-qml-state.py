@@ -16,6 +16,7 @@ import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import cpp_classes  # noqa: E402
 import shrinking_list  # noqa: E402
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
@@ -24,61 +25,35 @@ exceptions_file = root / 'scripts' / 'qml-state-exceptions.txt'
 
 ITEMS = {'QQuickItem'}
 MODELS = {'QAbstractItemModel'}
-# Qt's own classes on the way to an item or a model.
-QT_BASES = {
-    'QQuickPaintedItem': 'QQuickItem', 'QQuickFramebufferObject': 'QQuickItem', 'QQuickRhiItem': 'QQuickItem',
-    'QAbstractListModel': 'QAbstractItemModel', 'QAbstractTableModel': 'QAbstractItemModel',
-    'QAbstractProxyModel': 'QAbstractItemModel', 'QSortFilterProxyModel': 'QAbstractProxyModel',
-    'QIdentityProxyModel': 'QAbstractProxyModel', 'QConcatenateTablesProxyModel': 'QAbstractItemModel',
-    'QTransposeProxyModel': 'QAbstractProxyModel', 'QStandardItemModel': 'QAbstractItemModel',
-    'QStringListModel': 'QAbstractListModel',
-}
 
-class_head = re.compile(r'^\s*(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]*?)\s*\{?\s*$', re.M)
-base_name = re.compile(r'(?:public|protected|private)?\s*(?:\w+::)*(\w+)(?:<[^>]*>)?')
 foreign_block = re.compile(r'\{([^{}]*\bQML_FOREIGN\s*\(\s*(?:\w+::)*(\w+)\s*\)[^{}]*)\}')
 named_element = re.compile(r'\bQML_NAMED_ELEMENT\s*\(\s*(\w+)\s*\)')
-block_comment = re.compile(r'/\*.*?\*/', re.S)
-line_comment = re.compile(r'//[^\n]*')
-
-
-def uncommented(text):
-    return line_comment.sub('', block_comment.sub('', text))
-
+not_creatable = re.compile(r'\bQML_(?:UNCREATABLE|SINGLETON|ANONYMOUS|INTERFACE)\b')
 
 # Every class of src/ with its bases, and the QML names of the creatable ones.
-bases = dict(QT_BASES)
+bases = dict(cpp_classes.QT_BASES)
 creatable = {}  # QML name -> C++ class
 for header in sorted((root / 'src').rglob('*.h')):
-    text = uncommented(header.read_text(errors='replace'))
-    heads = list(class_head.finditer(text))
-    for index, head in enumerate(heads):
-        name = head.group(1)
-        bases[name] = [match.group(1) for part in head.group(2).split(',') if (match := base_name.fullmatch(part.strip()))]
-        body = text[head.end():heads[index + 1].start() if index + 1 < len(heads) else len(text)]
-        if re.search(r'\bQML_(?:UNCREATABLE|SINGLETON|ANONYMOUS|INTERFACE)\b', body):
+    text = cpp_classes.uncommented(header.read_text(errors='replace'))
+    for found_class in cpp_classes.classes(text):
+        bases[found_class.name] = found_class.bases
+        if not_creatable.search(found_class.body):
             continue
-        if named := named_element.search(body):
-            creatable[named.group(1)] = name
-        elif re.search(r'\bQML_ELEMENT\b', body):
-            creatable[name] = name
+        if named := named_element.search(found_class.body):
+            creatable[named.group(1)] = found_class.name
+        elif re.search(r'\bQML_ELEMENT\b', found_class.body):
+            creatable[found_class.name] = found_class.name
     # A type registered through a foreign declaration: QML creates the class it names.
     for block in foreign_block.finditer(text):
         body, target = block.group(1), block.group(2)
-        if re.search(r'\bQML_(?:UNCREATABLE|SINGLETON|ANONYMOUS|INTERFACE)\b', body):
+        if not_creatable.search(body):
             continue
         named = named_element.search(body)
         creatable[named.group(1) if named else target] = target
 
 
-def reaches(name, targets, seen=()):
-    if name in targets:
-        return True
-    found = bases.get(name, [])
-    for base in [found] if isinstance(found, str) else found:
-        if base not in seen and reaches(base, targets, (*seen, name)):
-            return True
-    return False
+def reaches(name, targets):
+    return cpp_classes.reaches(bases, name, targets)
 
 
 helpers = set()
@@ -98,7 +73,7 @@ found = set()
 instantiation = re.compile(r'(?<![\w.])([A-Z]\w*)\s*\{')
 for path in sorted((root / 'src').rglob('*.qml')):
     name = path.relative_to(root).as_posix()
-    for number, code in enumerate(uncommented(path.read_text(errors='replace')).splitlines(), 1):
+    for number, code in enumerate(cpp_classes.uncommented(path.read_text(errors='replace')).splitlines(), 1):
         for match in instantiation.finditer(code):
             qml_type = match.group(1)
             cpp = creatable.get(qml_type)

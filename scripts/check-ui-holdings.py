@@ -13,42 +13,14 @@ it); the check fails on a use that is neither allowed nor listed, and on a liste
 so the list can only shrink. Comments do not count. Takes the repository's root as an optional
 argument. Exit status 1 lists each fault found."""
 import pathlib
-import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import shrinking_list  # noqa: E402
+import view_holdings  # noqa: E402
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
 exceptions_file = root / 'scripts' / 'ui-holding-exceptions.txt'
-
-PROCESS = [
-    ('QProcess', re.compile(r'\bQProcess\b(?!Environment)')),
-    ('ChildProcess', re.compile(r'\bChildProcess\b')),
-    ('DetachedProcess', re.compile(r'\bDetachedProcess\b')),
-    ('TerminalLauncher', re.compile(r'\bTerminalLauncher\b')),
-    ('a process start', re.compile(r'(?:^|[^\w.>:])(?:std::|::)?(?:fork|vfork|forkpty|posix_spawnp?|execve|execvpe?|'
-                                   r'execv|execle?|execlp|popen|system)\s*\(')),
-]
-DISK = [
-    ('StoreFile', re.compile(r'\bStoreFile::')),
-    ('SerialFileWriter', re.compile(r'\bSerialFileWriter\b')),
-    ('QSaveFile', re.compile(r'\bQSaveFile\b')),
-    ('QTemporaryFile', re.compile(r'\bQTemporaryFile\b')),
-    ('QTemporaryDir', re.compile(r'\bQTemporaryDir\b')),
-    ('mkdtemp', re.compile(r'\bmk[ds]temp\s*\(')),
-    ('an open for writing', re.compile(r'(?:^|[^\w.>])(?:::)?(?:open|openat|creat)\s*\([^;]*\bO_(?:WRONLY|RDWR|CREAT)\b')),
-    ('fopen', re.compile(r'\bfopen\s*\(')),
-    ('ofstream', re.compile(r'\bstd::(?:ofstream|fstream)\b')),
-    ('mkpath', re.compile(r'[.>]mkpath\s*\(')),
-    ('mkdir', re.compile(r'(?:[.>]|::)mkdir\s*\(')),
-    ('rmdir', re.compile(r'(?:[.>]|::)rmdir\s*\(')),
-    ('removeRecursively', re.compile(r'\bremoveRecursively\s*\(')),
-    ('QFile change', re.compile(r'\bQFile::(?:remove|rename|copy|link|setPermissions|resize|moveToTrash)\s*\(')),
-]
-qfile_variable = re.compile(r'\bQFile\s+(\w+)\s*[({;]')
-writing = r'\.open\s*\([^;]*\b(?:WriteOnly|ReadWrite|Append|Truncate)\b'
-comment = re.compile(r'//.*$')
 
 listed = shrinking_list.read(exceptions_file)
 found = set()
@@ -57,20 +29,10 @@ for path in sorted((root / 'src' / 'ui').rglob('*')):
     if path.suffix not in ('.h', '.cpp'):
         continue
     name = path.relative_to(root).as_posix()
-    lines = [comment.sub('', line) for line in path.read_text(errors='replace').splitlines()]
-    files = {match.group(1) for line in lines for match in qfile_variable.finditer(line)}
-    file_write = re.compile(r'(?:\bQFile\s*\([^;]*\)|\b(?:' + '|'.join(map(re.escape, sorted(files))) + r')\b)' + writing
-                            if files else r'\bQFile\s*\([^;]*\)' + writing)
-    rules = [(what, pattern, 'starts a process') for what, pattern in PROCESS]
-    rules += [(what, pattern, 'writes to the disk') for what, pattern in DISK]
-    rules.append(('QFile write', file_write, 'writes to the disk'))
-    for number, code in enumerate(lines, 1):
-        for what, pattern, does in rules:
-            if not pattern.search(code):
-                continue
-            found.add((name, what))
-            if (name, what) not in listed:
-                faults.append(f'{name}:{number}: a view {does} ({what}); a service belongs below the view model '
-                              f'(src/platform, or the view-model feature whose state it feeds)')
+    for number, what, does in view_holdings.found(view_holdings.code_lines(path)):
+        found.add((name, what))
+        if (name, what) not in listed:
+            faults.append(f'{name}:{number}: a view {does} ({what}); a service belongs below the view model '
+                          f'(src/platform, or the view-model feature whose state it feeds)')
 faults += shrinking_list.gone(listed, found, 'scripts/ui-holding-exceptions.txt', 'is no longer there')
 shrinking_list.finish(faults, f'ui holdings: {len(found)} listed exceptions, no other process or disk write in src/ui')

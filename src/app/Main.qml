@@ -74,13 +74,15 @@ ApplicationWindow {
         id: signInGate
 
         anchors.fill: parent
-        active: gate.screen === ContentGate.SignedOutGate || gate.screen === ContentGate.CliMissingGate
+        active: (gate.screen === ContentGate.SignedOutGate || gate.screen === ContentGate.CliMissingGate)
+            && gate.gateKimiKey !== null
         sourceComponent: LoginGateView {
             objectName: gate.screen === ContentGate.CliMissingGate ? "cliMissingGate" : "signedOutGate"
             viewModel: window.viewModel
             title: gate.gateTitle
             subtitle: gate.gateSubtitle
-            detail: gate.gateDetail
+            kimiKey: gate.gateKimiKey
+            note: gate.gateNote
             allowsKimiConnection: gate.gateAllowsKimiConnection
             opacity: 0
             onKimiConnectRequested: key => window.viewModel.composer.connectKimiCode(key)

@@ -46,6 +46,8 @@ void ContentGate::setViewModel(AppViewModel *viewModel)
     m_viewModel->holdOneShotsUntilShellDrawn();
     connect(m_viewModel->session(), &SessionViewModel::authStateChanged, this, &ContentGate::followAuthState);
     connect(m_viewModel->session(), &SessionViewModel::authMessageChanged, this, &ContentGate::gateDetailChanged);
+    connect(this, &ContentGate::gateDetailChanged, this, &ContentGate::feedGateNote);
+    connect(m_viewModel->session(), &SessionViewModel::authStatusNoteChanged, this, &ContentGate::feedGateNote);
     Q_EMIT viewModelChanged();
     followAuthState();
     Q_EMIT gateDetailChanged();
@@ -63,12 +65,17 @@ void ContentGate::followAuthState()
         return;
     const bool stageWasShown = m_screen == Screen::StartupStage;
     // The shell's parts are there before the shell is made, and go after the shell has gone.
+    const bool gateShown = screen == Screen::SignedOutGate || screen == Screen::CliMissingGate;
     if (screen == Screen::Shell)
         setParts(new WindowParts(*m_viewModel, m_stageHandoff, this));
+    if (gateShown)
+        setGateShown(true);
     m_screen = screen;
     Q_EMIT screenChanged();
     if (screen != Screen::Shell)
         setParts(nullptr);
+    if (!gateShown)
+        setGateShown(false);
     if (screen == Screen::Shell)
         releaseOneShotsWithTheNextFrame();
 
@@ -110,6 +117,30 @@ void ContentGate::setStageHandoff(std::optional<QDateTime> handoff)
         return;
     m_stageHandoff = std::move(handoff);
     Q_EMIT stageHandoffChanged();
+}
+
+void ContentGate::setGateShown(bool shown)
+{
+    if (shown == bool(m_kimiKey))
+        return;
+    if (shown) {
+        m_kimiKey = new LoginGateKimiKey(this);
+        m_note = new LoginGateNote(this);
+        feedGateNote();
+    } else {
+        // The gate's views that left are deleted later: what they read goes after them.
+        m_kimiKey->deleteLater();
+        m_note->deleteLater();
+        m_kimiKey = nullptr;
+        m_note = nullptr;
+    }
+    Q_EMIT gatePartsChanged();
+}
+
+void ContentGate::feedGateNote()
+{
+    if (m_note && m_viewModel)
+        m_note->setInputs(m_viewModel->session()->authStatusNote(), gateDetail());
 }
 
 void ContentGate::setParts(WindowParts *parts)

@@ -2,6 +2,8 @@
 
 #include "platform/clock.h"
 #include "ui/shell/window_parts.h"
+#include "ui/signin/login_gate_kimi_key.h"
+#include "ui/signin/login_gate_note.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QDateTime>
@@ -19,7 +21,9 @@
 // While the shell is shown the gate holds the window's parts (WindowParts), made over the view
 // model before the shell appears and let go after it has gone: the shell's views leave first,
 // while the parts they show are still there. The view model is set once, when the window is made;
-// its background one-shots wait from then on until the window's first frame with the shell.
+// its background one-shots wait from then on until the window's first frame with the shell. In the
+// same way the sign-in gate's Kimi key and note are made before the gate shows (in either form) and
+// let go after it has gone; the gate feeds the note.
 class ContentGate : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,9 @@ class ContentGate : public QObject
     Q_PROPERTY(QVariant stageHandoff READ stageHandoff NOTIFY stageHandoffChanged)
     // The window's parts while the shell is shown; null otherwise.
     Q_PROPERTY(WindowParts *parts READ parts NOTIFY partsChanged)
+    // The sign-in gate's Kimi key and note while the gate is shown; null otherwise.
+    Q_PROPERTY(LoginGateKimiKey *gateKimiKey READ gateKimiKey NOTIFY gatePartsChanged)
+    Q_PROPERTY(LoginGateNote *gateNote READ gateNote NOTIFY gatePartsChanged)
 
 public:
     enum class Screen { StartupStage, SignedOutGate, CliMissingGate, Shell };
@@ -58,6 +65,8 @@ public:
     QDateTime bloomEpoch() const { return m_bloomEpoch; }
     QVariant stageHandoff() const;
     WindowParts *parts() const { return m_parts; }
+    LoginGateKimiKey *gateKimiKey() const { return m_kimiKey; }
+    LoginGateNote *gateNote() const { return m_note; }
 
     static constexpr std::chrono::milliseconds handoffHoldTime{ 700 };
 
@@ -67,6 +76,7 @@ Q_SIGNALS:
     void gateDetailChanged();
     void stageHandoffChanged();
     void partsChanged();
+    void gatePartsChanged();
 
 private:
     void followAuthState();
@@ -74,6 +84,9 @@ private:
     void releaseOneShotsWithTheNextFrame();
     void setStageHandoff(std::optional<QDateTime> handoff);
     void setParts(WindowParts *parts);
+    // Makes the sign-in gate's parts, or lets them go (deleted later, after the gate's views).
+    void setGateShown(bool shown);
+    void feedGateNote();
     Clock &clock() const;
 
     QPointer<AppViewModel> m_viewModel;
@@ -82,4 +95,6 @@ private:
     std::optional<QDateTime> m_stageHandoff;
     // A child of the gate: parts let go are deleted later, or with the gate.
     QPointer<WindowParts> m_parts;
+    QPointer<LoginGateKimiKey> m_kimiKey;
+    QPointer<LoginGateNote> m_note;
 };

@@ -36,6 +36,9 @@ CASES = [
         'src/ui/settings/Screen.qml: ScreenModel is no longer created there'),
     ('a feed made through a foreign declaration', 'src/ui/pane/Other.qml', 'Item {\n    NamedFeed {}\n}\n',
         'src/ui/pane/Other.qml:2: the view creates NamedFeed'),
+    ('a final class made by a view', {'src/ui/pane/sealed.h': 'class SealedFeed final : public QObject\n{\n'
+                                      '    QML_ELEMENT\n};\n', 'src/ui/pane/Sealed.qml': 'Item {\n    SealedFeed {}\n}\n'},
+        'src/ui/pane/Sealed.qml:2: the view creates SealedFeed'),
     ('a helper that is no type', 'scripts/qml-view-helpers.txt', 'FoldGeometry\nGoneGeometry\n',
         'scripts/qml-view-helpers.txt:2: GoneGeometry is no C++ type that QML can create'),
     ('a type no longer a helper', 'src/ui/effects/fold.h', 'class FoldGeometry : public QObject\n{\n'

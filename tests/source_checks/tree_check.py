@@ -19,13 +19,14 @@ def check(checker, files):
 
 
 def run(checker, tree, cases):
-    """Cases are (name, file, text, fault); exits 1 listing each case the check got wrong."""
+    """Cases are (name, file, text, fault), or (name, {file: text}, fault) for several files; exits 1
+    listing each case the check got wrong."""
     failures = []
     clean = check(checker, tree)
     if clean.returncode != 0:
         failures.append(f'the clean tree fails: {clean.stderr.strip()}')
-    for name, path, text, fault in cases:
-        result = check(checker, {**tree, path: text})
+    for name, *files, fault in cases:
+        result = check(checker, {**tree, **(files[0] if len(files) == 1 else {files[0]: files[1]})})
         if result.returncode != 1 or fault not in result.stderr:
             failures.append(f'{name}: exit {result.returncode}, expected "{fault}" in: {result.stderr.strip()}')
     for failure in failures:

@@ -2,6 +2,7 @@
 #include "shown_item.h"
 #include "test_window.h"
 #include "ui/signin/login_gate_kimi_key.h"
+#include "ui/signin/login_gate_note.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -40,6 +41,7 @@ class LoginGateKimiRoute : public testing::Test
 protected:
     std::unique_ptr<QObject> makeGate(bool allowsKimi)
     {
+        note.setInputs({}, u"Claude CLI login is required."_s);
         auto gate = loader.createFromData(R"(
 import QtQuick
 import Corvane.ViewModel
@@ -49,15 +51,18 @@ LoginGateView {
     viewModel: vm
     title: "Welcome to Corvane"
     subtitle: "Connect Claude Code, Kimi Code, or Codex"
-    detail: "Claude CLI login is required."
 })",
-            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"allowsKimiConnection"_s, allowsKimi } });
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"allowsKimiConnection"_s, allowsKimi },
+                { u"kimiKey"_s, QVariant::fromValue(&kimiKey) }, { u"note"_s, QVariant::fromValue(&note) } });
         return gate;
     }
     QQuickItem *find(QObject *gate, const QString &name) { return gate->findChild<QQuickItem *>(name); }
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    // What the window's content gate hands the gate while it shows.
+    LoginGateKimiKey kimiKey;
+    LoginGateNote note;
     QmlTestLoader loader;
 };
 

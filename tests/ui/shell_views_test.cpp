@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
         ViewCase{ "NewChatHeroClusterContinued", "NewChatHeroCluster { anchors.fill: parent; isContinuation: true }" },
         ViewCase{ "LoginGateView",
             "LoginGateView { anchors.fill: parent; viewModel: vm; title: \"Welcome to "
-            "Corvane\"; subtitle: \"s\"; detail: \"d\" }" },
+            "Corvane\"; subtitle: \"s\"; kimiKey: LoginGateKimiKey {} note: LoginGateNote { detail: \"d\" } }" },
         ViewCase{ "StartupBuildStageView",
             "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
             "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },

@@ -15,13 +15,8 @@ Item {
     Accessible.name: qsTr("Changes")
 
     required property GitPanelViewModel controller
-    readonly property DiffPanelModel panel: panelModel
-
-    DiffPanelModel {
-        id: panelModel
-
-        controller: root.controller
-    }
+    // The panel's files and bars over the controller, made by the window's parts.
+    required property DiffPanelModel panel
 
     Item {
         id: header
@@ -46,7 +41,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
-            visible: panelModel.showsRefreshSpinner
+            visible: root.panel.showsRefreshSpinner
             running: visible
             hoverEnabled: true
             ToolTip.visible: hovered
@@ -57,10 +52,10 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            visible: !panelModel.showsRefreshSpinner
+            visible: !root.panel.showsRefreshSpinner
             symbol: "arrow.clockwise"
             tooltip: qsTr("Reload diffs")
-            onClicked: panelModel.reload()
+            onClicked: root.panel.reload()
         }
     }
     Rectangle {
@@ -82,7 +77,7 @@ Item {
         Column {
             anchors.centerIn: parent
             spacing: 8
-            visible: panelModel.body === DiffPanelModel.Loading
+            visible: root.panel.body === DiffPanelModel.Loading
 
             BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -97,7 +92,7 @@ Item {
         DiffEmptyState {
             objectName: "noRepositoryState"
             anchors.centerIn: parent
-            visible: panelModel.body === DiffPanelModel.NoRepository
+            visible: root.panel.body === DiffPanelModel.NoRepository
             symbol: "folder.badge.questionmark"
             title: qsTr("No Repository")
             description: qsTr("Open or select a thread tied to a Git project.")
@@ -105,7 +100,7 @@ Item {
         DiffEmptyState {
             objectName: "noLocalChangesState"
             anchors.centerIn: parent
-            visible: panelModel.body === DiffPanelModel.NoLocalChanges
+            visible: root.panel.body === DiffPanelModel.NoLocalChanges
             symbol: "checkmark.seal"
             title: qsTr("No Local Changes")
             description: qsTr("Working tree is clean.")
@@ -116,7 +111,7 @@ Item {
 
             objectName: "diffFileList"
             anchors.fill: parent
-            visible: panelModel.body === DiffPanelModel.FileList
+            visible: root.panel.body === DiffPanelModel.FileList
             clip: true
             spacing: 8
             topMargin: 10
@@ -125,7 +120,7 @@ Item {
             // Room for the floating bar and the notice above it below the last row.
             bottomMargin: 10 + 64 + (notice.visible ? notice.height + 8 : 0)
             boundsBehavior: Flickable.StopAtBounds
-            model: panelModel.files
+            model: root.panel.files
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AsNeeded
             }
@@ -135,7 +130,7 @@ Item {
 
                 width: files.width - 20
                 controller: root.controller
-                onExpandedChangeRequested: expanded => panelModel.setExpanded(fileRow.path, expanded)
+                onExpandedChangeRequested: expanded => root.panel.setExpanded(fileRow.path, expanded)
                 onDiscardConfirmationRequested: (question, discard) => confirmation.ask(question, discard)
             }
         }
@@ -163,16 +158,16 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 10
-        visible: panelModel.showsBulkBar
-        actionsEnabled: panelModel.bulkActionsEnabled
-        revertAllEnabled: panelModel.revertAllEnabled
-        onRevertAllRequested: confirmation.ask(panelModel.revertAllQuestion, () => panelModel.revertAll())
+        visible: root.panel.showsBulkBar
+        actionsEnabled: root.panel.bulkActionsEnabled
+        revertAllEnabled: root.panel.revertAllEnabled
+        onRevertAllRequested: confirmation.ask(root.panel.revertAllQuestion, () => root.panel.revertAll())
         onStageAllRequested: {
-            const question = panelModel.stageAllQuestion;
+            const question = root.panel.stageAllQuestion;
             if (question.length === 0)
-                panelModel.stageAll();
+                root.panel.stageAll();
             else
-                confirmation.ask(question, () => panelModel.stageAll(), qsTr("Stage anyway"));
+                confirmation.ask(question, () => root.panel.stageAll(), qsTr("Stage anyway"));
         }
     }
 

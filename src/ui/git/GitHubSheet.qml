@@ -11,21 +11,23 @@ import Corvane.ViewModel
 Item {
     id: root
 
-    required property GitPanelViewModel controller
-    readonly property GitHubSheetModel sheet: sheetModel
+    // The sheet's state and flows for this presentation, made over the window's git by the window's
+    // parts as the sheet is presented.
+    required property GitHubSheetModel sheet
 
     signal dismissRequested
 
     implicitWidth: 560
     implicitHeight: 520
 
-    GitHubSheetModel {
-        id: sheetModel
+    Connections {
+        target: root.sheet
 
-        controller: root.controller
-        onDismissRequested: root.dismissRequested()
+        function onDismissRequested() {
+            root.dismissRequested();
+        }
     }
-    Component.onCompleted: sheetModel.appear()
+    Component.onCompleted: root.sheet.appear()
 
     ColumnLayout {
         anchors.fill: parent
@@ -33,7 +35,7 @@ Item {
 
         GitHubSheetHeader {
             Layout.fillWidth: true
-            sheet: sheetModel
+            sheet: root.sheet
         }
         Rectangle {
             Layout.fillWidth: true
@@ -47,7 +49,7 @@ Item {
             objectName: "repositoryContent"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: sheetModel.hasRepository
+            visible: root.sheet.hasRepository
             contentWidth: availableWidth
             clip: true
 
@@ -59,7 +61,7 @@ Item {
 
                 GitBranchSection {
                     Layout.fillWidth: true
-                    sheet: sheetModel
+                    sheet: root.sheet
                 }
                 Rectangle {
                     Layout.fillWidth: true
@@ -69,7 +71,7 @@ Item {
                 GitCommitSection {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 18
-                    sheet: sheetModel
+                    sheet: root.sheet
                 }
             }
         }
@@ -77,8 +79,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 18
-            visible: !sheetModel.hasRepository
-            sheet: sheetModel
+            visible: !root.sheet.hasRepository
+            sheet: root.sheet
         }
 
         PlainText {
@@ -87,8 +89,8 @@ Item {
             Layout.leftMargin: 18
             Layout.rightMargin: 18
             Layout.bottomMargin: 8
-            visible: sheetModel.errorText.length > 0
-            text: sheetModel.errorText
+            visible: root.sheet.errorText.length > 0
+            text: root.sheet.errorText
             color: Theme.destructive
             font.pixelSize: 11
             wrapMode: Text.Wrap
@@ -111,17 +113,17 @@ Item {
             GitTextButton {
                 objectName: "footerCloseButton"
                 text: qsTr("Close")
-                onClicked: sheetModel.close()
+                onClicked: root.sheet.close()
             }
             GitTextButton {
                 objectName: "continueButton"
-                visible: sheetModel.hasRepository
+                visible: root.sheet.hasRepository
                 prominent: true
                 text: qsTr("Continue")
                 symbol: "smallcircle.filled.circle"
-                busy: sheetModel.isCommitting
-                enabled: sheetModel.canContinue
-                onClicked: sheetModel.continueWithSelectedStep()
+                busy: root.sheet.isCommitting
+                enabled: root.sheet.canContinue
+                onClicked: root.sheet.continueWithSelectedStep()
             }
         }
     }

@@ -11,21 +11,23 @@ import Corvane.ViewModel
 Item {
     id: root
 
-    required property GitPanelViewModel controller
-    readonly property VersionHistorySheetModel history: historyModel
+    // The sheet's state and flows for this presentation, made over the window's git by the window's
+    // parts as the sheet is presented.
+    required property VersionHistorySheetModel history
 
     signal dismissRequested
 
     implicitWidth: 620
     implicitHeight: 520
 
-    VersionHistorySheetModel {
-        id: historyModel
+    Connections {
+        target: root.history
 
-        controller: root.controller
-        onDismissRequested: root.dismissRequested()
+        function onDismissRequested() {
+            root.dismissRequested();
+        }
     }
-    Component.onCompleted: historyModel.appear()
+    Component.onCompleted: root.history.appear()
 
     ColumnLayout {
         anchors.fill: parent
@@ -50,17 +52,17 @@ Item {
                 objectName: "reloadHistoryButton"
                 symbol: "arrow.clockwise"
                 tooltip: qsTr("Reload history")
-                onClicked: historyModel.reload()
+                onClicked: root.history.reload()
             }
         }
 
         PlainText {
             objectName: "repositoryLine"
             Layout.fillWidth: true
-            text: historyModel.hasRepository ? historyModel.repositoryRoot
+            text: root.history.hasRepository ? root.history.repositoryRoot
                 : qsTr("No Git repository found for the current project path.")
             color: Theme.secondaryText
-            font.pixelSize: historyModel.hasRepository ? 11 : 12
+            font.pixelSize: root.history.hasRepository ? 11 : 12
             elide: Text.ElideMiddle
         }
 
@@ -72,7 +74,7 @@ Item {
             Row {
                 anchors.centerIn: parent
                 spacing: 8
-                visible: historyModel.isLoadingGitData
+                visible: root.history.isLoadingGitData
 
                 BusyIndicator {
                     width: 18
@@ -88,7 +90,7 @@ Item {
             }
             Rectangle {
                 anchors.fill: parent
-                visible: !historyModel.isLoadingGitData
+                visible: !root.history.isLoadingGitData
                 radius: 10
                 color: Qt.rgba(1, 1, 1, 0.04)
 
@@ -100,7 +102,7 @@ Item {
                     anchors.margins: 4
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    model: historyModel.commits
+                    model: root.history.commits
                     ScrollBar.vertical: ScrollBar {
                         policy: ScrollBar.AsNeeded
                     }
@@ -109,8 +111,8 @@ Item {
                         id: commitRow
 
                         width: commits.width
-                        isSelected: commitRow.hash === historyModel.selectedCommitHash
-                        onChosen: historyModel.selectedCommitHash = commitRow.hash
+                        isSelected: commitRow.hash === root.history.selectedCommitHash
+                        onChosen: root.history.selectedCommitHash = commitRow.hash
                     }
                 }
             }
@@ -119,8 +121,8 @@ Item {
         PlainText {
             objectName: "checkoutError"
             Layout.fillWidth: true
-            visible: historyModel.checkoutError.length > 0
-            text: historyModel.checkoutError
+            visible: root.history.checkoutError.length > 0
+            text: root.history.checkoutError
             color: Theme.destructive
             font.pixelSize: 11
             wrapMode: Text.Wrap
@@ -135,15 +137,15 @@ Item {
             GitTextButton {
                 objectName: "closeHistoryButton"
                 text: qsTr("Close")
-                onClicked: historyModel.close()
+                onClicked: root.history.close()
             }
             GitTextButton {
                 objectName: "goToSelectedVersionButton"
                 prominent: true
                 text: qsTr("Go to Selected Version")
-                busy: historyModel.isCheckingOut
-                enabled: historyModel.canGoToSelectedVersion
-                onClicked: historyModel.goToSelectedVersion()
+                busy: root.history.isCheckingOut
+                enabled: root.history.canGoToSelectedVersion
+                onClicked: root.history.goToSelectedVersion()
             }
         }
     }

@@ -14,14 +14,9 @@ SettingsSectionCard {
     id: root
 
     required property SettingsScreenModel screen
+    readonly property ComputerUseDiagnostics diagnostics: root.screen.diagnostics
 
     title: qsTr("Computer Use")
-
-    ComputerUseDiagnostics {
-        id: diagnostics
-
-        objectName: "computerUseDiagnostics"
-    }
 
     SettingsRow {
         title: qsTr("Allow computer use")
@@ -40,11 +35,11 @@ SettingsSectionCard {
         SettingsCapsuleMenu {
             objectName: "computerUseTargetMenu"
             label: qsTr("Diagnostics target")
-            text: diagnostics.target
-            current: diagnostics.target
+            text: root.diagnostics.target
+            current: root.diagnostics.target
             entries: {
                 const entries = [];
-                for (const name of diagnostics.targets)
+                for (const name of root.diagnostics.targets)
                     entries.push({
                         value: name,
                         text: name
@@ -52,40 +47,40 @@ SettingsSectionCard {
                 return entries;
             }
             // The running applications are asked for each time the menu opens.
-            onClicked: diagnostics.listTargets()
-            onChosen: value => diagnostics.target = value
+            onClicked: root.diagnostics.listTargets()
+            onChosen: value => root.diagnostics.target = value
         }
     }
     SettingsDivider {}
     SettingsRow {
-        title: qsTr("%1 accessibility tree").arg(diagnostics.target)
+        title: qsTr("%1 accessibility tree").arg(root.diagnostics.target)
         subtitle: qsTr("Runs the helper directly and shows access state + tree output.")
         SettingsCapsuleButton {
             objectName: "computerUseTreeTestButton"
-            text: diagnostics.treeTestRunning ? qsTr("Testing…") : qsTr("Test AX Tree")
-            enabled: !diagnostics.treeTestRunning
-            onClicked: diagnostics.runTreeTest()
+            text: root.diagnostics.treeTestRunning ? qsTr("Testing…") : qsTr("Test AX Tree")
+            enabled: !root.diagnostics.treeTestRunning
+            onClicked: root.diagnostics.runTreeTest()
         }
     }
     SettingsDivider {}
     SettingsRow {
-        title: qsTr("%1 AX tree + screenshot").arg(diagnostics.target)
+        title: qsTr("%1 AX tree + screenshot").arg(root.diagnostics.target)
         subtitle: qsTr("Runs the helper directly, captures the window's image, and shows the AX tree.")
         SettingsCapsuleButton {
             objectName: "computerUseCaptureTestButton"
-            text: diagnostics.captureTestRunning ? qsTr("Testing…") : qsTr("Test AX + Screenshot")
-            enabled: !diagnostics.captureTestRunning
-            onClicked: diagnostics.runCaptureTest()
+            text: root.diagnostics.captureTestRunning ? qsTr("Testing…") : qsTr("Test AX + Screenshot")
+            enabled: !root.diagnostics.captureTestRunning
+            onClicked: root.diagnostics.runCaptureTest()
         }
     }
     SettingsDivider {
-        visible: diagnostics.treeTestReport !== ""
+        visible: root.diagnostics.treeTestReport !== ""
     }
     SettingsDiagnosticsReport {
         objectName: "computerUseTreeReport"
         width: root.width
-        visible: diagnostics.treeTestReport !== ""
-        text: diagnostics.treeTestReport
+        visible: root.diagnostics.treeTestReport !== ""
+        text: root.diagnostics.treeTestReport
     }
     SettingsDivider {
         visible: capture.visible
@@ -99,7 +94,7 @@ SettingsSectionCard {
         topPadding: 12
         bottomPadding: 12
         spacing: 10
-        visible: diagnostics.captureImagePath !== "" || diagnostics.captureTestReport !== ""
+        visible: root.diagnostics.captureImagePath !== "" || root.diagnostics.captureTestReport !== ""
 
         Image {
             id: image
@@ -111,8 +106,8 @@ SettingsSectionCard {
 
             width: implicitWidth * scale
             height: implicitHeight * scale
-            visible: diagnostics.captureImagePath !== ""
-            source: visible ? "file://" + diagnostics.captureImagePath : ""
+            visible: root.diagnostics.captureImagePath !== ""
+            source: visible ? "file://" + root.diagnostics.captureImagePath : ""
             fillMode: Image.PreserveAspectFit
             cache: false
             asynchronous: true
@@ -129,8 +124,8 @@ SettingsSectionCard {
             objectName: "computerUseCaptureReport"
             x: -14
             width: root.width
-            visible: diagnostics.captureTestReport !== ""
-            text: diagnostics.captureTestReport
+            visible: root.diagnostics.captureTestReport !== ""
+            text: root.diagnostics.captureTestReport
         }
     }
 }

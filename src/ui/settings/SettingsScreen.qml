@@ -10,6 +10,8 @@ Flickable {
     id: root
 
     required property AppViewModel viewModel
+    // The screen's preferences, texts and diagnostics, made by the window's parts while it shows.
+    required property SettingsScreenModel screen
     property bool isLoggingOut: false
 
     objectName: "settingsScreen"
@@ -19,10 +21,6 @@ Flickable {
     clip: true
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AsNeeded
-    }
-
-    SettingsScreenModel {
-        id: screen
     }
 
     Connections {
@@ -50,26 +48,26 @@ Flickable {
             objectName: "generalCard"
             width: column.width
             viewModel: root.viewModel
-            screen: screen
+            screen: root.screen
         }
         SettingsAppearanceCard {
             width: column.width
-            screen: screen
+            screen: root.screen
         }
         SettingsSoundCard {
             objectName: "soundCard"
             width: column.width
             viewModel: root.viewModel
-            screen: screen
+            screen: root.screen
         }
         SettingsNotificationsCard {
             width: column.width
-            screen: screen
+            screen: root.screen
         }
         SettingsComputerUseCard {
             objectName: "computerUseCard"
             width: column.width
-            screen: screen
+            screen: root.screen
         }
         SettingsSectionCard {
             width: column.width
@@ -92,10 +90,10 @@ Flickable {
 
             SettingsRow {
                 title: qsTr("Version")
-                subtitle: screen.systemVersion
+                subtitle: root.screen.systemVersion
                 PlainText {
                     objectName: "appVersionText"
-                    text: screen.appVersion
+                    text: root.screen.appVersion
                     color: Theme.secondaryText
                     font.pixelSize: 12
                 }
@@ -105,7 +103,7 @@ Flickable {
             objectName: "providersCard"
             width: column.width
             viewModel: root.viewModel
-            screen: screen
+            screen: root.screen
         }
         SettingsAccountCard {
             objectName: "accountCard"

@@ -34,6 +34,7 @@ QVariantList menuEntries(const QList<int> &presets, int current, QString (*text)
 SettingsScreenModel::SettingsScreenModel(QObject *parent)
     : QObject(parent)
 {
+    m_diagnostics.setObjectName(QStringLiteral("computerUseDiagnostics"));
     Preferences &preferences = Preferences::instance();
     for (const auto &preference :
         { Preferences::usageHoverPreview, Preferences::gauntletLoop, Preferences::soundEnabled,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/computeruse/computer_use_diagnostics.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -8,8 +10,9 @@
 // The settings screen's stored preferences and texts. Each preference is read from and written
 // through the view model's Preferences, where the features that use it read it too, so a change
 // reaches them at once; a change made elsewhere (another window) shows here at once. Also the
-// screen's own transient state: the Kimi key being typed and the last connection message. Built
-// afresh each time the screen is shown. GUI thread.
+// screen's own transient state: the Kimi key being typed and the last connection message, and the
+// computer-use card's diagnostics. The window's parts make one afresh each time the screen is shown
+// and hand it to the screen. GUI thread.
 class SettingsScreenModel : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ class SettingsScreenModel : public QObject
     Q_PROPERTY(bool canConnectKimi READ canConnectKimi NOTIFY kimiChanged)
     Q_PROPERTY(QString kimiConnectionMessage READ kimiConnectionMessage NOTIFY kimiChanged)
     Q_PROPERTY(QString kimiConsoleAddress READ kimiConsoleAddress CONSTANT)
+    Q_PROPERTY(ComputerUseDiagnostics *diagnostics READ diagnostics CONSTANT)
 
 public:
     explicit SettingsScreenModel(QObject *parent = nullptr);
@@ -83,6 +87,9 @@ public:
     QString kimiConsoleAddress() const;
     Q_INVOKABLE bool openKimiConsole() const;
 
+    // The helper tests of the computer-use card, for as long as the screen is shown.
+    ComputerUseDiagnostics *diagnostics() { return &m_diagnostics; }
+
 Q_SIGNALS:
     void storedChanged();
     void kimiChanged();
@@ -90,4 +97,5 @@ Q_SIGNALS:
 private:
     QString m_kimiKeyDraft;
     QString m_kimiConnectionMessage;
+    ComputerUseDiagnostics m_diagnostics;
 };

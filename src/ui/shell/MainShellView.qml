@@ -148,35 +148,38 @@ Item {
                 viewModel: root.viewModel
                 shellState: root.shellState
                 gitController: root.viewModel.git.panel
+                diffPanel: root.parts.diffPanel
+                gitSheets: root.parts
                 timelineHost: root.parts.timeline.host
                 // The notch pill's bottom with a gap, where it lies over the main content.
                 topChromeHeight: Math.max(0, notch.y + notch.height + 8 - root.updatePromptsBand)
             }
 
-            // The settings screen, built afresh each time the section is shown. It and the skills
-            // library end above the window's status line, as the usage section does.
+            // The settings screen and the skills library, built afresh each time their section is
+            // shown, over the model the window's parts make for it. They end above the window's
+            // status line, as the usage section does.
             // qmllint disable unqualified
             Loader {
                 objectName: "settingsSection"
                 anchors.fill: parent
                 anchors.bottomMargin: 28
-                active: root.shellState.selectedSection === MainShellState.Settings
+                active: root.shellState.selectedSection === MainShellState.Settings && root.parts.settings !== null
                 sourceComponent: SettingsScreen {
                     viewModel: root.viewModel
+                    screen: root.parts.settings
                 }
             }
-            // qmllint enable unqualified
 
-            // The skills library, with a view model of its own for as long as the section is shown.
             Loader {
                 objectName: "skillsSection"
                 anchors.fill: parent
                 anchors.bottomMargin: 28
-                active: root.shellState.selectedSection === MainShellState.Skills
+                active: root.shellState.selectedSection === MainShellState.Skills && root.parts.skills !== null
                 sourceComponent: SkillsLibraryView {
-                    viewModel: SkillsLibraryViewModel {}
+                    viewModel: root.parts.skills
                 }
             }
+            // qmllint enable unqualified
 
             // qmllint disable unqualified
             // Opening the section asks for a usage refresh with the cost statistics (an answer of the

@@ -19,6 +19,9 @@ Item {
     required property MainShellState shellState
     // The window's git face (vm.git.panel), which the diff panel and the sheets drive.
     required property GitPanelViewModel gitController
+    required property DiffPanelModel diffPanel
+    // The window's parts, which make the git sheets' models for each presentation.
+    required property WindowParts gitSheets
     // The window's run views' services.
     required property TimelineHost timelineHost
     // How far down from the workspace's top the window's toolbar (the notch pill) reaches.
@@ -49,9 +52,11 @@ Item {
             root.shellState.toggleDiffPanel();
         }
         function openGitHub() {
+            root.gitSheets.presentGitSheets();
             gitHubSheet.open();
         }
         function openVersionHistory() {
+            root.gitSheets.presentGitSheets();
             versionHistorySheet.open();
         }
         // The model selector's Gauntlet launch control, with its relic's centre on screen and the
@@ -259,19 +264,20 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 4
                 controller: root.gitController
+                panel: root.diffPanel
             }
         }
     }
 
-    // The sheets are made afresh by each popup's loader and read the window's controller from this
-    // file's scope (a bound component could not be made there).
+    // The sheets are made afresh by each popup's loader, over the models the window's parts made for
+    // the presentation, read from this file's scope (a bound component could not be made there).
     // qmllint disable unqualified
     GitSheetPopup {
         id: gitHubSheet
 
         objectName: "gitHubSheetPopup"
         sheet: GitHubSheet {
-            controller: root.gitController
+            sheet: root.gitSheets.gitHubSheet
         }
     }
 
@@ -280,7 +286,7 @@ Item {
 
         objectName: "versionHistorySheetPopup"
         sheet: VersionHistorySheet {
-            controller: root.gitController
+            history: root.gitSheets.versionHistorySheet
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/git/git_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -15,6 +16,7 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
 {
     m_shell.setObjectName(QStringLiteral("mainShellState"));
     m_fileDrop.setObjectName(QStringLiteral("windowFileDropModel"));
+    m_diffPanel.setController(viewModel.git()->panel());
 
     // What the view model knows: the selection, the composing context and the folders.
     ConversationViewModel *conversation = viewModel.conversation();
@@ -52,6 +54,52 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
         [this](int section) { m_shell.selectSection(MainShellState::Section(section)); });
     connect(&m_chats, &ShellChatsViewModel::toggleDockedRequested, &m_shell, &MainShellState::toggleChatSidebarDocking);
     connect(&m_chats, &ShellChatsViewModel::toggleSettingsRequested, &m_shell, &MainShellState::toggleSettings);
+
+    // A section's view reads its model from the moment it is made, and its loader follows the same
+    // signal after this: the model comes first, and goes only once the loader let the view go.
+    makeShownSectionModel();
+    connect(&m_shell, &MainShellState::selectedSectionChanged, this, [this] {
+        makeShownSectionModel();
+        QMetaObject::invokeMethod(this, &WindowParts::dropHiddenSectionModels, Qt::QueuedConnection);
+    });
 }
 
 WindowParts::~WindowParts() = default;
+
+void WindowParts::presentGitSheets()
+{
+    for (QObject *previous : { static_cast<QObject *>(m_gitHubSheet), static_cast<QObject *>(m_versionHistorySheet) })
+        if (previous)
+            previous->deleteLater();
+    m_gitHubSheet = new GitHubSheetModel(this);
+    m_gitHubSheet->setController(m_diffPanel.controller());
+    m_versionHistorySheet = new VersionHistorySheetModel(this);
+    m_versionHistorySheet->setController(m_diffPanel.controller());
+    Q_EMIT gitSheetsChanged();
+}
+
+void WindowParts::makeShownSectionModel()
+{
+    const MainShellState::Section section = m_shell.selectedSection();
+    if (section == MainShellState::Section::Settings && !m_settings) {
+        m_settings = std::make_unique<SettingsScreenModel>();
+        Q_EMIT sectionModelsChanged();
+    } else if (section == MainShellState::Section::Skills && !m_skills) {
+        m_skills = std::make_unique<SkillsLibraryViewModel>();
+        Q_EMIT sectionModelsChanged();
+    }
+}
+
+void WindowParts::dropHiddenSectionModels()
+{
+    const MainShellState::Section section = m_shell.selectedSection();
+    const bool dropsSettings = section != MainShellState::Section::Settings && m_settings;
+    const bool dropsSkills = section != MainShellState::Section::Skills && m_skills;
+    if (!dropsSettings && !dropsSkills)
+        return;
+    if (dropsSettings)
+        m_settings.reset();
+    if (dropsSkills)
+        m_skills.reset();
+    Q_EMIT sectionModelsChanged();
+}

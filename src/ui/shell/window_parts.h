@@ -4,15 +4,22 @@
 #include "ui/accounts/provider_accounts_view_model.h"
 #include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
+#include "ui/git/diff_panel_model.h"
+#include "ui/git/github_sheet_model.h"
+#include "ui/git/version_history_sheet_model.h"
+#include "ui/settings/settings_screen_model.h"
 #include "ui/shell/timeline_host_feed.h"
 #include "ui/shell/window_accounts.h"
+#include "ui/skills/skills_library_view_model.h"
 #include "viewmodel/chats/shell_chats_view_model.h"
 #include "viewmodel/window/main_shell_state.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 class AppViewModel;
@@ -41,11 +48,21 @@ class WindowParts : public QObject
     Q_PROPERTY(ShellChatsViewModel *chats READ chats CONSTANT)
     Q_PROPERTY(TimelineHostFeed *timeline READ timeline CONSTANT)
     Q_PROPERTY(WindowFileDropModel *fileDrop READ fileDrop CONSTANT)
+    // The diff panel's files and bars over the window's git.
+    Q_PROPERTY(DiffPanelModel *diffPanel READ diffPanel CONSTANT)
+    // The git sheets' models, each made afresh by presentGitSheets() before a sheet is presented;
+    // null until then.
+    Q_PROPERTY(GitHubSheetModel *gitHubSheet READ gitHubSheet NOTIFY gitSheetsChanged)
+    Q_PROPERTY(VersionHistorySheetModel *versionHistorySheet READ versionHistorySheet NOTIFY gitSheetsChanged)
     // The accounts' faces: null without a process account store (the update cards without a
     // process update service).
     Q_PROPERTY(ProviderAccountsViewModel *accounts READ accounts CONSTANT)
     Q_PROPERTY(ProviderAuthChallengeViewModel *challenge READ challenge CONSTANT)
     Q_PROPERTY(CLIToolUpdateViewModel *updates READ updates CONSTANT)
+    // The models of the settings screen and the skills library, each made afresh as its section is
+    // shown (before its view) and let go once the section is left (after its view): null meanwhile.
+    Q_PROPERTY(SettingsScreenModel *settings READ settings NOTIFY sectionModelsChanged)
+    Q_PROPERTY(SkillsLibraryViewModel *skills READ skills NOTIFY sectionModelsChanged)
 
 public:
     // The start-up stage's hand-off in force as the shell is made, if any (MainShellState).
@@ -57,15 +74,37 @@ public:
     ShellChatsViewModel *chats() { return &m_chats; }
     TimelineHostFeed *timeline() { return &m_timeline; }
     WindowFileDropModel *fileDrop() { return &m_fileDrop; }
+    DiffPanelModel *diffPanel() { return &m_diffPanel; }
+    GitHubSheetModel *gitHubSheet() const { return m_gitHubSheet; }
+    VersionHistorySheetModel *versionHistorySheet() const { return m_versionHistorySheet; }
+    // New models for the git sheets, so that every presentation starts afresh; the previous ones
+    // are deleted later (what they started goes on), after the sheets that showed them.
+    Q_INVOKABLE void presentGitSheets();
     ProviderAccountsViewModel *accounts() const { return m_accounts.accounts(); }
     ProviderAuthChallengeViewModel *challenge() const { return m_accounts.challenge(); }
     CLIToolUpdateViewModel *updates() const { return m_accounts.updates(); }
+    SettingsScreenModel *settings() const { return m_settings.get(); }
+    SkillsLibraryViewModel *skills() const { return m_skills.get(); }
+
+Q_SIGNALS:
+    void sectionModelsChanged();
+    void gitSheetsChanged();
 
 private:
+    // Makes the shown section's model; lets go of a hidden section's (once its view has gone).
+    void makeShownSectionModel();
+    void dropHiddenSectionModels();
+
     // Made in this order; they go in the reverse one, the file drop first and the shell's state last.
     MainShellState m_shell;
     ShellChatsViewModel m_chats;
     WindowAccounts m_accounts;
     TimelineHostFeed m_timeline;
     WindowFileDropModel m_fileDrop;
+    DiffPanelModel m_diffPanel;
+    // Children of the parts.
+    QPointer<GitHubSheetModel> m_gitHubSheet;
+    QPointer<VersionHistorySheetModel> m_versionHistorySheet;
+    std::unique_ptr<SettingsScreenModel> m_settings;
+    std::unique_ptr<SkillsLibraryViewModel> m_skills;
 };

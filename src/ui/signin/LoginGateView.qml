@@ -20,25 +20,18 @@ Item {
     required property AppViewModel viewModel
     required property string title
     required property string subtitle
-    required property string detail
+    // The Kimi key as typed and the note (from the view model's sign-in note and the gate's
+    // detail), made and fed by the window's content gate while the gate shows.
+    required property LoginGateKimiKey kimiKey
+    required property LoginGateNote note
     property bool allowsKimiConnection: false
 
     signal kimiConnectRequested(string key)
 
     function finishKimiConnect(error: string) {
-        kimiKey.finishConnect(error);
+        root.kimiKey.finishConnect(error);
         if (error.length === 0)
             root.viewModel.checkClaudeAuthentication();
-    }
-
-    LoginGateKimiKey {
-        id: kimiKey
-    }
-
-    LoginGateNote {
-        id: note
-        authStatusNote: root.viewModel.session.authStatusNote
-        detail: root.detail
     }
 
     Rectangle {
@@ -141,22 +134,22 @@ Item {
                     objectName: "kimiKeyField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Kimi Code API key")
-                    secret: kimiKey.key
-                    onSecretEdited: secret => kimiKey.key = secret
+                    secret: root.kimiKey.key
+                    onSecretEdited: secret => root.kimiKey.key = secret
                 }
                 Button {
                     objectName: "kimiConnectButton"
                     text: qsTr("Connect")
-                    enabled: kimiKey.canConnect
-                    onClicked: root.kimiConnectRequested(kimiKey.key)
+                    enabled: root.kimiKey.canConnect
+                    onClicked: root.kimiConnectRequested(root.kimiKey.key)
                 }
             }
 
             PlainText {
                 objectName: "kimiConnectionError"
                 Layout.fillWidth: true
-                visible: root.allowsKimiConnection && kimiKey.error.length > 0
-                text: kimiKey.error
+                visible: root.allowsKimiConnection && root.kimiKey.error.length > 0
+                text: root.kimiKey.error
                 color: Theme.destructive
                 font.pixelSize: 12
                 horizontalAlignment: Text.AlignHCenter
@@ -166,8 +159,8 @@ Item {
             PlainText {
                 objectName: "loginGateNote"
                 Layout.fillWidth: true
-                visible: note.text.length > 0
-                text: note.text
+                visible: root.note.text.length > 0
+                text: root.note.text
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 horizontalAlignment: Text.AlignHCenter

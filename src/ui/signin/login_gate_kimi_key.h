@@ -6,7 +6,8 @@
 
 // The sign-in gate's Kimi Code route: the key as typed, whether Connect may be pressed, and the
 // last failure shown under the key row. The key goes to the view model as typed; it is held only
-// while the gate is on screen and never shown in the clear.
+// while the gate is on screen (the window's content gate makes it as the gate shows and lets it go
+// after the gate has gone) and never shown in the clear.
 class LoginGateKimiKey : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,8 @@
 
 // The note under the sign-in gate's button: the view model's sign-in note when there is one (what
 // the login in the terminal is doing, or why it could not open), else the gate's detail (the
-// sign-in check's message). Empty means no note.
+// sign-in check's message). Empty means no note. The window's content gate makes it and feeds it
+// while the gate shows.
 class LoginGateNote : public QObject
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ class LoginGateNote : public QObject
 public:
     using QObject::QObject;
     static QString noteText(const QString &authStatusNote, const QString &detail);
+    // Both inputs at once; tells only when either changed.
+    void setInputs(const QString &authStatusNote, const QString &detail);
     QString text() const { return noteText(m_authStatusNote, m_detail); }
 
 Q_SIGNALS:

@@ -1,6 +1,9 @@
 #include "fake_git_panel.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
+#include "ui/git/diff_panel_model.h"
+#include "ui/git/github_sheet_model.h"
+#include "ui/git/version_history_sheet_model.h"
 #include "wait_until.h"
 
 #include <QQuickItem>
@@ -60,6 +63,20 @@ TEST_P(GitViewCreation, WithoutWarnings)
         QVariantMap properties = GetParam().properties;
         if (GetParam().needsController)
             properties.insert(u"controller"_s, QVariant::fromValue(git.face()));
+        // The diff panel's model, as the window's parts hand it over.
+        DiffPanelModel panel;
+        panel.setController(git.face());
+        if (GetParam().file == std::string_view("DiffPanelView"))
+            properties.insert(u"panel"_s, QVariant::fromValue(&panel));
+        // The sheets' models, as the window's parts make them for a presentation.
+        GitHubSheetModel sheet;
+        sheet.setController(git.face());
+        VersionHistorySheetModel history;
+        history.setController(git.face());
+        if (GetParam().file == std::string_view("GitHubSheet"))
+            properties = { { u"sheet"_s, QVariant::fromValue(&sheet) } };
+        if (GetParam().file == std::string_view("VersionHistorySheet"))
+            properties = { { u"history"_s, QVariant::fromValue(&history) } };
         auto object = loader.create(view(GetParam().file), properties);
         ASSERT_TRUE(object);
         ShownItem shown(object.get(), QSize(640, 560));
@@ -96,16 +113,17 @@ TEST(GitSheetPopupCreation, OpensAndClosesEachSheetWithoutWarnings)
     FakeGitPanel git;
     git.set(busyRepository());
     QmlTestLoader loader;
-    auto host = loader.createFromData(
-        "import QtQuick\nimport Corvane.Ui.Git\nimport Corvane.ViewModel\n"
-        "Item {\n"
-        "    id: root\n"
-        "    required property GitPanelViewModel controller\n"
-        "    property alias github: githubPopup\n"
-        "    property alias history: historyPopup\n"
-        "    GitSheetPopup { id: githubPopup; sheet: GitHubSheet { controller: root.controller } }\n"
-        "    GitSheetPopup { id: historyPopup; sheet: VersionHistorySheet { controller: root.controller } }\n"
-        "}\n",
+    auto host = loader.createFromData("import QtQuick\nimport Corvane.Ui.Git\nimport Corvane.ViewModel\n"
+                                      "Item {\n"
+                                      "    id: root\n"
+                                      "    required property GitPanelViewModel controller\n"
+                                      "    property alias github: githubPopup\n"
+                                      "    property alias history: historyPopup\n"
+                                      "    GitSheetPopup { id: githubPopup; sheet: GitHubSheet {\n"
+                                      "        sheet: GitHubSheetModel { controller: root.controller } } }\n"
+                                      "    GitSheetPopup { id: historyPopup; sheet: VersionHistorySheet {\n"
+                                      "        history: VersionHistorySheetModel { controller: root.controller } } }\n"
+                                      "}\n",
         { { u"controller"_s, QVariant::fromValue(git.face()) } });
     ASSERT_TRUE(host);
     ShownItem shown(host.get(), QSize(900, 700));

@@ -3,6 +3,7 @@
 #include "test_environment.h"
 #include "test_repository.h"
 #include "test_window.h"
+#include "ui/git/diff_panel_model.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/session/session.h"
@@ -53,7 +54,13 @@ protected:
     // Shows the diff panel, or a host item with both sheets ready to be presented.
     void show(const QString &qml)
     {
-        view.setInitialProperties({ { u"controller"_s, QVariant::fromValue(&git) } });
+        QVariantMap properties{ { u"controller"_s, QVariant::fromValue(&git) } };
+        // The diff panel's model, as the window's parts hand it over.
+        if (qml.endsWith(u"/DiffPanelView.qml"_s)) {
+            panel.setController(&git);
+            properties.insert(u"panel"_s, QVariant::fromValue(&panel));
+        }
+        view.setInitialProperties(properties);
         view.setSource(QUrl(qml));
         ASSERT_TRUE(view.errors().isEmpty()) << view.errors().value(0).toString().toStdString();
         view.show();
@@ -70,8 +77,12 @@ protected:
             "    GitSheetPopup { id: popup; sheet: "
                 + QByteArray(name)
                 + " }\n"
-                  "    Component { id: github; GitHubSheet { controller: root.controller } }\n"
-                  "    Component { id: history; VersionHistorySheet { controller: root.controller } }\n"
+                  "    Component { id: github; GitHubSheet { sheet: GitHubSheetModel { controller: root.controller } } "
+                  "}\n"
+                  "    Component {\n"
+                  "        id: history\n"
+                  "        VersionHistorySheet { history: VersionHistorySheetModel { controller: root.controller } }\n"
+                  "    }\n"
                   "}\n");
         show(QUrl::fromLocalFile(host).toString());
         ASSERT_TRUE(view.rootObject());
@@ -113,6 +124,7 @@ protected:
     TestPorts ports;
     AppViewModel vm{ ports.services() };
     GitPanelViewModel &git = *vm.git()->panel();
+    DiffPanelModel panel;
     QQuickView view;
     GitViewDriver drive{ view };
     QObject *popup = nullptr;

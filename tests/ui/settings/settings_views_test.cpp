@@ -138,7 +138,7 @@ SettingsScreen {
     required property AppViewModel vm
     viewModel: vm
 })",
-            { { u"vm"_s, QVariant::fromValue(&vm) } });
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"screen"_s, QVariant::fromValue(&screen) } });
         ASSERT_TRUE(object);
         shown = std::make_unique<ShownItem>(object.get(), QSize(1440, 2600));
     }
@@ -178,6 +178,8 @@ SettingsScreen {
 
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    // What the window's parts hand the screen while it shows.
+    SettingsScreenModel screen;
     QmlTestLoader loader;
     std::unique_ptr<QObject> object;
     std::unique_ptr<ShownItem> shown;
@@ -398,7 +400,7 @@ TEST_F(SettingsScreenView, ComputerUseDiagnosticsRunTheHelperAgainstTheChosenTar
     ASSERT_TRUE(window.save(home + u"/window.jpg"_s, "JPEG"));
     qputenv("FAKE_JPEG", (home + u"/window.jpg"_s).toUtf8());
     qputenv("XDG_RUNTIME_DIR", home.toUtf8());
-    auto *diagnostics = object->findChild<ComputerUseDiagnostics *>();
+    auto *diagnostics = screen.diagnostics();
     ASSERT_TRUE(diagnostics);
     diagnostics->setExecutable(helper);
     QQuickItem *treeButton = item(u"computerUseTreeTestButton"_s);
@@ -473,9 +475,7 @@ TEST_F(SettingsScreenView, AboutShowsTheBuildsVersionAndTheSystem)
     ASSERT_TRUE(version);
     EXPECT_TRUE(version->property("text").toString().startsWith(u"0.1.0 ("_s))
         << version->property("text").toString().toStdString();
-    EXPECT_EQ(item(u"notificationSettingsRow"_s) != nullptr,
-        object->findChild<SettingsScreenModel *>()
-            && object->findChild<SettingsScreenModel *>()->hasNotificationSettings());
+    EXPECT_EQ(item(u"notificationSettingsRow"_s) != nullptr, screen.hasNotificationSettings());
 }
 
 } // namespace
