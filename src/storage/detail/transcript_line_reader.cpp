@@ -3,6 +3,8 @@
 #include "platform/regular_file.h"
 #include "storage/detail/storage_logging.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -14,8 +16,8 @@ static_assert(TranscriptLineReader::padding >= qsizetype(simdjson::SIMDJSON_PADD
 
 // The buffers for long lines, shared by every reader: a reader takes one while it holds a line
 // longer than its own buffer and gives it back after. Kept between reads, so that the many long
-// lines of a history neither allocate nor free room each (freed, such room stays with the
-// allocator, scattered over its arenas), but only a few: the rest are freed as they come back.
+// lines of a history neither map nor unmap room each, until a bulk read is over; there are only as
+// many as lines this long were in hand at once.
 class LongLineBuffers
 {
 public:
@@ -58,7 +60,7 @@ public:
         const std::lock_guard lock(m_mutex);
         const auto place = std::ranges::upper_bound(m_idle, sizeOf(buffer), {}, &LongLineBuffers::sizeOf);
         m_idle.insert(place, std::move(buffer));
-        if (qsizetype(m_idle.size()) > maximumIdle)
+        if (qsizetype(m_idle.size()) > maximumIdle())
             m_idle.erase(m_idle.begin()); // the smallest
     }
 
@@ -69,7 +71,13 @@ public:
     }
 
 private:
-    static constexpr qsizetype maximumIdle = 4;
+    // One per core: a bulk read reads on one thread per core, and a buffer unmapped while it runs
+    // costs every one of its threads a flush of their address translations.
+    static qsizetype maximumIdle()
+    {
+        static const qsizetype count = qMax(QThread::idealThreadCount(), 4);
+        return count;
+    }
     static constexpr qsizetype maximumKeptCapacity = 16 * 1024 * 1024;
 
     std::mutex m_mutex;
