@@ -78,7 +78,7 @@ private:
         static const qsizetype count = qMax(QThread::idealThreadCount(), 4);
         return count;
     }
-    static constexpr qsizetype maximumKeptCapacity = 16 * 1024 * 1024;
+    static constexpr qsizetype maximumKeptCapacity = 4 * 1024 * 1024;
 
     std::mutex m_mutex;
     std::vector<Buffer> m_idle; // by size, smallest first
