@@ -178,6 +178,7 @@ struct ClaudeDataLoader::SavedLogs {
 struct ClaudeDataLoader::ReadJob {
     const FileDescriptor *file = nullptr;
     std::optional<QString> fallbackProjectPath;
+    bool fallbackKnown = false; // else worked out where the log is read
     const SavedUsageLog *resume = nullptr;
     std::optional<SavedUsageLog> result; // the records read, as they are saved
 };
@@ -318,15 +319,19 @@ ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> 
         if (current || queued.contains(file.path))
             continue;
         queued.insert(file.path);
+        if (!m_savedLogs || !m_savedLogs->logs.contains(file.path)) {
+            jobs.push_back({ &file, std::nullopt, false, nullptr, std::nullopt });
+            continue;
+        }
         std::optional<QString> fallback = fallbackProjectPath(file.path, roots);
         if (auto saved = savedRecords(file, fallback)) {
             m_parsedFiles.insert(file.path, { file.modifiedAtNs, file.fileSize, std::move(saved) });
             continue;
         }
         const SavedUsageLog *resume = resumable(file, fallback);
-        jobs.push_back({ &file, std::move(fallback), resume, std::nullopt });
+        jobs.push_back({ &file, std::move(fallback), true, resume, std::nullopt });
     }
-    readFiles(jobs);
+    readFiles(jobs, roots);
     bool complete = true;
     bool savedChanged = false;
     for (ReadJob &job : jobs) {
@@ -409,7 +414,7 @@ bool stillEndsAsSaved(const QString &path, const SavedUsageLog &saved)
 
 // Reads the files on the calling thread and the reader pool, largest first; a log that only grew
 // since its records were saved, from where they end.
-void ClaudeDataLoader::readFiles(std::vector<ReadJob> &jobs)
+void ClaudeDataLoader::readFiles(std::vector<ReadJob> &jobs, const QStringList &roots)
 {
     if (jobs.empty())
         return;
@@ -425,11 +430,15 @@ void ClaudeDataLoader::readFiles(std::vector<ReadJob> &jobs)
         for (size_t index = next++; index < order.size(); index = next++) {
             ReadJob &job = jobs[order[index]];
             const FileDescriptor &file = *job.file;
+            if (!job.fallbackKnown)
+                job.fallbackProjectPath = fallbackProjectPath(file.path, roots);
             const SavedUsageLog *resume = job.resume && stillEndsAsSaved(file.path, *job.resume) ? job.resume : nullptr;
             UsageFileReader::Extent extent;
             if (resume)
                 extent.tail = resume->tail;
-            auto records = reader.read(file.path, job.fallbackProjectPath, resume ? resume->resumeOffset : 0, &extent);
+            // Where the read ended and the bytes before it matter only to records that are saved.
+            auto records = reader.read(
+                file.path, job.fallbackProjectPath, resume ? resume->resumeOffset : 0, m_savedLogs ? &extent : nullptr);
             ++m_filesRead;
             if (!records)
                 continue;

@@ -127,7 +127,7 @@ private:
 
     struct ReadJob; // a log to read: whole, or from where its saved records end
     struct SavedLogs; // by path
-    void readFiles(std::vector<ReadJob> &jobs);
+    void readFiles(std::vector<ReadJob> &jobs, const QStringList &roots);
     // The saved records of the file when they describe it as it is now; the file is not read.
     std::shared_ptr<const ClaudeUsageFile> savedRecords(
         const FileDescriptor &file, const std::optional<QString> &fallbackProjectPath) const;

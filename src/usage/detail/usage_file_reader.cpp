@@ -69,6 +69,8 @@ std::optional<ClaudeUsageFile> UsageFileReader::read(
         if (count > 0) {
             end += count;
             endsWithLineFeed = m_buffer[held + count - 1] == '\n';
+        }
+        if (count > 0 && extent) {
             const QByteArrayView fresh(m_buffer.get() + held, count);
             if (fresh.size() >= UsageRecordStore::tailLength)
                 tail = fresh.last(UsageRecordStore::tailLength).toByteArray();
