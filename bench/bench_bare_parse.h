@@ -36,6 +36,7 @@ template <typename ReadFields> void parseAllLines(const QStringList &files, int 
     work();
     for (std::thread &thread : pool)
         thread.join();
+    TranscriptLineReader::releaseIdleLongLineBuffers(); // as a listing does after its reads
     benchmark::DoNotOptimize(fields.load());
 }
 

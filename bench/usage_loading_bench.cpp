@@ -1,6 +1,9 @@
-// The usage log reader over a large history: a cold load (a new loader, every file read), a warm
-// load (nothing changed: no file opened) and the estimated cost statistics, beside a bare simdjson
-// pass over the same files on all cores. On a shared machine absolute times wander; the ratio of
+// The usage log reader over a large history: a cold load (a new loader without saved records, every
+// file read), a cold load from saved records (a new loader, as at the application's next start: no
+// log changed, none opened), a warm load (the same loader again: no file opened) and the estimated
+// cost statistics, beside a bare simdjson pass over the same files on all cores. The cold loads and
+// the bare pass are also measured with the logs dropped from the page cache first
+// (POSIX_FADV_DONTNEED on the history's own files). On a shared machine absolute times wander; the ratio of
 // the cold load to the bare pass, measured in the same run, is what counts. The parallel benchmarks
 // report the peak resident memory of the whole process while they ran (peakMB).
 //
@@ -48,6 +51,8 @@ qint64 g_bytes = 0;
 int g_cores = 1;
 // The best time of each benchmark in this run, in milliseconds, and peaks in MB.
 double g_bare = 0, g_cold = 0, g_warm = 0, g_walk = 0, g_coldPeak = 0, g_barePeak = 0, g_dashboard = 0;
+double g_saved = 0, g_bareUncached = 0, g_coldUncached = 0, g_savedUncached = 0;
+QString g_recordsPath; // the saved records of the history, made by the first load that uses them
 qsizetype g_entries = 0;
 
 void setRates(benchmark::State &state)
@@ -143,6 +148,98 @@ BENCHMARK(coldLoad)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Drops the logs (and the saved records) from the page cache: the next read comes from the disk.
+void dropFromPageCache()
+{
+    QStringList files = g_files;
+    files.append(g_recordsPath);
+    for (const QString &path : std::as_const(files)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// A new loader that takes the saved records: the logs are all as they were saved, none is opened.
+void savedRecordsLoad(benchmark::State &state, double &best, bool uncached)
+{
+    {
+        ClaudeDataLoader saving;
+        saving.useSavedRecords(g_recordsPath);
+        saving.loadEntries(std::nullopt);
+    }
+    qint64 opened = 0;
+    for (auto _ : state) {
+        if (uncached) {
+            state.PauseTiming();
+            dropFromPageCache();
+            state.ResumeTiming();
+        }
+        ClaudeDataLoader loader;
+        loader.useSavedRecords(g_recordsPath);
+        const BestTime time(best);
+        benchmark::DoNotOptimize(loader.loadEntries(std::nullopt));
+        opened = loader.filesRead();
+    }
+    state.counters["filesOpened"] = double(opened);
+    state.counters["recordsMB"] = double(QFileInfo(g_recordsPath).size()) / 1e6;
+}
+
+void savedRecordsLoadCached(benchmark::State &state)
+{
+    savedRecordsLoad(state, g_saved, false);
+}
+BENCHMARK(savedRecordsLoadCached)
+    ->Name("SavedRecordsLoad")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void bareParseUncached(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropFromPageCache();
+        state.ResumeTiming();
+        const BestTime time(g_bareUncached);
+        bareParse();
+    }
+}
+void coldLoadUncached(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        dropFromPageCache();
+        state.ResumeTiming();
+        ClaudeDataLoader loader;
+        const BestTime time(g_coldUncached);
+        benchmark::DoNotOptimize(loader.loadEntries(std::nullopt));
+    }
+}
+void savedRecordsLoadUncached(benchmark::State &state)
+{
+    savedRecordsLoad(state, g_savedUncached, true);
+}
+BENCHMARK(bareParseUncached)
+    ->Name("BareParse/coldPageCache")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(coldLoadUncached)
+    ->Name("ColdLoad/coldPageCache")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(savedRecordsLoadUncached)
+    ->Name("SavedRecordsLoad/coldPageCache")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
     ->UseRealTime();
 
 // What an unchanged reload cannot do without: every folder of the history listed and every log's
@@ -254,16 +351,27 @@ int main(int argc, char **argv)
     for (const auto &[size, path] : std::as_const(sized))
         g_files.append(path);
     g_cores = qMax(QThread::idealThreadCount(), 1);
+    g_recordsPath = QDir::homePath() + u"/usage-records.bin"_s;
     std::fprintf(stderr, "logs: %s, %lld files, %.0f MB, %d cores\n", qPrintable(logs), qlonglong(g_files.size()),
         double(g_bytes) / 1e6, g_cores);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_bare > 0 && g_cold > 0)
-        std::printf("cold load %.0f ms = %.2f x the bare parse on %d cores (%.0f ms; goal 1.25 x); warm load %.1f ms "
+        std::printf("cold load without saved records %.0f ms = %.2f x the bare parse on %d cores (%.0f ms; goal 1.25 "
+                    "x); warm load %.1f ms "
                     "(goal 30 ms); peak memory of the cold load %.0f MB (goal 64 MB; the bare parse %.0f MB); %lld "
                     "entries\n",
             g_cold, g_cold / g_bare, g_cores, g_bare, g_warm, g_coldPeak, g_barePeak, qlonglong(g_entries));
+    if (g_bare > 0 && g_saved > 0)
+        std::printf("cold load from saved records (no log changed) %.1f ms = %.3f x the bare parse (goal 0.6 x); "
+                    "without them %.2f x\n",
+            g_saved, g_saved / g_bare, g_cold / g_bare);
+    if (g_bareUncached > 0 && g_coldUncached > 0 && g_savedUncached > 0)
+        std::printf("cold page cache: bare parse %.0f ms, cold load %.0f ms = %.2f x, from saved records %.1f ms = "
+                    "%.3f x\n",
+            g_bareUncached, g_coldUncached, g_coldUncached / g_bareUncached, g_savedUncached,
+            g_savedUncached / g_bareUncached);
     if (g_warm > 0 && g_walk > 0)
         std::printf("unchanged reload %.1f ms = %.2f x a bare walk of the same folders on one core (%.1f ms); goal "
                     "30 ms\n",

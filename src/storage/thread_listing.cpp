@@ -361,9 +361,8 @@ struct ReadOutcome {
     std::optional<ClaudeThreadSummary> summary;
     bool unreadable = false;
     // The file's cache entry, made on the thread that read it: as a read of the cache file gives it
-    // back (when readsBack), with its member of that file. Absent when the file was unreadable.
+    // back (when readsBack). Absent when the file was unreadable.
     std::optional<ThreadSummaryCacheEntry> entry;
-    QByteArray member;
     bool readsBack = true;
 };
 
@@ -398,12 +397,12 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
     workspace.scanner.releaseShared(); // the file's values are read: another thread may need it
     if (outcome.unreadable)
         return outcome;
-    // Encoded here, on one of the threads that read, the cache file costs its save little more
-    // than writing the bytes.
+    // Made here, on one of the threads that read, as a read of the cache file gives it back, the
+    // entry costs the save only its encoding, shared out over the pool; its bytes are made there
+    // rather than held beside the summaries until then.
     ThreadSummaryCacheEntry entry{ step.file->modifiedSeconds, step.file->size,
         outcome.summary ? std::optional(makeCachedSummary(*outcome.summary)) : std::nullopt,
         threadSummaryCacheSchemaVersion };
-    outcome.member = encodeThreadSummaryCacheMember(path, entry);
     auto written = threadSummaryCacheEntryAsWritten(path, entry);
     outcome.readsBack = written.has_value();
     outcome.entry = written ? std::move(*written) : std::move(entry);
@@ -523,7 +522,6 @@ public:
             }
         }
         m_next.reserve(m_steps.size());
-        m_members.reserve(toRead.size());
         ParallelReader reader(listingPool(), std::move(toRead));
         for (const Step &step : std::as_const(m_steps)) {
             if (step.cached && step.kind == Step::Kind::Rollout)
@@ -551,7 +549,7 @@ public:
             // The cache is saved in the background while the folders are grouped: the list does not
             // wait for the disk. Every entry is as the file gives it back (restored from it, or made
             // so where it was read) unless a summary holds text that UTF-8 cannot.
-            saveThreadSummaryCacheInBackground(std::move(m_next), std::move(m_members), m_readsBack, listingPool());
+            saveThreadSummaryCacheInBackground(std::move(m_next), {}, m_readsBack, listingPool());
             return groupThreadFolders(std::move(m_summaries)); // not needed after this
         }
         QList<ClaudeThreadFolder> folders = groupThreadFolders(m_summaries);
@@ -738,7 +736,6 @@ private:
         if (outcome.unreadable)
             return;
         m_readsBack = m_readsBack && outcome.readsBack;
-        m_members.insert(file.path, std::move(outcome.member));
         m_next.insert(file.path, std::move(*outcome.entry));
         if (outcome.summary)
             m_summaries.append(std::move(*outcome.summary));
@@ -772,12 +769,7 @@ private:
     }
 
     // An entry made from the previous cache, which the save encodes.
-    void insertRestored(const QString &path, const ThreadSummaryCacheEntry &entry)
-    {
-        m_next.insert(path, entry);
-        if (!m_members.isEmpty())
-            m_members.remove(path);
-    }
+    void insertRestored(const QString &path, const ThreadSummaryCacheEntry &entry) { m_next.insert(path, entry); }
 
     // Reports the summaries found so far when a report is due.
     void reportProgress()
@@ -818,7 +810,6 @@ private:
     const ThreadSummaryCache m_previous;
     QList<Step> m_steps;
     ThreadSummaryCache m_next;
-    QHash<QString, QByteArray> m_members; // of the entries read again, as the cache file holds them
     bool m_readsBack = true; // whether every entry of m_next is as a read of the file gives it back
     bool m_changed = false;
     QList<ClaudeThreadSummary> m_summaries;

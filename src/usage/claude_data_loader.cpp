@@ -1,7 +1,9 @@
 #include "usage/claude_data_loader.h"
 
 #include "agents/cli/provider_account_environment.h"
+#include "platform/regular_file.h"
 #include "usage/detail/usage_file_reader.h"
+#include "usage/detail/usage_record_store.h"
 #include "usage/usage_log_format.h"
 
 #include <QDir>
@@ -92,6 +94,8 @@ void visit(int parent, const QByteArray &path, const FolderEntry &entry, QList<C
             return; // a link to a folder named like a log
         file.modifiedAtNs = nanoseconds(status.st_mtim);
         file.fileSize = status.st_size;
+        file.inode = quint64(status.st_ino);
+        file.device = quint64(status.st_dev);
     }
     found.append(std::move(file));
 }
@@ -167,6 +171,18 @@ QList<ClaudeDataLoader::FileDescriptor> modifiedAfter(
 
 } // namespace
 
+struct ClaudeDataLoader::SavedLogs {
+    SavedUsageLogs logs;
+};
+
+struct ClaudeDataLoader::ReadJob {
+    const FileDescriptor *file = nullptr;
+    std::optional<QString> fallbackProjectPath;
+    bool fallbackKnown = false; // else worked out where the log is read
+    const SavedUsageLog *resume = nullptr;
+    std::optional<SavedUsageLog> result; // the records read, as they are saved
+};
+
 ClaudeDataLoader::ClaudeDataLoader(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
@@ -174,6 +190,13 @@ ClaudeDataLoader::ClaudeDataLoader(const Clock &clock, QObject *parent)
 {
     m_workers.setMaxThreadCount(1);
     m_readers.setMaxThreadCount(std::max(QThread::idealThreadCount() - 1, 1));
+}
+
+void ClaudeDataLoader::useSavedRecords(const QString &path)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_savedRecordsPath = path;
+    m_savedLogs.reset();
 }
 
 ClaudeDataLoader::~ClaudeDataLoader()
@@ -285,25 +308,49 @@ ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> 
         }
     }
 
-    QList<const FileDescriptor *> toRead;
+    if (m_savedRecordsPath && !m_savedLogs)
+        m_savedLogs = std::make_unique<SavedLogs>(UsageRecordStore::read(*m_savedRecordsPath));
+    std::vector<ReadJob> jobs;
     QSet<QString> queued;
     for (const FileDescriptor &file : selected) {
         const auto cached = m_parsedFiles.constFind(file.path);
         const bool current = cached != m_parsedFiles.constEnd() && cached->modifiedAtNs == file.modifiedAtNs
             && cached->fileSize == file.fileSize;
-        if (!current && !queued.contains(file.path)) {
-            queued.insert(file.path);
-            toRead.append(&file);
+        if (current || queued.contains(file.path))
+            continue;
+        queued.insert(file.path);
+        if (!m_savedLogs || !m_savedLogs->logs.contains(file.path)) {
+            jobs.push_back({ &file, std::nullopt, false, nullptr, std::nullopt });
+            continue;
+        }
+        std::optional<QString> fallback = fallbackProjectPath(file.path, roots);
+        if (auto saved = savedRecords(file, fallback)) {
+            m_parsedFiles.insert(file.path, { file.modifiedAtNs, file.fileSize, std::move(saved) });
+            continue;
+        }
+        const SavedUsageLog *resume = resumable(file, fallback);
+        jobs.push_back({ &file, std::move(fallback), true, resume, std::nullopt });
+    }
+    readFiles(jobs, roots);
+    bool complete = true;
+    bool savedChanged = false;
+    for (ReadJob &job : jobs) {
+        if (!job.result) {
+            complete = false; // unreadable: tried again on the next load
+            continue;
+        }
+        m_parsedFiles.insert(job.file->path, { job.file->modifiedAtNs, job.file->fileSize, job.result->records });
+        if (m_savedLogs) {
+            m_savedLogs->logs.insert(job.file->path, std::move(*job.result));
+            savedChanged = true;
         }
     }
-    std::vector<std::shared_ptr<const ClaudeUsageFile>> read(size_t(toRead.size()));
-    readFiles(toRead, roots, read);
-    bool complete = true;
-    for (qsizetype i = 0; i < toRead.size(); ++i) {
-        if (read[size_t(i)])
-            m_parsedFiles.insert(toRead[i]->path, { toRead[i]->modifiedAtNs, toRead[i]->fileSize, read[size_t(i)] });
-        else
-            complete = false; // unreadable: tried again on the next load
+    if (m_savedLogs) {
+        savedChanged = m_savedLogs->logs.removeIf([&](const auto &entry) { return !present.contains(entry.key()); }) > 0
+            || savedChanged;
+        // A failed save leaves the file as it was: its records stay those of the logs as they were.
+        if (savedChanged)
+            UsageRecordStore::write(*m_savedRecordsPath, m_savedLogs->logs);
     }
 
     std::vector<std::shared_ptr<const ClaudeUsageFile>> files;
@@ -325,29 +372,87 @@ ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> 
     return merged;
 }
 
-// Reads the files on the calling thread and the reader pool, largest first.
-void ClaudeDataLoader::readFiles(const QList<const FileDescriptor *> &files, const QStringList &roots,
-    std::vector<std::shared_ptr<const ClaudeUsageFile>> &results)
+std::shared_ptr<const ClaudeUsageFile> ClaudeDataLoader::savedRecords(
+    const FileDescriptor &file, const std::optional<QString> &fallbackProjectPath) const
 {
-    if (files.isEmpty())
+    if (!m_savedLogs || !file.modifiedAtNs)
+        return nullptr;
+    const auto saved = m_savedLogs->logs.constFind(file.path);
+    if (saved == m_savedLogs->logs.constEnd() || saved->fileSize != file.fileSize
+        || saved->modifiedAtNs != file.modifiedAtNs || saved->inode != file.inode || saved->device != file.device
+        || saved->fallbackProjectPath != fallbackProjectPath)
+        return nullptr;
+    return saved->records;
+}
+
+const SavedUsageLog *ClaudeDataLoader::resumable(
+    const FileDescriptor &file, const std::optional<QString> &fallbackProjectPath) const
+{
+    if (!m_savedLogs || !file.modifiedAtNs)
+        return nullptr;
+    const auto saved = m_savedLogs->logs.constFind(file.path);
+    if (saved == m_savedLogs->logs.constEnd() || saved->resumeOffset <= 0 || file.fileSize < saved->resumeOffset
+        || saved->inode != file.inode || saved->device != file.device
+        || saved->fallbackProjectPath != fallbackProjectPath)
+        return nullptr;
+    return &*saved;
+}
+
+namespace {
+
+// Whether the bytes before the saved log's resume offset are still those it saved: the log grew
+// rather than being written anew.
+bool stillEndsAsSaved(const QString &path, const SavedUsageLog &saved)
+{
+    QFile file;
+    if (!RegularFile::openForReading(file, path) || !file.seek(saved.resumeOffset - saved.tail.size()))
+        return false;
+    return file.read(saved.tail.size()) == saved.tail;
+}
+
+} // namespace
+
+// Reads the files on the calling thread and the reader pool, largest first; a log that only grew
+// since its records were saved, from where they end.
+void ClaudeDataLoader::readFiles(std::vector<ReadJob> &jobs, const QStringList &roots)
+{
+    if (jobs.empty())
         return;
-    std::vector<qsizetype> order(size_t(files.size()));
-    for (qsizetype i = 0; i < files.size(); ++i)
-        order[size_t(i)] = i;
-    std::ranges::stable_sort(order, [&](qsizetype a, qsizetype b) { return files[a]->fileSize > files[b]->fileSize; });
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(
+        order, [&](size_t a, size_t b) { return jobs[a].file->fileSize > jobs[b].file->fileSize; });
 
     std::atomic<size_t> next = 0;
     const auto work = [&] {
         UsageFileReader reader;
         for (size_t index = next++; index < order.size(); index = next++) {
-            const FileDescriptor &file = *files[order[index]];
-            auto records = reader.read(file.path, fallbackProjectPath(file.path, roots));
+            ReadJob &job = jobs[order[index]];
+            const FileDescriptor &file = *job.file;
+            if (!job.fallbackKnown)
+                job.fallbackProjectPath = fallbackProjectPath(file.path, roots);
+            const SavedUsageLog *resume = job.resume && stillEndsAsSaved(file.path, *job.resume) ? job.resume : nullptr;
+            UsageFileReader::Extent extent;
+            if (resume)
+                extent.tail = resume->tail;
+            // Where the read ended and the bytes before it matter only to records that are saved.
+            auto records = reader.read(
+                file.path, job.fallbackProjectPath, resume ? resume->resumeOffset : 0, m_savedLogs ? &extent : nullptr);
             ++m_filesRead;
-            if (records)
-                results[size_t(order[index])] = std::make_shared<const ClaudeUsageFile>(std::move(*records));
+            if (!records)
+                continue;
+            if (resume) {
+                ClaudeUsageFile whole = *resume->records;
+                whole.appendFrom(*records);
+                records = std::move(whole);
+            }
+            job.result = SavedUsageLog{ file.fileSize, file.modifiedAtNs, file.inode, file.device,
+                extent.endsWithLineFeed ? extent.end : -1, std::move(extent.tail), job.fallbackProjectPath,
+                std::make_shared<const ClaudeUsageFile>(std::move(*records)) };
         }
     };
-    const qsizetype helpers = std::min<qsizetype>(m_readers.maxThreadCount(), files.size() - 1);
+    const qsizetype helpers = std::min<qsizetype>(m_readers.maxThreadCount(), qsizetype(jobs.size()) - 1);
     for (qsizetype i = 0; i < helpers; ++i)
         m_readers.start(work);
     work();

@@ -22,6 +22,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+struct SavedUsageLog;
 
 // The Claude usage of the local logs and of the provider's usage endpoint, with the caches that
 // keep both cheap to ask again: a parse cache of the log files (keyed by path, checked against
@@ -41,6 +42,8 @@ public:
         QString path;
         std::optional<qint64> modifiedAtNs; // nanoseconds since 1970; absent when unknown
         qint64 fileSize = 0;
+        quint64 inode = 0; // with the device, tells a log written anew under the same name
+        quint64 device = 0;
         bool operator==(const FileDescriptor &) const = default;
     };
 
@@ -75,6 +78,12 @@ public:
     // time and de-duplicated by message and request id, the earliest copy kept. Every entry of a
     // selected file is returned whatever its time: callers filter by time. Blocks the caller.
     ClaudeUsageEntries loadEntries(const std::optional<QDateTime> &since);
+
+    // Keeps the usage records of every log read in this file, and takes a log's records from it
+    // while the log stays as it was read (its size, time and file): a new loader then reads only
+    // the logs that changed since, and of a log that grew, only what was appended. Nothing when no
+    // file is set (the default). Call before the first load.
+    void useSavedRecords(const QString &path);
 
     // The log files opened so far (for tests and benchmarks of the cache).
     qint64 filesRead() const { return m_filesRead.load(); }
@@ -116,8 +125,14 @@ private:
         QDateTime fetchedAt;
     };
 
-    void readFiles(const QList<const FileDescriptor *> &files, const QStringList &roots,
-        std::vector<std::shared_ptr<const ClaudeUsageFile>> &results);
+    struct ReadJob; // a log to read: whole, or from where its saved records end
+    struct SavedLogs; // by path
+    void readFiles(std::vector<ReadJob> &jobs, const QStringList &roots);
+    // The saved records of the file when they describe it as it is now; the file is not read.
+    std::shared_ptr<const ClaudeUsageFile> savedRecords(
+        const FileDescriptor &file, const std::optional<QString> &fallbackProjectPath) const;
+    // The saved records of the file when it only grew since: a read may go on from their end.
+    const SavedUsageLog *resumable(const FileDescriptor &file, const std::optional<QString> &fallbackProjectPath) const;
     void finishFetch(const QString &key, const std::shared_ptr<QPromise<ClaudeUsageEndpoint::Result>> &promise,
         ClaudeUsageEndpoint::Result result);
 
@@ -132,6 +147,8 @@ private:
     std::optional<QTimeZone> m_timeZone;
     QStringList m_configDirectories;
     std::atomic<qint64> m_filesRead = 0;
+    std::optional<QString> m_savedRecordsPath;
+    std::unique_ptr<SavedLogs> m_savedLogs; // read at the first load
 
     // The endpoint's state; the loader's own thread only.
     QNetworkAccessManager *m_network = nullptr;

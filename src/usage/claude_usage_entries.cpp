@@ -1,11 +1,13 @@
 #include "usage/claude_usage_entries.h"
 
+#include "usage/detail/binary_fields.h"
 #include "usage/detail/saturating.h"
 
 #include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -129,6 +131,75 @@ qint32 ClaudeUsageFile::addText(const QString &text)
 {
     m_texts.append(text);
     return qint32(m_texts.size() - 1);
+}
+
+void ClaudeUsageFile::appendFrom(const ClaudeUsageFile &later)
+{
+    std::vector<qint32> texts(size_t(later.m_texts.size()));
+    for (qsizetype i = 0; i < later.m_texts.size(); ++i) {
+        const qsizetype found = m_texts.indexOf(later.m_texts[i]);
+        texts[size_t(i)] = found >= 0 ? qint32(found) : addText(later.m_texts[i]);
+    }
+    const auto mapped = [&](qint32 index) { return index < 0 ? -1 : texts[size_t(index)]; };
+    m_records.reserve(m_records.size() + later.m_records.size());
+    for (Record record : later.m_records) {
+        record.model = mapped(record.model);
+        record.projectPath = mapped(record.projectPath);
+        append(record, later.messageId(record), later.requestId(record));
+    }
+}
+
+namespace {
+
+using BinaryFields::put;
+using BinaryFields::putBytes;
+using BinaryFields::take;
+using BinaryFields::takeBytes;
+
+} // namespace
+
+void ClaudeUsageFile::encode(QByteArray &out) const
+{
+    put(out, quint32(sizeof(Record)));
+    put(out, quint32(m_texts.size()));
+    for (const QString &text : m_texts)
+        putBytes(out, text.toUtf8());
+    putBytes(out, m_ids);
+    put(out, quint32(m_records.size()));
+    out.append(reinterpret_cast<const char *>(m_records.data()), qsizetype(m_records.size() * sizeof(Record)));
+}
+
+std::optional<ClaudeUsageFile> ClaudeUsageFile::decode(QByteArrayView &in)
+{
+    ClaudeUsageFile file;
+    quint32 recordSize = 0, texts = 0, records = 0;
+    if (!take(in, recordSize) || recordSize != sizeof(Record) || !take(in, texts) || texts > quint32(in.size()))
+        return std::nullopt;
+    file.m_texts.reserve(texts);
+    for (quint32 i = 0; i < texts; ++i) {
+        QByteArrayView text;
+        if (!takeBytes(in, text))
+            return std::nullopt;
+        file.m_texts.append(QString::fromUtf8(text));
+    }
+    QByteArrayView ids;
+    if (!takeBytes(in, ids) || !take(in, records) || in.size() / qsizetype(sizeof(Record)) < qsizetype(records))
+        return std::nullopt;
+    file.m_ids = ids.toByteArray();
+    file.m_records.resize(records);
+    std::memcpy(file.m_records.data(), in.data(), records * sizeof(Record));
+    in = in.sliced(qsizetype(records * sizeof(Record)));
+    const auto textValid = [&](qint32 index) { return index >= -1 && index < qint32(texts); };
+    const auto idValid = [&](qint32 offset, qint64 length) {
+        return offset == -1 || (offset >= 0 && length >= 0 && offset + length <= file.m_ids.size());
+    };
+    for (const Record &record : file.m_records) {
+        if (!textValid(record.model) || !textValid(record.projectPath)
+            || !idValid(record.messageIdOffset, record.messageIdLength)
+            || !idValid(record.requestIdOffset, record.requestIdLength))
+            return std::nullopt;
+    }
+    return file;
 }
 
 qsizetype ClaudeUsageFile::byteSize() const

@@ -54,6 +54,15 @@ public:
     // each once).
     qint32 addText(const QString &text);
 
+    // Appends the records of another file (as read from a later part of the same log), its texts
+    // taken into this file's table once each.
+    void appendFrom(const ClaudeUsageFile &later);
+
+    // The file as bytes, and back: absent when the bytes are not such a file (cut, of another
+    // build's record layout, or naming texts or ids they do not hold).
+    void encode(QByteArray &out) const;
+    static std::optional<ClaudeUsageFile> decode(QByteArrayView &in);
+
     // Bytes held, for budgets and benchmarks.
     qsizetype byteSize() const;
 

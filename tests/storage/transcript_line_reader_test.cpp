@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -70,8 +71,56 @@ INSTANTIATE_TEST_SUITE_P(TranscriptLineReader, LineSplitting,
         LineCase{ "CarriageReturnsDropOnce", "one\r\ntwo\r\r\nthree\r", { u"one"_s, u"two\r"_s, u"three"_s } },
         LineCase{ "EmptyLinesSkipped", "\n\none\n\r\n\ntwo\n\n", { u"one"_s, u"two"_s } }, LineCase{ "Empty", "", {} },
         LineCase{ "LineLongerThanManyChunks", QByteArray(1000, 'x') + "\nend", { QString(1000, u'x'), u"end"_s } },
+        LineCase{ "LongShortLong",
+            QByteArray(1000, 'x') + "\n" + QByteArray("ab\n").repeated(50) + QByteArray(500, 'y'),
+            QStringList{ QString(1000, u'x') } + QStringList(50, u"ab"_s) + QStringList{ QString(500, u'y') } },
         LineCase{ "Utf8SplitAcrossChunks", "gr\xc3\xbc\xc3\x9f\ndone", { u"grüß"_s, u"done"_s } }),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Readers on several threads at once, each reusing its buffer from file to file, share the room for
+// long lines: every line still comes out whole and as written.
+TEST(TranscriptLineReader, ReadersOnManyThreadsShareTheRoomForLongLines)
+{
+    QStringList paths;
+    QList<QStringList> expected;
+    for (int file = 0; file < 6; ++file) {
+        QByteArray content;
+        QStringList lines;
+        for (int line = 0; line < 40; ++line) {
+            const QByteArray text = QByteArray::number(file) + ':'
+                + QByteArray((line * 7919 + file * 131) % 3000 + 1, char('a' + line % 26));
+            content += text + '\n';
+            lines.append(QString::fromLatin1(text));
+        }
+        paths.append(
+            TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/many%1.jsonl"_s.arg(file), content));
+        expected.append(lines);
+    }
+    std::vector<QList<QStringList>> read(4);
+    std::vector<std::thread> threads;
+    for (size_t thread = 0; thread < read.size(); ++thread) {
+        threads.emplace_back([&, thread] {
+            TranscriptLineReader reader(64);
+            for (int round = 0; round < 3; ++round) {
+                for (const QString &path : std::as_const(paths)) {
+                    reader.open(path);
+                    QStringList lines;
+                    while (const auto line = reader.nextLine())
+                        lines.append(QString::fromLatin1(*line));
+                    read[thread].append(lines);
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    TranscriptLineReader::releaseIdleLongLineBuffers();
+    for (const QList<QStringList> &files : read) {
+        ASSERT_EQ(files.size(), 3 * paths.size());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_EQ(files[i], expected[i % paths.size()]) << "file " << i % paths.size();
+    }
+}
 
 TEST(TranscriptLineReader, BufferedLinesAreOnlyThoseInHand)
 {

@@ -3,14 +3,100 @@
 #include "platform/regular_file.h"
 #include "storage/detail/storage_logging.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <simdjson.h>
+#include <sys/mman.h>
+#include <vector>
 
 static_assert(TranscriptLineReader::padding >= qsizetype(simdjson::SIMDJSON_PADDING));
+
+// The buffers for long lines, shared by every reader: a reader takes one while it holds a line
+// longer than its own buffer and gives it back after. Kept between reads, so that the many long
+// lines of a history neither map nor unmap room each, until a bulk read is over; there are only as
+// many as lines this long were in hand at once.
+class LongLineBuffers
+{
+public:
+    using Buffer = TranscriptLineReader::LongBuffer;
+
+    static LongLineBuffers &instance()
+    {
+        static LongLineBuffers buffers;
+        return buffers;
+    }
+
+    // The smallest idle buffer of at least `capacity` bytes, else a new one of that size; empty
+    // when no memory is left.
+    Buffer take(qsizetype capacity)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            const auto fits
+                = std::ranges::find_if(m_idle, [&](const Buffer &idle) { return sizeOf(idle) >= capacity; });
+            if (fits != m_idle.end()) {
+                Buffer found = std::move(*fits);
+                m_idle.erase(fits);
+                return found;
+            }
+        }
+        void *mapped = ::mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return Buffer(nullptr, { 0 });
+        return Buffer(static_cast<char *>(mapped), { capacity });
+    }
+
+    static qsizetype sizeOf(const Buffer &buffer) { return buffer.get_deleter().size; }
+
+    // Keeps the buffer for the next long line, the largest few at most; a buffer grown for a line
+    // far beyond the usual (a whole file on one line) is never kept.
+    void giveBack(Buffer buffer)
+    {
+        if (!buffer || sizeOf(buffer) > maximumKeptCapacity)
+            return;
+        const std::lock_guard lock(m_mutex);
+        const auto place = std::ranges::upper_bound(m_idle, sizeOf(buffer), {}, &LongLineBuffers::sizeOf);
+        m_idle.insert(place, std::move(buffer));
+        if (qsizetype(m_idle.size()) > maximumIdle())
+            m_idle.erase(m_idle.begin()); // the smallest
+    }
+
+    void releaseIdle()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle.clear();
+    }
+
+private:
+    // One per core: a bulk read reads on one thread per core, and a buffer unmapped while it runs
+    // costs every one of its threads a flush of their address translations.
+    static qsizetype maximumIdle()
+    {
+        static const qsizetype count = qMax(QThread::idealThreadCount(), 4);
+        return count;
+    }
+    static constexpr qsizetype maximumKeptCapacity = 4 * 1024 * 1024;
+
+    std::mutex m_mutex;
+    std::vector<Buffer> m_idle; // by size, smallest first
+};
+
+void LongLineBufferUnmap::operator()(char *data) const
+{
+    ::munmap(data, size_t(size));
+}
 
 TranscriptLineReader::TranscriptLineReader(qsizetype chunkSize)
     : m_chunkSize(qMax<qsizetype>(chunkSize, 1))
 { }
+
+TranscriptLineReader::~TranscriptLineReader()
+{
+    useOwnBuffer();
+}
 
 TranscriptLineReader::TranscriptLineReader(const QString &path, qsizetype chunkSize)
     : TranscriptLineReader(chunkSize)
@@ -34,12 +120,12 @@ bool TranscriptLineReader::open(const QString &path, std::optional<qint64> tailW
     m_startOffset = 0;
     if (!RegularFile::openForReading(m_file, path, QIODevice::Unbuffered))
         return false;
-    // Two chunks as a rule; a buffer grown far beyond that by one long line is not kept for the
-    // files after it.
-    const qsizetype usual = usualCapacity();
-    if (!m_buffer || m_capacity < usual || m_capacity > 8 * usual) {
-        m_buffer = std::make_unique_for_overwrite<char[]>(usual);
-        m_capacity = usual;
+    // Two chunks of the reader's own; a longer line takes a shared buffer.
+    useOwnBuffer();
+    if (!m_own) {
+        m_own = std::make_unique_for_overwrite<char[]>(usualCapacity());
+        m_buffer = m_own.get();
+        m_capacity = usualCapacity();
     }
     if (tailWindowBytes) {
         const qint64 size = m_file.size();
@@ -55,10 +141,22 @@ bool TranscriptLineReader::open(const QString &path, std::optional<qint64> tailW
 void TranscriptLineReader::close()
 {
     m_file.close();
-    if (m_capacity > 8 * usualCapacity()) {
-        m_buffer.reset();
-        m_capacity = 0;
-    }
+    useOwnBuffer();
+}
+
+void TranscriptLineReader::releaseIdleLongLineBuffers()
+{
+    LongLineBuffers::instance().releaseIdle();
+}
+
+// Gives a long line's buffer back, its bytes left behind.
+void TranscriptLineReader::useOwnBuffer()
+{
+    if (!m_long)
+        return;
+    LongLineBuffers::instance().giveBack(std::move(m_long));
+    m_buffer = m_own.get();
+    m_capacity = m_own ? usualCapacity() : 0;
 }
 
 std::optional<QByteArrayView> TranscriptLineReader::nextLine()
@@ -86,7 +184,7 @@ std::optional<QByteArrayView> TranscriptLineReader::next(bool mayRead)
     if (!m_file.isOpen())
         return std::nullopt;
     for (;;) {
-        const char *data = m_buffer.get();
+        const char *data = m_buffer;
         const auto *feed = static_cast<const char *>(std::memchr(data + m_scanned, '\n', m_end - m_scanned));
         qsizetype lineEnd;
         if (feed) {
@@ -109,7 +207,7 @@ std::optional<QByteArrayView> TranscriptLineReader::next(bool mayRead)
             m_atEnd = true;
             if (m_skipCutLine || m_skipLongLine)
                 return std::nullopt; // the dropped line never ended
-            data = m_buffer.get(); // fill() may have moved the bytes
+            data = m_buffer; // fill() may have moved the bytes
             if (m_begin == m_end)
                 return std::nullopt;
             lineEnd = m_end;
@@ -141,14 +239,19 @@ void TranscriptLineReader::skipLongLine(qsizetype length)
 }
 
 // Reads one chunk behind the bytes in hand. The unfinished line moves to the front only when the
-// room behind it is less than a chunk (with two chunks of buffer, about every other read), and the
-// buffer doubles when the line alone leaves no room. False at the end of the file or on a read
-// error.
+// room behind it is less than a chunk (with two chunks of buffer, about every other read), back into
+// the own buffer when a long line's buffer is no longer needed, and into a buffer twice as large
+// when the line alone leaves no room. False at the end of the file or on a read error.
 bool TranscriptLineReader::fill()
 {
     if (m_capacity < m_end + m_chunkSize + padding && m_begin > 0) {
         const qsizetype kept = m_end - m_begin;
-        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, kept);
+        if (m_long && kept + m_chunkSize + padding <= usualCapacity()) {
+            std::memcpy(m_own.get(), m_buffer + m_begin, kept);
+            useOwnBuffer();
+        } else {
+            std::memmove(m_buffer, m_buffer + m_begin, kept);
+        }
         m_scanned -= m_begin;
         m_end = kept;
         m_begin = 0;
@@ -157,12 +260,19 @@ bool TranscriptLineReader::fill()
         // Never more than the longest line kept plus a chunk: a longer one is dropped as it comes.
         const qsizetype capacity
             = qMax(qMin(m_capacity * 2, m_lineLengthLimit + m_chunkSize + padding), m_end + m_chunkSize + padding);
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-        std::memcpy(grown.get(), m_buffer.get(), m_end);
-        m_buffer = std::move(grown);
-        m_capacity = capacity;
+        LongBuffer grown = LongLineBuffers::instance().take(capacity);
+        if (!grown) { // no memory left: the line is dropped as one over the limit is
+            skipLongLine(m_end - m_begin);
+            m_begin = m_scanned = m_end = 0;
+        } else {
+            std::memcpy(grown.get(), m_buffer, m_end);
+            useOwnBuffer();
+            m_capacity = LongLineBuffers::sizeOf(grown);
+            m_long = std::move(grown);
+            m_buffer = m_long.get();
+        }
     }
-    const qint64 count = m_file.read(m_buffer.get() + m_end, m_chunkSize);
+    const qint64 count = m_file.read(m_buffer + m_end, m_chunkSize);
     if (count < 0)
         m_readFailed = true;
     if (count <= 0)

@@ -7,10 +7,20 @@
 #include <optional>
 
 // Reads a JSON-lines transcript front to back in fixed-size chunks and hands out one line at a
-// time, so memory stays at a couple of chunks plus the longest line however big the file is. The
+// time, so memory stays at a couple of chunks plus the longest line however big the file is. A line
+// longer than the reader's own buffer takes a larger one from buffers shared by every reader in the
+// process, and gives it back once the lines in hand fit the own buffer again: the many readers of a
+// bulk read (one per thread) then hold a long line's room only while they read one. The
 // line-feed search never looks at a byte twice, also when a line spans many chunks. Only a regular
 // file is read (a FIFO or device under a transcript's name counts as unreadable), and a line longer
 // than the line-length limit is skipped with a log line rather than held in memory.
+// Room for long lines is mapped from the kernel and given back to it whole: from the allocator, its
+// many sizes would stay resident after use, scattered over the reading threads' arenas.
+struct LongLineBufferUnmap {
+    qsizetype size = 0;
+    void operator()(char *data) const;
+};
+
 class TranscriptLineReader
 {
 public:
@@ -23,6 +33,9 @@ public:
     // A reader with no file yet (see open), for reading many files with one buffer.
     explicit TranscriptLineReader(qsizetype chunkSize = defaultChunkSize);
     explicit TranscriptLineReader(const QString &path, qsizetype chunkSize = defaultChunkSize);
+    ~TranscriptLineReader();
+    TranscriptLineReader(const TranscriptLineReader &) = delete;
+    TranscriptLineReader &operator=(const TranscriptLineReader &) = delete;
 
     // Reads only the last tailWindowBytes bytes of the file when given (absent: all of it). A window
     // that starts after the file's first byte starts inside a line, taken to be cut: everything up
@@ -37,9 +50,13 @@ public:
     // Bytes asked of the file per read.
     qsizetype chunkSize() const { return m_chunkSize; }
 
-    // Lets go of the file, keeping the buffer for the next open unless an unusually long line had
-    // grown it.
+    // Lets go of the file, keeping the buffer for the next open (a larger one a long line took goes
+    // back to the shared ones).
     void close();
+
+    // Lets go of the memory of the shared buffers for long lines that no reader holds now (a bulk
+    // read over).
+    static void releaseIdleLongLineBuffers();
 
     // Where reading started: 0, or the start of the tail window.
     qint64 startOffset() const { return m_startOffset; }
@@ -72,11 +89,17 @@ private:
     std::optional<QByteArrayView> next(bool mayRead);
     bool fill();
     void skipLongLine(qsizetype length);
+    void useOwnBuffer();
 
     QString m_path;
     QFile m_file;
     qsizetype m_chunkSize;
-    std::unique_ptr<char[]> m_buffer;
+    std::unique_ptr<char[]> m_own; // usualCapacity() bytes
+    using LongBuffer = std::unique_ptr<char[], LongLineBufferUnmap>;
+    friend class LongLineBuffers;
+
+    LongBuffer m_long; // a shared buffer for a long line, while one is in hand
+    char *m_buffer = nullptr; // the own buffer or the long one
     qsizetype m_capacity = 0;
     qsizetype m_begin = 0; // first byte of the line in progress
     qsizetype m_scanned = 0; // no line feed in [m_begin, m_scanned)

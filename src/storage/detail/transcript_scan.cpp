@@ -45,6 +45,7 @@ void releaseIdleSharedParsers()
 {
     SharedParsers<simdjson::ondemand::parser>::releaseIdle();
     SharedParsers<simdjson::dom::parser>::releaseIdle();
+    TranscriptLineReader::releaseIdleLongLineBuffers();
 }
 
 simdjson::padded_string padded(QByteArrayView line)

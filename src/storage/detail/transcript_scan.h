@@ -16,6 +16,7 @@
 #include <optional>
 #include <simdjson.h>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace TranscriptScan {
@@ -185,10 +186,18 @@ public:
     // ownTextLimit for a bounded scanner).
     size_t domCapacity() const { return m_dom.capacity(); }
 
-    // The longest text a bounded scanner's own parsers take.
+    // The longest text a bounded scanner's own parsers take: the on-demand one walks whole lines,
+    // the DOM one parses only the parts a summary reads (a message's text), and needs about twice
+    // the room per byte (its tape).
     static constexpr size_t ownTextLimit = 64 * 1024;
+    static constexpr size_t ownDomTextLimit = 16 * 1024;
 
 private:
+    template <class Parser> static constexpr size_t ownLimit()
+    {
+        return std::is_same_v<Parser, simdjson::dom::parser> ? ownDomTextLimit : ownTextLimit;
+    }
+
     using OnDemandLease = SharedParsers<simdjson::ondemand::parser>::Lease;
     using DomLease = SharedParsers<simdjson::dom::parser>::Lease;
 
@@ -196,7 +205,7 @@ private:
     // a bounded scanner one borrowed into `lease`.
     template <class Parser> Parser &parserFor(Parser &own, typename SharedParsers<Parser>::Lease &lease, size_t length)
     {
-        if (!m_bounded || length <= ownTextLimit) {
+        if (!m_bounded || length <= ownLimit<Parser>()) {
             makeRoom(own, length);
             return own;
         }
@@ -237,7 +246,7 @@ struct Workspace {
     Scanner scanner{ Scanner::LongTexts::SharedForLongTexts };
 };
 
-// Lets go of the shared parsers' memory while none is lent (after a bulk read).
+// Lets go of the shared parsers' and long-line buffers' memory while none is lent (after a bulk read).
 void releaseIdleSharedParsers();
 
 // Calls visit with every line of the file, in file order, until visit returns false. False when the

@@ -1,6 +1,7 @@
 #include "usage/detail/usage_file_reader.h"
 
 #include "platform/regular_file.h"
+#include "usage/detail/usage_record_store.h"
 #include "usage/detail/word_search.h"
 #include "usage/usage_log_format.h"
 
@@ -30,13 +31,18 @@ UsageFileReader::UsageFileReader()
 { }
 
 std::optional<ClaudeUsageFile> UsageFileReader::read(
-    const QString &path, const std::optional<QString> &fallbackProjectPath)
+    const QString &path, const std::optional<QString> &fallbackProjectPath, qint64 startOffset, Extent *extent)
 {
     QFile handle;
     if (!RegularFile::openForReading(handle, path))
         return std::nullopt;
     const int fd = handle.handle();
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (startOffset > 0 && ::lseek(fd, startOffset, SEEK_SET) != startOffset)
+        return std::nullopt;
+    ::posix_fadvise(fd, startOffset, 0, POSIX_FADV_SEQUENTIAL);
+    qint64 end = startOffset;
+    bool endsWithLineFeed = startOffset > 0; // a read from an offset starts behind a line feed
+    QByteArray tail = extent ? std::move(extent->tail) : QByteArray();
 
     ClaudeUsageFile file;
     m_fallbackProjectPath = fallbackProjectPath;
@@ -60,6 +66,17 @@ std::optional<ClaudeUsageFile> UsageFileReader::read(
             return std::nullopt;
         }
         const bool atEnd = count == 0;
+        if (count > 0) {
+            end += count;
+            endsWithLineFeed = m_buffer[held + count - 1] == '\n';
+        }
+        if (count > 0 && extent) {
+            const QByteArrayView fresh(m_buffer.get() + held, count);
+            if (fresh.size() >= UsageRecordStore::tailLength)
+                tail = fresh.last(UsageRecordStore::tailLength).toByteArray();
+            else
+                tail = tail.append(fresh).right(UsageRecordStore::tailLength);
+        }
         const char *begin = m_buffer.get();
         const char *end = begin + held + count;
         // Complete lines only, unless the file ended: then its last line counts without a line feed.
@@ -91,6 +108,8 @@ std::optional<ClaudeUsageFile> UsageFileReader::read(
         m_buffer.reset(new char[size_t(chunkSize) + simdjson::SIMDJSON_PADDING]);
         m_capacity = chunkSize;
     }
+    if (extent)
+        *extent = { end, endsWithLineFeed, std::move(tail) };
     return file;
 }
 

@@ -19,11 +19,22 @@ class UsageFileReader
 public:
     UsageFileReader();
 
-    // The usage records of the file in line order; nothing when it cannot be opened as a regular
-    // file or a read fails. The file is read in chunks: only the lines that hold both quoted words
-    // "usage" and "timestamp" are looked at as lines, the rest is passed over by a substring
-    // search. A record that names no project gets `fallbackProjectPath`.
-    std::optional<ClaudeUsageFile> read(const QString &path, const std::optional<QString> &fallbackProjectPath);
+    // How far a read went: the offset behind its last byte, whether that byte ended a line, and
+    // the bytes just before the end (up to UsageRecordStore::tailLength; a read from an offset
+    // takes the tail given as the bytes before it).
+    struct Extent {
+        qint64 end = 0;
+        bool endsWithLineFeed = false;
+        QByteArray tail;
+    };
+
+    // The usage records of the file in line order, from `startOffset` on (the start of a line);
+    // nothing when it cannot be opened as a regular file or a read fails. The file is read in
+    // chunks: only the lines that hold both quoted words "usage" and "timestamp" are looked at as
+    // lines, the rest is passed over by a substring search. A record that names no project gets
+    // `fallbackProjectPath`.
+    std::optional<ClaudeUsageFile> read(const QString &path, const std::optional<QString> &fallbackProjectPath,
+        qint64 startOffset = 0, Extent *extent = nullptr);
 
 private:
     void readLine(std::string_view paddedLine, ClaudeUsageFile &file);

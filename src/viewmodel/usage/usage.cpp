@@ -3,6 +3,7 @@
 #include "accounts/account_folders.h"
 #include "accounts/provider_account_store.h"
 #include "agents/cli/provider_account_environment.h"
+#include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "usage/claude_data_loader.h"
 #include "usage/usage_statistics.h"
@@ -41,6 +42,8 @@ Usage::Usage(const Services &services, QObject *window)
     , m_loader(std::make_unique<ClaudeDataLoader>(*services.clock))
     , m_answers(std::make_unique<QObject>())
 {
+    // The next start reads only the logs that changed since this one's loads.
+    m_loader->useSavedRecords(AppPaths::dataPath(QStringLiteral("usage-records.bin")));
     updateUsageSnapshot();
     refreshUsageData = [this](bool includeCost, bool fresh, std::function<void()> finished) {
         refreshFromEngine(includeCost, fresh, std::move(finished));
