@@ -1,6 +1,7 @@
 // The endpoint, session-usage and cost-statistics half of ClaudeDataLoader.
 
 #include "agents/cli/provider_account_environment.h"
+#include "model/when_ready.h"
 #include "usage/claude_data_loader.h"
 
 #include <QNetworkAccessManager>
@@ -58,9 +59,9 @@ QFuture<ClaudeUsageEndpoint::Result> ClaudeDataLoader::fetchOAuthUsage(
     m_lastRequestAt.insert(key, now);
 
     // The credentials file belongs to the CLI: read off this thread.
-    QtConcurrent::run([configDirectory] {
-        return readCredentials(configDirectory);
-    }).then(this, [this, key, promise](std::optional<Credentials> credentials) {
+    const QFuture<std::optional<Credentials>> read
+        = QtConcurrent::run([configDirectory] { return readCredentials(configDirectory); });
+    thenWithin(this, read, [this, key, promise](std::optional<Credentials> credentials) {
         if (!credentials)
             return fulfil<Result>(*promise, Unavailable{});
         const ClaudePlan plan
@@ -93,7 +94,7 @@ void ClaudeDataLoader::finishFetch(const QString &key,
 QFuture<ClaudeSessionUsageResult> ClaudeDataLoader::sessionUsage(const std::optional<QString> &configDirectory)
 {
     auto promise = startedPromise<ClaudeSessionUsageResult>();
-    fetchOAuthUsage(configDirectory, 60).then(this, [this, promise](ClaudeUsageEndpoint::Result result) {
+    thenWithin(this, fetchOAuthUsage(configDirectory, 60), [this, promise](ClaudeUsageEndpoint::Result result) {
         if (const auto *success = std::get_if<ClaudeUsageEndpoint::Success>(&result))
             return fulfil(*promise, { ClaudeSessionUsages::fromSnapshot(success->snapshot, m_clock.now()), false });
         fulfil(*promise, { std::nullopt, std::holds_alternative<ClaudeUsageEndpoint::AuthInvalid>(result) });
@@ -105,8 +106,8 @@ QFuture<ClaudeSessionUsageResult> ClaudeDataLoader::activeSessionUsage(qint64 ma
 {
     auto promise = startedPromise<ClaudeSessionUsageResult>();
     const std::optional<QString> configDirectory = ProviderAccountEnvironment::shared().claudeConfigDirectory();
-    fetchOAuthUsage(configDirectory, maxAgeSeconds)
-        .then(this, [this, promise, configDirectory](ClaudeUsageEndpoint::Result result) {
+    thenWithin(this, fetchOAuthUsage(configDirectory, maxAgeSeconds),
+        [this, promise, configDirectory](ClaudeUsageEndpoint::Result result) {
             if (const auto *success = std::get_if<ClaudeUsageEndpoint::Success>(&result))
                 return fulfil(*promise, { ClaudeSessionUsages::fromSnapshot(success->snapshot, m_clock.now()), false });
             if (std::holds_alternative<ClaudeUsageEndpoint::AuthInvalid>(result))

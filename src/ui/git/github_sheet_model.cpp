@@ -1,5 +1,7 @@
 #include "ui/git/github_sheet_model.h"
 
+#include "model/when_ready.h"
+
 #include <QFuture>
 
 namespace {
@@ -8,7 +10,7 @@ namespace {
 // context is gone by then.
 template <typename Apply> void whenDone(GitPanelViewModel::SheetResult result, QObject *context, Apply apply)
 {
-    (void)result.then(context, [apply = std::move(apply)](std::optional<QString> message) mutable { apply(message); });
+    thenWithin(context, std::move(result), std::move(apply));
 }
 
 // Commit, then push and open the pull request as the step asks, each only after the one before

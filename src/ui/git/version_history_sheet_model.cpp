@@ -1,5 +1,6 @@
 #include "ui/git/version_history_sheet_model.h"
 
+#include "model/when_ready.h"
 #include "ui/git/version_history_rules.h"
 
 #include <QFuture>
@@ -83,7 +84,7 @@ void VersionHistorySheetModel::goToSelectedVersion()
     m_isCheckingOut = true;
     m_checkoutError.clear();
     Q_EMIT changed();
-    (void)controller()->checkoutGitCommit(*m_selectedCommitHash).then(this, [this](std::optional<QString> failure) {
+    thenWithin(this, controller()->checkoutGitCommit(*m_selectedCommitHash), [this](std::optional<QString> failure) {
         m_isCheckingOut = false;
         if (failure)
             m_checkoutError = *failure;

@@ -1,6 +1,7 @@
 #include "ui/richcontent/attachment_image_item.h"
 
 #include "messages/chat_attachment_image_cache.h"
+#include "model/when_ready.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -102,7 +103,7 @@ void AttachmentImageItem::startLoad()
     if (load.isFinished())
         return apply(load.result());
     setStatus(Status::Loading);
-    load.then(this, apply);
+    thenWithin(this, load, apply);
 }
 
 void AttachmentImageItem::cancelLoad()

@@ -2,6 +2,7 @@
 
 #include "markdown/markdown_links.h"
 #include "messages/chat_attachment_image_cache.h"
+#include "model/when_ready.h"
 #include "ui/effects/external_links.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
 #include "ui/richcontent/inline_code_chip.h"
@@ -252,8 +253,8 @@ void ChatMarkdownText::loadPictures(const ChatMarkdownDocument &markdown)
         if (!path || m_pictureLoads.contains(*path))
             continue;
         m_pictureLoads.insert(*path, true);
-        ChatAttachmentImageCache::loadAttachmentPreviewImage(*path, picturePixelSize)
-            .then(this, [this, path = *path](const std::optional<QImage> &image) {
+        thenWithin(this, ChatAttachmentImageCache::loadAttachmentPreviewImage(*path, picturePixelSize),
+            [this, path = *path](const std::optional<QImage> &image) {
                 if (!image) {
                     m_pictureLoads.insert(path, false);
                     return;

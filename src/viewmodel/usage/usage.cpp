@@ -3,6 +3,7 @@
 #include "accounts/account_folders.h"
 #include "accounts/provider_account_store.h"
 #include "agents/cli/provider_account_environment.h"
+#include "model/when_ready.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "usage/claude_data_loader.h"
@@ -11,29 +12,9 @@
 #include "viewmodel/services/services.h"
 
 #include <QDir>
-#include <QFutureWatcher>
 #include <QTimeZone>
 
 #include <utility>
-
-namespace {
-
-// Calls `apply` with the future's result on the GUI thread once it is ready, unless `context`
-// is gone by then.
-template <typename T, typename Apply> void whenReady(QObject *context, QFuture<T> future, Apply apply)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, apply = std::move(apply)] {
-        watcher->deleteLater();
-        if (watcher->future().isValid() && watcher->future().resultCount() > 0)
-            apply(std::optional<T>(watcher->result()));
-        else
-            apply(std::optional<T>());
-    });
-    watcher->setFuture(std::move(future));
-}
-
-} // namespace
 
 Usage::Usage(const Services &services, QObject *window)
     : m_services(services)
