@@ -47,7 +47,18 @@ run_ctest() {
 # during the reset cannot start.
 if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
     export CORVANE_TEST_SESSION=1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs"
+    # The accessibility bus that the session bus starts on demand puts its socket in
+    # XDG_RUNTIME_DIR, or else at one path in the user's home: every test session of the user on
+    # the machine would share one accessibility bus and registry, each test reading the trees of
+    # every other session's windows, and a session that ends would take the bus from the others.
+    # This session has a folder of its own.
+    runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/corvane-test-runtime.XXXXXX")
+    trap 'rm -rf "$runtime_dir"' EXIT
+    export XDG_RUNTIME_DIR=$runtime_dir
+    session_status=0
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs" \
+        || session_status=$?
+    exit "$session_status"
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 # Each GUI test starts a display of its own (tests/support/own_display.h): no test's keys, focus or
