@@ -43,6 +43,18 @@ run_ctest() {
     return "$status"
 }
 
+# The accessibility bus and its registry start on demand, and on a loaded machine their start can
+# outlast the first request of a test's application, which Qt's accessibility bridge does not make
+# again: the application would then stay off the bus. They are started once, before any test.
+start_accessibility_bus() {
+    local address
+    address=$(dbus-send --session --print-reply=literal --reply-timeout=120000 --dest=org.a11y.Bus \
+        /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | xargs) || return 0
+    [ -n "$address" ] || return 0
+    dbus-send --bus="$address" --print-reply --reply-timeout=120000 --dest=org.a11y.atspi.Registry \
+        /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren >/dev/null 2>&1 || true
+}
+
 # -noreset: the display must not reset whenever its last client leaves, or a test that connects
 # during the reset cannot start.
 if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
@@ -64,4 +76,5 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 # Each GUI test starts a display of its own (tests/support/own_display.h): no test's keys, focus or
 # windows reach another's.
 export CORVANE_TEST_OWN_DISPLAY=${CORVANE_TEST_OWN_DISPLAY:-1}
+start_accessibility_bus
 run_ctest
