@@ -43,14 +43,38 @@ run_ctest() {
     return "$status"
 }
 
+# The accessibility bus and its registry start on demand, and on a loaded machine their start can
+# outlast the first request of a test's application, which Qt's accessibility bridge does not make
+# again: the application would then stay off the bus. They are started once, before any test.
+start_accessibility_bus() {
+    local address
+    address=$(dbus-send --session --print-reply=literal --reply-timeout=120000 --dest=org.a11y.Bus \
+        /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null | xargs) || return 0
+    [ -n "$address" ] || return 0
+    dbus-send --bus="$address" --print-reply --reply-timeout=120000 --dest=org.a11y.atspi.Registry \
+        /org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren >/dev/null 2>&1 || true
+}
+
 # -noreset: the display must not reset whenever its last client leaves, or a test that connects
 # during the reset cannot start.
 if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
     export CORVANE_TEST_SESSION=1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs"
+    # The accessibility bus that the session bus starts on demand puts its socket in
+    # XDG_RUNTIME_DIR, or else at one path in the user's home: every test session of the user on
+    # the machine would share one accessibility bus and registry, each test reading the trees of
+    # every other session's windows, and a session that ends would take the bus from the others.
+    # This session has a folder of its own.
+    runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/corvane-test-runtime.XXXXXX")
+    trap 'rm -rf "$runtime_dir"' EXIT
+    export XDG_RUNTIME_DIR=$runtime_dir
+    session_status=0
+    dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs" \
+        || session_status=$?
+    exit "$session_status"
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 # Each GUI test starts a display of its own (tests/support/own_display.h): no test's keys, focus or
 # windows reach another's.
 export CORVANE_TEST_OWN_DISPLAY=${CORVANE_TEST_OWN_DISPLAY:-1}
+start_accessibility_bus
 run_ctest

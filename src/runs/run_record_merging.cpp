@@ -57,6 +57,10 @@ bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
     const QDateTime dateB = recordDate(b);
     if (dateA != dateB)
         return dateA < dateB;
+    // The run files keep whole seconds, so a run cut short by the next message often ends in the
+    // second that next run ends in: the one that began first comes first.
+    if (a.startedAt != b.startedAt)
+        return a.startedAt < b.startedAt;
     return textPrecedes(RunKeys::effectiveRunID(a), RunKeys::effectiveRunID(b));
 }
 

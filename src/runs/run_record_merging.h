@@ -24,7 +24,7 @@ QString trimmedText(const std::optional<QString> &text);
 // `finishedAt`, or `startedAt` while the run has not finished.
 QDateTime recordDate(const AgentRunRecord &record);
 
-// Records by their record date, then by the effective run id; for a stable sort.
+// Records by their record date, then by their start, then by the effective run id; for a stable sort.
 bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b);
 
 // How much a copy knows: log entries, edited files, an assistant message id, a summary, counts,

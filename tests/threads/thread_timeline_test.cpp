@@ -166,6 +166,25 @@ TEST(ThreadTimeline, LeftoverRunsGetFreeIdsAndTheirPlaceInTime)
     EXPECT_EQ(outline(tied), (QStringList{ u"agent-run-a:run a"_s, u"agent-run-b:run b"_s, u"late:assistant"_s }));
 }
 
+// Three cut answers that read alike, none of them in the transcript: the second run, cut by the
+// third message, and the third, stopped at once, end within the same second (the run files keep
+// whole seconds). Each card stands under the message that began its run, whichever run id sorts first.
+TEST(ThreadTimeline, RunsEndedInTheSameSecondFollowTheMessagesThatBeganThem)
+{
+    const QString cut = u"I looked at every change"_s;
+    const QList<ChatMessage> messages{ message(u"u1"_s, ChatMessage::Role::User, u"What changed?"_s, 1.8),
+        message(u"u2"_s, ChatMessage::Role::User, u"And in the tests?"_s, 4.2),
+        message(u"u3"_s, ChatMessage::Role::User, u"Only the failing ones"_s, 4.7) };
+    for (const auto &[second, third] : { std::pair(u"B2"_s, u"A3"_s), std::pair(u"A2"_s, u"B3"_s) }) {
+        const QList<AgentRunRecord> records{ run(u"R1"_s, 0, 3, cut), run(second, 3, 4, cut), run(third, 4, 4, cut) };
+        EXPECT_EQ(outline(interleaveAgentRunMessages(messages, records, session)),
+            (QStringList{ u"u1:user"_s, u"agent-run-R1:run R1"_s, u"u2:user"_s,
+                u"agent-run-"_s + second + u":run "_s + second, u"u3:user"_s,
+                u"agent-run-"_s + third + u":run "_s + third }))
+            << second.toStdString();
+    }
+}
+
 TEST(ThreadTimeline, ARunPlacedOnAnAnswerIsNotInsertedAgain)
 {
     const QString summary = u"Added the settings page with its tests."_s;

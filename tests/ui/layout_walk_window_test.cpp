@@ -295,18 +295,21 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
             EXPECT_LE(lastLine->shown.bottom(), globalFrame(named(u"composerColumn"_s)).top());
         }
         QStringList seen;
-        // A screen that has just settled may still be laid out once more: it passes once it shows
-        // no fault, and fails with the faults it kept showing.
-        const bool clean = waitUntil(
+        qsizetype controls = 0;
+        // A screen that has just settled may still be laid out once more, and fill in what it
+        // loads (the dashboard its usage, which a loaded machine is slow to read): it passes once
+        // it shows its controls and no fault, and fails with the faults it kept showing.
+        waitUntil(
             [&] {
                 seen = faults();
-                return seen.isEmpty();
+                controls = shownControls();
+                return seen.isEmpty() && controls >= 3;
             },
-            5s);
+            30s);
         shot(QString::fromLatin1(screen.name).replace(u' ', u'-')
             + u"-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
-        EXPECT_TRUE(clean) << screen.name << ":\n" << seen.join(u'\n').toStdString();
-        EXPECT_GE(shownControls(), 3) << screen.name;
+        EXPECT_TRUE(seen.isEmpty()) << screen.name << ":\n" << seen.join(u'\n').toStdString();
+        EXPECT_GE(controls, 3) << screen.name;
         screen.leave();
     }
 }

@@ -64,10 +64,13 @@ protected:
     }
 
     // The application started again over the same files, its window opened on the thread it had
-    // on screen.
+    // on screen: a listed thread, or a new chat that no listing has met yet (stopped runs are not
+    // followed by one), whose session becomes its thread once listed.
     void reopenAfterRestart()
     {
-        const QString threadID = m_vm->conversation()->selectedThreadID();
+        QString threadID = m_vm->conversation()->selectedThreadID();
+        if (threadID.isEmpty())
+            threadID = m_vm->conversationContext().currentSessionID().value_or(QString());
         ASSERT_FALSE(threadID.isEmpty());
         closeWindow();
         restartViewModel();

@@ -18,7 +18,8 @@ struct Node {
     QRect extents; // on the screen, of the Component interface; empty when the node has none
 };
 
-// Whether the session bus offers the accessibility bus (it starts on demand).
+// Whether the session bus offers the accessibility bus (it starts on demand). In the test session,
+// which promises it, its absence is also a failure of the test.
 bool accessibilityBusAvailable();
 
 // The names of the applications the registry lists.
