@@ -44,6 +44,9 @@ protected:
         view.resize(900, 760);
         view.setColor(QColor(0x1e, 0x1e, 0x20)); // the window behind the panel
     }
+    // The window's first snapshot is read before a test changes the repository: a read in the
+    // middle of its changes would show the rows of a state no refresh asked for.
+    void SetUp() override { ASSERT_TRUE(loaded()); }
     ~GitWindow() override
     {
         view.setSource({});
