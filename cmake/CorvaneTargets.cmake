@@ -41,7 +41,8 @@ endfunction()
 # (tests/support/test_environment.h); GUI tests get a QGuiApplication and run under the Xvfb
 # display that `make test` starts; WEB_ENGINE ones also have the transcript page's web engine set up.
 # SERIAL_TESTS, a gtest filter, names tests that run alone: nothing else runs beside them.
-# RETRIED_TESTS, a gtest filter, names tests that are retried (with the reason beside them): they
+# RETRIED_TESTS, a gtest filter, names tests whose failures come from outside the project alone,
+# which are retried (with the cause beside them): they
 # carry the label retried_<name> in place of the binary's name (a discovered test takes one label),
 # which scripts/run-tests.sh runs on its own after the rest, each test again up to twice when it
 # fails. Every other test must pass at once.

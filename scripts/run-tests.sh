@@ -13,32 +13,22 @@ run_ctest() {
         labels=$(echo "$CORVANE_TEST_LABELS" | xargs | tr ' ' '|')
     fi
     local all=(--test-dir "$build_dir" --output-on-failure --timeout "${CORVANE_TEST_TIMEOUT:-300}" -j "$jobs")
-    # Every test should pass at its first run. The few known to fail now and then carry the label
-    # retried_<binary> (RETRIED_TESTS in tests/, with the reason beside them): they run on their own
-    # afterwards, each again up to twice when it fails. A test of the rest that fails at its first run
-    # is named, then run again (up to twice) to tell a flaky test from a broken one; the run fails
-    # only on a test that fails every time. The log ends by saying whether any test failed at its
-    # first run, so that a run can be judged.
-    local status=0 firstRunFailed=0
+    # Every test must pass at its first run: one that fails there fails the suite, and ctest names
+    # it. A test whose failures come from outside the project alone carries the label
+    # retried_<binary> (RETRIED_TESTS in tests/, with the cause beside it): those run on their own
+    # afterwards, each up to three times until it passes. The log ends by saying how the run went.
+    local status=0
     local first=(-LE '^retried_') retried=(-L '^retried_')
     if [ -n "$labels" ]; then
         first=(-L "^($labels)\$" -LE '^retried_')
         retried=(-L "^retried_($labels)\$")
     fi
-    if ! ctest "${all[@]}" "${first[@]}"; then
-        firstRunFailed=1
-        echo "run-tests: the tests above failed at their first run; running them again" >&2
-        ctest "${all[@]}" --rerun-failed --repeat until-pass:2 || status=$?
-    fi
-    if ! ctest "${all[@]}" "${retried[@]}" --no-tests=ignore; then
-        firstRunFailed=1
-        echo "run-tests: the retried tests above failed at their first run; running them again" >&2
-        ctest "${all[@]}" --rerun-failed --repeat until-pass:2 || status=$?
-    fi
-    if [ "$firstRunFailed" = 0 ]; then
-        echo "run-tests: no test failed at its first run"
+    ctest "${all[@]}" "${first[@]}" || status=$?
+    ctest "${all[@]}" "${retried[@]}" --no-tests=ignore --repeat until-pass:3 || status=$?
+    if [ "$status" = 0 ]; then
+        echo "run-tests: every test passed"
     else
-        echo "run-tests: some tests failed at their first run (named above)" >&2
+        echo "run-tests: the tests named above failed" >&2
     fi
     return "$status"
 }
