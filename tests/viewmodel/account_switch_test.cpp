@@ -2,8 +2,8 @@
 
 #include "account_store_fixture.h"
 #include "accounts/account_switch_announcement.h"
+#include "built_features.h"
 #include "held_route.h"
-#include "run_features.h"
 #include "test_environment.h"
 #include "wait_until.h"
 
@@ -50,7 +50,7 @@ TEST_F(AccountSwitchAtLimit, ARunStoppedByItsLimitSwitchesTheAccountAndOffersIts
         ports.claudeRoute = route;
         ports.accountStore = [this] { return &store(); };
         QStringList statusLines; // outlives the window that writes it
-        RunFeatures features(ports.services());
+        Built<WindowFeatures> features(ports.services());
         features.session.setAuthState(ClaudeAuth::Authenticated{});
         features.threads.startNewThread(TestEnvironment::scratchHome());
         const Published<QString> &statusText = features.session.state().statusText;

@@ -1,5 +1,5 @@
+#include "built_features.h"
 #include "platform/user_defaults.h"
-#include "stream_features.h"
 #include "test_ports.h"
 #include "viewmodel/settings/preferences.h"
 
@@ -14,8 +14,8 @@ namespace {
 // The approval modes as the requests' face offers them, over the settings that keep them.
 struct Approvals {
     TestPorts ports;
-    StreamFeatures features{ ports.services() };
-    RequestsViewModel &face = features.requestsFace;
+    Built<StreamFeatures> features{ ports.services() };
+    RequestsViewModel &face = *features.requestsFace;
 
     ToolPermissionMode mode() { return features.settings.state().selectedPermissionMode.get(); }
     QString stored() const
@@ -46,7 +46,7 @@ TEST(ApprovalMode, ChoosingAModeInPlanModeLeavesPlanModeWithOneSave)
     approvals.face.togglePlanMode();
     ASSERT_EQ(approvals.mode(), ToolPermissionMode::Plan);
 
-    QSignalSpy saved(&approvals.features.settingsFace, &SettingsViewModel::selectedPermissionModeChanged);
+    QSignalSpy saved(approvals.features.settingsFace, &SettingsViewModel::selectedPermissionModeChanged);
     approvals.face.selectApprovalMode(u"auto"_s);
     EXPECT_EQ(approvals.mode(), ToolPermissionMode::Auto);
     EXPECT_FALSE(approvals.face.isPlanMode());

@@ -1,4 +1,5 @@
 #include "agent_clis.h"
+#include "built_features.h"
 #include "cli_environment.h"
 #include "live_run_support.h"
 #include "mock_server.h"
@@ -10,7 +11,6 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/signin/auth_controller.h"
 #include "wait_until.h"
-#include "window_features.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,8 +77,8 @@ TEST_P(ClaudeSignIn, TheStartUpGateFollowsTheRealCli)
 
     TestPorts ports;
     ports.claude = std::make_shared<LiveClaude>(location);
-    WindowFeatures window(ports.services());
-    SessionViewModel face(window.session, nullptr);
+    Built<StreamFeatures> window(ports.services());
+    const SessionViewModel &face = *window.sessionFace;
     const std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
     window.startup.startUp();
     ASSERT_TRUE(
@@ -131,7 +131,7 @@ protected:
     }
 
     TestPorts ports;
-    SignInFeatures window{ ports.services() };
+    Built<StreamFeatures> window{ ports.services() };
     std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
 };
 
@@ -292,7 +292,7 @@ TEST_F(SignIn, TheLoginPollChecksEveryTwoSecondsUntilSignedIn)
     auto claude = std::make_shared<TerminalClaude>();
     TestPorts terminalPorts;
     terminalPorts.claude = claude;
-    SignInFeatures window(terminalPorts.services());
+    Built<StreamFeatures> window(terminalPorts.services());
     window.auth.openClaudeLogin();
     settleBackgroundWork();
     EXPECT_TRUE(window.session.state().authStatusNote.get().startsWith(u"Terminal opened."_s));
@@ -310,5 +310,8 @@ TEST_F(SignIn, TheLoginPollChecksEveryTwoSecondsUntilSignedIn)
     EXPECT_EQ(claude->checks, 3);
     EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(window.session.state().authState.get()));
     EXPECT_FALSE(window.auth.isPollingLogin());
-    EXPECT_EQ(terminalPorts.clock->pendingTimerCount(), 0);
+    // No poll is left: later periods check nothing more.
+    terminalPorts.clock->advance(std::chrono::seconds(10));
+    settleBackgroundWork();
+    EXPECT_EQ(claude->checks, 3);
 }

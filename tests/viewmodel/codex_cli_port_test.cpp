@@ -1,11 +1,11 @@
 // What the window takes from the installed `codex` beyond its runs: the models of the CLI's own
 // cache in the picker, and the plan's rate limits in the usage figures.
 
+#include "built_features.h"
 #include "test_environment.h"
 #include "test_ports.h"
 #include "viewmodel/services/production_ports.h"
 #include "wait_until.h"
-#include "window_features.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(CodexCliPort, ThePickerListsTheModelsOfTheClisCache)
     TestPorts ports;
     Services services = ports.services();
     services.codex = std::make_shared<CachedModelsCodex>(context);
-    WindowFeatures window(services);
+    Built<StreamFeatures> window(services);
     window.auth.beginCodexConnectionCheck();
     settleBackgroundWork();
 
@@ -83,7 +83,7 @@ TEST(CodexCliPort, RateLimitReadsStampTheFiguresOnlyWhenTheyChange)
     const auto codex = std::make_shared<RateLimitCodex>();
     Services services = ports.services();
     services.codex = codex;
-    WindowFeatures window(services);
+    Built<StreamFeatures> window(services);
     // The window reads the limits through its Codex port.
     window.usage.readCodexRateLimits = [codex] { return codex->fetchRateLimits(); };
     const UsageState &usage = window.usage.state();

@@ -1,4 +1,4 @@
-#include "composer_features.h"
+#include "built_features.h"
 #include "item_model_tester.h"
 #include "platform/app_paths.h"
 #include "test_ports.h"
@@ -61,7 +61,7 @@ protected:
     }
 
     TestPorts ports;
-    ComposerFeatures features{ ports.services() };
+    Built<StreamFeatures> features{ ports.services() };
 };
 
 // Counts every signal of an object.
@@ -96,21 +96,21 @@ TEST_F(Composer, TypingNotifiesOnlyTheComposer)
 {
     showNewChat();
     std::vector<std::unique_ptr<SignalCounter>> others;
-    for (QObject *face : std::initializer_list<QObject *>{ &features.sessionFace, &features.modelsFace,
-             &features.settingsFace, &features.features.sidebar, &features.conversationFace, &features.runsFace,
-             &features.gitFace, &features.usageFace })
+    for (QObject *face :
+        std::initializer_list<QObject *>{ features.sessionFace, features.modelsFace, features.settingsFace,
+            features.sidebarFace, features.conversationFace, features.runsFace, features.gitFace, features.usageFace })
         others.push_back(std::make_unique<SignalCounter>(face));
-    QSignalSpy textChanged(&features.composerInputFace, &ComposerInputViewModel::textChanged);
+    QSignalSpy textChanged(features.composerInputFace, &ComposerInputViewModel::textChanged);
 
-    features.composerFace.setComposerText(u"h"_s);
-    features.composerFace.setComposerText(u"he"_s);
+    features.composerFace->setComposerText(u"h"_s);
+    features.composerFace->setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
-    EXPECT_EQ(features.composerInputFace.text(), u"he"_s);
+    EXPECT_EQ(features.composerInputFace->text(), u"he"_s);
     for (const auto &counter : others)
         EXPECT_EQ(counter->count(), 0);
 
     features.conversation.saveDraft(QString()); // the draft goes, the composer's text stays
-    features.composerFace.setComposerText(u"he"_s);
+    features.composerFace->setComposerText(u"he"_s);
     EXPECT_EQ(textChanged.count(), 2);
     EXPECT_TRUE(features.conversation.state().composerDraftByContextKey.isEmpty());
 }
@@ -156,7 +156,7 @@ TEST_F(Composer, SkillPickerFollowsTheQuery)
 // At most 8 suggestions, never a selected skill, matching name, slug or summary in any case.
 TEST_F(Composer, SuggestionsMatchAndAreCapped)
 {
-    ItemModelTester tester(features.composerFace.skillSuggestions());
+    ItemModelTester tester(features.composerFace->skillSuggestions());
     QList<SkillLibraryItem> installed;
     for (int i = 0; i < 12; ++i)
         installed.append(skill(u"Skill%1"_s.arg(i)));
@@ -174,10 +174,10 @@ TEST_F(Composer, SuggestionsMatchAndAreCapped)
     ASSERT_EQ(suggestions.size(), 1);
     EXPECT_EQ(suggestions.first().displayName, u"Deploy"_s);
 
-    EXPECT_EQ(features.composerFace.skillSuggestions()->count(), 1);
-    EXPECT_EQ(features.composerFace.highlightedSuggestionID(), u"installed:deploy"_s);
+    EXPECT_EQ(features.composerFace->skillSuggestions()->count(), 1);
+    EXPECT_EQ(features.composerFace->highlightedSuggestionID(), u"installed:deploy"_s);
     composer().updateSkillSearch(std::nullopt, std::nullopt);
-    EXPECT_EQ(features.composerFace.skillSuggestions()->count(), 0);
+    EXPECT_EQ(features.composerFace->skillSuggestions()->count(), 0);
 }
 
 // A picked skill replaces the query by a token and is selected at the token's place among the
@@ -231,7 +231,7 @@ TEST_F(Composer, PickingASkillPlacesItsToken)
 // folder is passed over, a file that cannot be copied says so in the status line.
 TEST_F(Composer, AttachmentsAppearWhenCopied)
 {
-    ItemModelTester tester(features.composerInputFace.attachments());
+    ItemModelTester tester(features.composerInputFace->attachments());
     const QString picture = writeFile(u"shot.png"_s, "not really a png");
     const QString folder = TestEnvironment::scratchHome() + u"/picked/folder"_s;
     QDir().mkpath(folder);
@@ -249,12 +249,12 @@ TEST_F(Composer, AttachmentsAppearWhenCopied)
     EXPECT_TRUE(copy.endsWith(u"/shot.png"_s));
     EXPECT_EQ(features.session.state().statusText.get(), u"Could not attach gone.txt"_s);
 
-    ComposerAttachmentModel *model = features.composerInputFace.attachments();
+    ComposerAttachmentModel *model = features.composerInputFace->attachments();
     ASSERT_EQ(model->count(), 1);
     EXPECT_EQ(model->index(0).data(ComposerAttachmentModel::FileNameRole).toString(), u"shot.png"_s);
     EXPECT_TRUE(model->index(0).data(ComposerAttachmentModel::IsImageRole).toBool());
 
-    features.composerFace.removeComposerAttachment(items.first().id.toString());
+    features.composerFace->removeComposerAttachment(items.first().id.toString());
     EXPECT_TRUE(input().attachments.get().isEmpty());
 }
 
@@ -291,7 +291,7 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
         cues.append({ cue, volume });
     });
     const QUuid context = showNewChat();
-    QSignalSpy buttonChanged(&features.composerFace, &ComposerViewModel::buttonStateChanged);
+    QSignalSpy buttonChanged(features.composerFace, &ComposerViewModel::buttonStateChanged);
 
     composer().setComposerText(u"hello"_s);
     EXPECT_EQ(composer().primaryAction(true), Action::Send);
@@ -303,22 +303,22 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_EQ(draft->submittedComposerText, u"hello"_s);
     EXPECT_EQ(input().text.get(), u"hello"_s);
     EXPECT_TRUE(cues.isEmpty()); // the first message of a new chat
-    EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Send (Enter)"_s);
+    EXPECT_EQ(features.composerFace->sendButtonTitle(), u"Send (Enter)"_s);
 
     const QUuid run = QUuid::createUuid();
     features.activity.startInComposingContext(run, context);
     features.activity.setGenerating(true);
-    EXPECT_TRUE(features.composerFace.hasActiveRunInCurrentContext());
-    EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Steer response"_s);
-    EXPECT_FALSE(features.composerFace.showsStopButton());
+    EXPECT_TRUE(features.composerFace->hasActiveRunInCurrentContext());
+    EXPECT_EQ(features.composerFace->sendButtonTitle(), u"Steer response"_s);
+    EXPECT_FALSE(features.composerFace->showsStopButton());
     composer().setComposerText(u" also "_s + token + u"this "_s);
     EXPECT_EQ(composer().primaryAction(true), Action::Steer);
     EXPECT_EQ(composer().primaryAction(false), Action::Steer);
     EXPECT_EQ(composer().takeSteerText(), u"also this"_s);
     EXPECT_EQ(cues, (QList<std::pair<QString, double>>{ { u"messageSend"_s, 0.72 } }));
     EXPECT_EQ(input().text.get(), QString());
-    EXPECT_TRUE(features.composerFace.showsStopButton());
-    EXPECT_EQ(features.composerFace.sendButtonTitle(), u"Stop response"_s);
+    EXPECT_TRUE(features.composerFace->showsStopButton());
+    EXPECT_EQ(features.composerFace->sendButtonTitle(), u"Stop response"_s);
 
     EXPECT_EQ(composer().primaryAction(true), Action::Steer);
     EXPECT_EQ(composer().takeSteerText(), std::nullopt);

@@ -8,8 +8,8 @@
 
 #include "agents/claude/claude_streaming_run.h"
 #include "agents/claude/detail/claude_process_runner.h"
+#include "built_features.h"
 #include "cli_environment.h"
-#include "stream_features.h"
 #include "test_environment.h"
 #include "viewmodel/runs/context/send_message_request.h"
 
@@ -32,7 +32,7 @@ public:
         std::optional<QString> bridgeSessionID;
     };
 
-    LiveRunDriver(StreamFeatures &features, const QString &program, const QProcessEnvironment &environment,
+    LiveRunDriver(Built<StreamFeatures> &features, const QString &program, const QProcessEnvironment &environment,
         const QString &threadID, const QString &projectPath)
         : m_features(features)
         , m_program(program)
@@ -138,7 +138,7 @@ private:
         ++finishedRuns;
     }
 
-    StreamFeatures &m_features;
+    Built<StreamFeatures> &m_features;
     QString m_program;
     QProcessEnvironment m_environment;
     QString m_threadID;

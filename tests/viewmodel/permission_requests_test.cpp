@@ -38,7 +38,7 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
             .projectPath = project,
             .modifiedAt = w.ports.clock->now() } } } });
     w.show(u"T1"_s);
-    QSignalSpy faceChanges(&w.requestsFace, &RequestsViewModel::changed);
+    QSignalSpy faceChanges(w.requestsFace, &RequestsViewModel::changed);
 
     w.writeRequest(u"R1"_s, u"S1"_s, u"Edit"_s, editInput(u"a.txt"_s, "two", "TWO\nand more"), u"Edit a.txt"_s);
     w.readAfterNotification();
@@ -52,7 +52,7 @@ TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
     EXPECT_EQ(entry.editPreview->summary, (AgentRunSummary{ 1, 2, 1 }));
     EXPECT_EQ(entry.editPreview->files[0].path, u"a.txt"_s);
 
-    RequestsViewModel &face = w.requestsFace;
+    RequestsViewModel &face = *w.requestsFace;
     EXPECT_GT(faceChanges.count(), 0);
     EXPECT_EQ(face.activePermissionRequestID(), u"R1"_s);
     EXPECT_EQ(face.activePermissionPrompt(), u"Do you want to allow these file changes?"_s);
@@ -283,7 +283,7 @@ TEST(LegacyPermissionRetries, AReloadedPermissionMessageRetriesThePromptWithFull
     EXPECT_EQ(kind.prompt, u"build it"_s);
     EXPECT_EQ(kind.executionMode, ChatExecutionMode::Gauntlet) << "from the nearest plain user message";
     EXPECT_EQ(retry.command, u"make install"_s);
-    EXPECT_EQ(w.requestsFace.allowOnceLabel(), u"Retry with full access"_s);
+    EXPECT_EQ(w.requestsFace->allowOnceLabel(), u"Retry with full access"_s);
 
     const ToolPermissionMode mode = w.settings.state().selectedPermissionMode.get();
     w.permissions.answerPermissionRequest(u"Q3"_s, PermissionPromptChoice::AllowForSession);

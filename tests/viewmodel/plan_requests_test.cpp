@@ -58,7 +58,7 @@ TEST(PlanQuestions, AQuestionWaitsForItsAnswerWhichResumesTheSession)
     w.plans.handlePlanUserInputRequest(scopeQuestion(), run);
 
     EXPECT_EQ(w.session.state().statusText.get(), u"Waiting for plan answer..."_s);
-    RequestsViewModel &face = w.requestsFace;
+    RequestsViewModel &face = *w.requestsFace;
     ASSERT_TRUE(face.hasActivePlanInputRequest());
     EXPECT_EQ(face.activePlanInputKind(), u"clarification"_s);
     EXPECT_EQ(face.activePlanQuestion().value(u"question"_s).toString(), u"Which files?"_s);
@@ -149,7 +149,7 @@ TEST(PlanReady, TheQuestionWaitsForThePlanFileAndYesImplementsIt)
     EXPECT_EQ(w.session.state().statusText.get(), u"Plan ready to implement."_s);
     EXPECT_TRUE(w.requests.state().planCompletionContextByRunID.isEmpty());
 
-    w.requestsFace.answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
+    w.requestsFace->answerPlanQuestion(u"  yes, IMPLEMENT this plan "_s);
     EXPECT_EQ(w.settings.state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     ASSERT_EQ(w.sends.size(), 1);
     EXPECT_EQ(w.sends[0].prompt, u"Let's implement this plan."_s);
@@ -247,10 +247,10 @@ TEST(PlanReady, TheQuestionShowsThePlanAndALaterReplyDoesNotAskAgain)
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->kind, PendingPlanInputKind::ImplementPlan);
     EXPECT_EQ(ready->planText, plan);
-    EXPECT_EQ(w.requestsFace.activePlanText(), plan);
-    w.requestsFace.dismissPlanInputRequest();
+    EXPECT_EQ(w.requestsFace->activePlanText(), plan);
+    w.requestsFace->dismissPlanInputRequest();
     EXPECT_FALSE(w.plans.activePlanInputRequestID());
-    EXPECT_TRUE(w.requestsFace.activePlanText().isEmpty());
+    EXPECT_TRUE(w.requestsFace->activePlanText().isEmpty());
 
     // The user asks about the plan; the agent answers in plan mode, without a new plan.
     const QUuid reply = finishedPlanRun(w, u"T1"_s, std::nullopt);
@@ -270,7 +270,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
     w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, std::nullopt);
     EXPECT_EQ(w.requests.state().pendingPlanInputRequests.size(), 1) << "a second question replaces the first";
-    w.requestsFace.answerPlanQuestion(u"no, and explain what to do differently"_s);
+    w.requestsFace->answerPlanQuestion(u"no, and explain what to do differently"_s);
     EXPECT_EQ(w.session.state().statusText.get(), u"Plan ready for feedback"_s);
     EXPECT_TRUE(w.sends.isEmpty());
     EXPECT_FALSE(w.plans.activePlanInputRequestID());
@@ -278,7 +278,7 @@ TEST(PlanReady, NoAsksForFeedbackAndTypedFeedbackShowsAtOnce)
     w.endRun(run);
     for (int i = 0; i < 2; ++i) {
         w.plans.presentPlanReadyQuestion(run, ChatExecutionMode::Gauntlet, thread(u"T1"_s));
-        w.requestsFace.answerPlanQuestion(u"Use   a queue instead"_s);
+        w.requestsFace->answerPlanQuestion(u"Use   a queue instead"_s);
     }
     EXPECT_EQ(w.session.state().statusText.get(), u"Queued plan feedback"_s);
     ASSERT_EQ(w.sends.size(), 2);

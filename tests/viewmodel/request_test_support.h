@@ -4,7 +4,7 @@
 // folders in the scratch home, and the sends and cancels the requests make recorded instead of run.
 
 #include "agents/claude/permission_bridge.h"
-#include "stream_features.h"
+#include "built_features.h"
 #include "test_ports.h"
 #include "viewmodel/runs/context/send_message_request.h"
 
@@ -23,9 +23,9 @@ struct RequestPorts {
     TestPorts ports;
 };
 
-struct RequestFeatures : RequestPorts, StreamFeatures {
+struct RequestFeatures : RequestPorts, Built<StreamFeatures> {
     RequestFeatures()
-        : StreamFeatures(ports.services())
+        : Built<StreamFeatures>(ports.services())
     { }
 
     const QList<SendMessageRequest> &sends = runCommands.sent;

@@ -50,7 +50,7 @@ protected:
         Services services = m_ports.services();
         services.clock = &Clock::system();
         services.permissionBridge = ProductionPorts::permissionBridge();
-        m_features = std::make_unique<StreamFeatures>(services);
+        m_features = std::make_unique<Built<StreamFeatures>>(services);
         m_features->startup.startUp();
         QProcessEnvironment environment = CliEnvironment::claude(m_folders, *m_mock);
         // The bridge runs as claude's child: it must find the test's data folder and session bus.
@@ -158,7 +158,7 @@ protected:
     }
 
     TestPorts m_ports;
-    std::unique_ptr<StreamFeatures> m_features;
+    std::unique_ptr<Built<StreamFeatures>> m_features;
     std::unique_ptr<LiveRunDriver> m_driver;
 };
 
@@ -195,7 +195,7 @@ TEST_F(RequestsLive, BashRequestIsShownAndItsAnswerReachesTheModel)
 
     send(u"run the allowed command"_s, ToolPermissionMode::Ask);
     ASSERT_TRUE(waitForPermissionRequest());
-    RequestsViewModel &face = m_features->requestsFace;
+    RequestsViewModel &face = *m_features->requestsFace;
     EXPECT_EQ(face.activePermissionCommand(), u"echo corvane-$((6*7))"_s);
     EXPECT_EQ(face.activePermissionToolName(), u"Bash"_s);
     EXPECT_EQ(face.activePermissionPrompt(), u"Do you want to allow this command?"_s);
@@ -231,7 +231,7 @@ TEST_F(RequestsLive, EditRequestShowsTheChangeItWouldMake)
 
     send(u"edit the notes"_s, ToolPermissionMode::Ask);
     ASSERT_TRUE(waitForPermissionRequest());
-    RequestsViewModel &face = m_features->requestsFace;
+    RequestsViewModel &face = *m_features->requestsFace;
     ASSERT_TRUE(waitUntil([&] { return !face.activePermissionEditPreview().isEmpty(); }, 10s));
     const QVariantMap preview = face.activePermissionEditPreview();
     EXPECT_EQ(preview.value(u"files"_s).toInt(), 1);
@@ -277,11 +277,11 @@ TEST_F(RequestsLive, PlanQuestionsAndThePlanReadyQuestion)
                 } } });
     ASSERT_FALSE(HasFatalFailure());
     m_features->settings.setPermissionMode(ToolPermissionMode::Ask);
-    m_features->requestsFace.togglePlanMode();
+    m_features->requestsFace->togglePlanMode();
     ASSERT_EQ(m_features->settings.state().selectedPermissionMode.get(), ToolPermissionMode::Plan);
 
     send(u"plan the colour"_s, ToolPermissionMode::Plan);
-    RequestsViewModel &face = m_features->requestsFace;
+    RequestsViewModel &face = *m_features->requestsFace;
     ASSERT_TRUE(waitUntil([&] { return face.hasActivePlanInputRequest(); }, 90s));
     EXPECT_EQ(face.activePlanInputKind(), u"clarification"_s);
     EXPECT_EQ(face.activePlanQuestion().value(u"question"_s).toString(), u"Which color?"_s);

@@ -1,7 +1,7 @@
 // A send through a route of the test's, without an agent CLI.
 
+#include "built_features.h"
 #include "held_route.h"
-#include "run_features.h"
 #include "runs/run_prompt.h"
 #include "test_environment.h"
 #include "wait_until.h"
@@ -36,7 +36,7 @@ TEST(RunSend, ASendWithASkillStartsItsRunWithTheSkillsInstructions)
         TestPorts ports;
         auto route = std::make_shared<HeldRoute>();
         ports.claudeRoute = route;
-        RunFeatures features(ports.services());
+        Built<WindowFeatures> features(ports.services());
         features.session.setAuthState(ClaudeAuth::Authenticated{});
         features.threads.startNewThread(TestEnvironment::scratchHome());
 

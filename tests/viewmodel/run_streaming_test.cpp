@@ -22,7 +22,7 @@ struct StoreFeatures {
     TestPorts ports;
     QString folder = TestEnvironment::scratchHome() + u"/agent-runs"_s;
     std::shared_ptr<AgentRunStore> store = std::make_shared<AgentRunStore>(folder);
-    StreamFeatures features{ [this] {
+    Built<StreamFeatures> features{ [this] {
         Services services = ports.services();
         services.agentRunStore = store;
         return services;
@@ -98,10 +98,10 @@ TEST(RunPersistence, TeardownCancelsThePendingSave)
 TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
 {
     TestPorts ports;
-    StreamFeatures features(ports.services());
+    Built<StreamFeatures> features(ports.services());
     StreamingRun run;
     run.start(features);
-    MessageListModel *rows = features.conversationFace.messages();
+    MessageListModel *rows = features.conversationFace->messages();
     const int cardRow = rows->rowOfMessage(run.messageID);
     RunCardModel *card = rows->data(rows->index(cardRow), MessageListModel::RunCardRole).value<RunCardModel *>();
     ASSERT_NE(card, nullptr);
@@ -136,7 +136,7 @@ TEST(RunRender, SteadyStreamRedrawsTheCardInPlaceTenTimesASecond)
 TEST(RunRender, ForcedEventsDrawAtOnceAndTheHeartbeatShowsThinking)
 {
     TestPorts ports;
-    StreamFeatures features(ports.services());
+    Built<StreamFeatures> features(ports.services());
     StreamingRun run;
     run.start(features);
     features.runs.startHeartbeatIfNeeded();

@@ -3,7 +3,7 @@
 // One streaming run in the run table of a test's features and the run's card on screen, for the
 // tests of the streaming-event handler, the render throttle and the run-record saves.
 
-#include "stream_features.h"
+#include "built_features.h"
 #include "test_ports.h"
 
 #include <QUuid>
@@ -27,7 +27,7 @@ struct StreamingRun {
         record.id = record.runID = upperID(runID);
         record.messageID = messageID;
         record.status = AgentRunStatus::Running;
-        record.startedAt = features.services().clock->now();
+        record.startedAt = features.services.clock->now();
         record.sessionID = sessionID;
         record.modelProvider = provider;
         Run run;

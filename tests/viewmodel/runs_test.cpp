@@ -1,7 +1,7 @@
 // The run table's owner: whether the window is generating follows the table.
 
+#include "built_features.h"
 #include "test_ports.h"
-#include "window_features.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 TEST(Runs, GeneratingFollowsTheRunsTasksAndRunningRecords)
 {
     TestPorts ports;
-    SignInFeatures window(ports.services());
+    Built<StreamFeatures> window(ports.services());
     Runs &runs = window.runs;
     const auto entry = [](const QUuid &runID, bool withTask) {
         ::Run run;

@@ -1,7 +1,7 @@
+#include "built_features.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_model_settings.h"
 #include "test_ports.h"
-#include "thread_features.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"

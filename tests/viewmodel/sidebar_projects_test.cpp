@@ -1,7 +1,7 @@
+#include "built_features.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 #include "test_ports.h"
-#include "thread_features.h"
 #include "threads/sidebar_rules.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
@@ -40,7 +40,7 @@ protected:
     {
         Services services = ports.services();
         services.threadMetadataFile = metadataFile;
-        vm = std::make_unique<ThreadFeatures>(services);
+        vm = std::make_unique<Built<StreamFeatures>>(services);
     }
 
     QString folder(const QString &name)
@@ -68,7 +68,7 @@ protected:
 
     TestPorts ports;
     std::shared_ptr<CountingMetadataFile> metadataFile = std::make_shared<CountingMetadataFile>();
-    std::unique_ptr<ThreadFeatures> vm;
+    std::unique_ptr<Built<StreamFeatures>> vm;
 };
 
 ClaudeThreadSummary primaryThread(const QString &id, const QDateTime &lastMessageAt)
@@ -89,7 +89,7 @@ TEST_F(SidebarProjects, ANewFolderComesFirstAndBecomesActiveWhenNoneIs)
     startWith({ u"/elsewhere"_s });
 
     // Surrounding white space and a trailing slash name the same folder.
-    vm->sidebar.addProjectToSidebar(u"  "_s + notes + u"/ "_s);
+    vm->sidebarFace->addProjectToSidebar(u"  "_s + notes + u"/ "_s);
     EXPECT_EQ(status(), u"Added project notes"_s);
     EXPECT_EQ(sidebar().folderOrder, (QStringList{ notes, u"/elsewhere"_s }));
     EXPECT_EQ(vm->conversation.state().activeFolderProjectPath.get(), notes);

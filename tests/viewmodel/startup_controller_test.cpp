@@ -1,4 +1,5 @@
 #include "agents/claude/permission_bridge.h"
+#include "built_features.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
 #include "session_reload_counter.h"
@@ -12,7 +13,6 @@
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/usage/usage.h"
 #include "wait_until.h"
-#include "window_features.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -57,7 +57,7 @@ void setModificationTime(const QString &path, std::chrono::hours age)
 // reloads, the skill loads, and the bridge's reads of pending requests.
 struct CountingWindow {
     TestPorts ports;
-    WindowFeatures features{ ports.services() };
+    Built<StreamFeatures> features{ ports.services() };
     std::shared_ptr<SessionReloads> reloads = countSessionReloads(features.session);
     int skillLoads = 0;
 
@@ -337,7 +337,7 @@ TEST(StartUp, AWindowClosedDuringItsChecksIgnoresTheirAnswers)
     ports.claude = claude;
     std::shared_ptr<SessionReloads> reloads;
     {
-        WindowFeatures window(ports.services());
+        Built<StreamFeatures> window(ports.services());
         reloads = countSessionReloads(window.session);
         window.startup.startUp();
         ASSERT_TRUE(waitUntil([&] { return ports.codex->statusChecks == 1 && BackgroundJob::running() == 1; }));
@@ -412,7 +412,7 @@ TEST(StartUp, TheSignInChecksOfBothCLIsRunSideBySide)
         Services services = ports.services();
         services.codex = codex;
         services.credentials = keychain;
-        WindowFeatures window(services);
+        Built<StreamFeatures> window(services);
         const std::shared_ptr<SessionReloads> reloads = countSessionReloads(window.session);
         window.startup.startUp();
         ASSERT_TRUE(waitUntil([&] { return codex->asked && claude->asked; }))

@@ -28,7 +28,7 @@ namespace {
 // does, into the run's event buffer; returns once the GUI thread has applied the last batch.
 void replayOutput(StreamFeatures &features, const StreamingRun &run, const QByteArray &output)
 {
-    const std::shared_ptr<StreamEventBuffer> buffer = features.makeStreamEventBuffer(run.runID);
+    const std::shared_ptr<StreamEventBuffer> buffer = features.runs.makeEventBuffer(run.runID);
     std::thread reader([&] {
         AttemptCapture capture;
         const EventHandler onEvent = [&](const StreamingEvent &event) { buffer->enqueue(event); };
@@ -87,7 +87,7 @@ TEST_P(CorpusReplay, GivesTheRecordTheTranscriptGives)
     const AgentRunRecord &fromTranscript = loaded.transcriptRunRecords.first();
 
     TestPorts ports;
-    StreamFeatures features(ports.services());
+    Built<StreamFeatures> features(ports.services());
     StreamingRun run;
     run.start(features, std::nullopt, AIProvider::Claude, thread.projectPath);
     replay(features, run, u"corpus/streams/"_s + QString::fromLatin1(GetParam().stream));
@@ -130,7 +130,7 @@ TEST(EditSnapshotReplay, TheFilesContentBeforeTheEditIsTheOneTheCliReported)
         u"PATH"_s, pathJson);
 
     TestPorts ports;
-    StreamFeatures features(ports.services());
+    Built<StreamFeatures> features(ports.services());
     StreamingRun run;
     run.start(features, std::nullopt, AIProvider::Claude, project);
     replayOutput(features, run, stream.toUtf8());
@@ -171,7 +171,7 @@ TEST_P(RecordedStreamReplay, EndsWithTheResultAndTheEdits)
         parseStreamLine(line, StreamOutputMode::StreamJson, collect, capture, QUuid());
 
     TestPorts ports;
-    StreamFeatures features(ports.services());
+    Built<StreamFeatures> features(ports.services());
     StreamingRun run;
     run.start(features);
     replay(features, run, fixture);

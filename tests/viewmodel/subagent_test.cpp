@@ -1,9 +1,9 @@
+#include "built_features.h"
 #include "model/path_text.h"
 #include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/subagents/subagent_controller.h"
-#include "window_features.h"
 
 #include <QSignalSpy>
 
@@ -48,7 +48,7 @@ using Subagents = ThreadList;
 // thread id, the kind from the meta file or the title; only regular files are read.
 TEST_F(Subagents, SubagentFilesAreFoundUnderTheConfigurationFolder)
 {
-    auto window = open<WindowFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     SubagentController &subagents = window->subagents;
     const QString project = TestEnvironment::scratchHome() + u"/work/my_app.v2 beta"_s;
     const std::optional<QString> folder = subagents.subagentsDirectory(u"s1"_s, project);
@@ -85,7 +85,7 @@ TEST_F(Subagents, SubagentFilesAreFoundUnderTheConfigurationFolder)
 // saves them; later calls keep them; a stored nickname keeps its name and only gains a colour.
 TEST_F(Subagents, SubagentIdentityIsAssignedOnceAndKept)
 {
-    auto window = open<WindowFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     SubagentController &subagents = window->subagents;
     ThreadMetadataEntry named;
     named.agentNickname = u"Juniper"_s;
@@ -113,7 +113,7 @@ TEST_F(Subagents, SubagentIdentityIsAssignedOnceAndKept)
 // with them.
 TEST_F(Subagents, SubagentFilesAreReadOffTheGuiThread)
 {
-    auto window = open<WindowFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     SubagentController &subagents = window->subagents;
     const QString project = TestEnvironment::scratchHome() + u"/work/app"_s;
     const QString folder = *subagents.subagentsDirectory(u"s1"_s, project);

@@ -141,8 +141,8 @@ TEST_F(ThreadList, DefaultLimit_ListsTheNewest250PrimaryThreads)
     const QDateTime now = ports.clock->now();
     const QStringList generated = writeGeneratedHistory(300, 3, now.addSecs(-60));
 
-    auto window = open();
-    SidebarFolderModel *folders = window->sidebar.folders();
+    auto window = open<Built<StreamFeatures>>();
+    SidebarFolderModel *folders = window->sidebarFace->folders();
     ItemModelTester folderTester(folders);
     reload(*window);
 
@@ -172,9 +172,9 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
 {
     const QDateTime now = ports.clock->now();
     writeGeneratedHistory(3, 2, now.addDays(-20));
-    auto window = open();
+    auto window = open<Built<StreamFeatures>>();
     window->settings.setThreadVisibilityMaxAgeDays(10);
-    QSignalSpy noteAnnounced(&window->sidebar, &SidebarViewModel::hiddenThreadsNoteChanged);
+    QSignalSpy noteAnnounced(window->sidebarFace, &SidebarViewModel::hiddenThreadsNoteChanged);
     reload(*window);
     ASSERT_TRUE(listedThreads(*window).isEmpty());
     const QString note = u"3 threads are older than 10 days and hidden. Choose a longer time under \u201cShow "
@@ -183,14 +183,14 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
         settle();
         return window->threads.state().hiddenThreadsNote.get() == note;
     })) << window->threads.state().hiddenThreadsNote.get().toStdString();
-    EXPECT_EQ(window->sidebar.hiddenThreadsNote(), note);
+    EXPECT_EQ(window->sidebarFace->hiddenThreadsNote(), note);
     EXPECT_GT(noteAnnounced.count(), 0) << "the views bound to the note see it";
     EXPECT_EQ(window->session.state().statusText.get(), note);
 
     window->settings.setThreadVisibilityMaxAgeDays(30);
     reload(*window);
     EXPECT_EQ(listedThreads(*window).size(), 3);
-    EXPECT_EQ(window->sidebar.hiddenThreadsNote(), QString());
+    EXPECT_EQ(window->sidebarFace->hiddenThreadsNote(), QString());
     EXPECT_EQ(window->session.state().statusText.get(), u"Loaded 3 threads"_s);
 
     // Files copied or checked out today whose sessions ended long ago: the scan reads them, the
@@ -205,8 +205,8 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
     ASSERT_TRUE(listedThreads(*window).isEmpty());
     EXPECT_TRUE(waitUntil([&] {
         settle();
-        return window->sidebar.hiddenThreadsNote() == note;
-    })) << window->sidebar.hiddenThreadsNote().toStdString();
+        return window->sidebarFace->hiddenThreadsNote() == note;
+    })) << window->sidebarFace->hiddenThreadsNote().toStdString();
     EXPECT_EQ(window->session.state().statusText.get(), note);
 }
 
@@ -215,14 +215,14 @@ TEST_F(ThreadList, AllOlderThanTheAge_SaysHowManyAreHiddenAndWhere)
 TEST_F(ThreadList, CorpusThreads_SubagentsArchiveAndHiddenFolders)
 {
     copyCorpusToHome();
-    auto window = open();
+    auto window = open<Built<StreamFeatures>>();
     reload(*window);
     const QList<ClaudeThreadSummary> all = listedThreads(*window);
     ASSERT_EQ(window->session.state().statusText.get(), u"Loaded %1 threads"_s.arg(all.size()));
 
     const auto subagent = std::ranges::find(all, ClaudeThreadKind::Subagent, &ClaudeThreadSummary::kind);
     ASSERT_NE(subagent, all.end());
-    SidebarThreadModel *threads = window->sidebar.folders()->threadsOfFolder(subagent->projectPath);
+    SidebarThreadModel *threads = window->sidebarFace->folders()->threadsOfFolder(subagent->projectPath);
     ASSERT_NE(threads, nullptr);
     const int subagentRow = threads->rowOfThread(subagent->id);
     ASSERT_GT(subagentRow, 0);
@@ -250,9 +250,9 @@ TEST_F(ThreadList, CorpusThreads_SubagentsArchiveAndHiddenFolders)
         listed.insert(thread.id);
     EXPECT_FALSE(listed.contains(archived.id));
     EXPECT_FALSE(listed.contains(subagent->id));
-    EXPECT_EQ(window->sidebar.folders()->rowOfFolder(subagent->projectPath), -1);
+    EXPECT_EQ(window->sidebarFace->folders()->rowOfFolder(subagent->projectPath), -1);
 
-    window->sidebar.setShowArchivedThreads(true);
+    window->sidebarFace->setShowArchivedThreads(true);
     reload(*window);
     listed.clear();
     for (const ClaudeThreadSummary &thread : listedThreads(*window))
@@ -269,7 +269,7 @@ TEST_F(ThreadList, SlowScan_CachedListShowsFirst)
         reload(*first); // writes the thread-summary cache
     }
     ports.transcripts->scanGate = std::make_shared<Gate>();
-    auto window = open();
+    auto window = open<Built<StreamFeatures>>();
     window->threads.reloadSessions();
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -279,7 +279,7 @@ TEST_F(ThreadList, SlowScan_CachedListShowsFirst)
         std::chrono::seconds(60)));
     EXPECT_TRUE(window->session.state().isRefreshing.get());
     EXPECT_FALSE(window->threads.state().folders.get().isEmpty());
-    EXPECT_GT(window->sidebar.folders()->count(), 0);
+    EXPECT_GT(window->sidebarFace->folders()->count(), 0);
 
     ports.transcripts->scanGate->open();
     ASSERT_TRUE(waitUntil([&] { return !window->session.state().isRefreshing.get(); }));
@@ -291,9 +291,9 @@ TEST_F(ThreadList, SlowScan_CachedListShowsFirst)
 TEST_F(ThreadList, PartialMerge_ChangesOnlyTheChangedRow)
 {
     copyCorpusToHome();
-    auto window = open();
+    auto window = open<Built<StreamFeatures>>();
     reload(*window);
-    SidebarFolderModel *folders = window->sidebar.folders();
+    SidebarFolderModel *folders = window->sidebarFace->folders();
     ItemModelTester folderTester(folders);
     QList<ClaudeThreadFolder> next = window->threads.state().folders.get();
     ClaudeThreadSummary &changedThread = next[0].threads[0];
@@ -324,11 +324,11 @@ TEST_F(ThreadList, Reload_UnchangedTouchesNoRowAndAChangeOnlyItsRow)
     const QDateTime newest = ports.clock->now().addSecs(-3600);
     const QStringList ids = writeGeneratedHistory(20, 2, newest);
     ports.transcripts->reportListAsProgress = true;
-    auto window = open();
+    auto window = open<Built<StreamFeatures>>();
     reload(*window);
     reload(*window); // now with the dates as the summary cache keeps them (whole seconds)
     window->threads.state().folders.addListener([&] { ++folderSets; });
-    SidebarFolderModel *folders = window->sidebar.folders();
+    SidebarFolderModel *folders = window->sidebarFace->folders();
     ItemModelTester folderTester(folders);
     ModelSignals folderSignals(folders);
     // ids[1] is the newest session of the folder that does not hold the selection.

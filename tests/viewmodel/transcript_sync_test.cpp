@@ -1,4 +1,5 @@
 #include "agent_clis.h"
+#include "built_features.h"
 #include "cli_environment.h"
 #include "cli_run.h"
 #include "mock_server.h"
@@ -8,7 +9,6 @@
 #include "viewmodel/conversation/selection_controller.h"
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/transcripts/transcript_sync_controller.h"
-#include "window_features.h"
 
 #include <QtConcurrent>
 
@@ -70,7 +70,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
     ASSERT_EQ(first.exitCode, 0) << first.describe().toStdString();
     const QString sessionID = first.jsonLines().first().value("session_id"_L1).toString();
 
-    auto window = open<WindowFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     reload(window->threads, window->session);
     std::optional<ClaudeThreadSummary> thread;
     for (const ClaudeThreadSummary &listed : listedThreads(window->threads)) {
@@ -118,7 +118,7 @@ TEST_F(TranscriptSync, TheSelectedThreadShowsTurnsAnotherProcessAppends)
 // to the next drain; stopping a watch removes its queued events and keeps the others in order.
 TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirEvents)
 {
-    auto window = open<WindowFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     TranscriptSyncController &sync = window->transcripts;
     const TranscriptWatchState &watches = window->transcripts.state();
     const QUuid runA = QUuid::createUuid();
@@ -147,7 +147,7 @@ TEST_F(TranscriptSync, TheRealtimeQueueDrainsOnceInOrderAndStopsRemoveOnlyTheirE
 
 TEST_F(TranscriptSync, APostRelayWatchOfAnUnreadableTranscriptEndsAtTheIdleLimit)
 {
-    auto window = open<WindowFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     ClaudeThreadSummary thread;
     thread.id = u"s1::subagent::a1"_s;
     thread.sessionID = u"a1"_s;

@@ -1,3 +1,4 @@
+#include "built_features.h"
 #include "edit_and_usage_fixtures.h"
 #include "loopback_http_server.h"
 #include "platform/user_defaults.h"
@@ -8,7 +9,6 @@
 #include "viewmodel/usage/usage_dashboard_view_model.h"
 #include "viewmodel/usage/usage_view_model.h"
 #include "wait_until.h"
-#include "window_features.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +213,7 @@ class UsageHistory : public ThreadList
 TEST_F(UsageHistory, TheSnapshotCountsTheThreadsTheSidebarLeavesOut)
 {
     writeGeneratedHistory(6, 2, ports.clock->now().addDays(-11));
-    auto window = open<SignInFeatures>();
+    auto window = open<Built<StreamFeatures>>();
     reload(window->threads, window->session);
     ASSERT_TRUE(listedThreads(window->threads).isEmpty()) << "older than the visibility age";
     window->usage.setListedThreads(window->threads.state().folders.get());

@@ -1,8 +1,8 @@
+#include "built_features.h"
 #include "platform/app_paths.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/chats/window_chats.h"
 #include "viewmodel/status/view_conveniences.h"
-#include "window_features.h"
 
 #include <QSignalSpy>
 
@@ -31,10 +31,10 @@ class WindowChatsTest : public ThreadList
 {
 protected:
     WindowChatsTest()
-        : window(open<WindowFeatures>())
+        : window(open<Built<StreamFeatures>>())
         , runs(window->runs)
         , conversation(window->conversation)
-        , chats(ChatDeckInputs{ window->window, window->services(), window->session, window->settings, window->messages,
+        , chats(ChatDeckInputs{ window->window, window->services, window->session, window->settings, window->messages,
               runs, window->requests, window->peers, window->statusQueries, window->views, conversation.contexts(),
               conversation, window->threads, window->activity })
         , conveniences(window->conveniences)
@@ -57,7 +57,7 @@ protected:
         return runID;
     }
 
-    std::unique_ptr<WindowFeatures> window;
+    std::unique_ptr<Built<StreamFeatures>> window;
     // What the queries read, set up by hand through the features' owners.
     Runs &runs;
     Conversation &conversation;
