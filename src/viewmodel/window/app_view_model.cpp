@@ -70,9 +70,7 @@ QDateTime AppViewModel::now() const
 
 ChatDeckInputs AppViewModel::chatDeckInputs()
 {
-    return { *this, m_features.services, m_features.session, m_features.settings, m_features.messages, m_features.runs,
-        m_features.requests, m_features.peers, m_features.statusQueries, m_features.views,
-        m_features.conversation.contexts(), m_features.conversation, m_features.threads, m_features.activity };
+    return m_features.chatDeckInputs();
 }
 
 TranscriptViewInputs AppViewModel::transcriptViewInputs()

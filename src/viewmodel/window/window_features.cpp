@@ -45,6 +45,12 @@ StreamFeatures::~StreamFeatures()
     startup.tearDown();
 }
 
+ChatDeckInputs StreamFeatures::chatDeckInputs()
+{
+    return { window, services, session, settings, messages, runs, requests, peers, statusQueries, views,
+        conversation.contexts(), conversation, threads, activity };
+}
+
 void StreamFeatures::offerInstalledSkills()
 {
     composer.offerInstalledSkills(InstalledSkillLibrary::shared().installedSkills());

@@ -68,6 +68,7 @@
 #include "viewmodel/transcripts/transcript_sync_controller.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/usage/usage_view_model.h"
+#include "viewmodel/window/chat_deck_inputs.h"
 
 class QObject;
 
@@ -148,6 +149,9 @@ struct StreamFeatures : ThreadFeatures {
         context };
     StartupController startup{ session, conversation, services, composer, usage, settings, metadata, threads, auth,
         permissions, transcripts, runs, &window };
+
+    // What the window's chats read and start.
+    ChatDeckInputs chatDeckInputs();
 
 private:
     void offerInstalledSkills();

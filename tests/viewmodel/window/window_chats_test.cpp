@@ -34,9 +34,7 @@ protected:
         : window(open<Built<StreamFeatures>>())
         , runs(window->runs)
         , conversation(window->conversation)
-        , chats(ChatDeckInputs{ window->window, window->services, window->session, window->settings, window->messages,
-              runs, window->requests, window->peers, window->statusQueries, window->views, conversation.contexts(),
-              conversation, window->threads, window->activity })
+        , chats(window->chatDeckInputs())
         , conveniences(window->conveniences)
     { }
 
