@@ -1,7 +1,6 @@
 #include "viewmodel/window/window_features.h"
 
 #include "skills/installed_skill_library.h"
-#include "storage/agent_run_store.h"
 
 #include <QObject>
 
