@@ -3,10 +3,10 @@
 // The thread list and the conversation, signed in, over the real transcript corpus in the test's
 // home, with a history of generated sessions where a test asks for one.
 
+#include "built_features.h"
 #include "corpus_fixture.h"
 #include "model/path_text.h"
 #include "test_ports.h"
-#include "thread_features.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "wait_until.h"
 
@@ -31,7 +31,7 @@ protected:
     }
 
     // The features of a window whose sign-in check has answered, so that the session list may load
-    // (ThreadFeatures, or a stack above them: window_features.h).
+    // (ThreadFeatures, or a layer above them: built_features.h).
     template <typename Features = ThreadFeatures> std::unique_ptr<Features> open()
     {
         auto features = std::make_unique<Features>(ports.services());
