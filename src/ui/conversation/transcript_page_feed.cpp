@@ -11,8 +11,8 @@
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/runs/send/run_view_queries.h"
 #include "viewmodel/settings/preferences.h"
-#include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/subagents/subagent_conversations.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QSet>
@@ -227,7 +227,7 @@ void TranscriptPageFeed::loadSubagentConversation(SubagentConversationRefresh *r
 {
     if (!refresh)
         return;
-    m_sources.conveniences.loadSubagentConversation(
+    m_sources.subagentConversations.load(
         threadID, [refresh = QPointer(refresh), threadID](const QList<ChatMessage> &messages) {
             if (refresh)
                 refresh->deliver(threadID, messages);

@@ -9,7 +9,6 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/status/status_queries.h"
-#include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/usage/usage.h"
 
@@ -39,11 +38,9 @@ StatusViewModel::StatusViewModel(const Conversation &shown, const Messages &mess
     settings.state().availableModels.addListener(modelChanged);
 }
 
-void StatusViewModel::attach(
-    const StatusQueries &queries, ViewConveniences &conveniences, SourceControl &git, Usage &usage)
+void StatusViewModel::attach(const StatusQueries &queries, SourceControl &git, Usage &usage)
 {
     m_queries = &queries;
-    m_conveniences = &conveniences;
     m_git = &git;
     m_usageFeature = &usage;
 }
@@ -67,11 +64,6 @@ bool StatusViewModel::isThreadBusy(const QString &threadID) const
     return m_queries->isThreadBusy(threadID);
 }
 
-QString StatusViewModel::projectPathForThread(const QString &threadID) const
-{
-    return m_conveniences->projectPathForThread(threadID).value_or(QString());
-}
-
 void StatusViewModel::refreshGitState()
 {
     m_git->refreshGitState();
@@ -80,9 +72,4 @@ void StatusViewModel::refreshGitState()
 void StatusViewModel::requestUsageRefresh(bool includeCost, bool fresh)
 {
     m_usageFeature->requestRefresh(includeCost, fresh);
-}
-
-int StatusViewModel::addComposerAttachments(const QList<QUrl> &urls)
-{
-    return m_conveniences->addComposerAttachments(urls);
 }

@@ -10,7 +10,6 @@
 class SourceControl;
 class StatusQueries;
 class Usage;
-class ViewConveniences;
 class Conversation;
 class Messages;
 class RunActivity;
@@ -34,7 +33,7 @@ class StatusViewModel : public QObject
 public:
     StatusViewModel(const Conversation &conversation, const Messages &messages, const RunActivity &activity,
         const Threads &threads, const Settings &settings, QObject *parent);
-    void attach(const StatusQueries &queries, ViewConveniences &conveniences, SourceControl &git, Usage &usage);
+    void attach(const StatusQueries &queries, SourceControl &git, Usage &usage);
 
     int revision() const { return m_revision; }
     // Raises the revision (once per call).
@@ -43,12 +42,9 @@ public:
 
     // Loading, bound to a run here, or run by another window.
     Q_INVOKABLE bool isThreadBusy(const QString &threadID) const;
-    Q_INVOKABLE QString projectPathForThread(const QString &threadID) const;
 
     Q_INVOKABLE void refreshGitState();
     Q_INVOKABLE void requestUsageRefresh(bool includeCost, bool fresh);
-    // Copies the files into the attachment store and adds them to the composer; the count added.
-    Q_INVOKABLE int addComposerAttachments(const QList<QUrl> &urls);
 
 Q_SIGNALS:
     void revisionChanged();
@@ -57,7 +53,6 @@ Q_SIGNALS:
 private:
     const Settings &m_settings;
     const StatusQueries *m_queries = nullptr;
-    ViewConveniences *m_conveniences = nullptr;
     SourceControl *m_git = nullptr;
     Usage *m_usageFeature = nullptr;
     int m_revision = 0;

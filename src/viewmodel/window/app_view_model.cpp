@@ -76,7 +76,7 @@ ChatDeckInputs AppViewModel::chatDeckInputs()
 TranscriptViewInputs AppViewModel::transcriptViewInputs()
 {
     return { m_features.messages, m_features.conversation, m_features.threads, m_features.runs, m_features.subagents,
-        m_features.runViews, m_features.conveniences, m_features.session, *m_features.services.clipboard };
+        m_features.runViews, m_features.subagentConversations, m_features.session, *m_features.services.clipboard };
 }
 
 NewChatStageInputs AppViewModel::newChatStageInputs()

@@ -132,7 +132,7 @@ public:
     RunViewQueries &runViewQueries() { return m_features.runViews; }
     ThreadTitleController &threadTitleController() { return m_features.titles; }
     WindowPeers &windowPeers() { return m_features.peers; }
-    ViewConveniences &viewConveniences() { return m_features.conveniences; }
+    SubagentConversations &subagentConversations() { return m_features.subagentConversations; }
     StatusQueries &statusQueries() { return m_features.statusQueries; }
     ConversationContext &conversationContext() { return m_features.context; }
     Requests &requestsFeature() { return m_features.requests; }

@@ -7,8 +7,8 @@ class RunViewQueries;
 class Runs;
 class Session;
 class SubagentController;
+class SubagentConversations;
 class Threads;
-class ViewConveniences;
 
 // What the conversation's native views (the transcript page's feed, the run timelines, the
 // spawned-subagent lookup) read of one window: the message rows and their `changed` signal, the
@@ -23,7 +23,7 @@ struct TranscriptViewInputs {
     const Runs &runs;
     SubagentController &subagents;
     RunViewQueries &runViewQueries;
-    ViewConveniences &conveniences;
+    SubagentConversations &subagentConversations;
     Session &session;
     const Clipboard &clipboard;
 };

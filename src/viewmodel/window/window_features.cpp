@@ -21,7 +21,7 @@ StreamFeatures::StreamFeatures(Services withServices, OtherWindows &withOtherWin
     };
     QObject::connect(&InstalledSkillLibrary::shared(), &InstalledSkillLibrary::installedSkillsChanged, &window,
         [this] { offerInstalledSkills(); });
-    statusFace->attach(statusQueries, conveniences, sourceControl, usage);
+    statusFace->attach(statusQueries, sourceControl, usage);
     runsFace->setSubagentCardSource(
         [this] { return subagents.activeSubagentCards(); }, SubagentController::cardCachePeriod, *services.clock);
 

@@ -60,8 +60,8 @@
 #include "viewmodel/startup/startup_controller.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/status/status_view_model.h"
-#include "viewmodel/status/view_conveniences.h"
 #include "viewmodel/subagents/subagent_controller.h"
+#include "viewmodel/subagents/subagent_conversations.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/titles/thread_title_controller.h"
@@ -142,8 +142,8 @@ struct StreamFeatures : ThreadFeatures {
     AccountSwitchController accounts{ session, composer, services.accountStore };
     ComposerInputViewModel *composerInputFace = new ComposerInputViewModel(composer, &window);
 
-    // The status queries and the views' conveniences.
-    ViewConveniences conveniences{ threads, services, composer, metadata, &window };
+    // The status queries and a subagent's conversation for its card.
+    SubagentConversations subagentConversations{ threads, services, metadata, &window };
     StatusQueries statusQueries{ conversation, views, peers };
     SubagentController subagents{ conversation, activity, messages, runs, requests, services, metadata, threads, views,
         context };

@@ -1,8 +1,7 @@
 #include "built_features.h"
-#include "platform/app_paths.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/chats/window_chats.h"
-#include "viewmodel/status/view_conveniences.h"
+#include "viewmodel/subagents/subagent_conversations.h"
 
 #include <QSignalSpy>
 
@@ -26,7 +25,7 @@ ChatMessage runMessage(AIProvider provider)
     return made;
 }
 
-// The window's chats and the views' conveniences with their real neighbours, signed in.
+// The window's chats and a subagent card's conversation with their real neighbours, signed in.
 class WindowChatsTest : public ThreadList
 {
 protected:
@@ -35,7 +34,7 @@ protected:
         , runs(window->runs)
         , conversation(window->conversation)
         , chats(window->chatDeckInputs())
-        , conveniences(window->conveniences)
+        , subagentConversations(window->subagentConversations)
     { }
 
     void reload() { ThreadList::reload(window->threads, window->session); }
@@ -60,7 +59,7 @@ protected:
     Runs &runs;
     Conversation &conversation;
     WindowChats chats;
-    ViewConveniences &conveniences;
+    SubagentConversations &subagentConversations;
 };
 
 } // namespace
@@ -156,27 +155,6 @@ TEST_F(WindowChatsTest, RunEnergyReadsTheRunningRecord)
     }
 }
 
-TEST_F(WindowChatsTest, AttachmentsAreCopiedIntoTheStoreInOrder)
-{
-    const QString folder = TestEnvironment::scratchHome() + u"/picked"_s;
-    const QString first = TestEnvironment::writeFile(folder + u"/one.txt"_s, "1");
-    const QString second = TestEnvironment::writeFile(folder + u"/two.md"_s, "2");
-    const int count
-        = conveniences.addComposerAttachments({ QUrl::fromLocalFile(folder), QUrl(u"https://example.test/x.png"_s),
-            QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl::fromLocalFile(folder + u"/missing.txt"_s) });
-    EXPECT_EQ(count, 2);
-    // They reach the composer's attachments.
-    const QList<AttachmentItem> added = window->composer.state().attachments.get();
-    ASSERT_EQ(added.size(), 2);
-    const QString store = AppPaths::dataPath(u"Attachments"_s);
-    EXPECT_TRUE(added[0].url.toLocalFile().startsWith(store)) << added[0].url.toLocalFile().toStdString();
-    EXPECT_TRUE(added[0].url.toLocalFile().endsWith(u"/one.txt"_s));
-    EXPECT_TRUE(added[1].url.toLocalFile().endsWith(u"/two.md"_s));
-    QFile copy(added[1].url.toLocalFile());
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), "2");
-}
-
 TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
 {
     const QStringList ids = writeGeneratedHistory(1, 1, ports.clock->now().addSecs(-60));
@@ -210,8 +188,7 @@ TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
     EXPECT_EQ(changed.count(), 1) << "the cards hear of the new images once";
 
     std::optional<QList<ChatMessage>> conversation;
-    conveniences.loadSubagentConversation(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });
+    subagentConversations.load(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });
     ASSERT_TRUE(conversation) << "a primary thread answers at once";
     EXPECT_TRUE(conversation->isEmpty());
-    EXPECT_EQ(conveniences.projectPathForThread(ids[0]), listed().first().projectPath);
 }
