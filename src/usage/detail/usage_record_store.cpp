@@ -1,11 +1,8 @@
 #include "usage/detail/usage_record_store.h"
 
 #include "platform/regular_file.h"
+#include "platform/store_file.h"
 #include "usage/detail/binary_fields.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -100,12 +97,7 @@ SavedUsageLogs read(const QString &path)
 
 bool write(const QString &path, const SavedUsageLogs &logs)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = encode(logs);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return StoreFile::write(path, encode(logs)).has_value();
 }
 
 } // namespace UsageRecordStore
