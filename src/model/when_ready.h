@@ -7,11 +7,14 @@
 #include <optional>
 #include <utility>
 
-// Continuations on an object's thread that end with the object. `QFuture::then(context, ...)`
-// asserts that its context still lives when the future finishes (and only drops the continuation
-// by chance where assertions are off), while a view item, a sheet or a loader may well go while
-// its read or request is under way: these hand the result over through a watcher the context
-// owns, so a context that goes first takes the continuation with it.
+// Continuations on an object's thread that end with the object, and the only continuations the
+// application uses. Qt 6.4's `QFuture::then` runs a continuation twice when the future finishes on
+// another thread just as `then` attaches it (it runs it at once, puts it back, and the finishing
+// thread runs it again with its promise already taken, a crash in `reportStarted`), and its context
+// form asserts that the context still lives, while a view item, a sheet or a loader may well go
+// while its read or request is under way. These hand the result over through a watcher the context
+// owns: its events are ordered under the future's own lock, and a context that goes first takes the
+// continuation with it.
 
 namespace WhenReady::detail {
 
@@ -45,4 +48,11 @@ template <typename T, typename Next> void thenWithin(QObject *context, QFuture<T
         if (done.isValid() && done.resultCount() > 0)
             next(done.result());
     });
+}
+
+// Calls `done` on `context`'s thread once the future has ended, however it ended.
+template <typename T, typename Done> void whenFinished(QObject *context, QFuture<T> future, Done done)
+{
+    WhenReady::detail::watch(
+        context, std::move(future), [done = std::move(done)](const QFuture<T> &) mutable { done(); });
 }

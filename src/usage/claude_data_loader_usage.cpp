@@ -112,10 +112,8 @@ QFuture<ClaudeSessionUsageResult> ClaudeDataLoader::activeSessionUsage(qint64 ma
                 return fulfil(*promise, { ClaudeSessionUsages::fromSnapshot(success->snapshot, m_clock.now()), false });
             if (std::holds_alternative<ClaudeUsageEndpoint::AuthInvalid>(result))
                 return fulfil(*promise, { std::nullopt, true });
-            QtConcurrent::run(&m_workers, [this, configDirectory] {
-                return localSessionEstimate(configDirectory);
-            }).then([promise](std::optional<ClaudeSessionUsage> estimate) {
-                fulfil(*promise, { std::move(estimate), false });
+            m_workers.start([this, configDirectory, promise] {
+                fulfil(*promise, { localSessionEstimate(configDirectory), false });
             });
         });
     return promise->future();

@@ -1,5 +1,6 @@
 #include "git/git_refresh_scheduler.h"
 #include "git/git_repository_service.h"
+#include "model/when_ready.h"
 #include "path_override.h"
 #include "test_repository.h"
 #include "virtual_clock.h"
@@ -75,14 +76,14 @@ TEST(GitRefreshScheduler, RequestsDuringARealLoadStartOneMoreSnapshot)
     scheduler.emplace(
         clock,
         [&](const QUuid &id) {
-            QtConcurrent::run([root = repository.root()] {
-                return GitRepositoryService::loadSnapshot(root, 80);
-            }).then(&window, [&, id](const auto &) {
-                if (scheduler->isCurrent(id)) {
-                    ++applied;
-                    scheduler->finishLoad();
-                }
-            });
+            thenWithin(&window,
+                QtConcurrent::run([root = repository.root()] { return GitRepositoryService::loadSnapshot(root, 80); }),
+                [&, id](const auto &) {
+                    if (scheduler->isCurrent(id)) {
+                        ++applied;
+                        scheduler->finishLoad();
+                    }
+                });
         },
         [] { return false; });
 

@@ -1,12 +1,15 @@
 // Continuations that end with their object: a result reaches a living context on its thread, an
 // ended future without a result says so (or runs nothing), and a context that went first takes the
-// continuation with it instead of aborting the process.
+// continuation with it instead of aborting the process; futures that end on other threads just as
+// they are watched hand over their results once each (where Qt 6.4's own `then` runs some twice and
+// ends the process).
 
 #include "model/when_ready.h"
 #include "wait_until.h"
 
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,4 +70,41 @@ TEST(WhenReady, AContextGoneFirstTakesTheContinuationWithIt)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(ran);
+}
+
+// A future that a pool thread ends with `value` at once.
+QFuture<int> endedOnThePool(int value)
+{
+    auto promise = std::make_shared<QPromise<int>>();
+    promise->start();
+    QFuture<int> future = promise->future();
+    QThreadPool::globalInstance()->start([promise, value] {
+        promise->addResult(value);
+        promise->finish();
+    });
+    return future;
+}
+
+TEST(WhenReady, FuturesEndingAsTheyAreWatchedHandOverEachResultOnce)
+{
+    QObject context;
+    constexpr int futures = 20'000;
+    std::vector<int> handed(futures, 0);
+    for (int index = 0; index < futures; ++index) {
+        // The pool's task may end before, while or after the watcher takes the future.
+        if (index % 3 == 0)
+            thenWithin(&context, endedOnThePool(index), [&](int result) { ++handed[result]; });
+        else if (index % 3 == 1)
+            whenReady(&context, endedOnThePool(index), [&](std::optional<int> result) {
+                if (result)
+                    ++handed[*result];
+            });
+        else
+            whenFinished(&context, endedOnThePool(0), [&, index] { ++handed[index]; });
+        if (index % 64 == 0)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return context.children().isEmpty(); }, 120s));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(std::count(handed.begin(), handed.end(), 1), futures);
 }

@@ -72,8 +72,8 @@ QString loginRequiredMessage(const QString &detail);
 QString loginRequiredSentence();
 
 // Runs `work` on a thread of its own (never the shared pool, which long children would starve)
-// and hands its result to the returned future; .then(context, ...) brings it back to a thread
-// with an event loop.
+// and hands its result to the returned future; `thenWithin` (model/when_ready.h) brings it back
+// to a thread with an event loop.
 template <typename Work> auto runOnOwnThread(Work work) -> QFuture<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;

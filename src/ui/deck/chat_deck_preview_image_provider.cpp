@@ -1,6 +1,7 @@
 #include "ui/deck/chat_deck_preview_image_provider.h"
 
 #include "messages/chat_attachment_image_cache.h"
+#include "model/when_ready.h"
 
 #include <QFutureWatcher>
 #include <QMutex>
@@ -14,8 +15,8 @@ namespace {
 
 constexpr auto pathEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-// One thumbnail request. The engine deletes it once it has finished, cancelled or not, so the
-// decode's continuation may hold it plainly.
+// One thumbnail request, answered on its own thread once the decode is done (through a watcher it
+// owns, so the answer goes with the request).
 class PreviewResponse : public QQuickImageResponse
 {
 public:
@@ -28,17 +29,16 @@ public:
             finishLater();
             return;
         }
-        ChatAttachmentImageCache::prefetchPreview(key, path, pixelSize).then(QtFuture::Launch::Sync, [this, key] {
+        whenFinished(this, ChatAttachmentImageCache::prefetchPreview(key, path, pixelSize), [this, key] {
             {
                 const QMutexLocker locker(&m_lock);
                 m_image = ChatAttachmentImageCache::preview(key).value_or(QImage());
             }
-            finishLater();
+            Q_EMIT finished();
         });
     }
 
-    // Through the response's own thread: the engine listens only once the response is returned,
-    // and a decode that is already done continues at once.
+    // Through the response's own thread: the engine listens only once the response is returned.
     void finishLater() { QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection); }
 
     QQuickTextureFactory *textureFactory() const override

@@ -1,6 +1,7 @@
 #include "ui/webtranscript/local_file_scheme_handler.h"
 
 #include "model/logging_category.h"
+#include "model/when_ready.h"
 #include "platform/regular_file.h"
 #include "ui/webtranscript/page_url_schemes.h"
 
@@ -114,18 +115,17 @@ void LocalFileSchemeHandler::requestStarted(QWebEngineUrlRequestJob *job)
     }
     const QPointer<QWebEngineUrlRequestJob> request(job);
     // The answer comes back through the application object, which outlives the handler.
-    QtConcurrent::run([path] {
-        return readImage(path);
-    }).then(QCoreApplication::instance(), [request, path](const std::expected<Image, ReadError> &image) {
-        if (!request)
-            return; // the engine stopped the request meanwhile
-        if (!image) {
-            qCDebug(lcLocalFileScheme) << "not served:" << path;
-            request->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto *buffer = new QBuffer(request);
-        buffer->setData(image->bytes);
-        request->reply(image->mimeType, buffer);
-    });
+    thenWithin(QCoreApplication::instance(), QtConcurrent::run([path] { return readImage(path); }),
+        [request, path](const std::expected<Image, ReadError> &image) {
+            if (!request)
+                return; // the engine stopped the request meanwhile
+            if (!image) {
+                qCDebug(lcLocalFileScheme) << "not served:" << path;
+                request->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            auto *buffer = new QBuffer(request);
+            buffer->setData(image->bytes);
+            request->reply(image->mimeType, buffer);
+        });
 }

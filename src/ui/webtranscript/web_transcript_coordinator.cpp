@@ -1,6 +1,7 @@
 #include "ui/webtranscript/web_transcript_coordinator.h"
 
 #include "model/uuid_text.h"
+#include "model/when_ready.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/webtranscript/document_cache.h"
@@ -362,20 +363,17 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     const QScreen *screen = QGuiApplication::primaryScreen();
     input.screenScale = screen ? screen->devicePixelRatio() : 2;
     input.now = m_clock->now();
-    const QPointer<WebTranscriptCoordinator> self(this);
     // For a page that has a shell loaded, the worker also writes the transcript as script text, in
     // case the render can be fed into it.
-    QtConcurrent::run([input = std::move(input), shell = m_pageShell] {
+    thenWithin(this, QtConcurrent::run([input = std::move(input), shell = m_pageShell] {
         BuiltRender built{ std::make_shared<const TranscriptDocument::Built>(TranscriptDocument::build(input)), {} };
         if (shell == built.document->shellHash)
             built.transcript = TranscriptDocument::transcriptLiteral(*built.document);
         return built;
-    })
-        .then(QCoreApplication::instance(),
-            [self, generation, key, scrollToken, autoScroll, restoreScroll](const BuiltRender &built) {
-                if (self)
-                    self->completeFullRender(generation, key, built, scrollToken, autoScroll, restoreScroll);
-            });
+    }),
+        [this, generation, key, scrollToken, autoScroll, restoreScroll](const BuiltRender &built) {
+            completeFullRender(generation, key, built, scrollToken, autoScroll, restoreScroll);
+        });
 }
 
 void WebTranscriptCoordinator::completeFullRender(int generation, const RenderKey &key, const BuiltRender &built,
@@ -441,13 +439,10 @@ void WebTranscriptCoordinator::sendStreamingPatch()
 {
     const int generation = ++m_state.operationGeneration;
     Q_EMIT streamingPatchStarted();
-    const QPointer<WebTranscriptCoordinator> self(this);
-    QtConcurrent::run([message = m_content.messages.constLast(), settings = renderSettings()] {
+    thenWithin(this, QtConcurrent::run([message = m_content.messages.constLast(), settings = renderSettings()] {
         return StreamingPatch::rowHTML(message, settings);
-    }).then(QCoreApplication::instance(), [self, generation](const QString &row) {
-        if (self)
-            self->applyStreamingPatchRow(generation, row);
-    });
+    }),
+        [this, generation](const QString &row) { applyStreamingPatchRow(generation, row); });
 }
 
 void WebTranscriptCoordinator::applyStreamingPatchRow(int generation, const QString &row)

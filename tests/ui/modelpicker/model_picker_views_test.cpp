@@ -256,23 +256,27 @@ protected:
         QTest::mouseClick(&window, Qt::LeftButton, {}, centreOf(item(name)));
         return true;
     }
-    // Waits until the open picker has its full height and both wheels rest where they settled.
+    // Waits until the open picker has its full height and both wheels rest where they settled (the
+    // popover's growth and the wheels' springs move by frames, which a loaded machine draws slowly).
     bool atRest()
     {
-        return waitUntil([&] {
-            QQuickItem *picker = item(u"modelWheelPicker"_s);
-            if (!picker || picker->height() != 264 || control->width() != 210)
-                return false;
-            for (const QString &name : { u"modelPickerSourceWheel"_s, u"modelPickerModelWheel"_s }) {
-                QQuickItem *wheel = item(name);
-                if (!wheel)
-                    continue;
-                const QObject *motion = wheel->property("motion").value<QObject *>();
-                if (qAbs(wheel->property("shownPosition").toDouble() - motion->property("position").toDouble()) > 0.001)
+        return waitUntil(
+            [&] {
+                QQuickItem *picker = item(u"modelWheelPicker"_s);
+                if (!picker || picker->height() != 264 || control->width() != 210)
                     return false;
-            }
-            return true;
-        });
+                for (const QString &name : { u"modelPickerSourceWheel"_s, u"modelPickerModelWheel"_s }) {
+                    QQuickItem *wheel = item(name);
+                    if (!wheel)
+                        continue;
+                    const QObject *motion = wheel->property("motion").value<QObject *>();
+                    if (qAbs(wheel->property("shownPosition").toDouble() - motion->property("position").toDouble())
+                        > 0.001)
+                        return false;
+                }
+                return true;
+            },
+            std::chrono::seconds(60));
     }
     void notch(const QString &name, int delta)
     {

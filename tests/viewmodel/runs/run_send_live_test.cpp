@@ -81,8 +81,13 @@ protected:
         if (listedMidAnswer) {
             ASSERT_TRUE(waitUntil([&] { return !transcriptOf(sessionID).isEmpty(); }, std::chrono::seconds(60)));
             m_vm->threadsFeature().reloadSessions();
-            ASSERT_TRUE(
-                waitUntil([&] { return conversation.pendingSidebarThreads.get().isEmpty(); }, std::chrono::seconds(60)))
+            // The listing's first, partial list takes the row over; its final list comes after.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return conversation.pendingSidebarThreads.get().isEmpty()
+                        && !m_vm->sessionFeature().state().isRefreshing.get();
+                },
+                std::chrono::seconds(60)))
                 << "the listing takes the pending row over";
             ASSERT_FALSE(m_vm->runsFeature().state().runs.isEmpty()) << "while the answer still streams";
         }
