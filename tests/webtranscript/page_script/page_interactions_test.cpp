@@ -290,18 +290,21 @@ TEST_F(PageScriptTest, PresentationEffects_HoldReleaseAndReplayRows)
                     .toBool());
 
     // Without rows waiting for it, the entrance plays only when forced. The entrance plays the rows
-    // in view: wait until the view has its height and shows all three.
-    ASSERT_TRUE(
-        waitForPage(u"Array.from(document.querySelectorAll('.transcript .row')).every((row) => {"
-                    " const r = row.getBoundingClientRect(); return r.bottom > -48 && r.top < innerHeight + 48; })"
-                    " && innerHeight > 200"_s));
+    // in view: forced once the view has its height and shows all three, in the same turn of the
+    // page's script (the page may still be scrolling to its end between two turns).
     evaluate(u"cvPlayPresentationEntrance(false); true"_s);
     EXPECT_EQ(evaluate(u"document.querySelectorAll('.cv-present-in').length"_s).toInt(), 0);
-    evaluate(u"cvPlayPresentationEntrance(true); true"_s);
-    EXPECT_EQ(evaluate(u"Array.from(document.querySelectorAll('.row.cv-present-in'))"
-                       ".map((row) => row.style.getPropertyValue('--cv-present-delay')).join(' ')"_s)
-                  .toString(),
-        u"64ms 32ms 0ms"_s)
-        << "the newest row lands first";
+    QString delays;
+    ASSERT_TRUE(waitUntil([&] {
+        delays = evaluate(u"(() => { const rows = Array.from(document.querySelectorAll('.transcript .row'));"
+                          " if (innerHeight <= 200 || !rows.every((row) => { const r = row.getBoundingClientRect();"
+                          " return r.bottom > -48 && r.top < innerHeight + 48; })) return '';"
+                          " cvPlayPresentationEntrance(true);"
+                          " return Array.from(document.querySelectorAll('.row.cv-present-in'))"
+                          ".map((row) => row.style.getPropertyValue('--cv-present-delay')).join(' '); })()"_s)
+                     .toString();
+        return !delays.isEmpty();
+    }));
+    EXPECT_EQ(delays, u"64ms 32ms 0ms"_s) << "the newest row lands first";
     EXPECT_TRUE(waitForPage(u"document.querySelectorAll('.cv-present-in').length === 0"_s));
 }
