@@ -96,6 +96,29 @@ double processTreePssMB()
     return kilobytes / 1024.0;
 }
 
+// The rows the native list made, each with its kind and the objects its delegate holds (items,
+// handlers, popups and the helpers behind them): what the polish that made them had to create.
+void traceRowObjects(const QQuickItem *list)
+{
+    const auto *rows = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!rows)
+        return;
+    int total = 0;
+    int made = 0;
+    for (const QQuickItem *row : rows->childItems()) {
+        if (!row->property("messageId").isValid())
+            continue;
+        const QObject *bubble = row->findChild<QObject *>(u"bubblePresentation"_s);
+        const int objects = int(row->findChildren<QObject *>().size()) + 1;
+        total += objects;
+        ++made;
+        std::fprintf(stderr, "row %-40s kind %d user %d visible %d height %6.0f: %5d objects\n",
+            qPrintable(row->property("messageId").toString().left(40)), bubble ? bubble->property("kind").toInt() : -1,
+            bubble ? int(bubble->property("isUser").toBool()) : -1, int(row->isVisible()), row->height(), objects);
+    }
+    std::fprintf(stderr, "%d rows made, %d objects\n", made, total);
+}
+
 // The child: a signed-in window over the corpus opens the largest thread cold, and reports.
 int measureOpen(int argc, char **argv)
 {
@@ -286,6 +309,8 @@ int measureOpen(int argc, char **argv)
     }
     const double longest = app.worstStretch;
     app.measuring = false;
+    if (!page && g_tracing)
+        traceRowObjects(list);
     const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     // The memory once what the open set off has settled.
     StartupProcess::runEventsUntil([] { return BackgroundJob::running() == 0; }, 60000);

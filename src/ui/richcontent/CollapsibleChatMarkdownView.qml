@@ -21,8 +21,10 @@ Item {
     property bool isShowingFullMessage: false
     readonly property bool collapses: CollapsibleMessageText.collapses(root.markdown, root.collapseThresholdCharacters)
 
-    implicitWidth: collapses ? card.implicitWidth : full.implicitWidth
-    implicitHeight: collapses ? card.implicitHeight : full.implicitHeight
+    implicitWidth: collapses ? (card.item ? (card.item as Item).implicitWidth : 0) : full.implicitWidth
+    implicitHeight: collapses ? (card.item ? (card.item as Item).implicitHeight : 0) : full.implicitHeight
+
+    onCollapsesChanged: if (!collapses) root.isShowingFullMessage = false
 
     ChatMarkdownView {
         id: full
@@ -36,47 +38,55 @@ Item {
         allowsDeferredRendering: true
     }
 
-    LongMessageDocumentButton {
+    // The card of a long message is made only for one: most messages are shorter.
+    Loader {
         id: card
 
-        objectName: "longMessageCard"
-        visible: root.collapses
-        width: root.expandsToMaxWidth ? root.width : Math.min(implicitWidth, root.width)
-        effort: root.reasoningEffort
-        executionMode: root.executionMode
-        onClicked: root.isShowingFullMessage = true
-        onVisibleChanged: if (!visible) root.isShowingFullMessage = false
+        active: root.collapses
 
-        Column {
-            width: card.availableWidth
-            height: Math.min(implicitHeight, root.collapsedMaxHeight)
-            spacing: 8
-            clip: true
+        // qmllint disable unqualified
+        sourceComponent: LongMessageDocumentButton {
+            id: button
 
-            SelectedSkillChipRow {
-                skills: root.selectedSkills
-            }
-            ChatMarkdownView {
-                visible: root.collapses && !CollapsibleMessageText.usesLightweightPreview(root.markdown, root.lightweightCollapsedPreviewThresholdCharacters)
-                width: parent.width
-                markdown: visible ? CollapsibleMessageText.previewMarkdown(root.markdown, root.collapseThresholdCharacters, root.previewCharacterLimit) : ""
-                textColor: MessageDocumentWords.textColor
-                linkColor: MessageDocumentWords.linkColor
-                isSelectionEnabled: false
-                expandsToMaxWidth: root.expandsToMaxWidth
-                allowsDeferredRendering: true
-            }
-            PlainText {
-                objectName: "collapsedPreviewText"
-                visible: root.collapses && CollapsibleMessageText.usesLightweightPreview(root.markdown, root.lightweightCollapsedPreviewThresholdCharacters)
-                width: root.expandsToMaxWidth ? parent.width : Math.min(implicitWidth, parent.width)
-                text: visible ? CollapsibleMessageText.previewText(root.markdown, root.collapseThresholdCharacters, root.previewCharacterLimit) : ""
-                color: MessageDocumentWords.textColor
-                font.pixelSize: 14
-                lineHeight: 1.0
-                wrapMode: Text.Wrap
+            objectName: "longMessageCard"
+            width: root.expandsToMaxWidth ? root.width : Math.min(implicitWidth, root.width)
+            effort: root.reasoningEffort
+            executionMode: root.executionMode
+            onClicked: root.isShowingFullMessage = true
+            onVisibleChanged: if (!visible) root.isShowingFullMessage = false
+
+            Column {
+                width: button.availableWidth
+                height: Math.min(implicitHeight, root.collapsedMaxHeight)
+                spacing: 8
+                clip: true
+
+                SelectedSkillChipRow {
+                    skills: root.selectedSkills
+                }
+                ChatMarkdownView {
+                    visible: root.collapses && !CollapsibleMessageText.usesLightweightPreview(root.markdown, root.lightweightCollapsedPreviewThresholdCharacters)
+                    width: parent.width
+                    markdown: visible ? CollapsibleMessageText.previewMarkdown(root.markdown, root.collapseThresholdCharacters, root.previewCharacterLimit) : ""
+                    textColor: MessageDocumentWords.textColor
+                    linkColor: MessageDocumentWords.linkColor
+                    isSelectionEnabled: false
+                    expandsToMaxWidth: root.expandsToMaxWidth
+                    allowsDeferredRendering: true
+                }
+                PlainText {
+                    objectName: "collapsedPreviewText"
+                    visible: root.collapses && CollapsibleMessageText.usesLightweightPreview(root.markdown, root.lightweightCollapsedPreviewThresholdCharacters)
+                    width: root.expandsToMaxWidth ? parent.width : Math.min(implicitWidth, parent.width)
+                    text: visible ? CollapsibleMessageText.previewText(root.markdown, root.collapseThresholdCharacters, root.previewCharacterLimit) : ""
+                    color: MessageDocumentWords.textColor
+                    font.pixelSize: 14
+                    lineHeight: 1.0
+                    wrapMode: Text.Wrap
+                }
             }
         }
+        // qmllint enable unqualified
     }
 
     // The sheet is made only while it is up.

@@ -13,6 +13,9 @@ Item {
 
     required property agentRunRecord run
     required property TimelineHost host
+    // The run's timeline, for the views made by a loader (where a view's own `timeline` would hide
+    // the id).
+    readonly property AgentRunTimeline runTimeline: timeline
 
     implicitHeight: timeline.isHidden ? 0 : sections.implicitHeight
     visible: !timeline.isHidden
@@ -65,93 +68,128 @@ Item {
             }
         }
         TimelineSection {
+            id: planSection
+
             width: sections.width
             shown: timeline.showsPlanCard
 
-            Item {
+            // The sections a finished run rarely shows are made while they show. (Qt 6.4 cannot
+            // make a bound component from a loader, so these reach the view's ids by name.)
+            // qmllint disable unqualified
+            Loader {
                 width: sections.width
-                height: plan.implicitHeight
+                active: planSection.visible
 
-                SoftShadow {
-                    anchors.fill: parent
-                    radius: 20
-                    blur: 8
-                    offsetY: 2
-                    strength: 0.07
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 20
-                    color: Theme.windowBackground
-                    border.width: 1
-                    border.color: TimelineStyle.faded(Theme.secondaryText, 0.14)
-                }
-                PlanCard {
-                    id: plan
+                sourceComponent: Item {
+                    width: sections.width
+                    height: plan.implicitHeight
 
-                    width: parent.width
-                    timeline: timeline
+                    SoftShadow {
+                        anchors.fill: parent
+                        radius: 20
+                        blur: 8
+                        offsetY: 2
+                        strength: 0.07
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 20
+                        color: Theme.windowBackground
+                        border.width: 1
+                        border.color: TimelineStyle.faded(Theme.secondaryText, 0.14)
+                    }
+                    PlanCard {
+                        id: plan
+
+                        width: parent.width
+                        timeline: root.runTimeline
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
         TimelineSection {
+            id: activitySection
+
             width: sections.width
             shown: timeline.showsLiveActivityHeader
 
-            Column {
+            // qmllint disable unqualified
+            Loader {
                 width: sections.width
-                spacing: 8
+                active: activitySection.visible
 
-                AgentRunFileBadge {
-                    visible: timeline.showsFileBadge
-                    filesText: timeline.fileBadgeText
-                    additions: timeline.fileBadgeAdditions
-                    deletions: timeline.fileBadgeDeletions
-                }
-                ShimmeringThinkingText {
-                    text: timeline.activityWord
+                sourceComponent: Column {
+                    width: sections.width
+                    spacing: 8
+
+                    AgentRunFileBadge {
+                        visible: timeline.showsFileBadge
+                        filesText: timeline.fileBadgeText
+                        additions: timeline.fileBadgeAdditions
+                        deletions: timeline.fileBadgeDeletions
+                    }
+                    ShimmeringThinkingText {
+                        text: timeline.activityWord
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
         enabled: timeline.showsThinkingMenuItem
-        onTapped: menu.popup()
-    }
-    Menu {
-        id: menu
-
-        palette.window: "#2c2c30"
-        palette.windowText: Theme.primaryText
-        palette.light: "#3a3a40"
-        palette.mid: "#3a3a40"
-
-        MenuItem {
-            objectName: "showThinkingMenuItem"
-            text: qsTr("Show Thinking")
-            icon.source: "qrc:/Corvane/Ui/Timeline/symbols/brain.svg"
-            icon.width: 14
-            icon.height: 14
-            icon.color: Theme.primaryText
-            onTriggered: timeline.showsReasoningPanel = true
+        onTapped: {
+            menuLoader.active = true;
+            (menuLoader.item as Menu).popup();
         }
     }
-    Popup {
-        id: thinking
+    // The menu and the thinking panel are made when first asked for: a thread shows many runs, and
+    // the panel would otherwise make every row of each run a second time.
+    // qmllint disable unqualified
+    Loader {
+        id: menuLoader
 
-        y: Math.min(root.height, 24)
-        padding: 0
-        modal: false
-        focus: true
-        visible: timeline.showsReasoningPanel
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: timeline.showsReasoningPanel = false
-        background: Item {}
+        active: false
 
-        ThinkingPanel {
-            timeline: timeline
-            onCloseRequested: timeline.showsReasoningPanel = false
+        sourceComponent: Menu {
+            parent: root
+            palette.window: "#2c2c30"
+            palette.windowText: Theme.primaryText
+            palette.light: "#3a3a40"
+            palette.mid: "#3a3a40"
+
+            MenuItem {
+                objectName: "showThinkingMenuItem"
+                text: qsTr("Show Thinking")
+                icon.source: "qrc:/Corvane/Ui/Timeline/symbols/brain.svg"
+                icon.width: 14
+                icon.height: 14
+                icon.color: Theme.primaryText
+                onTriggered: timeline.showsReasoningPanel = true
+            }
         }
     }
+    Loader {
+        active: timeline.showsReasoningPanel
+
+        sourceComponent: Popup {
+            parent: root
+            y: Math.min(root.height, 24)
+            padding: 0
+            modal: false
+            focus: true
+            visible: true
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            onClosed: timeline.showsReasoningPanel = false
+            background: Item {}
+
+            ThinkingPanel {
+                timeline: root.runTimeline
+                onCloseRequested: timeline.showsReasoningPanel = false
+            }
+        }
+    }
+    // qmllint enable unqualified
 }

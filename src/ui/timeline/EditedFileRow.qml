@@ -68,11 +68,21 @@ Column {
         Accessible.name: qsTr("Edited %1, %2 added, %3 removed").arg(root.fileName).arg(root.additions).arg(root.deletions)
         Accessible.onPressAction: root.toggled(root.expansionKey, root.filePath)
     }
-    InlineDiffView {
-        visible: root.isOpen && root.canToggle
+    // The diff is made while it is open: a run lists many edited files, and each closed row would
+    // otherwise hold a diff box with its scroll bars and loading indicator. (Qt 6.4 cannot make a
+    // bound component from a loader, so it reaches the row by name.)
+    Loader {
+        active: root.isOpen && root.canToggle
+        visible: active
         width: root.width
-        diffState: root.diffState
-        diffLines: root.diffLines
-        diffLineCount: root.diffLineCount
+
+        // qmllint disable unqualified
+        sourceComponent: InlineDiffView {
+            width: root.width
+            diffState: root.diffState
+            diffLines: root.diffLines
+            diffLineCount: root.diffLineCount
+        }
+        // qmllint enable unqualified
     }
 }

@@ -65,29 +65,39 @@ Item {
             NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
         }
 
-        BubbleBackground {
+        // The chrome behind a bubble and the permission card's glass are made only for the rows
+        // that show them: most rows of a thread are answers and runs without either. (Qt 6.4 cannot
+        // make a bound component from a loader, so these reach the bubble's ids by name.)
+        // qmllint disable unqualified
+        Loader {
             anchors.fill: parent
-            visible: bubble.showsBubbleChrome && bubble.layout === MessageBubblePresentation.Chromed
-            bubbleStyle: bubble.bubbleStyle
-            isUser: bubble.isUser
-            radius: root.bubbleCornerRadius
-        }
-        Item {
-            anchors.fill: parent
-            visible: bubble.layout === MessageBubblePresentation.PendingPermission
+            active: bubble.showsBubbleChrome && bubble.layout === MessageBubblePresentation.Chromed
 
-            GlassSurface {
-                anchors.fill: parent
+            sourceComponent: BubbleBackground {
+                bubbleStyle: bubble.bubbleStyle
+                isUser: bubble.isUser
                 radius: root.bubbleCornerRadius
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: root.bubbleCornerRadius
-                color: "transparent"
-                border.width: 1
-                border.color: TimelineStyle.faded(Theme.secondaryText, 0.22)
             }
         }
+        Loader {
+            anchors.fill: parent
+            active: bubble.layout === MessageBubblePresentation.PendingPermission
+
+            sourceComponent: Item {
+                GlassSurface {
+                    anchors.fill: parent
+                    radius: root.bubbleCornerRadius
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: root.bubbleCornerRadius
+                    color: "transparent"
+                    border.width: 1
+                    border.color: TimelineStyle.faded(Theme.secondaryText, 0.22)
+                }
+            }
+        }
+        // qmllint enable unqualified
         MessageBubbleContent {
             id: content
 
@@ -103,22 +113,33 @@ Item {
             linkColor: root.linkColor
             onPermissionAnswered: (requestId, decision) => root.permissionAnswered(requestId, decision)
         }
-        HoverHandler {
-            id: hover
+        // qmllint disable unqualified
+        // The model badge and the hover that shows it, only on a bubble that has one.
+        Loader {
+            anchors.fill: parent
+            active: bubble.showsModelBadge
 
-            enabled: bubble.layout === MessageBubblePresentation.Chromed
+            sourceComponent: Item {
+                HoverHandler {
+                    id: hover
+
+                    enabled: bubble.layout === MessageBubblePresentation.Chromed
+                }
+                ModelBadge {
+                    objectName: "modelBadge"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 10
+                    y: -9
+                    label: bubble.modelBadgeLabel
+                    detail: bubble.modelBadgeDetail
+                    detailColor: bubble.bubbleStyle === MessageBubblePresentation.Gauntlet
+                        ? TimelineStyle.gauntletViolet
+                        : bubble.bubbleStyle === MessageBubblePresentation.Purple ? TimelineStyle.purple
+                        : TimelineStyle.blue
+                    hovering: hover.hovered
+                }
+            }
         }
-        ModelBadge {
-            objectName: "modelBadge"
-            anchors.right: parent.right
-            anchors.rightMargin: 10
-            y: -9
-            visible: bubble.showsModelBadge
-            label: bubble.modelBadgeLabel
-            detail: bubble.modelBadgeDetail
-            detailColor: bubble.bubbleStyle === MessageBubblePresentation.Gauntlet ? TimelineStyle.gauntletViolet
-                : bubble.bubbleStyle === MessageBubblePresentation.Purple ? TimelineStyle.purple : TimelineStyle.blue
-            hovering: hover.hovered
-        }
+        // qmllint enable unqualified
     }
 }

@@ -36,9 +36,9 @@ Item {
             case MessageBubblePresentation.PermissionRequest:
                 return permissionCard;
             case MessageBubblePresentation.Plain:
-                return root.bubble.isUser ? userContent : markdown;
+                return root.bubble.isUser ? userContent : answerText;
             default:
-                return markdown;
+                return toolText;
             }
         }
     }
@@ -46,14 +46,6 @@ Item {
     // qmllint disable unqualified
     // An assistant's text, collapsed to a preview past 2500 UTF-16 units; a tool line in the
     // secondary colour.
-    Component {
-        id: markdown
-
-        Loader {
-            width: root.width
-            sourceComponent: root.bubble.kind === MessageBubblePresentation.Plain ? answerText : toolText
-        }
-    }
     Component {
         id: answerText
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Corvane.Ui.RichContent
 import Corvane.Ui.Timeline
@@ -17,14 +16,22 @@ Column {
 
     spacing: 10
 
-    ChatAttachmentImageStripView {
-        objectName: "userImageStrip"
+    // The pictures and the bubble under them, made only for a message that has some. (Qt 6.4 cannot
+    // make a bound component from a loader, so these reach the content by name.)
+    // qmllint disable unqualified
+    Loader {
         anchors.right: parent.right
-        visible: root.bubble.showsImageStrip
+        active: root.bubble.showsImageStrip
+        visible: active
         width: root.maxWidth
-        height: implicitHeight
-        paths: root.bubble.showsImageStrip ? root.bubble.imagePaths : []
-        maxWidth: root.maxWidth
+
+        sourceComponent: ChatAttachmentImageStripView {
+            objectName: "userImageStrip"
+            width: root.maxWidth
+            height: implicitHeight
+            paths: root.bubble.showsImageStrip ? root.bubble.imagePaths : []
+            maxWidth: root.maxWidth
+        }
     }
     Item {
         anchors.right: parent.right
@@ -32,13 +39,17 @@ Column {
         width: rows.width + (root.bubble.showsImageStrip ? 26 : 0)
         height: rows.height + (root.bubble.showsImageStrip ? 20 : 0)
 
-        BubbleBackground {
+        Loader {
             anchors.fill: parent
-            visible: root.bubble.showsImageStrip
-            bubbleStyle: root.bubble.bubbleStyle
-            isUser: true
-            radius: root.radius
+            active: root.bubble.showsImageStrip
+
+            sourceComponent: BubbleBackground {
+                bubbleStyle: root.bubble.bubbleStyle
+                isUser: true
+                radius: root.radius
+            }
         }
+        // qmllint enable unqualified
         Column {
             id: rows
 

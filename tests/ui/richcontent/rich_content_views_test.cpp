@@ -191,7 +191,8 @@ TEST_F(ShownView, CollapsibleMessageCollapsesOnlyAboveItsThreshold)
     show("CollapsibleChatMarkdownView",
         { { u"markdown"_s, QString(2500, u'a') }, { u"selectedSkills"_s, skills }, { u"width"_s, 600 } });
     EXPECT_FALSE(object->property("collapses").toBool());
-    EXPECT_FALSE(item(u"longMessageCard"_s)->isVisible());
+    const QQuickItem *shortCard = item(u"longMessageCard"_s);
+    EXPECT_TRUE(!shortCard || !shortCard->isVisible());
     show("CollapsibleChatMarkdownView",
         { { u"markdown"_s, u"**Plan**\n"_s + QString(2600, u'b') }, { u"selectedSkills"_s, skills },
             { u"width"_s, 600 } });

@@ -651,8 +651,22 @@ TEST_F(TimelineViews, ThinkingPanelIsOpaqueAndItsEditedRowOpensItsDiff)
     })) << "a click opens the inline diff";
     if (const QString folder = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR"); !folder.isEmpty())
         shown.window.grabWindow().save(folder + u"/thinking-panel.png"_s);
-    QObject *menuItem = view->findChild<QObject *>(u"showThinkingMenuItem"_s);
-    ASSERT_TRUE(menuItem);
+    // The panel and the menu are made when asked for: closed, the panel is gone, and a right click
+    // on the run opens the menu, whose item opens the panel again.
+    timeline->setShowsReasoningPanel(false);
+    ASSERT_TRUE(waitUntil([&] { return !view->findChild<QQuickItem *>(u"thinkingPanelGround"_s); }));
+    EXPECT_FALSE(view->findChild<QObject *>(u"showThinkingMenuItem"_s));
+    auto *runItem = qobject_cast<QQuickItem *>(view.get());
+    ASSERT_TRUE(runItem);
+    QTest::mouseClick(&shown.window, Qt::RightButton, {}, runItem->mapToScene(QPointF(20, 10)).toPoint());
+    QQuickItem *menuItem = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menuItem = view->findChild<QQuickItem *>(u"showThinkingMenuItem"_s);
+        return menuItem && menuItem->isVisible() && menuItem->width() > 0;
+    }));
     const QUrl icon = QQmlProperty::read(menuItem, u"icon.source"_s).toUrl();
     EXPECT_TRUE(QFile::exists(u":"_s + icon.path())) << icon.toString().toStdString();
+    QMetaObject::invokeMethod(menuItem, "triggered");
+    EXPECT_TRUE(timeline->showsReasoningPanel());
+    EXPECT_TRUE(waitUntil([&] { return view->findChild<QQuickItem *>(u"thinkingPanelGround"_s) != nullptr; }));
 }
