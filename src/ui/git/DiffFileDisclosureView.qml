@@ -16,7 +16,8 @@ Item {
     required property bool isExpanded
     required property bool isBinary
     required property bool isConflicted
-    // The file's diff lines, their actions and the copy button's state.
+    // The file's diff lines, their actions and the copy button's state; null once the file has left
+    // the list, while the row goes.
     required property DiffFilePatch patch
 
     signal expandedChangeRequested(bool expanded)
@@ -136,17 +137,17 @@ Item {
                         anchors.centerIn: parent
                         width: 16
                         height: 16
-                        visible: root.patch.isCopyLoading
+                        visible: root.patch?.isCopyLoading ?? false
                         running: visible
                     }
                     GitIconButton {
                         objectName: "copyDiffButton"
                         anchors.fill: parent
-                        visible: !root.patch.isCopyLoading
-                        symbol: root.patch.isCopied ? "checkmark" : "doc.on.doc"
+                        visible: !(root.patch?.isCopyLoading ?? false)
+                        symbol: root.patch?.isCopied ? "checkmark" : "doc.on.doc"
                         symbolSize: 12
                         tint: Theme.secondaryText
-                        tooltip: root.patch.isCopied ? qsTr("Copied") : qsTr("Copy unified diff")
+                        tooltip: root.patch?.isCopied ? qsTr("Copied") : qsTr("Copy unified diff")
                         accessibleName: qsTr("Copy unified diff")
                         onClicked: root.patch.copyDiff()
                     }
