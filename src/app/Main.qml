@@ -9,11 +9,16 @@ import Corvane.Ui.SignIn
 // A main window: a standard window of the desktop (its title bar, moving and resizing are the
 // window manager's), always dark, never smaller than 1120 by 720. It shows the start-up stage
 // while the sign-in check runs, the sign-in gate when signed out or without the Claude CLI, and
-// the main shell once signed in, and starts the view model when it is first shown.
+// the main shell once signed in, and starts the view model when it is first shown. The application's
+// start makes the window's content gate and update service and hands them over (MainWindowStart).
 ApplicationWindow {
     id: window
 
     required property AppViewModel viewModel
+    // Which screen the window shows, over the view model.
+    required property ContentGate gate
+    // The window's own update probes, and the answer to the user's check.
+    required property AppUpdateService updates
     readonly property bool isFullscreen: visibility === Window.FullScreen
 
     width: Math.max(minimumWidth, Math.min(1440, Screen.desktopAvailableWidth))
@@ -34,16 +39,6 @@ ApplicationWindow {
     onActiveChanged: if (active)
         window.viewModel.recheckSignInsOnActivation()
 
-    ContentGate {
-        id: gate
-        viewModel: window.viewModel
-    }
-
-    // The window's own update probes, and the answer to the user's check.
-    AppUpdateService {
-        id: updateService
-    }
-
     // The plain backdrop behind everything: the window background deepening towards the bottom.
     Rectangle {
         anchors.fill: parent
@@ -60,13 +55,13 @@ ApplicationWindow {
         id: stage
 
         anchors.fill: parent
-        active: gate.screen === ContentGate.StartupStage
+        active: window.gate.screen === ContentGate.StartupStage
         sourceComponent: StartupBuildStageView {
             objectName: "startupStage"
-            title: gate.stageTitle
-            detail: gate.stageDetail
-            accessibilityLabel: gate.stageAccessibilityLabel
-            bloomEpoch: gate.bloomEpoch
+            title: window.gate.stageTitle
+            detail: window.gate.stageDetail
+            accessibilityLabel: window.gate.stageAccessibilityLabel
+            bloomEpoch: window.gate.bloomEpoch
         }
     }
 
@@ -74,16 +69,16 @@ ApplicationWindow {
         id: signInGate
 
         anchors.fill: parent
-        active: (gate.screen === ContentGate.SignedOutGate || gate.screen === ContentGate.CliMissingGate)
-            && gate.gateKimiKey !== null
+        active: (window.gate.screen === ContentGate.SignedOutGate || window.gate.screen === ContentGate.CliMissingGate)
+            && window.gate.gateKimiKey !== null
         sourceComponent: LoginGateView {
-            objectName: gate.screen === ContentGate.CliMissingGate ? "cliMissingGate" : "signedOutGate"
+            objectName: window.gate.screen === ContentGate.CliMissingGate ? "cliMissingGate" : "signedOutGate"
             viewModel: window.viewModel
-            title: gate.gateTitle
-            subtitle: gate.gateSubtitle
-            kimiKey: gate.gateKimiKey
-            note: gate.gateNote
-            allowsKimiConnection: gate.gateAllowsKimiConnection
+            title: window.gate.gateTitle
+            subtitle: window.gate.gateSubtitle
+            kimiKey: window.gate.gateKimiKey
+            note: window.gate.gateNote
+            allowsKimiConnection: window.gate.gateAllowsKimiConnection
             opacity: 0
             onKimiConnectRequested: key => window.viewModel.composer.connectKimiCode(key)
             Component.onCompleted: opacity = 1
@@ -109,21 +104,21 @@ ApplicationWindow {
         id: shell
 
         anchors.fill: parent
-        active: gate.screen === ContentGate.Shell
+        active: window.gate.screen === ContentGate.Shell
         sourceComponent: MainShellView {
             objectName: "mainShell"
             viewModel: window.viewModel
-            parts: gate.parts
+            parts: window.gate.parts
             isFullscreen: window.isFullscreen
-            isUpdateAvailable: updateService.isUpdateAvailable
-            latestVersion: updateService.latestVersion
-            onUpdateRequested: updateService.checkForUpdates()
+            isUpdateAvailable: window.updates.isUpdateAvailable
+            latestVersion: window.updates.latestVersion
+            onUpdateRequested: window.updates.checkForUpdates()
         }
     }
 
     UpdateOfferDialog {
         objectName: "updateOfferDialog"
-        updates: updateService
+        updates: window.updates
     }
 
     // qmllint enable unqualified

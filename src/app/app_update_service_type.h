@@ -1,7 +1,7 @@
 #pragma once
 
-// The update check as the QML type AppUpdateService of Corvane.App: the window makes one and its
-// update offer reads it.
+// The update check as the QML type AppUpdateService of Corvane.App: MainWindowStart makes one for
+// each window, and the window's toolbar and update offer read it.
 
 #include "app/app_update_service.h"
 
@@ -12,4 +12,5 @@ struct AppUpdateServiceForeign {
     Q_GADGET
     QML_FOREIGN(AppUpdateService)
     QML_NAMED_ELEMENT(AppUpdateService)
+    QML_UNCREATABLE("Made by MainWindowStart for each window")
 };

@@ -91,8 +91,8 @@ void ContentGate::followAuthState()
 
 void ContentGate::releaseOneShotsWithTheNextFrame()
 {
-    // The window draws on its render thread: the frame is heard on the GUI thread, once. A gate
-    // declared in a window's QML is a child of the window's content item.
+    // The window draws on its render thread: the frame is heard on the GUI thread, once. The gate is
+    // a child of its window (or of an item in it).
     auto *window = qobject_cast<QQuickWindow *>(parent());
     if (auto *item = qobject_cast<QQuickItem *>(parent()); !window && item)
         window = item->window();

@@ -23,12 +23,14 @@
 // while the parts they show are still there. The view model is set once, when the window is made;
 // its background one-shots wait from then on until the window's first frame with the shell. In the
 // same way the sign-in gate's Kimi key and note are made before the gate shows (in either form) and
-// let go after it has gone; the gate feeds the note.
+// let go after it has gone; the gate feeds the note. MainWindowStart makes the gate of each window
+// and hands it to the window, whose child it then is.
 class ContentGate : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged REQUIRED)
+    QML_UNCREATABLE("Made by MainWindowStart for each window")
+    Q_PROPERTY(AppViewModel *viewModel READ viewModel NOTIFY viewModelChanged)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     Q_PROPERTY(QString stageTitle READ stageTitle NOTIFY screenChanged)
     Q_PROPERTY(QString stageDetail READ stageDetail NOTIFY screenChanged)

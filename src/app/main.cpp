@@ -6,6 +6,7 @@
 #include "agents/claude/claude_run_options.h"
 #include "agents/claude/permission_bridge_server.h"
 #include "app/app_palette.h"
+#include "app/main_window_start.h"
 #include "app/single_instance.h"
 #include "app/startup_migrations.h"
 #include "app/window_qml_plugins.h"
@@ -126,8 +127,10 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
+    MainWindowStart windowStart(viewModel);
+    engine.setInitialProperties(windowStart.initialProperties());
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
+    windowStart.handTo(engine.rootObjects().value(0));
     const int status = app.exec();
     // No child outlives the application: one-shots and the runs' CLIs end here. A run's record is
     // saved when its window goes, below (left "running", it is closed as interrupted at the next

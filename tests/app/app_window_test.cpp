@@ -3,6 +3,7 @@
 #include "app/window_qml_plugins.h"
 #include "corpus_fixture.h"
 #include "loopback_http_server.h"
+#include "main_window_loader.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -92,7 +93,7 @@ protected:
 
     void open()
     {
-        object = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+        object = createMainWindow(loader, vm);
         ASSERT_TRUE(object);
         window = qobject_cast<QQuickWindow *>(object.get());
         ASSERT_TRUE(window);

@@ -1,4 +1,5 @@
 #include "git_view_driver.h"
+#include "main_window_loader.h"
 #include "path_override.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
@@ -41,7 +42,7 @@ protected:
 
     void open()
     {
-        object = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+        object = createMainWindow(loader, vm);
         ASSERT_TRUE(object);
         window = qobject_cast<QQuickWindow *>(object.get());
         ASSERT_TRUE(window);

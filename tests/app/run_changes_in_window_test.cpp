@@ -1,5 +1,6 @@
 #include "edited_repository_window.h"
 #include "git_view_driver.h"
+#include "main_window_loader.h"
 #include "qml_test_loader.h"
 #include "ui/conversation/conversation_pane_state.h"
 #include "ui/conversation/new_chat_handoff.h"
@@ -33,8 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(startInRepository());
-        object = loader.create(
-            QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
+        object = createMainWindow(loader, *m_vm);
         ASSERT_TRUE(object);
         window = qobject_cast<QQuickWindow *>(object.get());
         ASSERT_TRUE(window);

@@ -1,5 +1,6 @@
 #include "edit_and_usage_fixtures.h"
 #include "git_view_driver.h"
+#include "main_window_loader.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/usage/usage_view_model.h"
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(UsageInWindow, ThePlusPanelsUsageRowShowsTheRingsTheStatusLineAndTheCard)
 {
-    object = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&vm) } });
+    object = createMainWindow(loader, vm);
     ASSERT_TRUE(object);
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     ASSERT_TRUE(window);

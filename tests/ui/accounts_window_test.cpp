@@ -9,6 +9,7 @@
 #include "edit_and_usage_fixtures.h"
 #include "live_run_support.h"
 #include "loopback_http_server.h"
+#include "main_window_loader.h"
 #include "platform/user_defaults.h"
 #include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/accounts/provider_accounts_view_model.h"
@@ -351,8 +352,7 @@ TEST_F(AccountsWindow, ASignedOutCliShowsTheGateThoughItsAccountFileNamesAnAccou
     services.clock = &Clock::system();
     m_vm = std::make_unique<AppViewModel>(services);
     UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
-    object
-        = loader.create(QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
+    object = createMainWindow(loader, *m_vm);
     ASSERT_TRUE(object);
     window = qobject_cast<QQuickWindow *>(object.get());
     ASSERT_TRUE(window);

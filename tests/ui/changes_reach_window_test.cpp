@@ -6,6 +6,7 @@
 #include "accessibility_tree.h"
 #include "edited_repository_window.h"
 #include "git_view_driver.h"
+#include "main_window_loader.h"
 #include "qml_test_loader.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "viewmodel/git/git_panel_view_model.h"
@@ -47,8 +48,7 @@ protected:
 
     void openWindow()
     {
-        object = loader.create(
-            QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(m_vm.get()) } });
+        object = createMainWindow(loader, *m_vm);
         ASSERT_TRUE(object);
         window = qobject_cast<QQuickWindow *>(object.get());
         ASSERT_TRUE(window);

@@ -6,6 +6,8 @@
 #include "virtual_clock.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 
@@ -182,6 +184,37 @@ TEST(MainShellState, OpenTerminalsLastUntilClosedOrTheirProjectIsRemoved)
 
     state.closeAllTerminals();
     EXPECT_EQ(state.openTerminals()->count(), 0);
+}
+
+// Each open terminal has its own shell's model, made in its row's project and kept while the row
+// stays (its dock keeps its shell), going with its row.
+TEST(OpenTerminalModel, EachRowHandsOutItsOwnTerminalForAsLongAsItStays)
+{
+    OpenTerminalModel terminals;
+    QAbstractItemModelTester tester(&terminals, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto terminalAt = [&](int row) {
+        return terminals.data(terminals.index(row), OpenTerminalModel::TerminalRole).value<DockTerminalViewModel *>();
+    };
+    terminals.open(u"thread:A"_s, u"/p/one"_s);
+    terminals.open(u"draft:B"_s, QString());
+    QPointer<DockTerminalViewModel> first = terminalAt(0);
+    QPointer<DockTerminalViewModel> second = terminalAt(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->projectPath(), u"/p/one"_s);
+    EXPECT_EQ(second->projectPath(), std::nullopt);
+    EXPECT_FALSE(first->hasStarted()) << "the dock starts the shell when it first shows";
+
+    terminals.open(u"thread:A"_s, u"/p/one"_s);
+    EXPECT_EQ(terminalAt(0), first) << "opening an open context again keeps its terminal";
+    ASSERT_TRUE(terminals.close(u"thread:A"_s));
+    EXPECT_EQ(terminalAt(0), second) << "the other row keeps its terminal";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "a closed row's terminal goes after its dock";
+    EXPECT_TRUE(second);
+    terminals.closeAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second);
 }
 
 // A section the window has no view for is never selected: the window stays where it is.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/content_gate.h"
+#include "main_window_loader.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -39,8 +40,7 @@ protected:
     void open(AppViewModel &viewModel, bool docked = true)
     {
         UserDefaults::setValue(Preferences::chatSidebarDocked.key, docked);
-        object = loader.create(
-            QUrl(u"qrc:/Corvane/App/Main.qml"_s), { { u"viewModel"_s, QVariant::fromValue(&viewModel) } });
+        object = createMainWindow(loader, viewModel);
         ASSERT_TRUE(object);
         window = qobject_cast<QQuickWindow *>(object.get());
         ASSERT_TRUE(window);

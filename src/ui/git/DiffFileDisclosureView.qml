@@ -2,10 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
-import Corvane.ViewModel
 
 // One changed file of the diff panel: its path, its added and removed line counts and a copy
-// button; opening it shows the file's diff. Open or closed is the panel's.
+// button; opening it shows the file's diff. Open or closed is the panel's, and so is the file's patch.
 Item {
     id: root
 
@@ -17,20 +16,15 @@ Item {
     required property bool isExpanded
     required property bool isBinary
     required property bool isConflicted
-    property GitPanelViewModel controller
+    // The file's diff lines, their actions and the copy button's state; null once the file has left
+    // the list, while the row goes.
+    required property DiffFilePatch patch
 
     signal expandedChangeRequested(bool expanded)
     // A revert that would discard the whole file waits for the user's yes; `discard` carries it out.
     signal discardConfirmationRequested(string question, var discard)
 
     implicitHeight: column.implicitHeight + 20
-
-    DiffFilePatch {
-        id: filePatch
-
-        controller: root.controller
-        filePath: root.path
-    }
 
     GlassSurface {
         anchors.fill: parent
@@ -143,19 +137,19 @@ Item {
                         anchors.centerIn: parent
                         width: 16
                         height: 16
-                        visible: filePatch.isCopyLoading
+                        visible: root.patch?.isCopyLoading ?? false
                         running: visible
                     }
                     GitIconButton {
                         objectName: "copyDiffButton"
                         anchors.fill: parent
-                        visible: !filePatch.isCopyLoading
-                        symbol: filePatch.isCopied ? "checkmark" : "doc.on.doc"
+                        visible: !(root.patch?.isCopyLoading ?? false)
+                        symbol: root.patch?.isCopied ? "checkmark" : "doc.on.doc"
                         symbolSize: 12
                         tint: Theme.secondaryText
-                        tooltip: filePatch.isCopied ? qsTr("Copied") : qsTr("Copy unified diff")
+                        tooltip: root.patch?.isCopied ? qsTr("Copied") : qsTr("Copy unified diff")
                         accessibleName: qsTr("Copy unified diff")
-                        onClicked: filePatch.copyDiff()
+                        onClicked: root.patch.copyDiff()
                     }
                 }
             }
@@ -164,7 +158,7 @@ Item {
         DiffFilePatchContentView {
             width: parent.width
             visible: root.isExpanded
-            patch: filePatch
+            patch: root.patch
             onDiscardConfirmationRequested: (question, discard) => root.discardConfirmationRequested(question, discard)
         }
     }

@@ -9,6 +9,7 @@ import Corvane.Ui.Git
 Item {
     id: root
 
+    // Null once its file has left the list, while the row that showed it goes.
     required property DiffFilePatch patch
 
     signal discardConfirmationRequested(string question, var discard)
@@ -37,7 +38,7 @@ Item {
             root.discardConfirmationRequested(question, () => root.patch.revertLine(row));
     }
 
-    implicitHeight: (patch.content === DiffFilePatch.Lines ? box.y + box.height : message.implicitHeight + 16)
+    implicitHeight: (root.patch?.content === DiffFilePatch.Lines ? box.y + box.height : message.implicitHeight + 16)
 
     // Over the rows of a file in conflict: what its markers are and how it leaves the conflict.
     PlainText {
@@ -45,7 +46,7 @@ Item {
 
         objectName: "conflictNote"
         width: parent.width
-        visible: root.patch.isConflicted && root.patch.content === DiffFilePatch.Lines
+        visible: (root.patch?.isConflicted ?? false) && root.patch.content === DiffFilePatch.Lines
         height: visible ? implicitHeight + 6 : 0
         text: qsTr("In conflict: the lines between the markers are both sides of the merge. Resolve them in the file, then stage it.")
         color: Theme.systemOrange
@@ -58,24 +59,24 @@ Item {
 
         y: 8
         spacing: 8
-        visible: root.patch.content !== DiffFilePatch.Lines
+        visible: root.patch?.content !== DiffFilePatch.Lines
 
         BusyIndicator {
             anchors.verticalCenter: parent.verticalCenter
             width: 16
             height: 16
-            visible: root.patch.content === DiffFilePatch.Loading
+            visible: root.patch?.content === DiffFilePatch.Loading
             running: visible
         }
         PlainText {
             objectName: "patchMessage"
             anchors.verticalCenter: parent.verticalCenter
-            text: root.patch.content === DiffFilePatch.Loading ? qsTr("Loading file diff…")
-                : root.patch.content === DiffFilePatch.Binary ? qsTr("Binary file: no lines to show.")
-                : root.patch.isRenamed ? qsTr("Renamed; its lines are unchanged.")
+            text: root.patch?.content === DiffFilePatch.Loading ? qsTr("Loading file diff…")
+                : root.patch?.content === DiffFilePatch.Binary ? qsTr("Binary file: no lines to show.")
+                : root.patch?.isRenamed ? qsTr("Renamed; its lines are unchanged.")
                 : qsTr("No textual diff available.")
             color: Theme.secondaryText
-            font.pixelSize: root.patch.content === DiffFilePatch.Loading ? 13 : 11
+            font.pixelSize: root.patch?.content === DiffFilePatch.Loading ? 13 : 11
         }
     }
 
@@ -85,8 +86,8 @@ Item {
         objectName: "diffBox"
         y: conflictNote.height
         width: parent.width
-        height: root.patch.boxHeight + 16
-        visible: root.patch.content === DiffFilePatch.Lines
+        height: (root.patch?.boxHeight ?? 0) + 16
+        visible: root.patch?.content === DiffFilePatch.Lines
 
         GlassSurface {
             anchors.fill: parent
@@ -113,8 +114,8 @@ Item {
             anchors.fill: parent
             anchors.margins: 8
             clip: true
-            model: root.visible ? root.patch.lines : null
-            contentWidth: GitViews.diffStackWidth(width + 14, root.patch.longestTextLength, metrics.averageCharacterWidth)
+            model: root.visible && root.patch ? root.patch.lines : null
+            contentWidth: GitViews.diffStackWidth(width + 14, root.patch?.longestTextLength ?? 0, metrics.averageCharacterWidth)
             flickableDirection: Flickable.HorizontalAndVerticalFlick
             boundsBehavior: Flickable.StopAtBounds
             // The keyboard reaches every change: Tab into the lines, the arrows to a line, Return

@@ -129,7 +129,6 @@ Item {
                 id: fileRow
 
                 width: files.width - 20
-                controller: root.controller
                 onExpandedChangeRequested: expanded => root.panel.setExpanded(fileRow.path, expanded)
                 onDiscardConfirmationRequested: (question, discard) => confirmation.ask(question, discard)
             }

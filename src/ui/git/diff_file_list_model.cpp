@@ -3,7 +3,8 @@
 #include "ui/git/diff_layout.h"
 #include "viewmodel/base/keyed_rows.h"
 
-void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths)
+void DiffFileListModel::setFiles(
+    const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths, const QHash<QString, DiffFilePatch *> &patches)
 {
     QList<Row> next;
     next.reserve(files.size());
@@ -15,7 +16,7 @@ void DiffFileListModel::setFiles(const QList<GitDiffFile> &files, const QSet<QSt
         next.append({ file.path, 0, DiffLayout::displayPath(file),
             counted ? DiffLayout::additionsText(file.additions) : QString(),
             counted ? DiffLayout::deletionsText(file.deletions) : QString(), expandedPaths.contains(file.path),
-            file.isBinary, file.isConflicted });
+            file.isBinary, file.isConflicted, patches.value(file.path) });
     }
     KeyedRows::apply(*this, m_rows, std::move(next));
 }
@@ -47,6 +48,8 @@ QVariant DiffFileListModel::data(const QModelIndex &index, int role) const
         return row.isConflicted;
     case RevisionRole:
         return row.revision;
+    case PatchRole:
+        return QVariant::fromValue(row.patch);
     default:
         return {};
     }
@@ -63,5 +66,6 @@ QHash<int, QByteArray> DiffFileListModel::roleNames() const
         { IsBinaryRole, "isBinary" },
         { IsConflictedRole, "isConflicted" },
         { RevisionRole, "revision" },
+        { PatchRole, "patch" },
     };
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "model/git_records.h"
+#include "ui/git/diff_file_patch.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-// The diff panel's file rows, by path: every changed file and whether its row is open.
+// The diff panel's file rows, by path: every changed file, whether its row is open and the file's
+// patch (which the diff panel's model owns).
 class DiffFileListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -24,12 +27,15 @@ public:
         IsBinaryRole, // git compares the file as bytes: no line rows, no counts shown
         IsConflictedRole, // unmerged: marked in conflict instead of its counts
         RevisionRole,
+        PatchRole, // the DiffFilePatch of the file
     };
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setFiles(const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths);
+    // `patches` holds one for each file.
+    void setFiles(const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths,
+        const QHash<QString, DiffFilePatch *> &patches = {});
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -46,6 +52,7 @@ private:
         bool isExpanded = false;
         bool isBinary = false;
         bool isConflicted = false;
+        DiffFilePatch *patch = nullptr;
         bool operator==(const Row &) const = default;
     };
     QList<Row> m_rows;

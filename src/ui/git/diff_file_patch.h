@@ -10,12 +10,13 @@
 #include <optional>
 
 // One file row of the diff panel: its copy button's state and, once loaded, its diff lines with
-// their stage and revert actions.
+// their stage and revert actions. The diff panel's model makes one for each file of its list.
 class DiffFilePatch : public GitViewClient
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
+    QML_UNCREATABLE("Provided by DiffPanelModel for each file row")
+    Q_PROPERTY(QString filePath READ filePath NOTIFY filePathChanged)
     Q_PROPERTY(DiffLineListModel *lines READ lines CONSTANT)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     Q_PROPERTY(double boxHeight READ boxHeight NOTIFY changed)

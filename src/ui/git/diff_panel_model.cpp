@@ -23,6 +23,8 @@ DiffPanelModel::DiffPanelModel(QObject *parent)
 void DiffPanelModel::attach(GitPanelViewModel *controller)
 {
     m_expandedPaths.clear();
+    for (DiffFilePatch *patch : std::as_const(m_patches))
+        patch->setController(controller);
     if (controller) {
         connect(controller, &GitPanelViewModel::repositoryChanged, this, &DiffPanelModel::followFiles);
         connect(
@@ -124,7 +126,7 @@ void DiffPanelModel::followFiles()
     m_displayed = controller()->state().diffFiles;
     // A row whose file left the list is closed; should it come back, it comes back closed.
     m_expandedPaths = DiffLayout::keptExpandedPaths(m_expandedPaths, m_displayed);
-    m_files.setFiles(m_displayed, m_expandedPaths);
+    keepPatches();
     Q_EMIT changed();
     if (reloadOpenRows)
         keepOpenRowsCurrent();
@@ -140,5 +142,26 @@ void DiffPanelModel::keepOpenRowsCurrent()
 void DiffPanelModel::updateFiles()
 {
     m_displayed = controller() ? controller()->state().diffFiles : QList<GitDiffFile>();
-    m_files.setFiles(m_displayed, m_expandedPaths);
+    keepPatches();
+}
+
+void DiffPanelModel::keepPatches()
+{
+    QHash<QString, DiffFilePatch *> kept;
+    for (const GitDiffFile &file : std::as_const(m_displayed)) {
+        if (kept.contains(file.path))
+            continue;
+        DiffFilePatch *patch = m_patches.take(file.path);
+        if (!patch) {
+            patch = new DiffFilePatch(this);
+            patch->setFilePath(file.path);
+            patch->setController(controller());
+        }
+        kept.insert(file.path, patch);
+    }
+    const QHash<QString, DiffFilePatch *> gone = std::exchange(m_patches, std::move(kept));
+    m_files.setFiles(m_displayed, m_expandedPaths, m_patches);
+    // After the rows that showed them have gone.
+    for (DiffFilePatch *patch : gone)
+        patch->deleteLater();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/git/diff_file_list_model.h"
+#include "ui/git/diff_file_patch.h"
 #include "ui/git/git_view_client.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -10,7 +12,7 @@
 
 // What the diff panel shows and which of its file rows are open. Rows open and close only here; a
 // row's diff is asked for when it opens and again, while it stays open, whenever the file list or
-// the loaded diffs change.
+// the loaded diffs change. Each file of the list has its patch here, for as long as it is listed.
 class DiffPanelModel : public GitViewClient
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     QString revertAllQuestion() const;
     QString stageAllQuestion() const;
     const QSet<QString> &expandedPaths() const { return m_expandedPaths; }
+    // The listed file's patch; null for a file the list does not hold.
+    DiffFilePatch *patch(const QString &path) const { return m_patches.value(path); }
 
     // Opening a row asks for its diff; closing only closes it.
     Q_INVOKABLE void setExpanded(const QString &path, bool expanded);
@@ -60,10 +64,14 @@ private:
     void followFiles();
     void keepOpenRowsCurrent();
     void updateFiles();
+    // One patch for each displayed file, following the panel's controller; a file's patch goes with
+    // its row.
+    void keepPatches();
 
     DiffFileListModel m_files;
     QList<GitDiffFile> m_displayed;
     QSet<QString> m_expandedPaths;
+    QHash<QString, DiffFilePatch *> m_patches; // owned
     // What the open rows were last loaded for: every file's path and the diffs' generation.
     QStringList m_seenPaths;
     quint64 m_seenGeneration = 0;

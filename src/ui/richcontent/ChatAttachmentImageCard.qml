@@ -18,7 +18,7 @@ Item {
     readonly property real screenScale: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 2
     readonly property real imageWidth: Math.min(root.maxWidth, 340)
     readonly property bool isShowingPreview: preview.status === AttachmentImageItem.Ready
-    readonly property bool isPreviewOpen: panelLoader.active
+    readonly property bool isPreviewOpen: preview.largerPreview !== null && !preview.largerPreview.hasClosed
 
     implicitWidth: root.isShowingPreview ? preview.width : placeholder.width
     implicitHeight: root.isShowingPreview ? preview.height : placeholder.height
@@ -26,13 +26,13 @@ Item {
     function openLargerPreview() {
         if (!root.isShowingPreview)
             return;
-        panelLoader.active = true;
+        preview.openLargerPreview();
         const panel = panelLoader.item as ChatAttachmentImagePreviewPanel;
         if (panel)
             panel.present(root.Window.window);
     }
 
-    onVisibleChanged: if (!visible) panelLoader.active = false
+    onVisibleChanged: if (!visible) preview.closeLargerPreview()
 
     // The shadow under the picture.
     Rectangle {
@@ -123,13 +123,12 @@ Item {
     Loader {
         id: panelLoader
 
-        active: false
+        active: root.isPreviewOpen
 
         // qmllint disable unqualified
         sourceComponent: ChatAttachmentImagePreviewPanel {
-            path: root.path
+            controller: preview.largerPreview
             previewPixelSize: preview.imageSize
-            onPanelClosed: panelLoader.active = false
         }
         // qmllint enable unqualified
     }

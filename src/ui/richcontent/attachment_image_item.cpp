@@ -12,6 +12,24 @@ AttachmentImageItem::AttachmentImageItem(QQuickItem *parent)
     setAntialiasing(true);
 }
 
+void AttachmentImageItem::openLargerPreview()
+{
+    if (m_largerPreview && !m_largerPreview->hasClosed())
+        return;
+    if (m_largerPreview)
+        m_largerPreview->deleteLater();
+    m_largerPreview = new ImagePreviewPanelViewModel(this);
+    m_largerPreview->setPath(m_path);
+    m_largerPreview->setImagePixelSize(imageSize());
+    Q_EMIT largerPreviewChanged();
+}
+
+void AttachmentImageItem::closeLargerPreview()
+{
+    if (m_largerPreview)
+        m_largerPreview->close();
+}
+
 void AttachmentImageItem::setPath(const QString &path)
 {
     if (path == m_path)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/richcontent/image_preview_panel_view_model.h"
+
 #include <QImage>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -8,7 +11,8 @@
 // (sized by `pixelSize`) or the full image. It loads while it is shown: appearing starts the load
 // (or takes the held image at once), disappearing cancels it so that a late result changes nothing
 // (the decode itself still fills the cache). A load that gives no image leaves `status` Failed and
-// the next appearance tries again. GUI thread.
+// the next appearance tries again. The item makes the large preview of its image that its card
+// opens, one at a time: a closed one stays until the next opens or the item goes. GUI thread.
 class AttachmentImageItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -20,6 +24,8 @@ class AttachmentImageItem : public QQuickPaintedItem
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY lookChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QSizeF imageSize READ imageSize NOTIFY statusChanged)
+    // The last large preview opened; null before the first.
+    Q_PROPERTY(ImagePreviewPanelViewModel *largerPreview READ largerPreview NOTIFY largerPreviewChanged)
 
 public:
     enum class Status { Empty, Loading, Ready, Failed };
@@ -40,6 +46,11 @@ public:
     Status status() const { return m_status; }
     QSizeF imageSize() const { return m_image.size(); }
     const QImage &image() const { return m_image; }
+    ImagePreviewPanelViewModel *largerPreview() const { return m_largerPreview; }
+    // A new large preview of the image, unless one is open.
+    Q_INVOKABLE void openLargerPreview();
+    // Closes the open large preview, if any.
+    Q_INVOKABLE void closeLargerPreview();
 
     void paint(QPainter *painter) override;
 
@@ -47,6 +58,7 @@ Q_SIGNALS:
     void pathChanged();
     void lookChanged();
     void statusChanged();
+    void largerPreviewChanged();
 
 protected:
     void componentComplete() override;
@@ -68,5 +80,6 @@ private:
     double m_radius = 0;
     Status m_status = Status::Empty;
     QImage m_image;
+    QPointer<ImagePreviewPanelViewModel> m_largerPreview;
     quint64 m_generation = 0; // a load applies its result only while it is still the current one
 };

@@ -14,11 +14,13 @@ class QScreen;
 // on), and its closing, which happens once: by the close button, when the panel stops being the
 // active window, when the user presses a mouse button in any other window of the application (the
 // press still reaches its target), or when the card that opened it goes. After closing, show does
-// nothing. GUI thread.
+// nothing. The image item of the card makes one each time the card opens its large preview. GUI
+// thread.
 class ImagePreviewPanelViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Provided by the image item of its card")
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(QSizeF imagePixelSize READ imagePixelSize WRITE setImagePixelSize NOTIFY pathChanged)
     Q_PROPERTY(QWindow *panel READ panel WRITE setPanel NOTIFY panelChanged)

@@ -126,7 +126,7 @@ Item {
                     id: dock
 
                     required property string contextKey
-                    required projectPath
+                    required terminal
 
                     objectName: "bottomTerminalDock"
                     anchors.left: parent.left

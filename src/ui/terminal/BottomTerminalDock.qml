@@ -6,19 +6,17 @@ import Corvane.Ui.Terminal
 // The terminal dock along the bottom of the chat area: one interactive login shell for the chat's
 // project folder, a header with the folder and the shell's name, a handle on the top edge that
 // resizes the panel, "Restart" once the shell has ended, and a close button. The window owns the
-// panel's height (it follows panelHeightEdited) and whether the dock is shown. Hidden, the dock
-// keeps its shell running and its screen as it was; dropped, it ends the shell's process group.
+// panel's height (it follows panelHeightEdited), whether the dock is shown and the dock's terminal
+// (its open terminals make one for each). Hidden, the dock keeps its shell running and its screen as
+// it was; dropped, it ends the shell's process group.
 Item {
     id: root
 
-    // The project folder of the chat; empty when there is none.
-    property string projectPath
-    // The shell to run; empty is the user's login shell.
-    property string shellPath
+    // The shell, its project folder and what the header says of them.
+    required property DockTerminalViewModel terminal
     property real panelHeight: 220
     property bool shown: true
-    // The terminal and its screen, for the window's tests.
-    readonly property DockTerminalViewModel terminal: terminalModel
+    // The screen, for the window's tests.
     readonly property TerminalScreen screen: screenItem
 
     signal closeRequested
@@ -27,26 +25,15 @@ Item {
     visible: root.shown
     implicitHeight: root.panelHeight + 10
 
-    onProjectPathChanged: {
-        terminalModel.projectPath = root.projectPath;
-        terminalModel.refreshHeaderSubtitle();
-    }
     // The shell starts the first time the dock shows; each time it shows the terminal takes the
     // keyboard.
     onShownChanged: {
         if (root.shown)
-            terminalModel.startIfNeeded();
+            root.terminal.startIfNeeded();
     }
     Component.onCompleted: {
         if (root.shown)
-            terminalModel.startIfNeeded();
-    }
-
-    DockTerminalViewModel {
-        id: terminalModel
-
-        shellPath: root.shellPath
-        projectPath: root.projectPath
+            root.terminal.startIfNeeded();
     }
 
     TerminalDockPanel {
@@ -74,7 +61,7 @@ Item {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 10
                 Layout.bottomMargin: 6
-                terminal: terminalModel
+                terminal: root.terminal
                 onCloseRequested: root.closeRequested()
             }
 
@@ -86,21 +73,21 @@ Item {
                 Layout.fillHeight: true
                 Layout.leftMargin: 14
                 Layout.rightMargin: 6
-                Layout.bottomMargin: terminalModel.hasStatusMessage ? 4 : 10
-                model: terminalModel
+                Layout.bottomMargin: root.terminal.hasStatusMessage ? 4 : 10
+                model: root.terminal
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Terminal")
             }
 
             Text {
                 objectName: "terminalStatusMessage"
-                visible: terminalModel.hasStatusMessage
+                visible: root.terminal.hasStatusMessage
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 10
                 textFormat: Text.PlainText
-                text: terminalModel.statusMessage
+                text: root.terminal.statusMessage
                 color: Qt.rgba(1, 1, 1, 0.45)
                 font.family: "monospace"
                 font.pixelSize: 11

@@ -5,8 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
-DockTerminalViewModel::DockTerminalViewModel(QObject *parent)
-    : DockTerminalViewModel(std::nullopt, TerminalPaths::loginShell(), parent)
+DockTerminalViewModel::DockTerminalViewModel(std::optional<QString> projectPath, QObject *parent)
+    : DockTerminalViewModel(std::move(projectPath), TerminalPaths::loginShell(), parent)
 { }
 
 DockTerminalViewModel::DockTerminalViewModel(std::optional<QString> projectPath, QString shellPath, QObject *parent)
@@ -23,29 +23,6 @@ void DockTerminalViewModel::setRunning(bool running)
         return;
     m_isRunning = running;
     Q_EMIT isRunningChanged();
-}
-
-void DockTerminalViewModel::setShellPath(const QString &path)
-{
-    const QString shell = path.isEmpty() ? TerminalPaths::loginShell() : path;
-    if (shell == m_shellPath)
-        return;
-    m_shellPath = shell;
-    Q_EMIT shellPathChanged();
-    refreshHeaderSubtitle();
-}
-
-void DockTerminalViewModel::setProjectPath(const std::optional<QString> &path)
-{
-    if (path == m_projectPath)
-        return;
-    m_projectPath = path;
-    Q_EMIT projectPathChanged();
-}
-
-void DockTerminalViewModel::setProjectPathText(const QString &path)
-{
-    setProjectPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
 }
 
 void DockTerminalViewModel::setStatusMessage(const std::optional<QString> &message)

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QSize>
 #include <QString>
 
@@ -14,27 +13,28 @@
 // What the terminal dock shows of its shell, and when the screen must start a new shell or take
 // the keyboard focus. The model never holds the screen: it asks through two tokens that it
 // increments, and the screen acts once on each new value, starting the shell through
-// startSession(). GUI thread only.
-class DockTerminalViewModel : public QObject, public QQmlParserStatus
+// startSession(). The window's open terminals make one for each open terminal and hand it to its
+// dock. GUI thread only.
+class DockTerminalViewModel : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("Provided by the window's open terminals")
     Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY headerSubtitleChanged)
     Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
     Q_PROPERTY(bool hasStatusMessage READ hasStatusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(bool isRunning READ isRunning WRITE setRunning NOTIFY isRunningChanged)
     Q_PROPERTY(int launchToken READ launchToken NOTIFY launchTokenChanged)
     Q_PROPERTY(int focusToken READ focusToken NOTIFY focusTokenChanged)
-    // Set once, when the model is made; empty is the user's login shell.
-    Q_PROPERTY(QString shellPath READ shellPath WRITE setShellPath NOTIFY shellPathChanged)
+    Q_PROPERTY(QString shellPath READ shellPath CONSTANT)
     // Empty is no project folder.
-    Q_PROPERTY(QString projectPath READ projectPathText WRITE setProjectPathText NOTIFY projectPathChanged)
+    Q_PROPERTY(QString projectPath READ projectPathText CONSTANT)
     Q_PROPERTY(QString currentDirectory READ currentDirectoryText NOTIFY currentDirectoryChanged)
     Q_PROPERTY(bool hasStarted READ hasStarted NOTIFY launchTokenChanged)
 
 public:
-    explicit DockTerminalViewModel(QObject *parent = nullptr);
+    // The user's login shell.
+    explicit DockTerminalViewModel(std::optional<QString> projectPath = std::nullopt, QObject *parent = nullptr);
     DockTerminalViewModel(std::optional<QString> projectPath, QString shellPath, QObject *parent = nullptr);
 
     QString headerSubtitle() const { return m_headerSubtitle; }
@@ -46,11 +46,8 @@ public:
     int launchToken() const { return m_launchToken; }
     int focusToken() const { return m_focusToken; }
     QString shellPath() const { return m_shellPath; }
-    void setShellPath(const QString &path);
     const std::optional<QString> &projectPath() const { return m_projectPath; }
-    void setProjectPath(const std::optional<QString> &path);
     QString projectPathText() const { return m_projectPath.value_or(QString()); }
-    void setProjectPathText(const QString &path);
     const std::optional<QString> &currentDirectory() const { return m_currentDirectory; }
     QString currentDirectoryText() const { return m_currentDirectory.value_or(QString()); }
     bool hasStarted() const { return m_hasStarted; }
@@ -61,8 +58,6 @@ public:
     Q_INVOKABLE void restart();
     void markProcessTerminated(std::optional<int> exitCode);
     void updateCurrentDirectory(const std::optional<QString> &reported);
-    // "<folder name>  ·  <shell name>".
-    Q_INVOKABLE void refreshHeaderSubtitle();
 
     // Where a new shell starts: the last reported folder, else the project folder, else the
     // process's current folder.
@@ -72,20 +67,17 @@ public:
     // model. The caller owns it: dropping it ends the shell's process group.
     std::unique_ptr<TerminalSession> startSession(QSize grid, const TerminalSession::Colours &colours);
 
-    void classBegin() override { }
-    void componentComplete() override { refreshHeaderSubtitle(); }
-
 Q_SIGNALS:
     void headerSubtitleChanged();
     void statusMessageChanged();
     void isRunningChanged();
     void launchTokenChanged();
     void focusTokenChanged();
-    void shellPathChanged();
-    void projectPathChanged();
     void currentDirectoryChanged();
 
 private:
+    // "<folder name>  ·  <shell name>".
+    void refreshHeaderSubtitle();
     void setStatusMessage(const std::optional<QString> &message);
     void bumpLaunchToken();
     void bumpFocusToken();
@@ -95,8 +87,8 @@ private:
     bool m_isRunning = false;
     int m_launchToken = 0;
     int m_focusToken = 0;
-    QString m_shellPath;
-    std::optional<QString> m_projectPath;
+    const QString m_shellPath;
+    const std::optional<QString> m_projectPath;
     std::optional<QString> m_currentDirectory;
     bool m_hasStarted = false;
 };

@@ -1,12 +1,15 @@
 #include "viewmodel/window/open_terminal_model.h"
 
+#include <QVariant>
+
 void OpenTerminalModel::open(const QString &contextKey, const QString &projectPath)
 {
     if (contextKey.isEmpty() || contains(contextKey))
         return;
     const int row = count();
     beginInsertRows({}, row, row);
-    m_rows.append({ contextKey, projectPath });
+    m_rows.append({ contextKey, projectPath,
+        new DockTerminalViewModel(projectPath.isEmpty() ? std::nullopt : std::optional<QString>(projectPath), this) });
     endInsertRows();
     Q_EMIT countChanged();
 }
@@ -38,8 +41,10 @@ bool OpenTerminalModel::closeAll()
     if (m_rows.isEmpty())
         return false;
     beginRemoveRows({}, 0, count() - 1);
-    m_rows.clear();
+    const QList<Row> rows = std::exchange(m_rows, {});
     endRemoveRows();
+    for (const Row &row : rows)
+        row.terminal->deleteLater();
     Q_EMIT countChanged();
     return true;
 }
@@ -56,8 +61,10 @@ int OpenTerminalModel::rowOf(const QString &contextKey) const
 void OpenTerminalModel::removeRow(int row)
 {
     beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
+    DockTerminalViewModel *terminal = m_rows.takeAt(row).terminal;
     endRemoveRows();
+    // The row's dock goes with the row; its terminal after it, once nothing binds to it.
+    terminal->deleteLater();
     Q_EMIT countChanged();
 }
 
@@ -76,6 +83,8 @@ QVariant OpenTerminalModel::data(const QModelIndex &index, int role) const
         return row.contextKey;
     case ProjectPathRole:
         return row.projectPath;
+    case TerminalRole:
+        return QVariant::fromValue(row.terminal);
     default:
         return {};
     }
@@ -83,5 +92,5 @@ QVariant OpenTerminalModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> OpenTerminalModel::roleNames() const
 {
-    return { { ContextKeyRole, "contextKey" }, { ProjectPathRole, "projectPath" } };
+    return { { ContextKeyRole, "contextKey" }, { ProjectPathRole, "projectPath" }, { TerminalRole, "terminal" } };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/terminal/dock_terminal_view_model.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QSet>
@@ -12,7 +14,8 @@
 // ends their shells).
 //
 // Roles (QML names): contextKey, projectPath (the project folder when the terminal was opened;
-// empty for none).
+// empty for none), terminal (the row's DockTerminalViewModel, which the model owns: it goes with
+// its row).
 class OpenTerminalModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -21,12 +24,13 @@ class OpenTerminalModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { ContextKeyRole = Qt::UserRole + 1, ProjectPathRole };
+    enum Role { ContextKeyRole = Qt::UserRole + 1, ProjectPathRole, TerminalRole };
     Q_ENUM(Role)
 
     struct Row {
         QString contextKey;
         QString projectPath;
+        DockTerminalViewModel *terminal = nullptr;
         bool operator==(const Row &) const = default;
     };
 

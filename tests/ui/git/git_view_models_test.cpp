@@ -4,6 +4,8 @@
 #include "ui/git/diff_panel_model.h"
 #include "wait_until.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,34 @@ TEST_F(DiffPanel, OpenRowsLoadAndFollowTheFileList)
     panel.setExpanded(u"c.txt"_s, true);
     panel.setExpanded(u"c.txt"_s, false);
     EXPECT_EQ(git.takeCalls(), QStringList{ u"load:c.txt"_s });
+}
+
+// Each listed file's row hands out the file's patch: one object for as long as the file is listed,
+// following the panel's controller, gone once its file leaves the list.
+TEST_F(DiffPanel, EachFileRowHandsOutItsPatchWhileTheFileIsListed)
+{
+    const auto patchAt = [&](int row) {
+        return panel.files()->data(panel.files()->index(row), DiffFileListModel::PatchRole).value<DiffFilePatch *>();
+    };
+    git.set(repositoryWith({ { u"a.txt"_s, 1, 0 }, { u"b.txt"_s, 0, 2 } }));
+    QPointer<DiffFilePatch> a = patchAt(0);
+    QPointer<DiffFilePatch> b = patchAt(1);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->filePath(), u"a.txt"_s);
+    EXPECT_EQ(b->filePath(), u"b.txt"_s);
+    EXPECT_EQ(a->controller(), git.face());
+    EXPECT_EQ(panel.patch(u"b.txt"_s), b);
+
+    git.set(repositoryWith({ { u"b.txt"_s, 0, 3 }, { u"c.txt"_s, 4, 0 } }));
+    EXPECT_EQ(patchAt(0), b) << "a file that stays keeps its patch";
+    EXPECT_EQ(patchAt(1)->filePath(), u"c.txt"_s);
+    EXPECT_FALSE(panel.patch(u"a.txt"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(a) << "a file that left takes its patch with it";
+
+    panel.setController(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(b) << "without a repository no file is listed";
 }
 
 GitDiffLine line(const char *id, GitDiffLine::Kind kind, std::optional<QString> patch = std::nullopt)

@@ -68,6 +68,12 @@ TEST_P(GitViewCreation, WithoutWarnings)
         panel.setController(git.face());
         if (GetParam().file == std::string_view("DiffPanelView"))
             properties.insert(u"panel"_s, QVariant::fromValue(&panel));
+        // A file row's patch, as the diff panel's model makes it for each file.
+        DiffFilePatch patch;
+        patch.setFilePath(properties.value(u"path"_s).toString());
+        patch.setController(git.face());
+        if (GetParam().file == std::string_view("DiffFileDisclosureView"))
+            properties.insert(u"patch"_s, QVariant::fromValue(&patch));
         // The sheets' models, as the window's parts make them for a presentation.
         GitHubSheetModel sheet;
         sheet.setController(git.face());
@@ -91,15 +97,15 @@ INSTANTIATE_TEST_SUITE_P(Views, GitViewCreation,
         ViewCase{ "LineRowAlone", "DiffLineRowView", false, codeLine },
         ViewCase{ "TruncationRow", "DiffLineRowView", false,
             { { u"kind"_s, u"truncated"_s }, { u"truncationText"_s, u"Diff truncated (4 more lines)"_s } } },
-        ViewCase{ "FileRow", "DiffFileDisclosureView", true,
+        ViewCase{ "FileRow", "DiffFileDisclosureView", false,
             { { u"path"_s, u"src/a.cpp"_s }, { u"displayPath"_s, u"src/a.cpp"_s }, { u"additionsText"_s, u"+2"_s },
                 { u"deletionsText"_s, u"-1"_s }, { u"isExpanded"_s, true }, { u"isBinary"_s, false },
                 { u"isConflicted"_s, false } } },
-        ViewCase{ "ConflictedFileRow", "DiffFileDisclosureView", true,
+        ViewCase{ "ConflictedFileRow", "DiffFileDisclosureView", false,
             { { u"path"_s, u"conf.txt"_s }, { u"displayPath"_s, u"conf.txt"_s }, { u"additionsText"_s, QString() },
                 { u"deletionsText"_s, QString() }, { u"isExpanded"_s, true }, { u"isBinary"_s, false },
                 { u"isConflicted"_s, true } } },
-        ViewCase{ "BinaryFileRow", "DiffFileDisclosureView", true,
+        ViewCase{ "BinaryFileRow", "DiffFileDisclosureView", false,
             { { u"path"_s, u"logo.png"_s }, { u"displayPath"_s, u"logo.png"_s }, { u"additionsText"_s, QString() },
                 { u"deletionsText"_s, QString() }, { u"isExpanded"_s, true }, { u"isBinary"_s, true },
                 { u"isConflicted"_s, false } } },

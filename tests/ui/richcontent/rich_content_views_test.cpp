@@ -11,8 +11,11 @@
 #include "wait_until.h"
 #include "window_activation.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQuickTextDocument>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -222,6 +225,51 @@ TEST_F(ShownView, ImageCardShowsItsPreviewOnceDecodedAndThePlaceholderOtherwise)
     EXPECT_FALSE(item(u"attachmentPlaceholder"_s)->isVisible());
     EXPECT_EQ(preview->width(), 260);
     EXPECT_EQ(preview->height(), 195);
+}
+
+// The card's large preview opens in a panel of its own, closes once, opens again as new, and goes
+// when the card is hidden.
+TEST_F(ShownView, ImageCardOpensItsLargePreviewAgainAfterItClosed)
+{
+    show("ChatAttachmentImageCard", { { u"path"_s, writePicture(800, 600) } });
+    auto *preview = qobject_cast<AttachmentImageItem *>(item(u"attachmentPreview"_s));
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return preview->status() == AttachmentImageItem::Status::Ready; }));
+    EXPECT_FALSE(preview->largerPreview());
+    const auto panel = [] {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->title() == u"Image preview"_s && window->isVisible())
+                return qobject_cast<QQuickWindow *>(window);
+        }
+        return static_cast<QQuickWindow *>(nullptr);
+    };
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(object.get(), "openLargerPreview"));
+    ASSERT_TRUE(waitUntil([&] { return object->property("isPreviewOpen").toBool() && panel(); }));
+    QPointer<ImagePreviewPanelViewModel> first = preview->largerPreview();
+    EXPECT_EQ(first->path(), object->property("path").toString());
+    // The panel draws the picture once it has loaded it.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto *full = panel()
+            ? qobject_cast<AttachmentImageItem *>(findItem(panel()->contentItem(), u"fullResolutionImage"_s))
+            : nullptr;
+        return full && full->status() == AttachmentImageItem::Status::Ready;
+    }));
+    saveShot(*panel(), u"image-preview-panel"_s);
+
+    first->close();
+    EXPECT_FALSE(object->property("isPreviewOpen").toBool());
+    EXPECT_TRUE(waitUntil([&] { return !panel(); }));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(object.get(), "openLargerPreview"));
+    ASSERT_TRUE(waitUntil([&] { return object->property("isPreviewOpen").toBool() && panel(); }));
+    ASSERT_NE(preview->largerPreview(), first) << "each opening has a preview of its own";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+
+    shown->item->setVisible(false);
+    EXPECT_FALSE(object->property("isPreviewOpen").toBool()) << "a hidden card closes its preview";
+    EXPECT_TRUE(waitUntil([&] { return !panel(); }));
 }
 
 TEST_F(ShownView, StreamingTextGrowsByAppendsAndEndsRich)

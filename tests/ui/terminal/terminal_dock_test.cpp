@@ -38,18 +38,19 @@ bool processGroupExists(pid_t group)
     return ::kill(-group, 0) == 0 || errno != ESRCH;
 }
 
-// The dock in a window of its own, running bash in a project folder of the test's home.
+// The dock in a window of its own, running bash in a project folder of the test's home: the test
+// makes the dock's terminal, as the window's open terminals do.
 class TerminalDock : public testing::Test
 {
 protected:
     TerminalDock()
-        : projectFolder(TestEnvironment::scratchHome() + u"/projects/corvane"_s)
+        : projectFolder(madeFolder(TestEnvironment::scratchHome() + u"/projects/corvane"_s))
+        , terminalModel(projectFolder, u"/bin/bash"_s)
     {
-        QDir().mkpath(projectFolder);
         view.engine()->addImportPath(u"qrc:/"_s);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setInitialProperties(
-            { { u"projectPath"_s, projectFolder }, { u"shellPath"_s, u"/bin/bash"_s }, { u"panelHeight"_s, 410 } });
+            { { u"terminal"_s, QVariant::fromValue(&terminalModel) }, { u"panelHeight"_s, 410 } });
         view.setSource(QUrl(u"qrc:/Corvane/Ui/Terminal/BottomTerminalDock.qml"_s));
         EXPECT_TRUE(view.errors().isEmpty());
         view.resize(900, 420);
@@ -57,6 +58,12 @@ protected:
         (void)QTest::qWaitForWindowExposed(&view);
         WindowActivation::request(&view);
         dock = view.rootObject();
+    }
+
+    static QString madeFolder(const QString &path)
+    {
+        QDir().mkpath(path);
+        return path;
     }
 
     DockTerminalViewModel *terminal() const
@@ -113,6 +120,7 @@ protected:
     }
 
     const QString projectFolder;
+    DockTerminalViewModel terminalModel;
     QQuickView view;
     QQuickItem *dock = nullptr;
 };
