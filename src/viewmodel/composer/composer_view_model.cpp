@@ -219,6 +219,49 @@ void ComposerViewModel::setSelectedModelReasoningEnabled(bool enabled)
         m_providers->setSelectedModelReasoningEnabled(enabled);
 }
 
+void ComposerViewModel::editText(const QString &text, const QStringList &tokenIDs, int caret)
+{
+    if (!m_composer)
+        return;
+    m_composer->setComposerText(text);
+    m_composer->setSelectedComposerSkillIDs(tokenIDs);
+    moveCaret(text, caret);
+}
+
+void ComposerViewModel::moveCaret(const QString &text, int caret)
+{
+    if (const auto query = ComposerText::skillQueryAt(text, caret))
+        updateSkillSearch(int(query->range.location), int(query->range.length), query->query);
+    else
+        clearSkillSearch();
+}
+
+bool ComposerViewModel::handleTextKey(int key, int modifiers)
+{
+    if (!m_composer)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        return moveSuggestionHighlight(1);
+    case Qt::Key_Up:
+        return moveSuggestionHighlight(-1);
+    case Qt::Key_Escape:
+        return closeSkillPicker();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Shift breaks the line; with any other modifier the key never reaches the text view.
+        if (Qt::KeyboardModifiers::fromInt(modifiers).testFlag(Qt::ShiftModifier))
+            return false;
+        if (!acceptHighlightedSuggestion())
+            Q_EMIT textSubmitted();
+        return true;
+    case Qt::Key_Backspace:
+        return PlainText::isBlank(m_composer->state().text.get()) && closeSkillPicker();
+    default:
+        return false;
+    }
+}
+
 void ComposerViewModel::setComposerText(const QString &text)
 {
     if (m_composer)

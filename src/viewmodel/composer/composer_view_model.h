@@ -107,6 +107,16 @@ public:
     // flag is kept in the thread's metadata. Nothing without a composing context.
     Q_INVOKABLE void setGauntletEnabled(bool enabled);
 
+    // The text view's edit: its text (one U+FFFC per skill token), the skill ids of its tokens in
+    // text order and its caret, where a skill query may be typed.
+    Q_INVOKABLE void editText(const QString &text, const QStringList &tokenIDs, int caret);
+    // The caret moved in the text view's text: the skill query at it, if any, searches the skills.
+    Q_INVOKABLE void moveCaret(const QString &text, int caret);
+    // A key pressed in the text view before the view sees it: whether the composer took it. While
+    // the skill list shows, Down and Up move its highlight, Escape closes it and Return takes the
+    // highlighted skill; Return and Enter otherwise submit (textSubmitted), with Shift they break
+    // the line; Backspace in a blank text closes the skill list.
+    Q_INVOKABLE bool handleTextKey(int key, int modifiers);
     // The text view's edits and what it finds at the caret.
     Q_INVOKABLE void setComposerText(const QString &text);
     // Text typed while a prompt holds the composer's place: it joins the end of the draft, so that
@@ -158,6 +168,9 @@ Q_SIGNALS:
     void selectedSkillsChanged();
     void pendingSteerInstructionsChanged();
     void selectedModelReasoningChanged();
+    // Enter was pressed in the text view with no suggestion to take: the runs' face sends, steers or
+    // stops.
+    void textSubmitted();
     // Empty error: the credentials are stored and the route is connected.
     void kimiModalCredentialsSaved(const QString &error);
     // Empty error: the key is stored and Kimi Code is connected.

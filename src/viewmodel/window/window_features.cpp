@@ -130,6 +130,8 @@ WindowFeatures::WindowFeatures(Services withServices, OtherWindows &withOtherWin
         .steer = &steer,
         .cleanup = &cleanup,
         .queries = &runViews });
+    // Enter in the composer's text enters there too.
+    QObject::connect(composerFace, &ComposerViewModel::textSubmitted, runsFace, &RunsViewModel::submitFromTextView);
     // The created files' rows the run changes keep.
     QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {
