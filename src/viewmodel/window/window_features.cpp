@@ -13,6 +13,7 @@ StreamFeatures::StreamFeatures(Services withServices, OtherWindows &withOtherWin
     conversationFace->attach(conversation.contexts());
     peers.announceChange = [this] { statusFace->announceChange(); };
     composerFace->attach(composer, steerQueue, providerSettings);
+    composerFace->connectModelSelection(*modelsFace, *sessionFace);
     // The composer offers the skills installed for both agents, as the process's library last found
     // them: an install or removal in any window reaches every composer.
     composer.reloadInstalledSkills = [this] {
