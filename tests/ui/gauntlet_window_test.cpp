@@ -2,8 +2,8 @@
 #include "live_run_support.h"
 #include "storage/thread_metadata_file.h"
 #include "ui/gauntlet/gauntlet_source_anchor.h"
-#include "ui/modelpicker/model_selection.h"
 #include "viewmodel/composer/composer_view_model.h"
+#include "viewmodel/composer/model_selection.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "window_driver.h"
 
@@ -65,7 +65,7 @@ protected:
 TEST_F(GauntletWindow, LaunchControlAsksFromItsRelicsPlaceOnScreen)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    auto *selection = object->findChild<ModelSelection *>(u"composerModelSelection"_s);
+    ModelSelection *selection = m_vm->composer()->modelSelection();
     ASSERT_TRUE(selection);
     ASSERT_TRUE(clickWhenStill(u"composerModelSelectorFace"_s));
     ASSERT_TRUE(waitUntil([&] { return selectorPresented() && named(u"gauntletLaunchControl"_s); }));

@@ -19,9 +19,9 @@ Item {
 
     required property AppViewModel viewModel
     readonly property bool isDropTargeted: dropArea.containsDrag
-    // The window's model and effort choice as the model selector shows it; its picks go to the
-    // settings.
-    readonly property alias modelSelection: modelSelection
+    // The window's model and effort choice as the model selector shows it (the composer's); its
+    // picks go to the settings.
+    readonly property ModelSelection modelSelection: viewModel.composer.modelSelection
     // Nothing composed: a blank text without skill tokens, no attachments.
     readonly property bool isBare: viewModel.composer.showsPlaceholder
         && viewModel.composerInput.attachments.count === 0
@@ -66,36 +66,12 @@ Item {
     implicitWidth: 640
     implicitHeight: column.implicitHeight + 12
 
-    ModelSelection {
-        id: modelSelection
-
-        objectName: "composerModelSelection"
-        availableModels: root.viewModel.models.availableModels
-        selectedModelID: root.viewModel.models.selectedModelID
-        selectedEffort: root.viewModel.models.selectedEffort
-        reasoningEnabled: root.viewModel.composer.isSelectedModelReasoningEnabled
-        gauntletActive: root.viewModel.composer.isGauntletEnabled
-        providersNeedingAuth: root.viewModel.session.providersNeedingAuth
-        currentThreadProvider: root.viewModel.composer.currentThreadProvider
-        kimiModalConnected: root.viewModel.session.isKimiModalConnected
-        kimiModalEndpointHost: root.viewModel.composer.kimiModalEndpointHost
-        onModelPicked: modelID => root.viewModel.models.selectedModelID = modelID
-        onEffortPicked: effort => root.viewModel.models.selectedEffort = effort
-        onReasoningEnabledPicked: enabled => root.viewModel.composer.isSelectedModelReasoningEnabled = enabled
-        onSignInRequested: provider => root.viewModel.composer.requestProviderSignIn(provider)
-        onKimiModalCredentialsSubmitted: (tokenID, tokenSecret) => root.viewModel.composer.saveKimiModalCredentials(
-            tokenID, tokenSecret)
-        onKimiModalDisconnectRequested: root.viewModel.composer.disconnectKimiModal()
-        onGauntletEnabledPicked: enabled => root.viewModel.composer.setGauntletEnabled(enabled)
-        onGauntletLaunchRequested: screenPoint => root.gauntletLaunchRequested(screenPoint,
-            () => modelSelection.confirmGauntletLaunch())
-    }
-
+    // The Gauntlet launch asks the window to show the activation, which confirms it here.
     Connections {
-        target: root.viewModel.composer
+        target: root.modelSelection
 
-        function onKimiModalCredentialsSaved(error: string) {
-            modelSelection.finishKimiModalSave(error);
+        function onGauntletLaunchRequested(screenPoint: point) {
+            root.gauntletLaunchRequested(screenPoint, () => root.modelSelection.confirmGauntletLaunch());
         }
     }
 
@@ -184,7 +160,7 @@ Item {
             ComposerModelSelectorControl {
                 Layout.alignment: Qt.AlignBottom
                 visible: !root.viewModel.composer.showsStopButton
-                selection: modelSelection
+                selection: root.modelSelection
             }
             ComposerStopButton {
                 Layout.alignment: Qt.AlignBottom

@@ -20,7 +20,7 @@ Flickable {
         textArea.forceActiveFocus();
     }
 
-    implicitHeight: controller.textViewHeight(textArea.contentHeight, fontMetrics.lineSpacing)
+    implicitHeight: composerDocument.textViewHeight(textArea.contentHeight, fontMetrics.lineSpacing)
     contentWidth: width
     contentHeight: textArea.implicitHeight
     clip: true
@@ -36,15 +36,15 @@ Flickable {
         font: textArea.font
     }
 
-    ComposerTextViewModel {
-        id: controller
+    ComposerTextDocument {
+        id: composerDocument
         document: textArea.textDocument
-        composer: root.viewModel.composer
         text: root.viewModel.composerInput.text
         skills: root.viewModel.composer.selectedSkills
         tokenColor: Theme.accent
         onCaretPlacementRequested: position => textArea.cursorPosition = position
-        onSubmitted: root.viewModel.runs.submitFromTextView()
+        onEdited: (text, tokenIDs, caret) => root.viewModel.composer.editText(text, tokenIDs, caret)
+        onCaretMoved: (text, caret) => root.viewModel.composer.moveCaret(text, caret)
     }
 
     // Keeps the caret's line, with the text's padding around it, in view while the text scrolls.
@@ -80,15 +80,17 @@ Flickable {
         background: null
         cursorDelegate: ComposerInsertionPoint {
             textArea: root.textArea
-            cursorFlashTime: controller.cursorFlashTime
+            cursorFlashTime: composerDocument.cursorFlashTime
         }
         Accessible.name: root.viewModel.composer.placeholderText
 
         onCursorRectangleChanged: root.ensureCaretVisible(cursorRectangle)
-        onTextChanged: controller.documentEdited(cursorPosition)
-        onCursorPositionChanged: controller.caretMoved(cursorPosition)
+        onTextChanged: composerDocument.documentEdited(cursorPosition)
+        onCursorPositionChanged: composerDocument.caretMovedTo(cursorPosition)
+        // Enter sends through the composer, which takes the keys it acts on; paste is the text's.
         Keys.onPressed: event => {
-            event.accepted = controller.handleKey(event.key, event.modifiers, selectionStart, selectionEnd);
+            event.accepted = root.viewModel.composer.handleTextKey(event.key, event.modifiers)
+                || composerDocument.pasteOnKey(event.key, event.modifiers, selectionStart, selectionEnd);
         }
     }
 }

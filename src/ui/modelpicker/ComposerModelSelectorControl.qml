@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
+import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.Gauntlet
 import Corvane.Ui.ModelPicker

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
+import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
 

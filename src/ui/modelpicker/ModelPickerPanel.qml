@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
 

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
 
@@ -14,7 +15,7 @@ FocusScope {
     required property bool isExpanded
     property bool purpleTint: false
     property bool isHoveringRow: false
-    readonly property alias picker: pickerState
+    readonly property ModelWheelPickerState picker: selection.wheelPicker
 
     signal expansionRequested(bool expanded)
     signal commit(string modelId)
@@ -27,7 +28,7 @@ FocusScope {
     activeFocusOnTab: isExpanded
     focus: isExpanded
     clip: true
-    Keys.onPressed: event => event.accepted = pickerState.handleKey(event.key, event.text)
+    Keys.onPressed: event => event.accepted = root.picker.handleKey(event.key, event.text)
 
     Behavior on implicitHeight {
         enabled: !MotionPreferences.reduceMotion
@@ -38,14 +39,24 @@ FocusScope {
         }
     }
 
-    ModelWheelPickerState {
-        id: pickerState
+    // The picker's state is its selection's; it learns here whether the picker is open.
+    Binding {
+        target: root.picker
+        property: "expanded"
+        value: root.isExpanded
+    }
+    Connections {
+        target: root.picker
 
-        selection: root.selection
-        expanded: root.isExpanded
-        onCommitted: modelId => root.commit(modelId)
-        onDoneRequested: root.done()
-        onCollapseRequested: root.expansionRequested(false)
+        function onCommitted(modelId: string) {
+            root.commit(modelId);
+        }
+        function onDoneRequested() {
+            root.done();
+        }
+        function onCollapseRequested() {
+            root.expansionRequested(false);
+        }
     }
 
     Rectangle {

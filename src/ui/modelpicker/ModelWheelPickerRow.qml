@@ -1,4 +1,5 @@
 import QtQuick
+import Corvane.ViewModel
 import Corvane.Ui.Effects
 import Corvane.Ui.ModelPicker
 

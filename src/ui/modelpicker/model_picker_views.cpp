@@ -3,6 +3,13 @@
 #include "model/claude_effort.h"
 #include "ui/modelpicker/detent_wheel_geometry.h"
 
+#include <QtQml/QQmlExtensionPlugin>
+
+// The selector's popover shows Gauntlet mode's launch control and showcase; the views name the
+// composer's model selection and its wheel picker.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_GauntletPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ViewModelPlugin)
+
 double ModelPickerViews::spring(double response, double dampingFraction) const
 {
     return DetentWheelGeometry::springParameters(response, dampingFraction).spring;

@@ -13,6 +13,8 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/session/session_view_model.h"
+#include "viewmodel/settings/models_view_model.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 
@@ -25,7 +27,9 @@ ComposerViewModel::ComposerViewModel(const ThreadMetadata &metadata, const Conve
     : QObject(parent)
     , m_metadata(metadata)
     , m_skillSuggestions(new SkillSuggestionModel(this))
+    , m_modelSelection(new ModelSelection(this))
 {
+    m_modelSelection->setObjectName(QStringLiteral("composerModelSelection"));
     metadata.state().gauntletEnabledContextKeys.addListener([this] { Q_EMIT gauntletEnabledContextKeysChanged(); });
 
     // The conversation on screen decides the placeholder, Gauntlet mode, the steer queue shown and
@@ -217,6 +221,92 @@ void ComposerViewModel::setSelectedModelReasoningEnabled(bool enabled)
 {
     if (m_providers)
         m_providers->setSelectedModelReasoningEnabled(enabled);
+}
+
+void ComposerViewModel::connectModelSelection(ModelsViewModel &models, SessionViewModel &session)
+{
+    ModelSelection *selection = m_modelSelection;
+    ModelsViewModel *modelsFace = &models;
+    SessionViewModel *sessionFace = &session;
+    const auto readModels = [=] { selection->setAvailableModelEntries(modelsFace->availableModels()); };
+    const auto readModel = [=] { selection->setSelectedModelID(modelsFace->selectedModelID()); };
+    const auto readEffort = [=] { selection->setSelectedEffortName(modelsFace->selectedEffort()); };
+    const auto readReasoning = [this] { m_modelSelection->setReasoningEnabled(isSelectedModelReasoningEnabled()); };
+    const auto readAuth = [=] { selection->setProvidersNeedingAuthNames(sessionFace->providersNeedingAuth()); };
+    const auto readKimiModal = [=] { selection->setKimiModalConnected(sessionFace->isKimiModalConnected()); };
+    const auto readContext = [this] {
+        m_modelSelection->setGauntletActive(isGauntletEnabled());
+        m_modelSelection->setCurrentThreadProviderName(currentThreadProvider());
+        m_modelSelection->setKimiModalEndpointHost(kimiModalEndpointHost());
+    };
+    readModels();
+    readModel();
+    readEffort();
+    readReasoning();
+    readAuth();
+    readKimiModal();
+    readContext();
+    connect(modelsFace, &ModelsViewModel::availableModelsChanged, selection, readModels);
+    connect(modelsFace, &ModelsViewModel::selectedModelIDChanged, selection, readModel);
+    connect(modelsFace, &ModelsViewModel::selectedEffortChanged, selection, readEffort);
+    connect(this, &ComposerViewModel::selectedModelReasoningChanged, selection, readReasoning);
+    connect(sessionFace, &SessionViewModel::providersNeedingAuthChanged, selection, readAuth);
+    connect(sessionFace, &SessionViewModel::isKimiModalConnectedChanged, selection, readKimiModal);
+    connect(this, &ComposerViewModel::contextChanged, selection, readContext);
+
+    connect(selection, &ModelSelection::modelPicked, modelsFace, &ModelsViewModel::setSelectedModelID);
+    connect(selection, &ModelSelection::effortPicked, modelsFace, &ModelsViewModel::setSelectedEffort);
+    connect(
+        selection, &ModelSelection::reasoningEnabledPicked, this, &ComposerViewModel::setSelectedModelReasoningEnabled);
+    connect(selection, &ModelSelection::signInRequested, this, &ComposerViewModel::requestProviderSignIn);
+    connect(
+        selection, &ModelSelection::kimiModalCredentialsSubmitted, this, &ComposerViewModel::saveKimiModalCredentials);
+    connect(selection, &ModelSelection::kimiModalDisconnectRequested, this, &ComposerViewModel::disconnectKimiModal);
+    connect(selection, &ModelSelection::gauntletEnabledPicked, this, &ComposerViewModel::setGauntletEnabled);
+    connect(this, &ComposerViewModel::kimiModalCredentialsSaved, selection, &ModelSelection::finishKimiModalSave);
+}
+
+void ComposerViewModel::editText(const QString &text, const QStringList &tokenIDs, int caret)
+{
+    if (!m_composer)
+        return;
+    m_composer->setComposerText(text);
+    m_composer->setSelectedComposerSkillIDs(tokenIDs);
+    moveCaret(text, caret);
+}
+
+void ComposerViewModel::moveCaret(const QString &text, int caret)
+{
+    if (const auto query = ComposerText::skillQueryAt(text, caret))
+        updateSkillSearch(int(query->range.location), int(query->range.length), query->query);
+    else
+        clearSkillSearch();
+}
+
+bool ComposerViewModel::handleTextKey(int key, int modifiers)
+{
+    if (!m_composer)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+        return moveSuggestionHighlight(1);
+    case Qt::Key_Up:
+        return moveSuggestionHighlight(-1);
+    case Qt::Key_Escape:
+        return closeSkillPicker();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Shift breaks the line; with any other modifier the key never reaches the text view.
+        if (Qt::KeyboardModifiers::fromInt(modifiers).testFlag(Qt::ShiftModifier))
+            return false;
+        if (!acceptHighlightedSuggestion())
+            Q_EMIT textSubmitted();
+        return true;
+    case Qt::Key_Backspace:
+        return PlainText::isBlank(m_composer->state().text.get()) && closeSkillPicker();
+    default:
+        return false;
+    }
 }
 
 void ComposerViewModel::setComposerText(const QString &text)

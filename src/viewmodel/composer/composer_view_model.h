@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/composer_button_state.h"
+#include "viewmodel/composer/model_selection.h"
 #include "viewmodel/composer/skill_suggestion_model.h"
 
 #include <QDateTime>
@@ -17,8 +18,10 @@ class ProviderSettingsController;
 class SteerQueueController;
 class Conversation;
 class Messages;
+class ModelsViewModel;
 class RunActivity;
 class Session;
+class SessionViewModel;
 class Settings;
 class ThreadMetadata;
 class Threads;
@@ -69,6 +72,9 @@ class ComposerViewModel : public QObject
     // The steer queue of the conversation on screen, oldest first: [{id, prompt, createdAt}].
     Q_PROPERTY(
         QVariantList pendingSteerInstructions READ pendingSteerInstructions NOTIFY pendingSteerInstructionsChanged)
+    // The model and effort new messages go with, as the model selector and its wheel picker show
+    // them; their picks go to the window's models and to the composer's operations.
+    Q_PROPERTY(ModelSelection *modelSelection READ modelSelection CONSTANT)
     // The reasoning switch of the selected model's route.
     Q_PROPERTY(bool isSelectedModelReasoningEnabled READ isSelectedModelReasoningEnabled WRITE
             setSelectedModelReasoningEnabled NOTIFY selectedModelReasoningChanged)
@@ -80,6 +86,9 @@ public:
 
     // The controllers behind the invokables, set once by the window.
     void attach(ComposerController &composer, SteerQueueController &steerQueue, ProviderSettingsController &providers);
+    // The model selection follows the window's models and session (their faces, set once by the
+    // window) and the composing context, and its picks change them.
+    void connectModelSelection(ModelsViewModel &models, SessionViewModel &session);
 
     QStringList gauntletEnabledContextKeys() const;
     bool isGauntletEnabled() const;
@@ -95,6 +104,7 @@ public:
     QString sendButtonTitle() const { return m_buttonState.title; }
     bool showsStopButton() const { return m_buttonState.showsStopButton; }
     SkillSuggestionModel *skillSuggestions() const { return m_skillSuggestions; }
+    ModelSelection *modelSelection() const { return m_modelSelection; }
     bool showsSkillSuggestions() const;
     int highlightedSuggestionIndex() const { return m_highlight; }
     QString highlightedSuggestionID() const;
@@ -107,6 +117,16 @@ public:
     // flag is kept in the thread's metadata. Nothing without a composing context.
     Q_INVOKABLE void setGauntletEnabled(bool enabled);
 
+    // The text view's edit: its text (one U+FFFC per skill token), the skill ids of its tokens in
+    // text order and its caret, where a skill query may be typed.
+    Q_INVOKABLE void editText(const QString &text, const QStringList &tokenIDs, int caret);
+    // The caret moved in the text view's text: the skill query at it, if any, searches the skills.
+    Q_INVOKABLE void moveCaret(const QString &text, int caret);
+    // A key pressed in the text view before the view sees it: whether the composer took it. While
+    // the skill list shows, Down and Up move its highlight, Escape closes it and Return takes the
+    // highlighted skill; Return and Enter otherwise submit (textSubmitted), with Shift they break
+    // the line; Backspace in a blank text closes the skill list.
+    Q_INVOKABLE bool handleTextKey(int key, int modifiers);
     // The text view's edits and what it finds at the caret.
     Q_INVOKABLE void setComposerText(const QString &text);
     // Text typed while a prompt holds the composer's place: it joins the end of the draft, so that
@@ -158,6 +178,9 @@ Q_SIGNALS:
     void selectedSkillsChanged();
     void pendingSteerInstructionsChanged();
     void selectedModelReasoningChanged();
+    // Enter was pressed in the text view with no suggestion to take: the runs' face sends, steers or
+    // stops.
+    void textSubmitted();
     // Empty error: the credentials are stored and the route is connected.
     void kimiModalCredentialsSaved(const QString &error);
     // Empty error: the key is stored and Kimi Code is connected.
@@ -173,6 +196,7 @@ private:
     SteerQueueController *m_steerQueue = nullptr;
     ProviderSettingsController *m_providers = nullptr;
     SkillSuggestionModel *m_skillSuggestions = nullptr;
+    ModelSelection *m_modelSelection = nullptr;
     ComposerButtonState m_buttonState = ComposerButtonState::evaluate({});
     bool m_hasActiveRun = false;
     bool m_showsPlaceholder = true;

@@ -13,6 +13,7 @@ StreamFeatures::StreamFeatures(Services withServices, OtherWindows &withOtherWin
     conversationFace->attach(conversation.contexts());
     peers.announceChange = [this] { statusFace->announceChange(); };
     composerFace->attach(composer, steerQueue, providerSettings);
+    composerFace->connectModelSelection(*modelsFace, *sessionFace);
     // The composer offers the skills installed for both agents, as the process's library last found
     // them: an install or removal in any window reaches every composer.
     composer.reloadInstalledSkills = [this] {
@@ -130,6 +131,8 @@ WindowFeatures::WindowFeatures(Services withServices, OtherWindows &withOtherWin
         .steer = &steer,
         .cleanup = &cleanup,
         .queries = &runViews });
+    // Enter in the composer's text enters there too.
+    QObject::connect(composerFace, &ComposerViewModel::textSubmitted, runsFace, &RunsViewModel::submitFromTextView);
     // The created files' rows the run changes keep.
     QObject::connect(&runs, &Runs::createdFileDiffRecorded, &window,
         [this](const QString &runID, const QString &path, const QList<GitDiffLine> &rows) {

@@ -4,7 +4,7 @@
 #include "qml_test_loader.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "ui/composer/composer_text_view_model.h"
+#include "ui/composer/composer_text_document.h"
 #include "ui/composer/skill_token_object.h"
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/composer/composer_controller.h"
@@ -95,7 +95,7 @@ protected:
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
         textArea = composer->findChild<QQuickItem *>(u"composerTextArea"_s);
-        controller = composer->findChild<ComposerTextViewModel *>();
+        controller = composer->findChild<ComposerTextDocument *>();
         if (textArea)
             textArea->forceActiveFocus();
     }
@@ -136,7 +136,7 @@ protected:
     std::unique_ptr<QObject> object;
     QQuickItem *composer = nullptr;
     QQuickItem *textArea = nullptr;
-    ComposerTextViewModel *controller = nullptr;
+    ComposerTextDocument *controller = nullptr;
 };
 
 } // namespace

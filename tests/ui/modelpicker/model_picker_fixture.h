@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/claude_model_option.h"
-#include "ui/modelpicker/model_selection.h"
+#include "viewmodel/composer/model_selection.h"
 
 #include <QObject>
 

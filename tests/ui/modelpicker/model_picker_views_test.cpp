@@ -7,8 +7,8 @@
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/gauntlet/gauntlet_source_anchor.h"
-#include "ui/modelpicker/model_selection.h"
-#include "ui/modelpicker/model_wheel_picker_state.h"
+#include "viewmodel/composer/model_selection.h"
+#include "viewmodel/composer/model_wheel_picker_state.h"
 #include "wait_until.h"
 
 #include <QAccessible>

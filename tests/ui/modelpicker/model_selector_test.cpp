@@ -1,7 +1,7 @@
 #include "model_picker_fixture.h"
 #include "platform/user_defaults.h"
-#include "ui/modelpicker/model_selection.h"
-#include "ui/modelpicker/model_selector_rules.h"
+#include "viewmodel/composer/model_selection.h"
+#include "viewmodel/composer/model_selector_rules.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>

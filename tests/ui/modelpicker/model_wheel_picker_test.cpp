@@ -1,8 +1,8 @@
 #include "model_picker_fixture.h"
 #include "platform/user_defaults.h"
 #include "storage/model_picker_lists.h"
-#include "ui/modelpicker/model_wheel_picker_rules.h"
-#include "ui/modelpicker/model_wheel_picker_state.h"
+#include "viewmodel/composer/model_wheel_picker_rules.h"
+#include "viewmodel/composer/model_wheel_picker_state.h"
 #include "viewmodel/settings/preferences.h"
 
 #include <QSignalSpy>
@@ -104,7 +104,7 @@ protected:
         answerPicks(selection);
         QObject::connect(&picker, &ModelWheelPickerState::committed, &selection, &ModelSelection::commitModel);
         picker.setSelection(&selection);
-        picker.componentComplete();
+        picker.rememberFocusedModel();
         picker.setExpanded(true);
     }
     QString focused() const { return picker.focusedModelID().value_or(u"none"_s); }

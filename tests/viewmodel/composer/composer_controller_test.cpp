@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 #include "test_ports.h"
 #include "viewmodel/conversation/composing_context_controller.h"
+#include "viewmodel/settings/models_view_model.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,6 +331,43 @@ TEST_F(Composer, EnterAndButtonSendSteerOrStop)
     EXPECT_EQ(cues.size(), 2);
     EXPECT_EQ(cues.last().first, u"runStopped"_s);
     EXPECT_GE(buttonChanged.count(), 3);
+}
+
+// The composer's model selection shows the window's models, effort, sign-ins and Gauntlet mode as
+// they change, and its picks change them.
+TEST_F(Composer, ModelSelectionFollowsTheWindowAndPicksChangeIt)
+{
+    showNewChat();
+    ModelSelection &selection = *features.composerFace->modelSelection();
+    ModelsViewModel &models = *features.modelsFace;
+    const QVariantList available = models.availableModels();
+    ASSERT_GE(available.size(), 2);
+    EXPECT_EQ(selection.availableModelEntries().size(), available.size());
+    const QString first = available.at(0).toMap().value(u"id"_s).toString();
+    const QString second = available.at(1).toMap().value(u"id"_s).toString();
+
+    models.setSelectedModelID(first);
+    EXPECT_EQ(selection.selectedModelID(), first);
+    selection.commitModel(second);
+    EXPECT_EQ(models.selectedModelID(), second);
+    EXPECT_EQ(selection.selectedModelID(), second);
+
+    models.setSelectedEffort(u"low"_s);
+    EXPECT_EQ(selection.selectedEffortName(), u"low"_s);
+    Q_EMIT selection.effortPicked(u"high"_s);
+    EXPECT_EQ(models.selectedEffort(), u"high"_s);
+
+    features.session.markProviderNeedsAuth(AIProvider::Codex);
+    EXPECT_EQ(selection.providersNeedingAuth(), QSet<AIProvider>{ AIProvider::Codex });
+    features.session.clearProviderNeedsAuth(AIProvider::Codex);
+    EXPECT_TRUE(selection.providersNeedingAuth().isEmpty());
+
+    EXPECT_FALSE(selection.isGauntletActive());
+    selection.confirmGauntletLaunch();
+    EXPECT_TRUE(features.composerFace->isGauntletEnabled());
+    EXPECT_TRUE(selection.isGauntletActive());
+    selection.releaseGauntlet();
+    EXPECT_FALSE(selection.isGauntletActive());
 }
 
 // A steer with nothing to send (white space, tokens only) takes nothing and leaves the composer

@@ -1,4 +1,4 @@
-#include "ui/modelpicker/model_selector_rules.h"
+#include "viewmodel/composer/model_selector_rules.h"
 
 #include "model/ai_provider.h"
 

@@ -1,16 +1,13 @@
-#include "ui/modelpicker/model_selection.h"
+#include "viewmodel/composer/model_selection.h"
 
 #include "model/reasoning_halo.h"
 #include "model/selected_model_option.h"
-#include "ui/modelpicker/model_selector_rules.h"
-#include "ui/modelpicker/model_wheel_picker_rules.h"
+#include "viewmodel/composer/model_selector_rules.h"
+#include "viewmodel/composer/model_wheel_picker_rules.h"
+#include "viewmodel/composer/model_wheel_picker_state.h"
 #include "viewmodel/settings/preferences.h"
 
 #include <QVariantMap>
-#include <QtQml/QQmlExtensionPlugin>
-
-// The selector's popover shows Gauntlet mode's launch control and showcase.
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_GauntletPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +19,9 @@ ModelSelection::ModelSelection(QObject *parent)
     connect(this, &ModelSelection::selectedModelIDChanged, this, &ModelSelection::choiceChanged);
     readShowsGauntletLoop();
     Preferences::instance().observe(Preferences::gauntletLoop, this, [this] { readShowsGauntletLoop(); });
+    m_wheelPicker = new ModelWheelPickerState(this);
+    m_wheelPicker->setSelection(this);
+    m_wheelPicker->rememberFocusedModel();
 }
 
 void ModelSelection::readShowsGauntletLoop()

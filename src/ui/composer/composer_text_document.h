@@ -1,7 +1,5 @@
 #pragma once
 
-#include "viewmodel/composer/composer_view_model.h"
-
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -14,20 +12,19 @@
 class SkillTokenObject;
 class QTextDocument;
 
-// Keeps the composer's text area and the window's composer input in step. The text area holds
-// no text of its own: the bound `text` (with one U+FFFC per skill token) and `skills` are
-// written into its document, each token drawn as a capsule; every edit of the user goes back
-// through the composer's operations, with the ids of the tokens still present and the skill
-// query at the caret. The document is rebuilt only when the bound text differs from it or the
-// skills changed, never on the round trip of the user's own edit, so typing, undo and input
-// methods are left undisturbed. Also the text area's keys (Enter sends, Shift+Enter breaks the
-// line, the arrows, Escape and Return drive the skill list) and its plain-text paste.
-class ComposerTextViewModel : public QObject
+// The composer's text area's document: the bound `text` (with one U+FFFC per skill token) and
+// `skills` are written into it, each token drawn as a capsule, and every edit of the user is read
+// back out of it as the text with the ids of the tokens still present (`edited`), for the view to
+// hand to the composer, which owns the text, the keys and the send. The document is rebuilt only
+// when the bound text differs from it or the skills changed, never on the round trip of the
+// user's own edit, so typing, undo and input methods are left undisturbed. Also the text area's
+// plain-text paste, its height and its caret's blink. A view helper of ComposerTextView: it holds
+// what that one text area shows and calls no feature.
+class ComposerTextDocument : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument *document READ document WRITE setDocument NOTIFY documentChanged)
-    Q_PROPERTY(ComposerViewModel *composer READ composer WRITE setComposer NOTIFY composerChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // [{id, displayName}] in token order.
     Q_PROPERTY(QVariantList skills READ skills WRITE setSkills NOTIFY skillsChanged)
@@ -37,13 +34,11 @@ class ComposerTextViewModel : public QObject
     Q_PROPERTY(int cursorFlashTime READ cursorFlashTime NOTIFY cursorFlashTimeChanged)
 
 public:
-    explicit ComposerTextViewModel(QObject *parent = nullptr);
-    ~ComposerTextViewModel() override;
+    explicit ComposerTextDocument(QObject *parent = nullptr);
+    ~ComposerTextDocument() override;
 
     QQuickTextDocument *document() const { return m_document; }
     void setDocument(QQuickTextDocument *document);
-    ComposerViewModel *composer() const { return m_composer; }
-    void setComposer(ComposerViewModel *composer);
     QString text() const { return m_text; }
     void setText(const QString &text);
     QVariantList skills() const { return m_skills; }
@@ -57,13 +52,13 @@ public:
     // The ids of the tokens in the document, in text order.
     QStringList tokenIDs() const;
 
-    // The text area's text changed, with its caret now.
+    // The text area's text changed, with its caret now: `edited` says what it holds.
     Q_INVOKABLE void documentEdited(int caret);
-    // The caret moved.
-    Q_INVOKABLE void caretMoved(int caret);
+    // The caret moved: `caretMoved` says where, in the document's text.
+    Q_INVOKABLE void caretMovedTo(int caret);
     // A key pressed in the text area (before the text area sees it), with its selection: whether
-    // the key was taken.
-    Q_INVOKABLE bool handleKey(int key, int modifiers, int selectionStart, int selectionEnd);
+    // it was the paste key, whose paste is then done.
+    Q_INVOKABLE bool pasteOnKey(int key, int modifiers, int selectionStart, int selectionEnd);
     // Inserts the clipboard's plain text over the selection, without tokens.
     Q_INVOKABLE void pastePlainText(int selectionStart, int selectionEnd);
     // The text area's height for its laid-out text height and its font's line height: it grows
@@ -72,26 +67,25 @@ public:
 
 Q_SIGNALS:
     void documentChanged();
-    void composerChanged();
     void textChanged();
     void skillsChanged();
     void tokenColorChanged();
     void cursorFlashTimeChanged();
     // The text area puts its caret here (after the document was rebuilt from outside).
     void caretPlacementRequested(int position);
-    // Enter was pressed with no suggestion to take: the view hands it to the runs' face, which
-    // sends, steers or stops.
-    void submitted();
+    // The user edited the text: the document's text (one U+FFFC per token), the ids of its
+    // tokens in text order and the caret.
+    void edited(const QString &text, const QStringList &tokenIDs, int caret);
+    // The user moved the caret in the document's text.
+    void caretMoved(const QString &text, int caret);
 
 private:
     QTextDocument *textDocument() const;
     void render(bool keepCaret);
     // Letters typed right behind a token take its format: give them back the plain one.
     void clearTokenFormatsOfText();
-    void reportSkillQuery(int caret);
 
     QPointer<QQuickTextDocument> m_document;
-    QPointer<ComposerViewModel> m_composer;
     SkillTokenObject *m_tokens = nullptr;
     QString m_text;
     QVariantList m_skills;

@@ -1,28 +1,28 @@
 #pragma once
 
-#include "ui/modelpicker/model_picker_source.h"
-#include "ui/modelpicker/model_selection.h"
+#include "viewmodel/composer/model_picker_source.h"
+#include "viewmodel/composer/model_selection.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-// The model wheel picker's state: which source and model have the focus, the model last focused in
-// each source, the Favorites snapshot, and the commits. Turning a wheel or pressing an arrow key
-// moves the focus, and a newly focused model is committed at once unless it is the selected one or
-// its provider must sign in again. Reads the favourites and recents settings and follows their
-// changes from anywhere in the process. GUI thread only.
-class ModelWheelPickerState : public QObject, public QQmlParserStatus
+// The model wheel picker's state, made by its model selection (ModelSelection::wheelPicker): which
+// source and model have the focus, the model last focused in each source, the Favorites snapshot,
+// and the commits. Turning a wheel or pressing an arrow key moves the focus, and a newly focused
+// model is committed at once unless it is the selected one or its provider must sign in again. The
+// view sets `expanded` as it opens and closes. Reads the favourites and recents settings and
+// follows their changes from anywhere in the process. GUI thread only.
+class ModelWheelPickerState : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    QML_UNCREATABLE("The model selection's (ModelSelection::wheelPicker)")
     Q_PROPERTY(ModelSelection *selection READ selection WRITE setSelection NOTIFY changed)
     // The host's open flag: each opening starts at the selected model and its provider.
     Q_PROPERTY(bool expanded READ isExpanded WRITE setExpanded NOTIFY expandedChanged)
@@ -62,9 +62,8 @@ public:
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
 
-    // Coming on screen remembers the focused model for its source.
-    void classBegin() override { }
-    void componentComplete() override;
+    // Remembers the focused model for its source (as the picker starts).
+    void rememberFocusedModel();
 
     QList<ModelPickerSource> sources() const;
     ModelPickerSource focusedSource() const { return m_focusedSource; }
@@ -122,7 +121,6 @@ private:
     void followSelectedModel();
     void readStoredLists();
     void setFocus(const ModelPickerSource &source, const std::optional<QString> &modelID);
-    void rememberFocusedModel();
 
     QPointer<ModelSelection> m_selection;
     bool m_expanded = false;

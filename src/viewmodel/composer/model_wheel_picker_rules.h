@@ -2,7 +2,7 @@
 
 #include "model/ai_provider.h"
 #include "model/claude_model_option.h"
-#include "ui/modelpicker/model_picker_source.h"
+#include "viewmodel/composer/model_picker_source.h"
 
 #include <QList>
 #include <QSet>

@@ -1,10 +1,8 @@
-#include "ui/composer/composer_text_view_model.h"
+#include "ui/composer/composer_text_document.h"
 
 #include "model/composer_text.h"
-#include "model/plain_text.h"
 #include "ui/composer/composer_metrics.h"
 #include "ui/composer/skill_token_object.h"
-#include "viewmodel/composer/composer_view_model.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -36,26 +34,26 @@ QStringList skillIDs(const QVariantList &skills)
 
 } // namespace
 
-ComposerTextViewModel::ComposerTextViewModel(QObject *parent)
+ComposerTextDocument::ComposerTextDocument(QObject *parent)
     : QObject(parent)
     , m_tokens(new SkillTokenObject(this))
 {
     connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
-        &ComposerTextViewModel::cursorFlashTimeChanged);
+        &ComposerTextDocument::cursorFlashTimeChanged);
 }
 
-ComposerTextViewModel::~ComposerTextViewModel()
+ComposerTextDocument::~ComposerTextDocument()
 {
     if (QTextDocument *document = textDocument())
         document->documentLayout()->unregisterHandler(SkillTokenObject::objectType, m_tokens);
 }
 
-QTextDocument *ComposerTextViewModel::textDocument() const
+QTextDocument *ComposerTextDocument::textDocument() const
 {
     return m_document ? m_document->textDocument() : nullptr;
 }
 
-void ComposerTextViewModel::setDocument(QQuickTextDocument *document)
+void ComposerTextDocument::setDocument(QQuickTextDocument *document)
 {
     if (m_document == document)
         return;
@@ -69,15 +67,7 @@ void ComposerTextViewModel::setDocument(QQuickTextDocument *document)
     Q_EMIT documentChanged();
 }
 
-void ComposerTextViewModel::setComposer(ComposerViewModel *composer)
-{
-    if (m_composer == composer)
-        return;
-    m_composer = composer;
-    Q_EMIT composerChanged();
-}
-
-void ComposerTextViewModel::setText(const QString &text)
+void ComposerTextDocument::setText(const QString &text)
 {
     if (m_text == text)
         return;
@@ -87,7 +77,7 @@ void ComposerTextViewModel::setText(const QString &text)
         render(true);
 }
 
-void ComposerTextViewModel::setSkills(const QVariantList &skills)
+void ComposerTextDocument::setSkills(const QVariantList &skills)
 {
     if (m_skills == skills)
         return;
@@ -97,7 +87,7 @@ void ComposerTextViewModel::setSkills(const QVariantList &skills)
         render(true);
 }
 
-void ComposerTextViewModel::setTokenColor(const QColor &color)
+void ComposerTextDocument::setTokenColor(const QColor &color)
 {
     if (m_tokenColor == color)
         return;
@@ -107,12 +97,12 @@ void ComposerTextViewModel::setTokenColor(const QColor &color)
         render(true);
 }
 
-int ComposerTextViewModel::cursorFlashTime() const
+int ComposerTextDocument::cursorFlashTime() const
 {
     return QGuiApplication::styleHints()->cursorFlashTime();
 }
 
-QString ComposerTextViewModel::documentText() const
+QString ComposerTextDocument::documentText() const
 {
     QTextDocument *document = textDocument();
     if (!document)
@@ -123,7 +113,7 @@ QString ComposerTextViewModel::documentText() const
     return text;
 }
 
-QStringList ComposerTextViewModel::tokenIDs() const
+QStringList ComposerTextDocument::tokenIDs() const
 {
     QStringList ids;
     QTextDocument *document = textDocument();
@@ -143,7 +133,7 @@ QStringList ComposerTextViewModel::tokenIDs() const
     return ids;
 }
 
-void ComposerTextViewModel::render(bool keepCaret)
+void ComposerTextDocument::render(bool keepCaret)
 {
     QTextDocument *document = textDocument();
     if (!document)
@@ -179,7 +169,7 @@ void ComposerTextViewModel::render(bool keepCaret)
     }
 }
 
-void ComposerTextViewModel::clearTokenFormatsOfText()
+void ComposerTextDocument::clearTokenFormatsOfText()
 {
     QTextDocument *document = textDocument();
     QList<std::pair<int, int>> spans; // position and length of text carrying a token's format
@@ -207,7 +197,7 @@ void ComposerTextViewModel::clearTokenFormatsOfText()
     m_rendering = false;
 }
 
-void ComposerTextViewModel::documentEdited(int caret)
+void ComposerTextDocument::documentEdited(int caret)
 {
     if (m_rendering || !textDocument())
         return;
@@ -216,64 +206,26 @@ void ComposerTextViewModel::documentEdited(int caret)
     m_text = documentText();
     const QStringList ids = tokenIDs();
     m_renderedSignature = ComposerText::skillSignature(ids);
-    if (m_composer) {
-        m_composer->setComposerText(m_text);
-        m_composer->setSelectedComposerSkillIDs(ids);
-    }
-    reportSkillQuery(caret);
+    Q_EMIT edited(m_text, ids, caret);
 }
 
-void ComposerTextViewModel::caretMoved(int caret)
+void ComposerTextDocument::caretMovedTo(int caret)
 {
     if (m_rendering)
         return;
     m_caret = caret;
-    reportSkillQuery(caret);
+    Q_EMIT caretMoved(documentText(), caret);
 }
 
-void ComposerTextViewModel::reportSkillQuery(int caret)
+bool ComposerTextDocument::pasteOnKey(int key, int modifiers, int selectionStart, int selectionEnd)
 {
-    if (!m_composer)
-        return;
-    if (const auto query = ComposerText::skillQueryAt(documentText(), caret))
-        m_composer->updateSkillSearch(int(query->range.location), int(query->range.length), query->query);
-    else
-        m_composer->clearSkillSearch();
-}
-
-bool ComposerTextViewModel::handleKey(int key, int modifiers, int selectionStart, int selectionEnd)
-{
-    if (!m_composer)
+    if (!QKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers::fromInt(modifiers)).matches(QKeySequence::Paste))
         return false;
-    const auto keyModifiers = Qt::KeyboardModifiers::fromInt(modifiers);
-    switch (key) {
-    case Qt::Key_Down:
-        return m_composer->moveSuggestionHighlight(1);
-    case Qt::Key_Up:
-        return m_composer->moveSuggestionHighlight(-1);
-    case Qt::Key_Escape:
-        return m_composer->closeSkillPicker();
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Shift breaks the line; with any other modifier the key never reaches the text area.
-        if (keyModifiers.testFlag(Qt::ShiftModifier))
-            return false;
-        if (!m_composer->acceptHighlightedSuggestion())
-            Q_EMIT submitted();
-        return true;
-    case Qt::Key_Backspace:
-        return PlainText::isBlank(documentText()) && m_composer->closeSkillPicker();
-    default:
-        break;
-    }
-    if (QKeyEvent(QEvent::KeyPress, key, keyModifiers).matches(QKeySequence::Paste)) {
-        pastePlainText(selectionStart, selectionEnd);
-        return true;
-    }
-    return false;
+    pastePlainText(selectionStart, selectionEnd);
+    return true;
 }
 
-void ComposerTextViewModel::pastePlainText(int selectionStart, int selectionEnd)
+void ComposerTextDocument::pastePlainText(int selectionStart, int selectionEnd)
 {
     QTextDocument *document = textDocument();
     if (!document)
@@ -285,7 +237,7 @@ void ComposerTextViewModel::pastePlainText(int selectionStart, int selectionEnd)
     cursor.insertText(pasted, QTextCharFormat());
 }
 
-double ComposerTextViewModel::textViewHeight(double contentHeight, double lineHeight) const
+double ComposerTextDocument::textViewHeight(double contentHeight, double lineHeight) const
 {
     // The bottom of the last line that still shows without scrolling, as laid out (a line holding
     // a token is taller than a plain one); before any layout, the font's line height.

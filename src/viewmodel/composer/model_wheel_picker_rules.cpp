@@ -1,4 +1,4 @@
-#include "ui/modelpicker/model_wheel_picker_rules.h"
+#include "viewmodel/composer/model_wheel_picker_rules.h"
 
 using namespace Qt::StringLiterals;
 

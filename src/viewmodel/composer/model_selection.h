@@ -12,11 +12,17 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("viewmodel/composer/model_wheel_picker_state.h")
+
 #include <optional>
 
-// What the model and effort views are given of the window and what they ask of it. The host (the
-// composer) binds the inputs to the view model and answers the requests; the views never change
-// the selection themselves: a pick goes out as a signal and comes back as a new input.
+class ModelWheelPickerState;
+
+// What the model and effort views are given of the window and what they ask of it. The composer
+// makes it (vm.composer.modelSelection), feeds the inputs from the window's models, session and
+// composing context and answers the requests; the views never change the selection themselves: a
+// pick goes out as a signal and comes back as a new input. It holds the model wheel picker's state
+// (wheelPicker), which follows it.
 //
 // Inputs: the available models (in the window's order; each provider's list is the models whose
 // ids belong to it), the selected model and effort, the Kimi reasoning switch, Gauntlet mode, the
@@ -29,6 +35,7 @@ class ModelSelection : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The composer's (vm.composer.modelSelection)")
     // Entries as maps with "id", "label", "detail", "isRecommended" and "supportedEfforts" (raw
     // effort names); an entry without an id is skipped.
     Q_PROPERTY(QVariantList availableModels READ availableModelEntries WRITE setAvailableModelEntries NOTIFY
@@ -62,12 +69,16 @@ class ModelSelection : public QObject
     // The user's setting Preferences::gauntletLoop (off when absent): the popover offers the
     // Gauntlet launch control.
     Q_PROPERTY(bool showsGauntletLoop READ showsGauntletLoop NOTIFY showsGauntletLoopChanged)
+    // The model wheel picker's focus and commits over this selection.
+    Q_PROPERTY(ModelWheelPickerState *wheelPicker READ wheelPicker CONSTANT)
     // Increases each time the selector should ripple: a new model, a new effort, reasoning off,
     // Gauntlet mode turned on or released.
     Q_PROPERTY(int rippleSequence READ rippleSequence NOTIFY rippleSequenceChanged)
 
 public:
     explicit ModelSelection(QObject *parent = nullptr);
+
+    ModelWheelPickerState *wheelPicker() const { return m_wheelPicker; }
 
     const QList<ClaudeModelOption> &availableModels() const { return m_models; }
     void setAvailableModels(const QList<ClaudeModelOption> &models);
@@ -170,6 +181,7 @@ private:
     std::optional<AIProvider> m_currentThreadProvider;
     bool m_kimiModalConnected = false;
     QString m_kimiModalEndpointHost;
+    ModelWheelPickerState *m_wheelPicker = nullptr;
     int m_rippleSequence = 0;
     bool m_showsGauntletLoop = false;
 };

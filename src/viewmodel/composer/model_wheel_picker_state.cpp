@@ -1,7 +1,7 @@
-#include "ui/modelpicker/model_wheel_picker_state.h"
+#include "viewmodel/composer/model_wheel_picker_state.h"
 
 #include "storage/model_picker_lists.h"
-#include "ui/modelpicker/model_wheel_picker_rules.h"
+#include "viewmodel/composer/model_wheel_picker_rules.h"
 #include "viewmodel/settings/preferences.h"
 
 #include <QVariantMap>
@@ -56,11 +56,6 @@ void ModelWheelPickerState::setExpanded(bool expanded)
         Q_EMIT changed();
     }
     Q_EMIT expandedChanged();
-}
-
-void ModelWheelPickerState::componentComplete()
-{
-    rememberFocusedModel();
 }
 
 QList<ModelPickerSource> ModelWheelPickerState::sources() const

@@ -1,4 +1,4 @@
-#include "ui/modelpicker/model_picker_source.h"
+#include "viewmodel/composer/model_picker_source.h"
 
 using namespace Qt::StringLiterals;
 
