@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <latch>
 #include <malloc.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -431,7 +432,7 @@ class ParallelReader
 public:
     ParallelReader(QThreadPool &pool, QList<const Step *> steps)
         : m_steps(std::move(steps))
-        , m_outcomes(m_steps.size())
+        , m_outcomes(size_t(m_steps.size()))
         , m_ready(size_t(m_steps.size()), false)
         , m_workers(qMin<qsizetype>(pool.maxThreadCount(), m_steps.size()))
         , m_finished(m_workers)
@@ -453,11 +454,15 @@ public:
     // The outcome of the index-th file, waiting for it when it is not ready yet.
     ReadOutcome take(qsizetype index)
     {
-        std::unique_lock lock(m_mutex);
-        m_awaited = index;
-        m_readyChanged.wait(lock, [&] { return m_ready[size_t(index)]; });
-        m_awaited = -1;
-        return std::move(m_outcomes[index]);
+        std::unique_ptr<ReadOutcome> outcome;
+        {
+            std::unique_lock lock(m_mutex);
+            m_awaited = index;
+            m_readyChanged.wait(lock, [&] { return m_ready[size_t(index)]; });
+            m_awaited = -1;
+            outcome = std::move(m_outcomes[size_t(index)]);
+        }
+        return std::move(*outcome);
     }
 
 private:
@@ -465,11 +470,11 @@ private:
     {
         TranscriptScan::Workspace workspace;
         for (qsizetype index = m_next.fetch_add(1); index < m_steps.size(); index = m_next.fetch_add(1)) {
-            ReadOutcome outcome = summarize(*m_steps[index], workspace);
+            auto outcome = std::make_unique<ReadOutcome>(summarize(*m_steps[index], workspace));
             bool awaited = false;
             {
                 const std::lock_guard lock(m_mutex);
-                m_outcomes[index] = std::move(outcome);
+                m_outcomes[size_t(index)] = std::move(outcome);
                 m_ready[size_t(index)] = true;
                 awaited = m_awaited == index;
             }
@@ -481,7 +486,9 @@ private:
     }
 
     const QList<const Step *> m_steps;
-    QList<ReadOutcome> m_outcomes;
+    // Each outcome lives from its read until the listing takes it: a place for every file's
+    // outcome, held for the whole listing, would cost a summary's and an entry's size per file.
+    std::vector<std::unique_ptr<ReadOutcome>> m_outcomes;
     std::vector<bool> m_ready;
     std::mutex m_mutex;
     std::condition_variable m_readyChanged;
@@ -522,6 +529,7 @@ public:
             }
         }
         m_next.reserve(m_steps.size());
+        m_summaries.reserve(m_steps.size()); // at most one each, and no copy of those before while it grows
         ParallelReader reader(listingPool(), std::move(toRead));
         for (const Step &step : std::as_const(m_steps)) {
             if (step.cached && step.kind == Step::Kind::Rollout)
