@@ -410,6 +410,19 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
     return outcome;
 }
 
+// Blocks of at least a megabyte are mapped from the kernel and given back to it whole when freed,
+// for the whole process. The allocator's own rule moves that limit up to the largest mapped block
+// freed so far (up to 32 MB), so that after the first listing (its long lines' parsers given back,
+// several MB each) every later parser's room and every large text came from the reading threads'
+// arenas, and what each freed stayed resident there, scattered, until the listing's trim: at 2 GB
+// of history that left the listing's peak 5-8 MB higher. A fixed limit keeps the allocator's
+// reuse of smaller blocks, where it pays.
+void mapLargeBlocks()
+{
+    static const bool fixed = [] { return ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024) == 1; }();
+    Q_UNUSED(fixed);
+}
+
 // The listings' own pool, one thread per core (the global pool may be busy with work that runs wait
 // for). Its threads outlive a listing, so that the next one, usually soon after as the thread list
 // follows the transcripts, neither starts nor ends a thread.
@@ -513,6 +526,7 @@ public:
 
     QList<ClaudeThreadFolder> run()
     {
+        mapLargeBlocks();
         walkAll();
 
         if (auto unchanged = UnchangedListing::instance().find(m_cacheVersion, m_modifiedSinceMsecs, m_steps)) {
