@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <simdjson.h>
 #include <thread>
 #include <vector>
@@ -37,6 +38,9 @@ template <typename ReadFields> void parseAllLines(const QStringList &files, int 
     for (std::thread &thread : pool)
         thread.join();
     TranscriptLineReader::releaseIdleLongLineBuffers(); // as a listing does after its reads
+    // And what its threads freed, as a listing gives it back: left in their arenas, it would count in
+    // the peak of whatever this process measures next.
+    ::malloc_trim(0);
     benchmark::DoNotOptimize(fields.load());
 }
 

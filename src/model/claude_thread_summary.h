@@ -3,6 +3,7 @@
 #include "model/ai_provider.h"
 #include "model/model_hash.h"
 #include "model/raw_enum.h"
+#include "model/utf8_text.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,9 +31,11 @@ struct ClaudeThreadSummary {
     QString transcriptPath; // absolute
     QString projectPath; // absolute
     QString title;
-    QString preview;
-    QString latestUserPreview;
-    QString latestAssistantPreview;
+    // The previews, kept as UTF-8: a listing holds them for every thread, and they are read only
+    // where a view shows them.
+    Utf8Text preview;
+    Utf8Text latestUserPreview;
+    Utf8Text latestAssistantPreview;
     QDateTime modifiedAt; // last modification of the transcript
     QDateTime lastUserMessageAt;
     QDateTime lastMessageAt;

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <latch>
 #include <malloc.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -409,6 +410,19 @@ ReadOutcome summarize(const Step &step, TranscriptScan::Workspace &workspace)
     return outcome;
 }
 
+// Blocks of at least a megabyte are mapped from the kernel and given back to it whole when freed,
+// for the whole process. The allocator's own rule moves that limit up to the largest mapped block
+// freed so far (up to 32 MB), so that after the first listing (its long lines' parsers given back,
+// several MB each) every later parser's room and every large text came from the reading threads'
+// arenas, and what each freed stayed resident there, scattered, until the listing's trim: at 2 GB
+// of history that left the listing's peak 5-8 MB higher. A fixed limit keeps the allocator's
+// reuse of smaller blocks, where it pays.
+void mapLargeBlocks()
+{
+    static const bool fixed = [] { return ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024) == 1; }();
+    Q_UNUSED(fixed);
+}
+
 // The listings' own pool, one thread per core (the global pool may be busy with work that runs wait
 // for). Its threads outlive a listing, so that the next one, usually soon after as the thread list
 // follows the transcripts, neither starts nor ends a thread.
@@ -431,7 +445,7 @@ class ParallelReader
 public:
     ParallelReader(QThreadPool &pool, QList<const Step *> steps)
         : m_steps(std::move(steps))
-        , m_outcomes(m_steps.size())
+        , m_outcomes(size_t(m_steps.size()))
         , m_ready(size_t(m_steps.size()), false)
         , m_workers(qMin<qsizetype>(pool.maxThreadCount(), m_steps.size()))
         , m_finished(m_workers)
@@ -453,11 +467,15 @@ public:
     // The outcome of the index-th file, waiting for it when it is not ready yet.
     ReadOutcome take(qsizetype index)
     {
-        std::unique_lock lock(m_mutex);
-        m_awaited = index;
-        m_readyChanged.wait(lock, [&] { return m_ready[size_t(index)]; });
-        m_awaited = -1;
-        return std::move(m_outcomes[index]);
+        std::unique_ptr<ReadOutcome> outcome;
+        {
+            std::unique_lock lock(m_mutex);
+            m_awaited = index;
+            m_readyChanged.wait(lock, [&] { return m_ready[size_t(index)]; });
+            m_awaited = -1;
+            outcome = std::move(m_outcomes[size_t(index)]);
+        }
+        return std::move(*outcome);
     }
 
 private:
@@ -465,11 +483,11 @@ private:
     {
         TranscriptScan::Workspace workspace;
         for (qsizetype index = m_next.fetch_add(1); index < m_steps.size(); index = m_next.fetch_add(1)) {
-            ReadOutcome outcome = summarize(*m_steps[index], workspace);
+            auto outcome = std::make_unique<ReadOutcome>(summarize(*m_steps[index], workspace));
             bool awaited = false;
             {
                 const std::lock_guard lock(m_mutex);
-                m_outcomes[index] = std::move(outcome);
+                m_outcomes[size_t(index)] = std::move(outcome);
                 m_ready[size_t(index)] = true;
                 awaited = m_awaited == index;
             }
@@ -481,7 +499,9 @@ private:
     }
 
     const QList<const Step *> m_steps;
-    QList<ReadOutcome> m_outcomes;
+    // Each outcome lives from its read until the listing takes it: a place for every file's
+    // outcome, held for the whole listing, would cost a summary's and an entry's size per file.
+    std::vector<std::unique_ptr<ReadOutcome>> m_outcomes;
     std::vector<bool> m_ready;
     std::mutex m_mutex;
     std::condition_variable m_readyChanged;
@@ -506,6 +526,7 @@ public:
 
     QList<ClaudeThreadFolder> run()
     {
+        mapLargeBlocks();
         walkAll();
 
         if (auto unchanged = UnchangedListing::instance().find(m_cacheVersion, m_modifiedSinceMsecs, m_steps)) {
@@ -522,6 +543,7 @@ public:
             }
         }
         m_next.reserve(m_steps.size());
+        m_summaries.reserve(m_steps.size()); // at most one each, and no copy of those before while it grows
         ParallelReader reader(listingPool(), std::move(toRead));
         for (const Step &step : std::as_const(m_steps)) {
             if (step.cached && step.kind == Step::Kind::Rollout)

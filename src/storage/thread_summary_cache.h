@@ -32,9 +32,9 @@ struct CachedThreadSummary {
     QString sessionID;
     QString projectPath;
     QString title;
-    QString preview;
-    std::optional<QString> latestUserPreview;
-    std::optional<QString> latestAssistantPreview;
+    Utf8Text preview; // the previews as UTF-8, shared with the listed summaries
+    std::optional<Utf8Text> latestUserPreview;
+    std::optional<Utf8Text> latestAssistantPreview;
     QDateTime modifiedAt;
     std::optional<QDateTime> lastUserMessageAt;
     std::optional<QDateTime> lastMessageAt;

@@ -82,6 +82,16 @@ public:
         if (value)
             member(name, *value);
     }
+    void member(QLatin1StringView name, const Utf8Text &value)
+    {
+        key(name);
+        string(QByteArrayView(value.utf8()));
+    }
+    void member(QLatin1StringView name, const std::optional<Utf8Text> &value)
+    {
+        if (value)
+            member(name, *value);
+    }
     void member(QLatin1StringView name, const std::optional<QDateTime> &date)
     {
         if (date) {
@@ -126,11 +136,12 @@ private:
         m_first = false;
     }
 
+    void string(const QString &text) { string(QByteArrayView(text.toUtf8())); }
+
     // JSON string escapes, and "\/" for every slash as the cache has always been written.
-    void string(const QString &text)
+    void string(QByteArrayView utf8)
     {
         static constexpr char hex[] = "0123456789abcdef";
-        const QByteArray utf8 = text.toUtf8();
         m_out += '"';
         qsizetype plain = 0; // start of the bytes not written yet
         for (qsizetype i = 0; i < utf8.size(); ++i) {
@@ -228,12 +239,15 @@ public:
 
     void text(Value &value, std::optional<QString> &out)
     {
-        if (isNull(value))
-            return;
-        std::string_view text;
-        if (value.get_string().get(text))
-            return fail();
-        out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (const auto text = string(value))
+            out = QString::fromUtf8(text->data(), qsizetype(text->size()));
+    }
+
+    // A text kept as UTF-8: the parser has checked the bytes.
+    void text(Value &value, std::optional<Utf8Text> &out)
+    {
+        if (const auto text = string(value))
+            out = Utf8Text::fromUtf8(QByteArray(text->data(), qsizetype(text->size())));
     }
 
     void integer(Value &value, std::optional<qint64> &out)
@@ -297,6 +311,19 @@ public:
     }
 
 private:
+    // A string's bytes; absent when the value is null, or is no string (which fails the entry).
+    std::optional<std::string_view> string(Value &value)
+    {
+        std::string_view text;
+        if (isNull(value))
+            return std::nullopt;
+        if (value.get_string().get(text)) {
+            fail();
+            return std::nullopt;
+        }
+        return text;
+    }
+
     bool m_failed = false;
 };
 
@@ -325,8 +352,8 @@ template <class F> bool forEachMember(simdjson::ondemand::value value, F &&read)
 std::optional<CachedThreadSummary> readSummary(simdjson::ondemand::value value)
 {
     StrictReader in;
-    std::optional<QString> id, sessionID, projectPath, title, preview, latestUserPreview, latestAssistantPreview,
-        parentSessionID, agentID;
+    std::optional<QString> id, sessionID, projectPath, title, parentSessionID, agentID;
+    std::optional<Utf8Text> preview, latestUserPreview, latestAssistantPreview;
     std::optional<QDateTime> modifiedAt, lastUserMessageAt, lastMessageAt;
     std::optional<qint64> messageCount;
     std::optional<ClaudeThreadKind> kind;
@@ -542,9 +569,8 @@ std::optional<ThreadSummaryCacheEntry> threadSummaryCacheEntryAsWritten(
         return entry;
     CachedThreadSummary &summary = *entry.summary;
     if (!survivesTheFile(summary.id) || !survivesTheFile(summary.sessionID) || !survivesTheFile(summary.projectPath)
-        || !survivesTheFile(summary.title) || !survivesTheFile(summary.preview)
-        || !survivesTheFile(summary.latestUserPreview) || !survivesTheFile(summary.latestAssistantPreview)
-        || !survivesTheFile(summary.parentSessionID) || !survivesTheFile(summary.agentID))
+        || !survivesTheFile(summary.title) || !survivesTheFile(summary.parentSessionID)
+        || !survivesTheFile(summary.agentID))
         return std::nullopt;
     summary.modifiedAt = dateAsWritten(summary.modifiedAt);
     dateAsWritten(summary.lastUserMessageAt);

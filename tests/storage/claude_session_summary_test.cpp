@@ -182,6 +182,18 @@ TEST(ClaudeSessionSummary, PreviewsFollowTheLatestMessages)
 
     const auto single = summarize(lines(claudeUser(longText, u"2026-01-31T09:00:00Z"_s)));
     EXPECT_EQ(single->latestUserPreview, QString(800, u'x'));
+
+    // The 800th character takes several bytes (a letter and its combining accent), and those after
+    // it four each: the cut keeps it whole and leaves no part of the next one behind.
+    const QString multiByte = QString(799, u'a') + u"e\u0301"_s + u"\U0001F600\u65E5"_s.repeated(4);
+    const auto cut = summarize(lines(claudeUser(multiByte, u"2026-01-31T09:00:00Z"_s),
+        claudeText(u"caf\u00e9 \U0001F600 \u65E5\u672C"_s, u"end_turn"_s, u"2026-01-31T09:00:01Z"_s)));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->latestUserPreview, QString(799, u'a') + u"e\u0301"_s);
+    EXPECT_EQ(cut->latestUserPreview.utf8(), QByteArray(799, 'a') + "e\xcc\x81");
+    EXPECT_EQ(cut->preview, multiByte);
+    EXPECT_TRUE(cut->preview.utf8().isValidUtf8());
+    EXPECT_EQ(cut->latestAssistantPreview.toString(), u"caf\u00e9 \U0001F600 \u65E5\u672C"_s);
 }
 
 TEST(ClaudeSessionSummary, DatesComeFromParsableTimestampsOfAnyRecord)

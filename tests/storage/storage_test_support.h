@@ -18,8 +18,8 @@ inline void PrintTo(const ClaudeThreadSummary &s, std::ostream *out)
     const auto optional = [](const std::optional<QString> &text) { return text ? text->toStdString() : "(none)"; };
     *out << "{id " << s.id.toStdString() << ", session " << s.sessionID.toStdString() << ", path "
          << s.transcriptPath.toStdString() << ", project " << s.projectPath.toStdString() << ", title "
-         << s.title.toStdString() << ", preview " << s.preview.toStdString() << ", user "
-         << s.latestUserPreview.toStdString() << ", assistant " << s.latestAssistantPreview.toStdString()
+         << s.title.toStdString() << ", preview " << s.preview.utf8().toStdString() << ", user "
+         << s.latestUserPreview.utf8().toStdString() << ", assistant " << s.latestAssistantPreview.utf8().toStdString()
          << ", modified " << s.modifiedAt.toString(Qt::ISODateWithMs).toStdString() << ", last user "
          << s.lastUserMessageAt.toString(Qt::ISODateWithMs).toStdString() << ", last "
          << s.lastMessageAt.toString(Qt::ISODateWithMs).toStdString() << ", count " << s.messageCount << ", kind "

@@ -397,10 +397,10 @@ TEST(ThreadListing, TranscriptsOfLongLinesAreSummarisedWhole)
         const ClaudeThreadSummary *session = findThread(folders, u"S%1"_s.arg(i));
         ASSERT_TRUE(session) << i;
         EXPECT_TRUE(session->title.startsWith(u"task %1 word"_s.arg(i))) << session->title.left(40).toStdString();
-        EXPECT_TRUE(session->latestAssistantPreview.startsWith(u"answer %1 word"_s.arg(i)));
+        EXPECT_TRUE(session->latestAssistantPreview.toString().startsWith(u"answer %1 word"_s.arg(i)));
         const ClaudeThreadSummary *rollout = findThread(folders, u"C%1"_s.arg(i));
         ASSERT_TRUE(rollout) << i;
-        EXPECT_TRUE(rollout->latestAssistantPreview.startsWith(u"codex answer %1 word"_s.arg(i)));
+        EXPECT_TRUE(rollout->latestAssistantPreview.toString().startsWith(u"codex answer %1 word"_s.arg(i)));
     }
 }
 

@@ -213,6 +213,35 @@ TEST(ThreadSummaryCache, OlderEntriesRead)
     EXPECT_TRUE(isCacheEntryCurrent(cache.value(u"/p/bare.jsonl"_s))) << "a newer version without summary";
 }
 
+TEST(ThreadSummaryCache, PreviewsReadBackByteForByte)
+{
+    // A file as the listing has always written it: text as UTF-8, escapes where JSON needs them or
+    // a writer chose them.
+    writeCacheFile(
+        R"({"\/p\/a.jsonl":{"fileSize":7,"modificationTimestamp":5,"schemaVersion":7,"summary":{)"
+        R"("id":"S1","kind":"primary","lastMessageAt":"2026-01-31T09:14:00Z",)"
+        R"("lastUserMessageAt":"2026-01-31T09:10:00Z","latestAssistantPreview":"caf\u00e9 \ud83d\ude00 \"q\"",)"
+        "\"latestUserPreview\":\"\xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80\",\"messageCount\":1,"
+        R"("modifiedAt":"2026-01-31T09:15:00Z","preview":"line\nnext\/","projectPath":"\/p",)"
+        R"("sessionID":"S1","title":"t"}},)"
+        R"("\/p\/b.jsonl":{"fileSize":7,"modificationTimestamp":5,"schemaVersion":7,"summary":{)"
+        R"("id":"S2","kind":"primary","messageCount":1,"modifiedAt":"2026-01-31T09:15:00Z",)"
+        R"("preview":"lone \ud800 half","projectPath":"\/p","sessionID":"S2","title":"t"}}})");
+    const ThreadSummaryCache cache = readThreadSummaryCache();
+    const auto &summary = cache.value(u"/p/a.jsonl"_s).summary;
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->latestAssistantPreview->toString(), u"caf\u00e9 \U0001F600 \"q\""_s);
+    EXPECT_EQ(summary->latestUserPreview->toString(), u"\u65E5\u672C e\u0301 \U0001F600"_s);
+    EXPECT_EQ(summary->preview.toString(), u"line\nnext/"_s);
+    EXPECT_EQ(threadSummaryFromCache(*summary, u"/p/a.jsonl"_s).latestUserPreview, *summary->latestUserPreview);
+    EXPECT_FALSE(cache.contains(u"/p/b.jsonl"_s)) << "half a character is no text: the transcript is read again";
+
+    // Written again and read, every preview comes back as it was.
+    saveThreadSummaryCache(cache);
+    EXPECT_EQ(readThreadSummaryCache(), cache);
+    EXPECT_TRUE(readCacheFile().contains("\xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80"));
+}
+
 TEST(ThreadSummaryCache, AnEntryThatCannotBeDecodedCostsOnlyItself)
 {
     const QByteArray summary

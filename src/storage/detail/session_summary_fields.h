@@ -31,9 +31,15 @@ template <class State> qint64 modifiedAt(const State &state, const QString &path
 template <class State> void fill(ClaudeThreadSummary &summary, const State &state, qint64 modifiedAt)
 {
     const auto utc = [](qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC); };
-    summary.preview = state.firstUserText.value_or(QString());
-    summary.latestUserPreview = state.latestUserPreview.value_or(summary.preview);
-    summary.latestAssistantPreview = state.latestAssistantPreview;
+    summary.preview = state.firstUserText ? Utf8Text(*state.firstUserText) : Utf8Text();
+    // The latest user message's preview shares the first one's bytes when it is the same text.
+    summary.latestUserPreview = summary.preview;
+    if (state.latestUserPreview) {
+        Utf8Text latest(*state.latestUserPreview);
+        if (!(latest == summary.preview))
+            summary.latestUserPreview = std::move(latest);
+    }
+    summary.latestAssistantPreview = Utf8Text(state.latestAssistantPreview);
     summary.modifiedAt = utc(modifiedAt);
     summary.lastUserMessageAt = utc(state.lastUserMessageAt.value_or(modifiedAt));
     summary.lastMessageAt

@@ -112,7 +112,7 @@ void ThreadTitleController::resetTitleCommandsStarted()
 bool ThreadTitleController::isTitleGenerationCandidate(const ClaudeThreadSummary &thread, const QDateTime &now) const
 {
     const TitleState &titles = m_state;
-    if (thread.kind != ClaudeThreadKind::Primary || thread.preview.trimmed().isEmpty())
+    if (thread.kind != ClaudeThreadKind::Primary || thread.preview.toString().trimmed().isEmpty())
         return false;
     if (titles.threadTitleGenerationFailedIDs.contains(thread.id))
         return false;
