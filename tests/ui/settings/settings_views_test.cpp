@@ -9,11 +9,11 @@
 #include "ui/newchat/new_chat_stage.h"
 #include "ui/settings/settings_screen_model.h"
 #include "ui/settings/settings_screen_texts.h"
-#include "ui/sound/sound_settings.h"
 #include "viewmodel/computeruse/computer_use_diagnostics.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/sound/engine/sound_settings.h"
 #include "wait_until.h"
 
 #include <QAccessible>

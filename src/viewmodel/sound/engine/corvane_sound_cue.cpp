@@ -1,4 +1,4 @@
-#include "ui/sound/corvane_sound_cue.h"
+#include "viewmodel/sound/engine/corvane_sound_cue.h"
 
 namespace SoundCueTable {
 

@@ -1,8 +1,8 @@
-#include "ui/sound/corvane_soundtrack.h"
+#include "viewmodel/sound/engine/corvane_soundtrack.h"
 
-#include "ui/sound/audio_sink_output.h"
-#include "ui/sound/cue_synthesis.h"
+#include "platform/audio/audio_sink_output.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/sound/engine/cue_synthesis.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/sound/detail/synthesis_kit.h"
+#include "viewmodel/sound/engine/synthesis_kit.h"
 
 namespace SynthesisKit {
 

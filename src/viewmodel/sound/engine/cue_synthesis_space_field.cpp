@@ -1,5 +1,5 @@
-#include "ui/sound/cue_synthesis.h"
-#include "ui/sound/detail/synthesis_kit.h"
+#include "viewmodel/sound/engine/cue_synthesis.h"
+#include "viewmodel/sound/engine/synthesis_kit.h"
 
 #include <array>
 

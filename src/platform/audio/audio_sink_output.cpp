@@ -1,6 +1,6 @@
-#include "ui/sound/audio_sink_output.h"
+#include "platform/audio/audio_sink_output.h"
 
-#include "ui/sound/detail/voice_mixer.h"
+#include "platform/audio/detail/voice_mixer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,4 +1,4 @@
-#include "ui/sound/sound_settings.h"
+#include "viewmodel/sound/engine/sound_settings.h"
 
 #include "viewmodel/settings/preferences.h"
 

@@ -1,7 +1,4 @@
-#include "ui/sound/cue_playback.h"
-
-#include "ui/newchat/new_chat_space_field.h"
-#include "ui/sound/corvane_soundtrack.h"
+#include "viewmodel/sound/engine/cue_playback.h"
 
 #include <cmath>
 
@@ -18,14 +15,6 @@ void playCue(CorvaneSoundtrack &soundtrack, const QString &cue, double volume)
 void playSeismicCharge(CorvaneSoundtrack &soundtrack, const QString &intensity)
 {
     soundtrack.playSeismicCharge(NewChatWarp::intensityFromRawValue(intensity).value_or(NewChatWarpIntensity::Classic));
-}
-
-void followSpaceField(CorvaneSoundtrack &soundtrack, NewChatSpaceField &field)
-{
-    for (int held = 0; held < field.holders(); ++held)
-        soundtrack.beginSpaceField();
-    QObject::connect(&field, &NewChatSpaceField::began, &soundtrack, &CorvaneSoundtrack::beginSpaceField);
-    QObject::connect(&field, &NewChatSpaceField::ended, &soundtrack, &CorvaneSoundtrack::endSpaceField);
 }
 
 } // namespace CuePlayback

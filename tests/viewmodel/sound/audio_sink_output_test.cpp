@@ -1,6 +1,6 @@
+#include "platform/audio/audio_sink_output.h"
 #include "pulse_null_sink.h"
-#include "ui/sound/audio_sink_output.h"
-#include "ui/sound/cue_synthesis.h"
+#include "viewmodel/sound/engine/cue_synthesis.h"
 
 #include <QSemaphore>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/logging_category.h"
-#include "ui/sound/sound_output.h"
+#include "platform/audio/sound_output.h"
 
 #include <QThread>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/audio/sound_output.h"
 #include "platform/clock.h"
-#include "ui/newchat/new_chat_stage.h"
-#include "ui/sound/corvane_sound_cue.h"
-#include "ui/sound/sound_output.h"
-#include "ui/sound/sound_settings.h"
+#include "viewmodel/settings/warp_intensity.h"
+#include "viewmodel/sound/engine/corvane_sound_cue.h"
+#include "viewmodel/sound/engine/sound_settings.h"
 
 #include <QDateTime>
 #include <QHash>

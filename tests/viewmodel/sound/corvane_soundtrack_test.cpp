@@ -1,8 +1,8 @@
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_space_field.h"
-#include "ui/sound/corvane_soundtrack.h"
-#include "ui/sound/cue_playback.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/sound/engine/corvane_soundtrack.h"
+#include "viewmodel/sound/engine/cue_playback.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

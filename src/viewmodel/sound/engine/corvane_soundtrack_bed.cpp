@@ -1,5 +1,5 @@
 // The ambient bed under the new-chat stage, its cockpit chatter and the seismic duck.
-#include "ui/sound/corvane_soundtrack.h"
+#include "viewmodel/sound/engine/corvane_soundtrack.h"
 
 #include <cmath>
 

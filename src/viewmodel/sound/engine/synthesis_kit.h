@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sound/rendered_cue.h"
+#include "platform/audio/rendered_cue.h"
 
 #include <cmath>
 #include <cstdint>

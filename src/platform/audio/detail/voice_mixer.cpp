@@ -1,4 +1,4 @@
-#include "ui/sound/detail/voice_mixer.h"
+#include "platform/audio/detail/voice_mixer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sound/sound_output.h"
+#include "platform/audio/sound_output.h"
 
 #include <array>
 #include <atomic>
