@@ -1,8 +1,6 @@
 #pragma once
 
 #include "ui/accounts/cli_tool_update_view_model.h"
-#include "ui/accounts/provider_accounts_view_model.h"
-#include "ui/accounts/provider_auth_challenge_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/git/diff_panel_model.h"
 #include "ui/git/github_sheet_model.h"
@@ -11,6 +9,8 @@
 #include "ui/shell/timeline_host_feed.h"
 #include "ui/shell/window_accounts.h"
 #include "ui/skills/skills_library_view_model.h"
+#include "viewmodel/accounts/provider_accounts_view_model.h"
+#include "viewmodel/accounts/provider_auth_challenge_view_model.h"
 #include "viewmodel/chats/shell_chats_view_model.h"
 #include "viewmodel/window/main_shell_state.h"
 

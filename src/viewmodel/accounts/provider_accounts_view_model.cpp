@@ -1,8 +1,8 @@
-#include "ui/accounts/provider_accounts_view_model.h"
+#include "viewmodel/accounts/provider_accounts_view_model.h"
 
 #include "accounts/provider_account_store.h"
 #include "model/uuid_text.h"
-#include "ui/accounts/account_card_text.h"
+#include "viewmodel/accounts/account_card_text.h"
 
 #include <QTimeZone>
 

@@ -1,4 +1,4 @@
-#include "ui/accounts/provider_auth_challenge_view_model.h"
+#include "viewmodel/accounts/provider_auth_challenge_view_model.h"
 
 #include "model/uuid_text.h"
 

@@ -1,4 +1,4 @@
-#include "ui/accounts/account_card_text.h"
+#include "viewmodel/accounts/account_card_text.h"
 
 #include <cmath>
 

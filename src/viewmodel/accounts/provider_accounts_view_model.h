@@ -4,12 +4,11 @@
 #include "accounts/account_switch_event.h"
 #include "accounts/provider_account.h"
 #include "platform/clock.h"
-#include "ui/accounts/account_card_model.h"
+#include "viewmodel/accounts/account_card_model.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -20,8 +19,6 @@ class ProviderAccountStore;
 class ProviderAccountDeckViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by ProviderAccountsViewModel")
     Q_PROPERTY(QString provider READ providerName CONSTANT) // "claude", "codex"
     Q_PROPERTY(QString name READ name CONSTANT) // "Claude", "Codex"
     Q_PROPERTY(AccountCardModel *cards READ cards CONSTANT)
@@ -77,8 +74,6 @@ private:
 class AccountSwitchToastState : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by ProviderAccountsViewModel")
     Q_PROPERTY(bool shown READ isShown NOTIFY changed)
     Q_PROPERTY(QString eventId READ eventID NOTIFY changed)
     Q_PROPERTY(QString provider READ providerName NOTIFY changed) // "claude", "codex"
@@ -115,8 +110,6 @@ private:
 class ProviderAccountsViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the window")
     Q_PROPERTY(ProviderAccountDeckViewModel *claude READ claude CONSTANT)
     Q_PROPERTY(ProviderAccountDeckViewModel *codex READ codex CONSTANT)
     Q_PROPERTY(bool autoSwitchEnabled READ autoSwitchEnabled WRITE setAutoSwitchEnabled NOTIFY autoSwitchEnabledChanged)

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -15,8 +14,6 @@
 class ProviderAuthChallengeViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the window")
     Q_PROPERTY(bool hasChallenge READ hasChallenge NOTIFY changed)
     Q_PROPERTY(QString challengeId READ challengeID NOTIFY changed)
     Q_PROPERTY(QString provider READ providerName NOTIFY changed) // "claude", "kimi", "kimi-modal", "codex"

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // The cards of one provider's deck, one row per account in the store's order (primary first),
 // identified by the account id: an added or removed account is one inserted or removed row, a
@@ -12,8 +11,6 @@
 class AccountCardModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by ProviderAccountDeckViewModel")
 
 public:
     struct Row {

@@ -1,4 +1,4 @@
-#include "ui/accounts/account_card_model.h"
+#include "viewmodel/accounts/account_card_model.h"
 
 #include <QSet>
 
