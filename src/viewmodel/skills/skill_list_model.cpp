@@ -1,4 +1,4 @@
-#include "ui/skills/skill_list_model.h"
+#include "viewmodel/skills/skill_list_model.h"
 
 #include "skills/skill_icons.h"
 

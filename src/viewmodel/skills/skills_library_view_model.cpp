@@ -1,19 +1,20 @@
-#include "ui/skills/skills_library_view_model.h"
+#include "viewmodel/skills/skills_library_view_model.h"
 
 #include "skills/installed_skill_library.h"
 #include "skills/remote_skill_catalogs.h"
 #include "skills/skill_icons.h"
-#include "ui/skills/skills_library_platform.h"
-#include "ui/skills/skills_logging.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/skills/skills_library_platform.h"
+#include "viewmodel/skills/skills_logging.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-SkillsLibraryViewModel::SkillsLibraryViewModel(QObject *parent)
-    : SkillsLibraryViewModel(
-        InstalledSkillLibrary::shared(), SkillsLibraryPlatform::production(), GitHubEndpoints::fromSettings(), parent)
+CORVANE_LOGGING_CATEGORY(lcSkillsLibrary, "SkillsLibrary", "CORVANE_SKILLS_DEBUG")
+
+SkillsLibraryViewModel::SkillsLibraryViewModel(SkillsLibraryPlatform &platform, QObject *parent)
+    : SkillsLibraryViewModel(InstalledSkillLibrary::shared(), platform, GitHubEndpoints::fromSettings(), parent)
 { }
 
 SkillsLibraryViewModel::SkillsLibraryViewModel(

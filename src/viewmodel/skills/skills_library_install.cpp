@@ -2,9 +2,9 @@
 // confirmed by the user, then written; the lists reload after each success.
 #include "platform/background_job.h"
 #include "skills/installed_skill_library.h"
-#include "ui/skills/skills_library_platform.h"
-#include "ui/skills/skills_library_view_model.h"
-#include "ui/skills/skills_logging.h"
+#include "viewmodel/skills/skills_library_platform.h"
+#include "viewmodel/skills/skills_library_view_model.h"
+#include "viewmodel/skills/skills_logging.h"
 
 #include <QDir>
 #include <QLocale>

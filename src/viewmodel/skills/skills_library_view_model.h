@@ -3,14 +3,13 @@
 #include "model/skill_library_item.h"
 #include "skills/github_endpoints.h"
 #include "skills/remote_skill_installer.h"
-#include "ui/skills/skill_list_model.h"
+#include "viewmodel/skills/skill_list_model.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -29,7 +28,6 @@ class SkillsLibraryPlatform;
 class SkillsLibraryViewModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     // The two sections, narrowed by the search.
     Q_PROPERTY(SkillListModel *installedSkills READ installedSkillsModel CONSTANT)
@@ -48,8 +46,9 @@ class SkillsLibraryViewModel : public QObject
     Q_PROPERTY(QStringList pendingInstallFiles READ pendingInstallFiles NOTIFY pendingInstallChanged)
 
 public:
-    // Over the process's installed skills, the desktop, and GitHub as the settings name it.
-    explicit SkillsLibraryViewModel(QObject *parent = nullptr);
+    // Over the process's installed skills, the platform (the window gives the desktop's), and
+    // GitHub as the settings name it.
+    explicit SkillsLibraryViewModel(SkillsLibraryPlatform &platform, QObject *parent = nullptr);
     SkillsLibraryViewModel(InstalledSkillLibrary &library, SkillsLibraryPlatform &platform,
         const GitHubEndpoints &endpoints, QObject *parent = nullptr);
     ~SkillsLibraryViewModel() override;

@@ -4,15 +4,12 @@
 
 #include <QAbstractListModel>
 #include <QSet>
-#include <QtQml/qqmlregistration.h>
 
 // One section of the skills library as its grid shows it: the items that match the search, each
 // with whether its switch is on and whether it is being installed.
 class SkillListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by SkillsLibraryViewModel")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
