@@ -104,12 +104,6 @@ void store(double height)
 
 namespace NewChatWarp {
 
-NewChatWarpIntensity storedIntensity()
-{
-    return intensityFromRawValue(Preferences::instance().value(Preferences::warpIntensity))
-        .value_or(NewChatWarpIntensity::Classic);
-}
-
 double jumpRate(NewChatWarpIntensity intensity)
 {
     switch (intensity) {

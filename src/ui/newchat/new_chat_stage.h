@@ -56,9 +56,6 @@ void store(double height);
 
 namespace NewChatWarp {
 
-// The stored intensity; classic when nothing or an unknown name is stored.
-NewChatWarpIntensity storedIntensity();
-
 double jumpRate(NewChatWarpIntensity intensity);
 QVector4D intensityVector(NewChatWarpIntensity intensity);
 double intensityScalar(NewChatWarpIntensity intensity);

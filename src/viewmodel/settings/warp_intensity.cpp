@@ -1,5 +1,7 @@
 #include "viewmodel/settings/warp_intensity.h"
 
+#include "viewmodel/settings/preferences.h"
+
 using namespace Qt::StringLiterals;
 
 namespace NewChatWarp {
@@ -27,6 +29,12 @@ QString rawValue(NewChatWarpIntensity intensity)
         return u"supernova"_s;
     }
     return u"classic"_s;
+}
+
+NewChatWarpIntensity storedIntensity()
+{
+    return intensityFromRawValue(Preferences::instance().value(Preferences::warpIntensity))
+        .value_or(NewChatWarpIntensity::Classic);
 }
 
 } // namespace NewChatWarp

@@ -12,5 +12,7 @@ namespace NewChatWarp {
 
 std::optional<NewChatWarpIntensity> intensityFromRawValue(const QString &raw);
 QString rawValue(NewChatWarpIntensity intensity);
+// The stored intensity; classic when nothing or an unknown name is stored.
+NewChatWarpIntensity storedIntensity();
 
 } // namespace NewChatWarp

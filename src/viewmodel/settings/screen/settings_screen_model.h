@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 // The settings screen's stored preferences and texts. Each preference is read from and written
 // through the view model's Preferences, where the features that use it read it too, so a change
@@ -16,7 +15,6 @@
 class SettingsScreenModel : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(bool usageHoverPreview READ usageHoverPreview WRITE setUsageHoverPreview NOTIFY storedChanged)
     Q_PROPERTY(bool gauntletLoop READ gauntletLoop WRITE setGauntletLoop NOTIFY storedChanged)
     Q_PROPERTY(bool moreOpaqueGlass READ moreOpaqueGlass WRITE setMoreOpaqueGlass NOTIFY storedChanged)

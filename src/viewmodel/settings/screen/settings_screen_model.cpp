@@ -1,21 +1,17 @@
-#include "ui/settings/settings_screen_model.h"
+#include "viewmodel/settings/screen/settings_screen_model.h"
 
 #include "platform/desktop_notification_settings.h"
-#include "ui/newchat/new_chat_stage.h"
-#include "ui/settings/settings_screen_texts.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/settings/screen/settings_screen_texts.h"
+#include "viewmodel/settings/warp_intensity.h"
 
 #include <QDesktopServices>
 #include <QSysInfo>
 #include <QUrl>
 #include <QVariantMap>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cmath>
-
-// The computer-use card's diagnostics come from a module of their own.
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComputerUsePlugin)
 
 using namespace Qt::StringLiterals;
 

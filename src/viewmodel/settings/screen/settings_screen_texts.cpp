@@ -1,4 +1,4 @@
-#include "ui/settings/settings_screen_texts.h"
+#include "viewmodel/settings/screen/settings_screen_texts.h"
 
 #include <QLocale>
 
