@@ -1,4 +1,4 @@
-#include "ui/sound/cue_synthesis.h"
+#include "viewmodel/sound/engine/cue_synthesis.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

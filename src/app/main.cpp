@@ -25,10 +25,10 @@
 #include "ui/drop/dropped_file_receiver.h"
 #include "ui/effects/dialog_style.h"
 #include "ui/newchat/new_chat_space_field.h"
-#include "ui/sound/corvane_soundtrack.h"
-#include "ui/sound/cue_playback.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "usage/claude_data_loader.h"
+#include "viewmodel/sound/engine/corvane_soundtrack.h"
+#include "viewmodel/sound/engine/cue_playback.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "app/window_sounds.h"
 
-#include "ui/sound/corvane_soundtrack.h"
-#include "ui/sound/cue_playback.h"
+#include "viewmodel/sound/engine/corvane_soundtrack.h"
+#include "viewmodel/sound/engine/cue_playback.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/window/app_view_model.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "test_environment.h"
-#include "ui/skills/skills_library_platform.h"
+#include "viewmodel/skills/skills_library_platform.h"
 
 #include <QDir>
 #include <QList>

@@ -4,8 +4,9 @@
 #include "platform/user_defaults.h"
 #include "skills/installed_skill_library.h"
 #include "test_environment.h"
-#include "ui/skills/skills_library_view_model.h"
+#include "ui/skills/skills_library_platform.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/skills/skills_library_view_model.h"
 #include "wait_until.h"
 
 #include <QDir>
@@ -305,7 +306,7 @@ TEST(SkillsLibraryOnThisSystem, ComputerUseCard_TellsTheTruthAndWritesNothing)
         GTEST_SKIP() << "no /usr/bin/python3 here";
     FakeGitHub github;
     InstalledSkillLibrary library(SkillRoots::inHome());
-    SkillsLibraryViewModel viewModel(library, SkillsLibraryPlatform::production(), github.endpoints());
+    SkillsLibraryViewModel viewModel(library, SkillsLibraryDesktop::platform(), github.endpoints());
     bool done = false;
     viewModel.loadSkills([&done] { done = true; });
     ASSERT_TRUE(waitUntil([&done] { return done; }));

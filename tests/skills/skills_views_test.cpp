@@ -5,7 +5,7 @@
 #include "skills/remote_skill_installer.h"
 #include "test_environment.h"
 #include "ui/skills/skill_icon_metrics.h"
-#include "ui/skills/skills_library_view_model.h"
+#include "viewmodel/skills/skills_library_view_model.h"
 #include "wait_until.h"
 
 #include <QBuffer>

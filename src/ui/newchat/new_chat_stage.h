@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/settings/warp_intensity.h"
 
 #include <QLatin1StringView>
 #include <QString>
@@ -53,15 +54,7 @@ void store(double height);
 
 } // namespace ComposerInsetMemo
 
-// The backdrop's intensity, chosen in the settings; stored by name (Preferences::warpIntensity).
-enum class NewChatWarpIntensity { Classic, Dense, Hyperspace, Supernova };
-
 namespace NewChatWarp {
-
-std::optional<NewChatWarpIntensity> intensityFromRawValue(const QString &raw);
-QString rawValue(NewChatWarpIntensity intensity);
-// The stored intensity; classic when nothing or an unknown name is stored.
-NewChatWarpIntensity storedIntensity();
 
 double jumpRate(NewChatWarpIntensity intensity);
 QVector4D intensityVector(NewChatWarpIntensity intensity);

@@ -1,6 +1,7 @@
 #include "ui/shell/window_parts.h"
 
 #include "ui/effects/motion_preferences.h"
+#include "ui/skills/skills_library_platform.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
@@ -85,7 +86,7 @@ void WindowParts::makeShownSectionModel()
         m_settings = std::make_unique<SettingsScreenModel>();
         Q_EMIT sectionModelsChanged();
     } else if (section == MainShellState::Section::Skills && !m_skills) {
-        m_skills = std::make_unique<SkillsLibraryViewModel>();
+        m_skills = std::make_unique<SkillsLibraryViewModel>(SkillsLibraryDesktop::platform());
         Q_EMIT sectionModelsChanged();
     }
 }

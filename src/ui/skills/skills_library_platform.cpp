@@ -2,7 +2,7 @@
 
 #include "agents/computeruse/computer_use_bridge.h"
 #include "ui/computeruse/computer_use_permission_window.h"
-#include "ui/skills/skills_logging.h"
+#include "viewmodel/skills/skills_logging.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,8 +10,6 @@
 
 // The computer-use permission panel is a module of its own.
 Q_IMPORT_QML_PLUGIN(Corvane_Ui_ComputerUsePlugin)
-
-CORVANE_LOGGING_CATEGORY(lcSkillsLibrary, "SkillsLibrary", "CORVANE_SKILLS_DEBUG")
 
 namespace {
 
@@ -54,8 +52,8 @@ public:
 
 } // namespace
 
-SkillsLibraryPlatform &SkillsLibraryPlatform::production()
+SkillsLibraryPlatform &SkillsLibraryDesktop::platform()
 {
-    static ProductionPlatform platform;
-    return platform;
+    static ProductionPlatform desktop;
+    return desktop;
 }

@@ -1,35 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QUrl>
+#include "viewmodel/skills/skills_library_platform.h"
 
-#include <optional>
+// The skills library's platform on this desktop: pages and folders open with the desktop's default
+// handler, the computer-use runtime is the bridge's, and the permissions' onboarding is the
+// computer-use permission window. One for the process.
+namespace SkillsLibraryDesktop {
 
-// What the skills library asks of the desktop and of the computer-use area: opening a page or
-// folder for the user, and the local computer-use runtime with its permissions. Production uses
-// production(); tests give a fake, since these leave the application.
-class SkillsLibraryPlatform
-{
-public:
-    virtual ~SkillsLibraryPlatform() = default;
+SkillsLibraryPlatform &platform();
 
-    // Opens a web page or a local folder with the desktop's default handler.
-    virtual void openURL(const QUrl &url) = 0;
-    // Whether the local computer-use server can be started, and if not, why.
-    enum class ComputerUseRuntime {
-        Ready, // its script is in place and a Python 3 is found
-        NeedsPython, // no Python 3 is found
-        TurnedOff, // a Python 3 is there, but the user has not turned computer use on in Settings
-        Unavailable, // turned on, but its server script could not be put in place
-    };
-    virtual ComputerUseRuntime computerUseRuntime() = 0;
-    // The computer-use runtime folder, made when missing; none when it cannot be made.
-    virtual std::optional<QString> computerUseRuntimeDirectory() = 0;
-    // Takes the user to the settings where the computer-use permissions are granted; whether that
-    // happened.
-    virtual bool openComputerUsePrivacySettings() = 0;
-    // Shows the panel that walks the user through granting those permissions.
-    virtual void showComputerUsePermissionOnboarding() = 0;
-
-    static SkillsLibraryPlatform &production();
-};
+} // namespace SkillsLibraryDesktop

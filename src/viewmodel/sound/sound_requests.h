@@ -6,8 +6,8 @@
 // The sounds the window asks for: a cue ("messageSend", "runStopped") at a volume, the charge that
 // opens a new chat's hand-off at the stage's warp intensity ("classic", "dense", "hyperspace",
 // "supernova"), and the chime of one finished answer (by the answer's identity, so one answer
-// chimes once). Each request is announced; the sound engine (src/app/sound) plays what it hears,
-// and until it listens nothing sounds. GUI thread.
+// chimes once). Each request is announced; the sound engine (sound/engine/, wired to it by the
+// application) plays what it hears, and until it listens nothing sounds. GUI thread.
 class SoundRequests : public QObject
 {
     Q_OBJECT
