@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,11 +22,26 @@ namespace {
 pid_t g_server = -1;
 bool g_started = false;
 
+// Asks the server to end, and ends it if it has not within a few seconds: a server that still
+// flushes to a client which no longer reads (this process, waiting here) can outlast its SIGTERM,
+// and the test would then hang until ctest's timeout.
 void endServer()
 {
     if (g_server <= 0)
         return;
     kill(g_server, SIGTERM);
+    constexpr int patienceMs = 5000;
+    constexpr int stepMs = 20;
+    for (int waited = 0; waited < patienceMs; waited += stepMs) {
+        const pid_t ended = waitpid(g_server, nullptr, WNOHANG);
+        if (ended == g_server || (ended < 0 && errno != EINTR)) {
+            g_server = -1;
+            return;
+        }
+        const timespec step{ 0, stepMs * 1'000'000L };
+        nanosleep(&step, nullptr);
+    }
+    kill(g_server, SIGKILL);
     waitpid(g_server, nullptr, 0);
     g_server = -1;
 }
