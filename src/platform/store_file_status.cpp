@@ -11,6 +11,19 @@ using namespace Qt::StringLiterals;
 // Saves of the application's files that failed, and their recovery.
 CORVANE_LOGGING_CATEGORY(lcStoreFile, "StoreFile", "CORVANE_PLATFORM_DEBUG")
 
+namespace {
+
+// Hands a signal to the status's thread while the application runs. A save can still end while the
+// application object is being destroyed (the writers' last saves run as the process exits), and a
+// posted event then races with the removal of the thread's event dispatcher: no one is left to tell.
+template <typename Emit> void announce(StoreFileStatus *status, Emit emit)
+{
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+        QMetaObject::invokeMethod(status, std::move(emit), Qt::QueuedConnection);
+}
+
+} // namespace
+
 StoreFileStatus &StoreFileStatus::instance()
 {
     static StoreFileStatus *status = [] {
@@ -30,8 +43,7 @@ void StoreFileStatus::noteSaved(const QString &path)
             return;
     }
     qCInfo(lcStoreFile).noquote() << "saved" << path << "again";
-    QMetaObject::invokeMethod(
-        this, [this, path] { Q_EMIT saveRecovered(path); }, Qt::QueuedConnection);
+    announce(this, [this, path] { Q_EMIT saveRecovered(path); });
 }
 
 void StoreFileStatus::noteFailed(const StoreFileFailure &failure)
@@ -51,8 +63,7 @@ void StoreFileStatus::noteFailed(const StoreFileFailure &failure, const QString 
         told.insert(topic);
     }
     qCWarning(lcStoreFile).noquote() << message << u"("_s + failure.path + u")"_s;
-    QMetaObject::invokeMethod(
-        this, [this, path = failure.path, message] { Q_EMIT saveFailed(path, message); }, Qt::QueuedConnection);
+    announce(this, [this, path = failure.path, message] { Q_EMIT saveFailed(path, message); });
 }
 
 QSet<QString> StoreFileStatus::failingPaths() const

@@ -1,5 +1,7 @@
 #include "test_environment.h"
 
+#include "platform/serial_file_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +90,13 @@ class ScratchHomeListener : public testing::EmptyTestEventListener
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + u"/.config"_s);
     }
 
-    void OnTestEnd(const testing::TestInfo &) override { g_scratch.reset(); }
+    // The saves a test left under way in the background are written before its home goes: none then
+    // fails into a removed folder, or runs on into the next test or the process's end.
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        SerialFileWriter::flushAll();
+        g_scratch.reset();
+    }
 };
 
 void installScratchHome()
