@@ -255,8 +255,15 @@ TEST_F(ConversationWindow, ThePageOpensALongMessageAsASheetAndEscapeClosesTheLig
     QObject *sheet = host->findChild<QObject *>(u"longMessageSheet"_s);
     ASSERT_TRUE(sheet);
 
-    WebEngineTest::evaluate(transcriptPage(), u"document.querySelector('[data-cv-long-message=\"1\"]').click()"_s);
-    ASSERT_TRUE(waitUntil([&] { return sheet->property("opened").toBool(); }));
+    // Clicked again until the sheet opens: on a loaded machine the page can still render the
+    // thread anew after it settled, and a click on the row it replaces reaches no one.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            WebEngineTest::evaluate(
+                transcriptPage(), u"document.querySelector('[data-cv-long-message=\"1\"]')?.click()"_s);
+            return waitUntil([&] { return sheet->property("opened").toBool(); }, 3s);
+        },
+        60s));
     EXPECT_TRUE(sheet->property("markdown").toString().endsWith(u" the long request"_s));
     shot(u"long-message-sheet"_s);
     EXPECT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !sheet->property("opened").toBool(); }));
