@@ -25,7 +25,7 @@ Item {
     Repeater {
         model: root.paths
 
-        Item {
+        NotchPeekSlotItem {
             id: slot
 
             required property string modelData
@@ -39,19 +39,21 @@ Item {
             width: 72
             height: 60
             rotation: slot.placement.rotation
+            thumbnailLoader.path: slot.modelData
+            thumbnailLoader.pixelSize: 72
 
+            Connections {
+                target: slot.thumbnailLoader
+
+                function onLoadFinished(loaded, tint) {
+                    if (!loaded && !root.unavailable.includes(slot.modelData))
+                        root.unavailable = [...root.unavailable, slot.modelData];
+                    root.imageLoaded(slot.modelData, tint);
+                }
+            }
             ChatDeckCardImageThumbnail {
                 anchors.fill: parent
                 path: slot.modelData
-            }
-            NotchThumbnailLoader {
-                path: slot.modelData
-                pixelSize: 72
-                onLoadFinished: (loaded, tint) => {
-                    if (!loaded && !root.unavailable.includes(slot.modelData))
-                        root.unavailable.push(slot.modelData)
-                    root.imageLoaded(slot.modelData, tint)
-                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The chats' thumbnail loader as the notch's views create it: NotchThumbnailLoader { path: ... }.
+// The chats' thumbnail loader as the notch's views bind to it: NotchThumbnailLoader, made by the
+// image peek's slot (NotchPeekSlotItem) for its picture.
 
 #include "viewmodel/chats/chat_thumbnail_loader.h"
 
@@ -12,4 +13,5 @@ struct NotchThumbnailLoaderForeign {
     Q_GADGET
     QML_FOREIGN(ChatThumbnailLoader)
     QML_NAMED_ELEMENT(NotchThumbnailLoader)
+    QML_UNCREATABLE("Made by the image peek's slot")
 };

@@ -7,28 +7,16 @@ import Corvane.Ui.Timeline
 // One agent run in the conversation: its timeline rows, then once it has finished its final
 // message with a copy button (or the plan card of a plan run), and while it works the files it has
 // changed and what it is doing. The context menu opens the thinking panel of a finished run. A plan
-// run that later conversation overtook shows nothing.
-Item {
+// run that later conversation overtook shows nothing. The card's item, given the run and the
+// window's timeline services, makes the run's timeline (`runTimeline`) that the sections bind to.
+AgentRunCardItem {
     id: root
 
-    required property agentRunRecord run
-    required property TimelineHost host
-    // The run's timeline, for the views made by a loader (where a view's own `timeline` would hide
-    // the id).
-    readonly property AgentRunTimeline runTimeline: timeline
-
-    implicitHeight: timeline.isHidden ? 0 : sections.implicitHeight
-    visible: !timeline.isHidden
+    implicitHeight: root.runTimeline.isHidden ? 0 : sections.implicitHeight
+    visible: !root.runTimeline.isHidden
     Accessible.role: Accessible.Grouping
-    Accessible.name: qsTr("Agent run, %1").arg(timeline.isLive ? timeline.activityWord : timeline.statusWord)
-
-    AgentRunTimeline {
-        id: timeline
-
-        objectName: "agentRunTimeline"
-        run: root.run
-        host: root.host
-    }
+    Accessible.name: qsTr("Agent run, %1").arg(root.runTimeline.isLive ? root.runTimeline.activityWord
+        : root.runTimeline.statusWord)
 
     Column {
         id: sections
@@ -38,17 +26,17 @@ Item {
 
         TimelineSection {
             width: sections.width
-            shown: timeline.showsRows
+            shown: root.runTimeline.showsRows
 
             TimelineRows {
                 width: sections.width
-                rows: timeline.rows
-                timeline: timeline
+                rows: root.runTimeline.rows
+                timeline: root.runTimeline
             }
         }
         TimelineSection {
             width: sections.width
-            shown: timeline.showsSummaryHeader
+            shown: root.runTimeline.showsSummaryHeader
 
             Column {
                 width: sections.width
@@ -57,13 +45,13 @@ Item {
                 StreamingChatMarkdownView {
                     objectName: "finalMessageText"
                     width: sections.width
-                    markdown: timeline.finalMessageText
-                    isStreaming: timeline.isLive
+                    markdown: root.runTimeline.finalMessageText
+                    isStreaming: root.runTimeline.isLive
                     textColor: Theme.primaryText
                     linkColor: Theme.accent
                 }
                 CopySummaryButton {
-                    timeline: timeline
+                    timeline: root.runTimeline
                 }
             }
         }
@@ -71,7 +59,7 @@ Item {
             id: planSection
 
             width: sections.width
-            shown: timeline.showsPlanCard
+            shown: root.runTimeline.showsPlanCard
 
             // The sections a finished run rarely shows are made while they show. (Qt 6.4 cannot
             // make a bound component from a loader, so these reach the view's ids by name.)
@@ -112,7 +100,7 @@ Item {
             id: activitySection
 
             width: sections.width
-            shown: timeline.showsLiveActivityHeader
+            shown: root.runTimeline.showsLiveActivityHeader
 
             // qmllint disable unqualified
             Loader {
@@ -124,13 +112,13 @@ Item {
                     spacing: 8
 
                     AgentRunFileBadge {
-                        visible: timeline.showsFileBadge
-                        filesText: timeline.fileBadgeText
-                        additions: timeline.fileBadgeAdditions
-                        deletions: timeline.fileBadgeDeletions
+                        visible: root.runTimeline.showsFileBadge
+                        filesText: root.runTimeline.fileBadgeText
+                        additions: root.runTimeline.fileBadgeAdditions
+                        deletions: root.runTimeline.fileBadgeDeletions
                     }
                     ShimmeringThinkingText {
-                        text: timeline.activityWord
+                        text: root.runTimeline.activityWord
                     }
                 }
             }
@@ -139,7 +127,7 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        enabled: timeline.showsThinkingMenuItem
+        enabled: root.runTimeline.showsThinkingMenuItem
         onTapped: {
             menuLoader.active = true;
             (menuLoader.item as Menu).popup();
@@ -167,12 +155,12 @@ Item {
                 icon.width: 14
                 icon.height: 14
                 icon.color: Theme.primaryText
-                onTriggered: timeline.showsReasoningPanel = true
+                onTriggered: root.runTimeline.showsReasoningPanel = true
             }
         }
     }
     Loader {
-        active: timeline.showsReasoningPanel
+        active: root.runTimeline.showsReasoningPanel
 
         sourceComponent: Popup {
             parent: root
@@ -182,12 +170,12 @@ Item {
             focus: true
             visible: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            onClosed: timeline.showsReasoningPanel = false
+            onClosed: root.runTimeline.showsReasoningPanel = false
             background: Item {}
 
             ThinkingPanel {
                 timeline: root.runTimeline
-                onCloseRequested: timeline.showsReasoningPanel = false
+                onCloseRequested: root.runTimeline.showsReasoningPanel = false
             }
         }
     }

@@ -20,13 +20,14 @@ class PlanFileLoader;
 // The view of one agent run, as its QML draws it: which sections show (the rows, the final message
 // with its copy button, the plan card, the live activity header), the rows themselves, the plan,
 // the thinking panel's rows, and the view's own state (open groups, terminal rows and inline diffs,
-// the copied state, the plan card's height). Made by the view for its run; the state starts empty
-// and lives as long as the view. Rows and digests come from RunTimelineCache, so a run that streams
-// costs a key build and a look-up per update. GUI thread only.
+// the copied state, the plan card's height). Made by the item of its run's card
+// (AgentRunCardItem); the state starts empty and lives as long as the card. Rows and digests come from
+// RunTimelineCache, so a run that streams costs a key build and a look-up per update. GUI thread only.
 class AgentRunTimeline : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the item of its run's card")
     Q_PROPERTY(AgentRunValue run READ run WRITE setRun NOTIFY runChanged)
     Q_PROPERTY(TimelineHost *host READ host WRITE setHost NOTIFY hostChanged)
     Q_PROPERTY(TimelineRowModel *rows READ rows CONSTANT)

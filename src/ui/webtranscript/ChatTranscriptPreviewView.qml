@@ -6,8 +6,9 @@ import Corvane.Ui.WebTranscript
 
 // One conversation as the transcript page inside a fixed viewport, for previews: nothing on it
 // opens a card or runs an action; a long message can still be opened (`longMessageRequested`).
-// Until there is anything to show it says "Loading conversation…".
-Item {
+// Until there is anything to show it says "Loading conversation…". The item makes the preview's
+// page feed (`preview`), which the view hands its inputs.
+ChatTranscriptPreviewItem {
     id: root
 
     required property chatMessageList messages
@@ -27,21 +28,24 @@ Item {
     signal renderStarted
     signal renderReady
 
-    ChatTranscriptPreview {
-        id: preview
+    preview.messages: root.messages
+    preview.conversationID: root.conversationID
+    preview.renderCacheIdentity: root.renderCacheIdentity
+    preview.isLive: root.isLive
+    preview.host: root.host
+    preview.contentTopPadding: root.contentTopPadding
+    preview.contentBottomPadding: root.contentBottomPadding
+    preview.showImagesEnabled: ChatDisplaySettings.showImages
 
-        messages: root.messages
-        conversationID: root.conversationID
-        renderCacheIdentity: root.renderCacheIdentity
-        isLive: root.isLive
-        host: root.host
-        contentTopPadding: root.contentTopPadding
-        contentBottomPadding: root.contentBottomPadding
-        showImagesEnabled: ChatDisplaySettings.showImages
-        onLongMessageRequested: messageID => root.longMessageRequested(messageID)
+    Connections {
+        target: root.preview
+
+        function onLongMessageRequested(messageID: string) {
+            root.longMessageRequested(messageID);
+        }
     }
     Connections {
-        target: preview.coordinator
+        target: root.preview.coordinator
 
         function onSiriBackdropHeightChanged(height: real) {
             root.siriBackdropHeightChanged(height);
@@ -56,7 +60,7 @@ Item {
 
     Row {
         anchors.centerIn: parent
-        visible: preview.isEmpty
+        visible: root.preview.isEmpty
         spacing: 8
 
         BusyIndicator {
@@ -73,8 +77,8 @@ Item {
     }
     WebTranscriptView {
         anchors.fill: parent
-        visible: !preview.isEmpty
-        coordinator: preview.coordinator
+        visible: !root.preview.isEmpty
+        coordinator: root.preview.coordinator
         clipsToViewport: true
         nativeViewportSize: root.nativeViewportSize
         nativeViewportCornerRadius: root.nativeViewportCornerRadius

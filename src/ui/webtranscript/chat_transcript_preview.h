@@ -17,11 +17,13 @@
 // preview of a chat). It feeds its own page a fixed set of inputs that switch off what a preview
 // must not do (popovers, run actions, scroll commands, older messages, seismic effects) and keeps
 // only the opening of a long message; a live chat that shows no work of its own gets a "Thinking"
-// row. Every change of an input recomputes the page's content. GUI thread only.
+// row. Every change of an input recomputes the page's content. Made by the preview's item
+// (ChatTranscriptPreviewItem). GUI thread only.
 class ChatTranscriptPreview : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made by the preview's item")
     Q_PROPERTY(WebTranscriptCoordinator *coordinator READ coordinator CONSTANT)
     Q_PROPERTY(ChatMessagesValue messages READ messages WRITE setMessages NOTIFY inputsChanged)
     Q_PROPERTY(QString conversationID MEMBER m_conversationID WRITE setConversationID NOTIFY inputsChanged)

@@ -9,7 +9,8 @@
 // thumbnail's Image shares) and works out the picture's tint off the GUI thread. Reports each load's
 // outcome once: loaded with its tint ([red, green, blue], or null for none), or not loaded. A new
 // path starts a new load; a load overtaken by another, or by the loader's end, reports nothing. The
-// notch's views create it as NotchThumbnailLoader (ui/notch/notch_thumbnail_loader_type.h).
+// notch's image peek makes one for each picture's place (NotchPeekSlotItem in ui/notch), which
+// starts it as a component completes.
 class ChatThumbnailLoader : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
