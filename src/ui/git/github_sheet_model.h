@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/git/git_branch_list_model.h"
-#include "ui/git/git_view_client.h"
 #include "ui/git/next_step_list_model.h"
+#include "viewmodel/git/git_view_client.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/git/git_commit_list_model.h"
-#include "ui/git/git_view_client.h"
+#include "viewmodel/git/git_view_client.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -2,7 +2,6 @@
 
 #include "ui/accounts/cli_tool_update_view_model.h"
 #include "ui/drop/window_file_drop_model.h"
-#include "ui/git/diff_panel_model.h"
 #include "ui/git/github_sheet_model.h"
 #include "ui/git/version_history_sheet_model.h"
 #include "ui/shell/timeline_host_feed.h"
@@ -10,6 +9,7 @@
 #include "viewmodel/accounts/provider_accounts_view_model.h"
 #include "viewmodel/accounts/provider_auth_challenge_view_model.h"
 #include "viewmodel/chats/shell_chats_view_model.h"
+#include "viewmodel/git/diff_panel_model.h"
 #include "viewmodel/settings/screen/settings_screen_model.h"
 #include "viewmodel/skills/skills_library_view_model.h"
 #include "viewmodel/window/main_shell_state.h"

@@ -1,4 +1,4 @@
-#include "fake_git_panel.h"
+#include "git/fake_git_panel.h"
 #include "item_model_tester.h"
 #include "ui/git/github_sheet_model.h"
 #include "ui/git/version_history_sheet_model.h"
