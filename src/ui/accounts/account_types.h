@@ -1,10 +1,11 @@
 #pragma once
 
 // The accounts section's faces as the accounts' views name them: the section with its two decks,
-// a deck's cards, the switch toast and the re-authentication sheet's challenge, all made in C++ by
-// the window (src/viewmodel/accounts/).
+// a deck's cards, the switch toast, the re-authentication sheet's challenge and the CLI update
+// cards' face, all made in C++ by the window (src/viewmodel/accounts/).
 
 #include "viewmodel/accounts/account_card_model.h"
+#include "viewmodel/accounts/cli_tool_update_view_model.h"
 #include "viewmodel/accounts/provider_accounts_view_model.h"
 #include "viewmodel/accounts/provider_auth_challenge_view_model.h"
 
@@ -44,5 +45,12 @@ struct ProviderAuthChallengeViewModelForeign {
     Q_GADGET
     QML_FOREIGN(ProviderAuthChallengeViewModel)
     QML_NAMED_ELEMENT(ProviderAuthChallengeViewModel)
+    QML_UNCREATABLE("Provided by the window")
+};
+
+struct CLIToolUpdateViewModelForeign {
+    Q_GADGET
+    QML_FOREIGN(CLIToolUpdateViewModel)
+    QML_NAMED_ELEMENT(CLIToolUpdateViewModel)
     QML_UNCREATABLE("Provided by the window")
 };

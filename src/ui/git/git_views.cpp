@@ -1,7 +1,7 @@
 #include "ui/git/git_views.h"
 
 #include "model/raw_enum.h"
-#include "ui/git/diff_layout.h"
+#include "viewmodel/git/diff_layout.h"
 
 namespace {
 

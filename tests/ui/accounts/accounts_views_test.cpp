@@ -4,7 +4,7 @@
 #include "platform/background_job.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
-#include "ui/accounts/cli_tool_update_view_model.h"
+#include "viewmodel/accounts/cli_tool_update_view_model.h"
 #include "viewmodel/accounts/provider_accounts_view_model.h"
 #include "viewmodel/accounts/provider_auth_challenge_view_model.h"
 #include "virtual_clock.h"

@@ -1,9 +1,9 @@
-#include "fake_git_panel.h"
+#include "git/fake_git_panel.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
-#include "ui/git/diff_panel_model.h"
-#include "ui/git/github_sheet_model.h"
-#include "ui/git/version_history_sheet_model.h"
+#include "viewmodel/git/diff_panel_model.h"
+#include "viewmodel/git/github_sheet_model.h"
+#include "viewmodel/git/version_history_sheet_model.h"
 #include "wait_until.h"
 
 #include <QQuickItem>

@@ -3,9 +3,9 @@
 #include "test_environment.h"
 #include "test_repository.h"
 #include "test_window.h"
-#include "ui/git/diff_panel_model.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/git/diff_panel_model.h"
 #include "viewmodel/session/session.h"
 #include "wait_until.h"
 

@@ -4,15 +4,12 @@
 
 #include <QAbstractListModel>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 // The update cards' face over the CLI tool update service: one row per offer, in the service's
 // order, with what its card shows; and the actions of the cards by the tool's raw value.
 class CLIToolUpdateViewModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the window")
 
 public:
     enum Role {

@@ -1,8 +1,8 @@
-#include "ui/git/diff_file_patch.h"
+#include "viewmodel/git/diff_file_patch.h"
 
 #include "git/git_actions.h"
 #include "git/run_file_diffs.h"
-#include "ui/git/diff_layout.h"
+#include "viewmodel/git/diff_layout.h"
 
 #include <algorithm>
 

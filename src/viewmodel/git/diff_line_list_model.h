@@ -5,15 +5,12 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QSet>
-#include <QtQml/qqmlregistration.h>
 
 // The lines of one file's diff as DiffLineRowView draws them, by line id. Any view that shows diff
 // lines fills one with setLines(); only the diff panel gives its lines actions.
 class DiffLineListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made in C++")
 
 public:
     enum Role {

@@ -1,4 +1,4 @@
-#include "ui/git/diff_layout.h"
+#include "viewmodel/git/diff_layout.h"
 
 #include <gtest/gtest.h>
 

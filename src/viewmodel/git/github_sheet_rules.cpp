@@ -1,4 +1,4 @@
-#include "ui/git/github_sheet_rules.h"
+#include "viewmodel/git/github_sheet_rules.h"
 
 #include "model/path_text.h"
 

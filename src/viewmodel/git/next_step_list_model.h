@@ -1,18 +1,15 @@
 #pragma once
 
-#include "ui/git/github_sheet_rules.h"
+#include "viewmodel/git/github_sheet_rules.h"
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QtQml/qqmlregistration.h>
 
 // The GitHub sheet's three next-step rows, always all three in their order. A row that cannot be
 // taken carries the reason, which its tooltip shows.
 class NextStepListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by GitHubSheetModel")
 
 public:
     enum Role {

@@ -1,4 +1,4 @@
-#include "ui/git/git_view_client.h"
+#include "viewmodel/git/git_view_client.h"
 
 void GitViewClient::setController(GitPanelViewModel *controller)
 {

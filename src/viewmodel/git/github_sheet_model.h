@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ui/git/git_branch_list_model.h"
-#include "ui/git/git_view_client.h"
-#include "ui/git/next_step_list_model.h"
+#include "viewmodel/git/git_branch_list_model.h"
+#include "viewmodel/git/git_view_client.h"
+#include "viewmodel/git/next_step_list_model.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 // The GitHub sheet's state and flows: initialise a repository, pick, switch and create branches,
 // and commit with the chosen next step. One model lives as long as one presentation of the sheet.
@@ -13,7 +12,6 @@
 class GitHubSheetModel : public GitViewClient
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(GitBranchListModel *branches READ branches CONSTANT)
     Q_PROPERTY(NextStepListModel *steps READ steps CONSTANT)
 

@@ -4,13 +4,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 // A view helper that follows one GitPanelViewModel, given by the view that makes it.
 class GitViewClient : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
     Q_PROPERTY(GitPanelViewModel *controller READ controller WRITE setController NOTIFY controllerChanged)
 
 public:

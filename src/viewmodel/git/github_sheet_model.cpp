@@ -1,4 +1,4 @@
-#include "ui/git/github_sheet_model.h"
+#include "viewmodel/git/github_sheet_model.h"
 
 #include "model/when_ready.h"
 

@@ -1,7 +1,7 @@
-#include "ui/git/diff_file_list_model.h"
+#include "viewmodel/git/diff_file_list_model.h"
 
-#include "ui/git/diff_layout.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/git/diff_layout.h"
 
 void DiffFileListModel::setFiles(
     const QList<GitDiffFile> &files, const QSet<QString> &expandedPaths, const QHash<QString, DiffFilePatch *> &patches)

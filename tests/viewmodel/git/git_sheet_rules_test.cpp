@@ -1,5 +1,5 @@
-#include "ui/git/github_sheet_rules.h"
-#include "ui/git/version_history_rules.h"
+#include "viewmodel/git/github_sheet_rules.h"
+#include "viewmodel/git/version_history_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/git/diff_line_list_model.h"
+#include "viewmodel/git/diff_line_list_model.h"
 
 #include "git/git_actions.h"
 #include "model/raw_enum.h"
-#include "ui/git/diff_layout.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/git/diff_layout.h"
 
 #include <algorithm>
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "model/git_records.h"
-#include "ui/git/diff_line_list_model.h"
-#include "ui/git/git_view_client.h"
+#include "viewmodel/git/diff_line_list_model.h"
+#include "viewmodel/git/git_view_client.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -14,8 +13,6 @@
 class DiffFilePatch : public GitViewClient
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by DiffPanelModel for each file row")
     Q_PROPERTY(QString filePath READ filePath NOTIFY filePathChanged)
     Q_PROPERTY(DiffLineListModel *lines READ lines CONSTANT)
     Q_PROPERTY(Content content READ content NOTIFY changed)

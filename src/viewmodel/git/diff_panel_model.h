@@ -1,14 +1,13 @@
 #pragma once
 
-#include "ui/git/diff_file_list_model.h"
-#include "ui/git/diff_file_patch.h"
-#include "ui/git/git_view_client.h"
+#include "viewmodel/git/diff_file_list_model.h"
+#include "viewmodel/git/diff_file_patch.h"
+#include "viewmodel/git/git_view_client.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 // What the diff panel shows and which of its file rows are open. Rows open and close only here; a
 // row's diff is asked for when it opens and again, while it stays open, whenever the file list or
@@ -16,7 +15,6 @@
 class DiffPanelModel : public GitViewClient
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(DiffFileListModel *files READ files CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY changed)
     Q_PROPERTY(bool showsRefreshSpinner READ showsRefreshSpinner NOTIFY changed)

@@ -1,4 +1,4 @@
-#include "ui/git/next_step_list_model.h"
+#include "viewmodel/git/next_step_list_model.h"
 
 NextStepListModel::NextStepListModel(QObject *parent)
     : QAbstractListModel(parent)

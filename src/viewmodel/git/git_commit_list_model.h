@@ -4,14 +4,11 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QtQml/qqmlregistration.h>
 
 // The version history sheet's commit rows, newest first, by hash.
 class GitCommitListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by VersionHistorySheetModel")
 
 public:
     enum Role { HashRole = Qt::UserRole + 1, ShortHashRole, SubjectRole, AuthorLineRole, RevisionRole };

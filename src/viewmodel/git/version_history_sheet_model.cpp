@@ -1,7 +1,7 @@
-#include "ui/git/version_history_sheet_model.h"
+#include "viewmodel/git/version_history_sheet_model.h"
 
 #include "model/when_ready.h"
-#include "ui/git/version_history_rules.h"
+#include "viewmodel/git/version_history_rules.h"
 
 #include <QFuture>
 

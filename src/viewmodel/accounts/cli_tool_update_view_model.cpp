@@ -1,4 +1,4 @@
-#include "ui/accounts/cli_tool_update_view_model.h"
+#include "viewmodel/accounts/cli_tool_update_view_model.h"
 
 using namespace Qt::StringLiterals;
 using Phase = CLIToolUpdateService::Phase;

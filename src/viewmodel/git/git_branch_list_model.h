@@ -4,14 +4,11 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QtQml/qqmlregistration.h>
 
 // The GitHub sheet's branch picker rows, by branch name.
 class GitBranchListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by GitHubSheetModel")
 
 public:
     enum Role { NameRole = Qt::UserRole + 1, IsCurrentRole, RevisionRole };

@@ -1,7 +1,7 @@
 #include "fake_git_panel.h"
 #include "item_model_tester.h"
-#include "ui/git/diff_file_patch.h"
-#include "ui/git/diff_panel_model.h"
+#include "viewmodel/git/diff_file_patch.h"
+#include "viewmodel/git/diff_panel_model.h"
 #include "wait_until.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/shell/window_accounts.h"
+#include "viewmodel/window/window_accounts.h"
 
 #include "accounts/agent_account_usage_source.h"
 #include "accounts/process_accounts.h"

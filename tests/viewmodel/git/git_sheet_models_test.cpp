@@ -1,7 +1,7 @@
 #include "fake_git_panel.h"
 #include "item_model_tester.h"
-#include "ui/git/github_sheet_model.h"
-#include "ui/git/version_history_sheet_model.h"
+#include "viewmodel/git/github_sheet_model.h"
+#include "viewmodel/git/version_history_sheet_model.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "ui/git/git_branch_list_model.h"
+#include "viewmodel/git/git_branch_list_model.h"
 
-#include "ui/git/github_sheet_rules.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/git/github_sheet_rules.h"
 
 void GitBranchListModel::setBranches(const QList<GitBranch> &branches, const QString &branchName)
 {

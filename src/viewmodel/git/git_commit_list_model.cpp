@@ -1,7 +1,7 @@
-#include "ui/git/git_commit_list_model.h"
+#include "viewmodel/git/git_commit_list_model.h"
 
-#include "ui/git/version_history_rules.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/git/version_history_rules.h"
 
 void GitCommitListModel::setCommits(const QList<GitCommit> &commits)
 {

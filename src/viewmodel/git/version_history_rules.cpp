@@ -1,4 +1,4 @@
-#include "ui/git/version_history_rules.h"
+#include "viewmodel/git/version_history_rules.h"
 
 #include <algorithm>
 

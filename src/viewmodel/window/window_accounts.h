@@ -2,7 +2,7 @@
 
 #include "accounts/provider_reauthentication.h"
 #include "model/ai_provider.h"
-#include "ui/accounts/cli_tool_update_view_model.h"
+#include "viewmodel/accounts/cli_tool_update_view_model.h"
 #include "viewmodel/accounts/provider_accounts_view_model.h"
 #include "viewmodel/accounts/provider_auth_challenge_view_model.h"
 #include "viewmodel/window/accounts_inputs.h"

@@ -1,21 +1,18 @@
 #pragma once
 
 #include "model/git_records.h"
-#include "ui/git/diff_file_patch.h"
+#include "viewmodel/git/diff_file_patch.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QtQml/qqmlregistration.h>
 
 // The diff panel's file rows, by path: every changed file, whether its row is open and the file's
 // patch (which the diff panel's model owns).
 class DiffFileListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by DiffPanelModel")
 
 public:
     enum Role {

@@ -1,7 +1,7 @@
-#include "ui/git/diff_panel_model.h"
+#include "viewmodel/git/diff_panel_model.h"
 
 #include "git/git_actions.h"
-#include "ui/git/diff_layout.h"
+#include "viewmodel/git/diff_layout.h"
 
 namespace {
 

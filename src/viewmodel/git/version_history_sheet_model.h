@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ui/git/git_commit_list_model.h"
-#include "ui/git/git_view_client.h"
+#include "viewmodel/git/git_commit_list_model.h"
+#include "viewmodel/git/git_view_client.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -13,7 +12,6 @@
 class VersionHistorySheetModel : public GitViewClient
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(GitCommitListModel *commits READ commits CONSTANT)
     Q_PROPERTY(QString selectedCommitHash READ selectedCommitHashText WRITE selectCommit NOTIFY changed)
     Q_PROPERTY(QString checkoutError READ checkoutError NOTIFY changed)
