@@ -468,8 +468,9 @@ TEST(ThreadListing, TheNextListingSeesEveryTranscriptChangedAddedOrRemoved)
         const QList<ClaudeThreadFolder> folders = loadThreadSummaries();
         const ClaudeThreadSummary *thread = findThread(folders, change.threadID);
         ASSERT_EQ(thread != nullptr, change.listed);
-        if (thread)
+        if (thread) {
             EXPECT_EQ(thread->latestUserPreview, change.latestUserPreview);
+        }
         EXPECT_EQ(flatThreadCount(loadThreadSummaries()), flatThreadCount(folders)); // and kept again
     }
 }

@@ -51,8 +51,9 @@ Item {
         { Case{ "send", true }, Case{ "cancel", false }, Case{ "inside", true }, Case{ "tile", true } }) {
         const QAccessible::State read = state(QString::fromLatin1(test.name));
         EXPECT_EQ(read.disabled, test.disabled) << test.name;
-        if (test.disabled)
+        if (test.disabled) {
             EXPECT_FALSE(read.focusable) << test.name;
+        }
     }
 
     scene->findChild<QQuickItem *>(u"send"_s)->setEnabled(true);

@@ -52,11 +52,6 @@ QString fingerprint(const QString &credential)
         QCryptographicHash::hash(credential.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
-QJsonObject textReply(const QString &text)
-{
-    return { { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, text } } } } };
-}
-
 // The application's window with the real claude against the loopback mock, no key of its own in
 // the environment (only a login of an account folder signs a run in), and the process's account
 // store over the test's scratch home: logins that open nothing, usage as the test says.

@@ -586,8 +586,9 @@ TEST_F(ShellWindow, TheStatusLineStaysClearOfTheComposer)
         EXPECT_TRUE(frame(sidebar).contains(frame(line))) << size;
         ASSERT_TRUE(waitUntil([&] { return findShown(u"notchFooter:dock"_s) != nullptr; }));
         for (const QString &toggle : { u"notchFooter:dock"_s, u"notchFooter:compact"_s, u"notchFooter:settings"_s }) {
-            if (QQuickItem *button = findShown(toggle))
+            if (QQuickItem *button = findShown(toggle)) {
                 EXPECT_FALSE(frame(line).intersects(frame(button))) << toggle.toStdString();
+            }
         }
         EXPECT_LE(line->property("lineCount").toInt(), 2);
     }

@@ -162,10 +162,11 @@ TEST_P(ProviderConfigs, ReadTheActiveProvider)
     QProcessEnvironment environment;
     environment.insert(u"KEY"_s, u"k"_s);
     EXPECT_EQ(provider && CodexProviderConfig::runsWithoutLogin(*provider, environment), GetParam().runsWithKeySet);
-    if (provider)
+    if (provider) {
         EXPECT_FALSE(CodexProviderConfig::runsWithoutLogin(*provider, QProcessEnvironment()) && provider->envKey
             && !provider->envKey->isEmpty())
             << "a key variable that is not set never counts";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Toml, ProviderConfigs,

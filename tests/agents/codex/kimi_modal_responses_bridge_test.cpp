@@ -172,8 +172,9 @@ TEST_F(BridgeTest, RoutesAndRefusals)
             EXPECT_EQ(QJsonDocument::fromJson(answer.body).object(), Bridge::errorBody(test.answer)) << test.name;
         }
         EXPECT_TRUE(answer.head.contains("Content-Length: " + QByteArray::number(answer.body.size()))) << test.name;
-        if (!test.logLine.isEmpty())
+        if (!test.logLine.isEmpty()) {
             EXPECT_TRUE(m_log->lines().join(u'\n').contains(test.logLine)) << test.name;
+        }
     }
     // Paths are logged without the route token.
     EXPECT_TRUE(m_log->lines().join(u'\n').contains(u"received GET /<route>/v1/models?client=codex"_s));
