@@ -81,12 +81,7 @@ std::expected<std::unique_ptr<LiveAppWindow>, QString> LiveAppWindow::open(
     live->m_store = services.agentRunStore;
     live->m_viewModel = std::make_unique<AppViewModel>(services);
     live->m_engine = std::make_unique<QQmlApplicationEngine>();
-    live->m_engine->addImportPath(u"qrc:/"_s);
-    live->m_engine->setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(live->m_viewModel.get()) } });
-    live->m_engine->load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    live->m_window = live->m_engine->rootObjects().isEmpty()
-        ? nullptr
-        : qobject_cast<QQuickWindow *>(live->m_engine->rootObjects().first());
+    live->m_window = StartupProcess::loadMainWindow(*live->m_engine, *live->m_viewModel);
     if (!live->m_window)
         return std::unexpected(u"the window did not load"_s);
     live->m_window->resize(1440, 900);

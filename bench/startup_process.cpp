@@ -1,6 +1,7 @@
 #include "startup_process.h"
 
 #include "app/app_palette.h"
+#include "app/main_window_start.h"
 #include "bench_measure.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
@@ -319,9 +320,14 @@ void setUpApplication()
 QQuickWindow *loadMainWindow(QQmlApplicationEngine &engine, AppViewModel &window)
 {
     engine.addImportPath(u"qrc:/"_s);
-    engine.setInitialProperties({ { u"viewModel"_s, QVariant::fromValue(&window) } });
+    // As the application makes its windows: the window's content gate and update service go to it.
+    MainWindowStart start(window);
+    engine.setInitialProperties(start.initialProperties());
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QQuickWindow *loaded
+        = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    start.handTo(loaded);
+    return loaded;
 }
 
 MainWindow openMainWindow(const Services &services)

@@ -41,6 +41,27 @@ namespace {
 constexpr qsizetype answerBytes = 200 * 1024;
 constexpr int patchIntervalMs = 25;
 
+// With CORVANE_BENCH_TRACE=1 the probe says on stderr, for every page frame over 33 ms, what ran in
+// it: the patches the page applied and the timed page functions (over 1 ms) that overlapped it, and
+// the GUI thread's patches and event-loop passes (over 4 ms of wall time) beside it, at wall-clock
+// times (milliseconds since the epoch) that a system-wide profile can be sliced by.
+const bool g_tracing = qEnvironmentVariableIntValue("CORVANE_BENCH_TRACE") == 1;
+
+double wallClockMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One stretch of the GUI thread's work: when it started (wall clock), how long it took and its CPU time.
+struct GuiStretch {
+    const char *kind;
+    double start;
+    double wallMs;
+    double cpuMs;
+};
+
 double threadCpuMilliseconds()
 {
     timespec now{};
@@ -128,8 +149,10 @@ QString jsonList(const QStringList &names)
 QString phaseTimers()
 {
     return u"window.cvProbePhases = {};"
-           "window.cvProbeKeep = function (name, t) {"
-           "  (cvProbePhases[name] = cvProbePhases[name] || []).push(performance.now() - t); };"
+           "window.cvProbePhaseLog = [];"
+           "window.cvProbeKeep = function (name, t) { var ms = performance.now() - t;"
+           "  (cvProbePhases[name] = cvProbePhases[name] || []).push(ms);"
+           "  if (window.cvProbeTracing) cvProbePhaseLog.push([name, performance.timeOrigin + t, ms]); };"
            "JSON.parse('%1').forEach(function (name) {"
            "  var inner = window[name]; if (typeof inner !== 'function') return; var depth = 0;"
            "  var layoutFirst = JSON.parse('%2').indexOf(name) >= 0;"
@@ -186,6 +209,39 @@ QString trialScript()
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
     return u";"_s + QString::fromUtf8(file.readAll()) + u";"_s;
+}
+
+void traceLongFrames(QQuickItem *webView, const std::vector<GuiStretch> &stretches, double streamStart)
+{
+    const QJsonArray patchLog = numbers(webView, u"cvProbePatchLog"_s);
+    const QJsonArray phaseLog = numbers(webView, u"cvProbePhaseLog"_s);
+    const auto overlaps
+        = [](double start, double ms, double from, double to) { return start < to && start + ms > from; };
+    for (const QJsonValue &frame : numbers(webView, u"cvProbeFrameLog"_s)) {
+        const double end = frame[0].toDouble();
+        const double delta = frame[1].toDouble();
+        if (delta <= 34.0)
+            continue;
+        const double from = end - delta;
+        std::fprintf(
+            stderr, "long frame %.1f ms: wall %.1f to %.1f (stream +%.0f ms)\n", delta, from, end, from - streamStart);
+        std::fprintf(stderr, "  page frame's own rendering from +0  %6.1f ms\n", frame[2].toDouble());
+        for (const QJsonValue &patch : patchLog) {
+            if (overlaps(patch[0].toDouble(), patch[1].toDouble(), from, end))
+                std::fprintf(
+                    stderr, "  page patch     at +%6.1f  %6.1f ms\n", patch[0].toDouble() - from, patch[1].toDouble());
+        }
+        for (const QJsonValue &phase : phaseLog) {
+            if (phase[2].toDouble() > 1 && overlaps(phase[1].toDouble(), phase[2].toDouble(), from, end))
+                std::fprintf(stderr, "  page %-36s at +%6.1f  %6.1f ms\n", qPrintable(phase[0].toString()),
+                    phase[1].toDouble() - from, phase[2].toDouble());
+        }
+        for (const GuiStretch &stretch : stretches) {
+            if (overlaps(stretch.start, stretch.wallMs, from, end))
+                std::fprintf(stderr, "  gui  %-6s at +%6.1f  %6.1f ms wall  %6.1f ms cpu\n", stretch.kind,
+                    stretch.start - from, stretch.wallMs, stretch.cpuMs);
+        }
+    }
 }
 
 double quantile(const std::vector<double> &sorted, int percent)
@@ -248,18 +304,25 @@ void streamingFrameProbe(benchmark::State &state)
         evaluate(coordinator.webView(),
             u"window.cvProbeFrames = []; window.cvProbeRender = []; window.cvProbePatches = [];"
             "const after = new MessageChannel(); let frameEnd = 0, patchesAtFrame = 0;"
-            "after.port1.onmessage = function () { if (cvProbePatches.length === patchesAtFrame)"
-            " cvProbeRender.push(performance.now() - frameEnd); };"
-            "(function frame(at) { if (window.cvProbeLast) "
-            "cvProbeFrames.push(at - cvProbeLast); window.cvProbeLast = at; requestAnimationFrame(frame);"
+            "let lastRender = 0;"
+            "after.port1.onmessage = function () { lastRender = performance.now() - frameEnd;"
+            " if (cvProbePatches.length === patchesAtFrame) cvProbeRender.push(lastRender); };"
+            "window.cvProbeFrameLog = []; window.cvProbePatchLog = [];"
+            "(function frame(at) { if (window.cvProbeLast) { cvProbeFrames.push(at - cvProbeLast);"
+            " if (window.cvProbeTracing) cvProbeFrameLog.push([performance.timeOrigin + at, at - cvProbeLast, "
+            "lastRender]); }"
+            " window.cvProbeLast = at; requestAnimationFrame(frame);"
             " frameEnd = performance.now(); patchesAtFrame = cvProbePatches.length; after.port2.postMessage(0); })"
             "(performance.now());"
             "const patch = window.cvPatchStreamingMessage;"
             "window.cvPatchStreamingMessage = function (html) { if (%2) cvProbeNoteUnits();"
             " const t = performance.now(); patch(html);"
-            " cvProbePatches.push(performance.now() - t); if (%2) cvProbeWatchFirstNewWord(t); };"
-            "if (%1) document.documentElement.classList.add('cv-reduce-motion');"_s.arg(
-                state.range(0) ? u"true"_s : u"false"_s, state.range(2) ? u"true"_s : u"false"_s)
+            " cvProbePatches.push(performance.now() - t);"
+            " if (window.cvProbeTracing) cvProbePatchLog.push([performance.timeOrigin + t, performance.now() - t]);"
+            " if (%2) cvProbeWatchFirstNewWord(t); };"
+            "if (%1) document.documentElement.classList.add('cv-reduce-motion');"
+            "window.cvProbeTracing = %3;"_s.arg(state.range(0) ? u"true"_s : u"false"_s,
+                state.range(2) ? u"true"_s : u"false"_s, g_tracing ? u"true"_s : u"false"_s)
                 + readableProbe + trialScript() + phaseTimers() + u"true"_s,
             done);
         if (!coordinator.state().hasLoadedPage || !done) {
@@ -270,6 +333,13 @@ void streamingFrameProbe(benchmark::State &state)
         const QString full = longAnswer();
         const qsizetype step = full.size() / (answerBytes / 512);
         double worstStretch = 0;
+        std::vector<GuiStretch> stretches;
+        const auto keepStretch = [&](const char *kind, double wallBefore, double cpuBefore) {
+            const double wallMs = wallClockMilliseconds() - wallBefore;
+            if (g_tracing && wallMs > 4)
+                stretches.push_back({ kind, wallBefore, wallMs, threadCpuMilliseconds() - cpuBefore });
+        };
+        const double streamStart = wallClockMilliseconds();
         int patches = 0;
         QElapsedTimer clock;
         clock.start();
@@ -278,9 +348,11 @@ void streamingFrameProbe(benchmark::State &state)
             if (clock.elapsed() >= nextPatch) {
                 content.messages.last().text = full.left(length);
                 const double before = threadCpuMilliseconds();
+                const double wallBefore = wallClockMilliseconds();
                 coordinator.setContent(content);
                 coordinator.updateNow();
                 worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
+                keepStretch("patch", wallBefore, before);
                 ++patches;
                 // CORVANE_PROBE_GRAB=<file.png>: a picture of the window after the patch numbered
                 // CORVANE_PROBE_GRAB_AT (one at the answer's end in <file>-end.png).
@@ -291,8 +363,10 @@ void streamingFrameProbe(benchmark::State &state)
                 nextPatch += patchIntervalMs;
             }
             const double before = threadCpuMilliseconds();
+            const double wallBefore = wallClockMilliseconds();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             worstStretch = std::max(worstStretch, threadCpuMilliseconds() - before);
+            keepStretch("events", wallBefore, before);
             usleep(500);
         }
         // The last patches land.
@@ -353,6 +427,8 @@ void streamingFrameProbe(benchmark::State &state)
                 qPrintable(it.key()), times.size(), quantile(times, 50), quantile(times, 95), times.back(),
                 std::accumulate(times.begin(), times.end(), 0.0));
         }
+        if (g_tracing)
+            traceLongFrames(coordinator.webView(), stretches, streamStart);
         state.counters["answerCharsShown"] = shown.toDouble();
         if (state.range(2)) {
             const std::vector<double> readable = sortedNumbers(coordinator.webView(), u"cvProbeReadable"_s);
