@@ -6,9 +6,9 @@
 #include "bench_run_records.h"
 #include "platform/clock.h"
 #include "runs/run_timeline_rows.h"
-#include "ui/timeline/agent_run_timeline.h"
-#include "ui/timeline/timeline_host.h"
-#include "ui/timeline/timeline_row_model.h"
+#include "viewmodel/timeline/agent_run_timeline.h"
+#include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_row_model.h"
 
 #include <QCoreApplication>
 

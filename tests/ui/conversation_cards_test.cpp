@@ -6,7 +6,6 @@
 #include "test_environment.h"
 #include "test_window.h"
 #include "ui/conversation/transcript_page_feed.h"
-#include "ui/shell/timeline_host_feed.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
@@ -17,6 +16,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/timeline/timeline_host_feed.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "ui/conversation/conversation_pane_parts.h"
 #include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
-#include "ui/shell/timeline_host_feed.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/timeline/timeline_host_feed.h"
 #include "wait_until.h"
 
 #include <QPointer>

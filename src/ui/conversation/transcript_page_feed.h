@@ -2,10 +2,10 @@
 
 #include "ui/conversation/message_history_window.h"
 #include "ui/conversation/stable_message_ids.h"
-#include "ui/timeline/timeline_values.h"
 #include "ui/webtranscript/spawned_subagents_value.h"
 #include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/timeline/timeline_values.h"
 #include "viewmodel/window/spawned_subagent_lookup.h"
 #include "viewmodel/window/transcript_view_inputs.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/drop/window_file_drop_model.h"
-#include "ui/shell/timeline_host_feed.h"
 #include "viewmodel/accounts/cli_tool_update_view_model.h"
 #include "viewmodel/accounts/provider_accounts_view_model.h"
 #include "viewmodel/accounts/provider_auth_challenge_view_model.h"
@@ -11,6 +10,7 @@
 #include "viewmodel/git/version_history_sheet_model.h"
 #include "viewmodel/settings/screen/settings_screen_model.h"
 #include "viewmodel/skills/skills_library_view_model.h"
+#include "viewmodel/timeline/timeline_host_feed.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/window_accounts.h"
 

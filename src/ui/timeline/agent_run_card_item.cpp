@@ -1,5 +1,11 @@
 #include "ui/timeline/agent_run_card_item.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
+// The run views draw their text with the rich content module's markdown views: whatever loads this
+// module loads that one too.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
+
 using namespace Qt::StringLiterals;
 
 AgentRunCardItem::AgentRunCardItem(QQuickItem *parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/timeline/agent_run_timeline.h"
-#include "ui/timeline/timeline_host.h"
-#include "ui/timeline/timeline_values.h"
+#include "viewmodel/timeline/agent_run_timeline.h"
+#include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_values.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>

@@ -2,7 +2,7 @@
 
 #include "ui/timeline/bubble_render_signature.h"
 #include "ui/timeline/message_bubble_traits.h"
-#include "ui/timeline/timeline_values.h"
+#include "viewmodel/timeline/timeline_values.h"
 
 #include <QObject>
 #include <QStringList>

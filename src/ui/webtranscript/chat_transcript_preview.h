@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/timeline/timeline_host.h"
 #include "ui/webtranscript/chat_messages_value.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
+#include "viewmodel/timeline/timeline_host.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/agent_run_record.h"
-#include "ui/timeline/inline_diff_model.h"
-#include "ui/timeline/timeline_host.h"
-#include "ui/timeline/timeline_values.h"
+#include "viewmodel/timeline/inline_diff_model.h"
+#include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_values.h"
 
 #include <QAbstractListModel>
 #include <QPointer>

@@ -6,10 +6,10 @@
 #include "page_script_fixture.h"
 #include "rich_thread.h"
 #include "test_environment.h"
-#include "ui/timeline/timeline_host.h"
 #include "ui/webtranscript/run_changes_card_model.h"
 #include "ui/webtranscript/spawned_subagents_value.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/timeline/timeline_host.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

@@ -1,4 +1,4 @@
-#include "ui/timeline/agent_run_timeline.h"
+#include "viewmodel/timeline/agent_run_timeline.h"
 
 #include "messages/text_metrics.h"
 #include "platform/background_job.h"
@@ -8,15 +8,9 @@
 #include "runs/run_timeline_digest.h"
 #include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
-#include "ui/timeline/timeline_host.h"
-#include "ui/timeline/timeline_row_model.h"
 #include "viewmodel/messages/plan_file_loader.h"
-
-#include <QtQml/qqmlextensionplugin.h>
-
-// The run views draw their text with the rich content module's markdown views: whatever loads this
-// module loads that one too.
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
+#include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_row_model.h"
 
 using namespace Qt::StringLiterals;
 using TimelineRowPresentation::Row;

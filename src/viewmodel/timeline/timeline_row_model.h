@@ -1,12 +1,11 @@
 #pragma once
 
-#include "ui/timeline/timeline_row_presentation.h"
+#include "viewmodel/timeline/timeline_row_presentation.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 class InlineDiffModel;
 
@@ -21,8 +20,6 @@ class InlineDiffModel;
 class TimelineRowModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by AgentRunTimeline")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

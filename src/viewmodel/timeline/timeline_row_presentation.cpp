@@ -1,8 +1,8 @@
-#include "ui/timeline/timeline_row_presentation.h"
+#include "viewmodel/timeline/timeline_row_presentation.h"
 
 #include "runs/run_keys.h"
 #include "runs/run_timeline_text.h"
-#include "ui/timeline/timeline_row_text.h"
+#include "viewmodel/timeline/timeline_row_text.h"
 
 using namespace Qt::StringLiterals;
 using RunTimeline::EditedTimelineEntry;

@@ -2,7 +2,7 @@
 #include "runs/run_timeline_rows.h"
 #include "runs/run_timeline_text.h"
 #include "timeline_test_support.h"
-#include "ui/timeline/timeline_row_presentation.h"
+#include "viewmodel/timeline/timeline_row_presentation.h"
 
 #include <gtest/gtest.h>
 

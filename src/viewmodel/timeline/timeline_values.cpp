@@ -1,4 +1,4 @@
-#include "ui/timeline/timeline_values.h"
+#include "viewmodel/timeline/timeline_values.h"
 
 using namespace Qt::StringLiterals;
 

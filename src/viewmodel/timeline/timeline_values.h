@@ -1,21 +1,19 @@
 #pragma once
 
-// The records the timeline views take, as QML value types: a message (`chatMessage`), a run record
+// The records the timeline views take, as value types: a message (`chatMessage` in QML), a run record
 // (`agentRunRecord`), a background task's notice (`taskNotificationInfo`) and a permission request
-// (`permissionRequest`). A list model hands them out through a role; the views read the derived
-// properties below and pass the value on to their own C++ helpers, so no record is taken apart in
-// script. Copies are cheap: a message shares its run record.
+// (`permissionRequest`), named to QML by ui/timeline/timeline_types.h. A list model hands them out
+// through a role; the views read the derived properties below and pass the value on to their own C++
+// helpers, so no record is taken apart in script. Copies are cheap: a message shares its run record.
 
 #include "model/chat_message.h"
 #include "model/shared_value.h"
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 struct ChatMessageValue {
     Q_GADGET
-    QML_VALUE_TYPE(chatMessage)
     Q_PROPERTY(QString id READ id)
 
 public:
@@ -27,7 +25,6 @@ public:
 
 struct AgentRunValue {
     Q_GADGET
-    QML_VALUE_TYPE(agentRunRecord)
     Q_PROPERTY(QString runID READ runID)
 
 public:
@@ -40,7 +37,6 @@ public:
 // The notice and what its card shows of it.
 struct TaskNotificationValue {
     Q_GADGET
-    QML_VALUE_TYPE(taskNotificationInfo)
     Q_PROPERTY(bool isCompleted READ isCompleted)
     Q_PROPERTY(QString title READ title)
     Q_PROPERTY(QString statusLabel READ statusLabel)
@@ -72,7 +68,6 @@ public:
 // A permission the agent asked for, as its message carries it.
 struct PermissionRequestValue {
     Q_GADGET
-    QML_VALUE_TYPE(permissionRequest)
     Q_PROPERTY(QString command READ command)
     Q_PROPERTY(QString requestID READ requestID)
     Q_PROPERTY(bool isPending READ isPending)

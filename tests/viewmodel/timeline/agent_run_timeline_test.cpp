@@ -1,9 +1,9 @@
 #include "item_model_tester.h"
 #include "runs/run_keys.h"
 #include "timeline_test_support.h"
-#include "ui/timeline/agent_run_timeline.h"
-#include "ui/timeline/timeline_host.h"
-#include "ui/timeline/timeline_row_model.h"
+#include "viewmodel/timeline/agent_run_timeline.h"
+#include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_row_model.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/timeline_host_feed.h"
+#include "viewmodel/timeline/timeline_host_feed.h"
 
 #include "runs/plan_run_visibility.h"
 #include "viewmodel/conversation/conversation.h"

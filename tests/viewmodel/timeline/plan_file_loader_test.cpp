@@ -1,6 +1,6 @@
 #include "test_environment.h"
-#include "ui/timeline/agent_run_timeline.h"
 #include "viewmodel/messages/plan_file_loader.h"
+#include "viewmodel/timeline/agent_run_timeline.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

@@ -1,8 +1,8 @@
-#include "ui/timeline/timeline_row_model.h"
+#include "viewmodel/timeline/timeline_row_model.h"
 
 #include "model/model_names.h"
-#include "ui/timeline/inline_diff_model.h"
 #include "viewmodel/base/keyed_rows.h"
+#include "viewmodel/timeline/inline_diff_model.h"
 
 using TimelineRowPresentation::Row;
 

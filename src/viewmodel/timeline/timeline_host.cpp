@@ -1,4 +1,4 @@
-#include "ui/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_host.h"
 
 #include "git/run_file_diffs.h"
 #include "platform/system_clipboard.h"

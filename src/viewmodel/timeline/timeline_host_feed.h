@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ui/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_host.h"
 #include "viewmodel/window/spawned_subagent_lookup.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 class AppViewModel;
 
@@ -17,8 +16,6 @@ class AppViewModel;
 class TimelineHostFeed : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("A part of the window's WindowParts")
     Q_PROPERTY(TimelineHost *host READ host CONSTANT)
 
 public:

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -25,8 +24,6 @@ class Clock;
 class TimelineHost : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the window")
 
 public:
     // `clock` schedules the views' delays (the plan file's retries, the copied state); it must

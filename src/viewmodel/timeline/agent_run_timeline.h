@@ -1,16 +1,15 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/timeline/timeline_host.h"
-#include "ui/timeline/timeline_row_model.h"
-#include "ui/timeline/timeline_row_presentation.h"
-#include "ui/timeline/timeline_values.h"
+#include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/timeline/timeline_row_model.h"
+#include "viewmodel/timeline/timeline_row_presentation.h"
+#include "viewmodel/timeline/timeline_values.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <climits>
 #include <optional>
@@ -26,8 +25,6 @@ class PlanFileLoader;
 class AgentRunTimeline : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the item of its run's card")
     Q_PROPERTY(AgentRunValue run READ run WRITE setRun NOTIFY runChanged)
     Q_PROPERTY(TimelineHost *host READ host WRITE setHost NOTIFY hostChanged)
     Q_PROPERTY(TimelineRowModel *rows READ rows CONSTANT)

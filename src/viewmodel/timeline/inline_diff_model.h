@@ -4,7 +4,6 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QtQml/qqmlregistration.h>
 
 // The lines of one inline diff under an open edited-file row, read-only. Roles: "lineId", "kind"
 // ("context", "addition", "deletion", "omittedContext", "truncated"), "oldLineNumber" and
@@ -12,8 +11,6 @@
 class InlineDiffModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by a timeline row")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -1,4 +1,4 @@
-#include "ui/timeline/timeline_row_text.h"
+#include "viewmodel/timeline/timeline_row_text.h"
 
 #include "runs/run_timeline_text.h"
 

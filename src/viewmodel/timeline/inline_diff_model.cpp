@@ -1,4 +1,4 @@
-#include "ui/timeline/inline_diff_model.h"
+#include "viewmodel/timeline/inline_diff_model.h"
 
 using namespace Qt::StringLiterals;
 

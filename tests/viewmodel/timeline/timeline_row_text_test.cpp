@@ -1,5 +1,5 @@
 #include "runs/run_timeline_text.h"
-#include "ui/timeline/timeline_row_text.h"
+#include "viewmodel/timeline/timeline_row_text.h"
 
 #include <gtest/gtest.h>
 
