@@ -1,8 +1,6 @@
 #include "ui/drop/window_file_drop_model.h"
 
 #include "model/uuid_text.h"
-#include "viewmodel/composer/composer_view_model.h"
-#include "viewmodel/session/session_view_model.h"
 
 #include <QLineF>
 
@@ -33,27 +31,12 @@ QQuickItem *findItem(QQuickItem *root, QLatin1StringView name)
 
 } // namespace
 
-WindowFileDropModel::WindowFileDropModel(
-    Clock &clock, SessionViewModel *session, ComposerViewModel *composer, QObject *parent)
+WindowFileDropModel::WindowFileDropModel(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_session(session)
-    , m_composer(composer)
     , m_phaseChangedAt(clock.now())
     , m_sessionEpoch(m_phaseChangedAt)
 { }
-
-void WindowFileDropModel::attach(const QList<QUrl> &urls)
-{
-    if (m_composer)
-        m_composer->addComposerAttachments(urls);
-}
-
-void WindowFileDropModel::reportProblem(const QString &message)
-{
-    if (m_session)
-        m_session->setStatusText(message);
-}
 
 QString WindowFileDropModel::flightID() const
 {

@@ -16,14 +16,12 @@
 
 #include <optional>
 
-class ComposerViewModel;
-class SessionViewModel;
-
 // The drop state of one window: whether an acceptable drag is over it, whether the drop aura is on
 // screen, where the pointer is, where the composer sits (where the flight lands), and the flight
 // of the last drop toward the composer. One per signed-in window, a part of its WindowParts, which
 // the shell hands to its drop target and its aura; the composer is the window's item named
-// "composer".
+// "composer". What a drop brings goes out as signals, which the window's parts hand to the
+// composer and the status line.
 //
 // A drag that leaves and comes back within 0.09 s stays one drag; after a drag ends the aura fades
 // for 0.26 s. Times go through the window's clock (the view model's). Points are in the window's
@@ -52,16 +50,15 @@ public:
     // How long a flight's packet is shown before the flight is over.
     static constexpr std::chrono::milliseconds flightDuration{ 500 };
 
-    // Its delays are timed on the window's clock, which outlives it; a drop's files go to the
-    // window's composer and what could not be taken to its status line (neither without them).
-    explicit WindowFileDropModel(Clock &clock, SessionViewModel *session = nullptr,
-        ComposerViewModel *composer = nullptr, QObject *parent = nullptr);
+    // Its delays are timed on the window's clock, which outlives it.
+    explicit WindowFileDropModel(Clock &clock, QObject *parent = nullptr);
 
     Clock &clock() const { return m_clock; }
-    // The files of a drop to the composer, which copies them into the attachment store.
-    void attach(const QList<QUrl> &urls);
-    // A sentence about what a drop could not attach, to the status line.
-    void reportProblem(const QString &message);
+    // The files of a drop, for the composer, which copies them into the attachment store
+    // (`attachRequested`).
+    void attach(const QList<QUrl> &urls) { Q_EMIT attachRequested(urls); }
+    // A sentence about what a drop could not attach, for the status line (`problemReported`).
+    void reportProblem(const QString &message) { Q_EMIT problemReported(message); }
 
     bool isTargeted() const { return m_isTargeted; }
     bool isAuraVisible() const { return m_isAuraVisible; }
@@ -115,6 +112,8 @@ Q_SIGNALS:
     void isTargetedChanged();
     void isAuraVisibleChanged();
     void flightChanged();
+    void attachRequested(const QList<QUrl> &urls);
+    void problemReported(const QString &message);
 
 private:
     void setTargeted(bool value);
@@ -122,8 +121,6 @@ private:
     void setFlight(std::optional<Flight> flight);
 
     Clock &m_clock;
-    QPointer<SessionViewModel> m_session;
-    QPointer<ComposerViewModel> m_composer;
     QPointer<QQuickWindow> m_window;
     mutable QPointer<QQuickItem> m_composerItem; // found again when it leaves the window
     bool m_isTargeted = false;

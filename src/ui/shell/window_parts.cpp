@@ -2,8 +2,10 @@
 
 #include "ui/effects/motion_preferences.h"
 #include "ui/skills/skills_library_platform.h"
+#include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/session/session_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
@@ -13,10 +15,14 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
     , m_chats(viewModel)
     , m_accounts(viewModel)
     , m_timeline(viewModel)
-    , m_fileDrop(viewModel.clock(), viewModel.session(), viewModel.composer(), this)
+    , m_fileDrop(viewModel.clock(), this)
 {
     m_shell.setObjectName(QStringLiteral("mainShellState"));
     m_fileDrop.setObjectName(QStringLiteral("windowFileDropModel"));
+    // A drop's files go to the composer, what it could not attach to the status line.
+    connect(&m_fileDrop, &WindowFileDropModel::attachRequested, viewModel.composer(),
+        &ComposerViewModel::addComposerAttachments);
+    connect(&m_fileDrop, &WindowFileDropModel::problemReported, viewModel.session(), &SessionViewModel::setStatusText);
     m_diffPanel.setController(viewModel.git()->panel());
 
     // What the view model knows: the selection, the composing context and the folders.
