@@ -60,8 +60,11 @@ protected:
                 + " ]; then echo 'Logged in using ChatGPT'; "
                   "else echo 'Not logged in'; exit 1; fi ;;\n"
                   "esac\n"));
-        const QString terminal
-            = writeScript(home + u"/bin/fake-terminal"_s, "printf '%s\\n' \"$@\" > " + m_terminalLog.toUtf8() + "\n");
+        // The argument list appears whole (written aside, then renamed), so a test that sees the
+        // file reads all of it.
+        const QByteArray args = m_terminalLog.toUtf8();
+        const QString terminal = writeScript(home + u"/bin/fake-terminal"_s,
+            "printf '%s\\n' \"$@\" > " + args + ".part && mv " + args + ".part " + args + "\n");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"TERMINAL"_s, terminal);
         m_signIn = std::make_shared<AgentCliSignIn>(ClaudeCLIService::LocationContext{ home, environment });

@@ -285,8 +285,10 @@ TEST_F(AccountsWindow, ASignInChallengeOpensTheLoginAndBringsTheMessageBack)
     ASSERT_NO_FATAL_FAILURE(
         startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"Signed in and answered"_s) } } }));
     const QString launched = TestEnvironment::scratchHome() + u"/terminal-arguments.txt"_s;
+    // The argument list appears whole (written aside, then renamed), so the test that sees the file
+    // reads all of it.
     const QString terminal = TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/bin/fake-terminal"_s,
-        u"#!/bin/sh\nprintf '%s\\n' \"$@\" > '"_s.toUtf8() + launched.toUtf8() + "'\n");
+        u"#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n"_s.arg(launched).toUtf8());
     QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment terminalVariable;
     terminalVariable.insert(u"TERMINAL"_s, terminal);
