@@ -6,6 +6,7 @@
 #include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 #include "viewmodel/chats/window_chats.h"
+#include "viewmodel/conversation/conversation.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/status/status_view_model.h"
@@ -34,6 +35,8 @@ ShellChatsViewModel::ShellChatsViewModel(AppViewModel &viewModel, QObject *paren
     connect(viewModel.requests(), &RequestsViewModel::changed, m_window.get(), &ChatDeckWindow::changed);
     connect(viewModel.session(), &SessionViewModel::isRefreshingChanged, m_window.get(), &ChatDeckWindow::changed);
     connect(viewModel.sidebar(), &SidebarViewModel::hiddenThreadsNoteChanged, m_window.get(), &ChatDeckWindow::changed);
+    connect(&viewModel.conversationFeature(), &Conversation::threadMessagesPrefetched, m_window.get(),
+        &ChatDeckWindow::changed);
     m_notchBar->setSelectedSection(sectionOf(m_section));
     m_notchBar->setSidebarDocked(m_isSidebarDocked);
     m_notchBar->setAvailableHeight(m_chatContentFrame.height());

@@ -199,6 +199,9 @@ Q_SIGNALS:
     void threadShown(const QString &threadID);
     // The selected thread's load is complete (a send that waited for it may go).
     void threadLoaded(const ClaudeThreadSummary &thread);
+    // A prefetch put a thread's latest messages in the cache (what a card's or a circle's preview of
+    // it reads).
+    void threadMessagesPrefetched(const QString &threadID);
     // A load merged the run records its transcripts and the run store hold (also of a thread no
     // longer selected by then).
     void runRecordsLoaded(const QList<AgentRunRecord> &records, const QString &projectPath);

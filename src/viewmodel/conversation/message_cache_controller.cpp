@@ -157,6 +157,7 @@ void MessageCacheController::prefetchThreadMessages(
             if (!cache.cachedFullThreadHydrationByThreadID.value(thread.id, false)) {
                 updateCachedThreadMessages(thread.id, messages, false);
                 storeReadDetails(thread.id, result.loaded.cliContextInputTokens, result.signature, false);
+                Q_EMIT m_owner.threadMessagesPrefetched(thread.id);
             }
             if (includeImagePreviews)
                 prefetchImageAttachmentPreviews(messages);

@@ -192,3 +192,23 @@ TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
     ASSERT_TRUE(conversation) << "a primary thread answers at once";
     EXPECT_TRUE(conversation->isEmpty());
 }
+
+// A circle's preview of a thread not read yet asks for a prefetch; the chats hear when its messages
+// are in the cache, once, and read them from there.
+TEST_F(WindowChatsTest, APreviewPrefetchAnnouncesTheMessagesItCached)
+{
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    reload();
+    conversation.removeCachedThread(ids[1]);
+    ASSERT_TRUE(chats.displayMessagesForThread(ids[1]).isEmpty());
+
+    QSignalSpy prefetched(&conversation, &Conversation::threadMessagesPrefetched);
+    chats.prefetchThreadForPreview(ids[1]);
+    ASSERT_TRUE(waitUntil([&] { return prefetched.count() == 1; }));
+    EXPECT_EQ(prefetched.first().first().toString(), ids[1]);
+    EXPECT_FALSE(chats.displayMessagesForThread(ids[1]).isEmpty());
+
+    chats.prefetchThreadForPreview(ids[1]);
+    settle();
+    EXPECT_EQ(prefetched.count(), 1) << "a thread already cached is not read again";
+}
