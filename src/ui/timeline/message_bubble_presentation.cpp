@@ -1,7 +1,7 @@
 #include "ui/timeline/message_bubble_presentation.h"
 
 #include "messages/text_metrics.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 
 using namespace Qt::StringLiterals;
 
