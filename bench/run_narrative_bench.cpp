@@ -8,8 +8,8 @@
 // whole answer. Compare the events/s of the two sizes: they stay level when no helper is quadratic in
 // the answer's length.
 
+#include "model/run_log.h"
 #include "model/timeline_text.h"
-#include "runs/run_log.h"
 #include "runs/run_narrative.h"
 #include "runs/summary_index.h"
 

@@ -4,8 +4,8 @@
 // rows from the cache (a row opened or closed) and, for reference, the data half's rows alone.
 
 #include "bench_run_records.h"
+#include "model/run_timeline_rows.h"
 #include "platform/clock.h"
-#include "runs/run_timeline_rows.h"
 #include "viewmodel/timeline/agent_run_timeline.h"
 #include "viewmodel/timeline/timeline_host.h"
 #include "viewmodel/timeline/timeline_row_model.h"

@@ -6,8 +6,8 @@
 // an unchanged run. Counts heap allocations per build.
 
 #include "bench_run_records.h"
+#include "model/run_timeline_rows.h"
 #include "runs/run_timeline_cache.h"
-#include "runs/run_timeline_rows.h"
 #include "ui/webtranscript/html/message_content_html.h"
 #include "ui/webtranscript/html/page_images.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "git/agent_run_change_action.h"
 #include "git/git_repository_service.h"
+#include "model/agent_run_change_action.h"
 #include "model/agent_run_record.h"
 
 #include <QHash>

@@ -2,9 +2,9 @@
 
 #include "model/line_changes.h"
 #include "model/path_text.h"
+#include "model/run_log.h"
 #include "runs/file_reads.h"
 #include "runs/path_names.h"
-#include "runs/run_log.h"
 
 #include <QDir>
 

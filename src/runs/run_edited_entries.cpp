@@ -1,9 +1,9 @@
 #include "runs/run_edited_entries.h"
 
+#include "model/plan_run_visibility.h"
+#include "model/run_timeline_text.h"
 #include "model/text_order.h"
 #include "runs/edited_files.h"
-#include "runs/plan_run_visibility.h"
-#include "runs/run_timeline_text.h"
 
 #include <QSet>
 

@@ -3,10 +3,10 @@
 #include "model/agent_run_record.h"
 #include "model/message_text.h"
 #include "model/plain_text.h"
+#include "model/run_log.h"
 #include "model/timeline_text.h"
 #include "model/visible_characters.h"
 #include "runs/path_names.h"
-#include "runs/run_log.h"
 #include "runs/summary_index.h"
 
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #include "runs/run_timeline_cache.h"
 
 #include "model/raw_enum.h"
+#include "model/run_timeline_digest.h"
+#include "model/run_timeline_rows.h"
 #include "platform/shared_cache.h"
-#include "runs/run_timeline_digest.h"
-#include "runs/run_timeline_rows.h"
 
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;

@@ -3,8 +3,8 @@
 #include "model/message_text.h"
 #include "model/plain_text.h"
 #include "model/prompt_literals.h"
+#include "model/transcript_markup.h"
 #include "storage/detail/transcript_text.h"
-#include "storage/transcript_markup.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "runs/plan_run_visibility.h"
+#include "model/plan_run_visibility.h"
+#include "model/run_timeline_text.h"
 #include "runs/run_edited_entries.h"
-#include "runs/run_timeline_text.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "model/run_log.h"
 #include "model/timeline_text.h"
-#include "runs/run_log.h"
 #include "runs/run_narrative.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "model/timeline_text.h"
+#include "model/transcript_markup.h"
 #include "qt_test_printers.h"
-#include "storage/transcript_markup.h"
 #include "test_environment.h"
 #include "ui/webtranscript/html/message_content_html.h"
 #include "ui/webtranscript/html/message_row_html.h"

@@ -1,12 +1,12 @@
 #include "storage/detail/claude_session_summary.h"
 
+#include "model/transcript_markup.h"
 #include "model/visible_characters.h"
 #include "storage/detail/session_summary_fields.h"
 #include "storage/detail/transcript_json.h"
 #include "storage/detail/transcript_records.h"
 #include "storage/detail/transcript_scan.h"
 #include "storage/detail/transcript_text.h"
-#include "storage/transcript_markup.h"
 #include "storage/transcript_phrases.h"
 #include "storage/user_message_cleanup.h"
 

@@ -5,9 +5,9 @@
 #include "model/plain_text.h"
 #include "model/prompt_literals.h"
 #include "model/timeline_text.h"
+#include "model/transcript_markup.h"
 #include "storage/detail/claude_tool_activity.h"
 #include "storage/detail/transcript_json.h"
-#include "storage/transcript_markup.h"
 #include "storage/transcript_phrases.h"
 #include "storage/user_message_cleanup.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/git_diff_line.h"
 #include "model/path_text.h"
-#include "runs/run_timeline_text.h"
+#include "model/run_timeline_text.h"
 
 #include <QJsonObject>
 

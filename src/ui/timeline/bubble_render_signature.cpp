@@ -1,14 +1,12 @@
 #include "ui/timeline/bubble_render_signature.h"
 
-#include "messages/text_metrics.h"
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString length(const QString &text)
 {
-    return QString::number(TextMetrics::cachedUTF16Length(text));
+    return QString::number(text.size());
 }
 
 QString flag(bool value)
@@ -61,12 +59,7 @@ BubbleRenderSignature BubbleRenderSignature::of(
     signature.role = message.role;
     const bool isPlainUser
         = message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind);
-    if (isPlainUser)
-        signature.textLength = 0;
-    else if (message.agentRun())
-        signature.textLength = message.text.size();
-    else
-        signature.textLength = TextMetrics::cachedUTF16Length(message.text);
+    signature.textLength = isPlainUser ? 0 : message.text.size();
     signature.attachmentCount = message.attachmentPaths.size();
     signature.selectedSkillCount = message.selectedSkills.size();
     signature.reasoningEffort = message.reasoningEffort;

@@ -11,8 +11,8 @@
 // What a message bubble shows, as a few counts, lengths, flags and short keys (never the full text):
 // the list redraws a bubble only when this changes. A streaming answer changes its text length, a
 // run its status, activity, counts, summary length or plan, a permission card its resolved flag;
-// either display setting changes every bubble. Cheap to build: lengths come from
-// TextMetrics::cachedUTF16Length. Pure; any thread.
+// either display setting changes every bubble. Cheap to build: a length is the text's size, which
+// QString keeps. Pure; any thread.
 struct BubbleRenderSignature {
     QString id;
     ChatMessage::Role role = ChatMessage::Role::Assistant;

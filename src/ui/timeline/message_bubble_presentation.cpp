@@ -1,7 +1,6 @@
 #include "ui/timeline/message_bubble_presentation.h"
 
-#include "messages/text_metrics.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 
 using namespace Qt::StringLiterals;
 
@@ -126,7 +125,7 @@ QStringList MessageBubblePresentation::skillNames() const
 {
     const ChatMessage &message = m_message.message;
     if (kind() != DisplayKind::Plain || !m_traits.isUser
-        || TextMetrics::cachedUTF16Length(message.text) > MessageBubbleTraits::longUserTextLength)
+        || message.text.size() > MessageBubbleTraits::longUserTextLength)
         return {};
     QStringList names;
     for (const ChatMessage::SelectedSkill &skill : message.selectedSkills)

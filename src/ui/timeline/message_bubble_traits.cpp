@@ -1,7 +1,6 @@
 #include "ui/timeline/message_bubble_traits.h"
 
 #include "messages/chat_attachment_image_cache.h"
-#include "messages/text_metrics.h"
 
 #include <QRegularExpression>
 
@@ -24,8 +23,7 @@ MessageBubbleTraits MessageBubbleTraits::of(const ChatMessage &message, bool sho
                 .append(path);
     }
     const bool showsImageStrip = showImages && !traits.imageAttachmentPaths.isEmpty();
-    traits.isLongUserText = isPlain && traits.isUser && !showsImageStrip
-        && TextMetrics::cachedUTF16Length(message.text) > longUserTextLength;
+    traits.isLongUserText = isPlain && traits.isUser && !showsImageStrip && message.text.size() > longUserTextLength;
     if (traits.isUser)
         traits.showsBubbleChrome = !isPlain || (!showsImageStrip && !traits.isLongUserText);
     traits.constrainsBubbleWidth = traits.isUser;

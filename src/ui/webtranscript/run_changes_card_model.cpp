@@ -1,8 +1,8 @@
 #include "ui/webtranscript/run_changes_card_model.h"
 
-#include "git/agent_run_change_action.h"
-#include "runs/run_timeline_records.h"
-#include "runs/run_timeline_text.h"
+#include "model/agent_run_change_action.h"
+#include "model/run_timeline_records.h"
+#include "model/run_timeline_text.h"
 
 #include <algorithm>
 

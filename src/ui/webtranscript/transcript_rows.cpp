@@ -1,9 +1,9 @@
 #include "ui/webtranscript/transcript_rows.h"
 
 #include "model/message_text.h"
+#include "model/plan_run_visibility.h"
+#include "model/transcript_markup.h"
 #include "model/uuid_text.h"
-#include "runs/plan_run_visibility.h"
-#include "storage/transcript_markup.h"
 #include "ui/webtranscript/html/narrative_text.h"
 
 #include <QSet>

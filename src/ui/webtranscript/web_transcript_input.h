@@ -1,6 +1,6 @@
 #pragma once
 
-#include "git/agent_run_change_action.h"
+#include "model/agent_run_change_action.h"
 #include "model/chat_message.h"
 #include "model/composer_send_lift_off.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "git/agent_run_change_action.h"
 #include "git/diff_copied_marks.h"
+#include "model/agent_run_change_action.h"
 #include "model/agent_run_record.h"
 #include "viewmodel/git/run_changes_state.h"
 

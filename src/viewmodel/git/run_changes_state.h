@@ -1,6 +1,6 @@
 #pragma once
 
-#include "git/agent_run_change_action.h"
+#include "model/agent_run_change_action.h"
 #include "model/git_diff_line.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/git/git_state.h"

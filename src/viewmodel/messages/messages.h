@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/chat_message.h"
-#include "runs/plan_run_visibility.h"
+#include "model/plan_run_visibility.h"
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "viewmodel/runs/run_edit_tracker.h"
 
 #include "model/line_changes.h"
+#include "model/run_log.h"
 #include "model/uuid_text.h"
 #include "runs/edited_files.h"
 #include "runs/file_reads.h"
 #include "runs/path_names.h"
-#include "runs/run_log.h"
 #include "runs/run_narrative.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/runs/run_table_state.h"

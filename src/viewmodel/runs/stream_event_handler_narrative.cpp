@@ -2,10 +2,10 @@
 // entry, the narrative lines staged at a boundary, and the final summary.
 
 #include "model/agent_activity_label.h"
+#include "model/run_log.h"
 #include "model/timeline_text.h"
 #include "model/uuid_text.h"
 #include "platform/clock.h"
-#include "runs/run_log.h"
 #include "runs/run_narrative.h"
 #include "viewmodel/runs/run_table_state.h"
 #include "viewmodel/runs/stream_event_handler.h"

@@ -2,7 +2,7 @@
 
 #include "model/agent_run_record.h"
 #include "model/git_diff_line.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 #include "viewmodel/messages/plan_file_loader.h"
 
 #include <QHash>

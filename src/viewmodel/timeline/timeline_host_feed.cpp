@@ -1,6 +1,6 @@
 #include "viewmodel/timeline/timeline_host_feed.h"
 
-#include "runs/plan_run_visibility.h"
+#include "model/plan_run_visibility.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"

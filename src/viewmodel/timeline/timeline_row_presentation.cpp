@@ -1,7 +1,7 @@
 #include "viewmodel/timeline/timeline_row_presentation.h"
 
+#include "model/run_timeline_text.h"
 #include "runs/run_keys.h"
-#include "runs/run_timeline_text.h"
 #include "viewmodel/timeline/timeline_row_text.h"
 
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 
 #include "model/agent_run_record.h"
 #include "model/git_diff_line.h"
+#include "model/run_timeline_records.h"
 #include "runs/run_edited_entries.h"
-#include "runs/run_timeline_records.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "viewmodel/timeline/timeline_row_text.h"
 
-#include "runs/run_timeline_text.h"
+#include "model/run_timeline_text.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/chat_message.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 #include "viewmodel/subagents/subagent_state.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
+#include "model/run_timeline_rows.h"
+#include "model/run_timeline_text.h"
 #include "runs/run_keys.h"
-#include "runs/run_timeline_rows.h"
-#include "runs/run_timeline_text.h"
 #include "timeline_test_support.h"
 #include "viewmodel/timeline/timeline_row_presentation.h"
 

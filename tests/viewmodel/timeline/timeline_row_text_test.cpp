@@ -1,4 +1,4 @@
-#include "runs/run_timeline_text.h"
+#include "model/run_timeline_text.h"
 #include "viewmodel/timeline/timeline_row_text.h"
 
 #include <gtest/gtest.h>

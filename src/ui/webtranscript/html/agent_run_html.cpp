@@ -2,10 +2,10 @@
 
 #include "model/interrupted_run.h"
 #include "model/message_text.h"
+#include "model/run_timeline_rows.h"
+#include "model/run_timeline_text.h"
 #include "model/timeline_text.h"
 #include "runs/file_reads.h"
-#include "runs/run_timeline_rows.h"
-#include "runs/run_timeline_text.h"
 #include "ui/webtranscript/html/edit_group_html.h"
 #include "ui/webtranscript/html/final_response_text.h"
 #include "ui/webtranscript/html/html_escaping.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/agent_run_record.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 #include "ui/webtranscript/html/final_response_text.h"
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 

@@ -1,6 +1,6 @@
 #include "ui/webtranscript/html/edit_group_html.h"
 
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 #include "ui/webtranscript/html/html_escaping.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ui/webtranscript/html/final_response_text.h"
 
+#include "model/run_timeline_digest.h"
 #include "model/timeline_text.h"
-#include "runs/run_timeline_digest.h"
 
 #include <array>
 

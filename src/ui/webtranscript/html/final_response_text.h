@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runs/run_timeline_digest.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_digest.h"
+#include "model/run_timeline_records.h"
 
 #include <QList>
 #include <QString>

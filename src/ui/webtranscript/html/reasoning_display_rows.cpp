@@ -1,9 +1,9 @@
 #include "ui/webtranscript/html/reasoning_display_rows.h"
 
+#include "model/run_timeline_records.h"
+#include "model/run_timeline_rows.h"
+#include "model/run_timeline_text.h"
 #include "model/timeline_text.h"
-#include "runs/run_timeline_records.h"
-#include "runs/run_timeline_rows.h"
-#include "runs/run_timeline_text.h"
 #include "ui/webtranscript/html/timeline_inline_html.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "ui/webtranscript/html/timeline_inline_html.h"
 
 #include "model/path_text.h"
-#include "runs/run_timeline_text.h"
+#include "model/run_timeline_text.h"
 #include "ui/webtranscript/html/html_escaping.h"
 #include "ui/webtranscript/html/markdown_html.h"
 

@@ -1,6 +1,6 @@
 #include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
 
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 
 #include <QHashFunctions>
 

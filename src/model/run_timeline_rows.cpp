@@ -1,8 +1,8 @@
-#include "runs/run_timeline_rows.h"
+#include "model/run_timeline_rows.h"
 
 #include "model/message_text.h"
+#include "model/run_timeline_text.h"
 #include "model/timeline_text.h"
-#include "runs/run_timeline_text.h"
 
 #include <QSet>
 

@@ -2,8 +2,8 @@
 
 #include "model/raw_enum.h"
 #include "model/rgba_color.h"
+#include "model/run_log.h"
 #include "model/text_order.h"
-#include "runs/run_log.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 
 #include "model/path_text.h"
 

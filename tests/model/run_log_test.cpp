@@ -1,4 +1,4 @@
-#include "runs/run_log.h"
+#include "model/run_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runs/run_log.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_log.h"
+#include "model/run_timeline_records.h"
 
 #include <QString>
 

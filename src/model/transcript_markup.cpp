@@ -1,7 +1,6 @@
-#include "storage/transcript_markup.h"
+#include "model/transcript_markup.h"
 
 #include "model/plain_text.h"
-#include "storage/detail/transcript_text.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "runs/run_timeline_digest.h"
+#include "model/run_timeline_digest.h"
 
 #include "model/interrupted_run.h"
 #include "model/message_text.h"
+#include "model/run_timeline_text.h"
 #include "model/timeline_text.h"
-#include "runs/run_timeline_text.h"
 
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/agent_run_record.h"
-#include "runs/run_timeline_records.h"
+#include "model/run_timeline_records.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "runs/run_timeline_digest.h"
+#include "model/run_timeline_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runs/run_timeline_text.h"
+#include "model/run_timeline_text.h"
 
 #include "model/message_text.h"
 #include "model/path_text.h"

@@ -1,5 +1,5 @@
+#include "model/run_timeline_text.h"
 #include "model/timeline_text.h"
-#include "runs/run_timeline_text.h"
 
 #include <gtest/gtest.h>
 

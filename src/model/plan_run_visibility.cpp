@@ -1,4 +1,4 @@
-#include "runs/plan_run_visibility.h"
+#include "model/plan_run_visibility.h"
 
 using namespace Qt::StringLiterals;
 
