@@ -2,12 +2,12 @@
 #include "git_view_driver.h"
 #include "main_window_loader.h"
 #include "qml_test_loader.h"
-#include "ui/conversation/conversation_pane_state.h"
-#include "ui/conversation/new_chat_handoff.h"
 #include "ui/webtranscript/page_messages.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/conversation/conversation_pane_state.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/git/git_view_model.h"
+#include "viewmodel/newchat/new_chat_handoff.h"
 #include "wait_until.h"
 
 #include <QClipboard>

@@ -8,8 +8,8 @@
 #include "git_view_driver.h"
 #include "main_window_loader.h"
 #include "qml_test_loader.h"
-#include "ui/conversation/new_chat_handoff.h"
 #include "viewmodel/git/git_panel_view_model.h"
+#include "viewmodel/newchat/new_chat_handoff.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"
 

@@ -3,8 +3,9 @@
 #include "new_chat_test_support.h"
 #include "storage/model_picker_lists.h"
 #include "test_environment.h"
-#include "ui/conversation/new_chat_handoff.h"
+#include "ui/conversation/conversation_pane_parts.h"
 #include "ui/effects/render_capabilities.h"
+#include "ui/newchat/new_chat_coalescence_rules.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
@@ -347,7 +348,9 @@ TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
     ASSERT_NO_FATAL_FAILURE(start());
     auto *handoff = named(u"conversationPane"_s)->findChild<NewChatHandoff *>(u"newChatHandoff"_s);
     ASSERT_TRUE(handoff);
-    ASSERT_TRUE(waitUntil([&] { return handoff->firstMessageCapturer(); })) << "the page is shown";
+    const auto *parts = qobject_cast<ConversationPaneParts *>(handoff->parent());
+    ASSERT_TRUE(parts);
+    ASSERT_TRUE(waitUntil([&] { return parts->firstMessageCapturer(); })) << "the page is shown";
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"assemble me"_s));
     ASSERT_TRUE(waitForRunsToEnd());
@@ -361,7 +364,7 @@ TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
     ASSERT_NE(user, m_vm->messagesFeature().list().end());
 
     std::optional<NewChatCoalescencePointer> caught;
-    handoff->firstMessageCapturer()->capture(user->id, NewChatHandoff::particleBudget,
+    parts->firstMessageCapturer()->capture(user->id, NewChatHandoff::particleBudget,
         [&](NewChatCoalescencePointer coalescence) { caught = std::move(coalescence); });
     ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
     ASSERT_TRUE(*caught) << "the bubble was caught";
@@ -372,11 +375,11 @@ TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
     EXPECT_TRUE(paneRect.contains((*caught)->frame)) << "it lands inside the pane";
 
     caught.reset();
-    handoff->firstMessageCapturer()->capture(
+    parts->firstMessageCapturer()->capture(
         u"no-such-message"_s, 540, [&](NewChatCoalescencePointer coalescence) { caught = std::move(coalescence); });
     ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
     EXPECT_FALSE(*caught) << "a message the page does not show gives nothing";
 
     RenderCapabilities::instance().setUsesPlainEffects(true);
-    EXPECT_FALSE(handoff->firstMessageCapturer());
+    EXPECT_FALSE(parts->firstMessageCapturer());
 }

@@ -70,7 +70,7 @@ ConversationPaneItem {
 
     // The page catches the first bubble for its particles; none where effects are plain.
     Binding {
-        target: root.handoff
+        target: root.parts
         property: "firstMessageCapturer"
         value: RenderCapabilities.usesPlainEffects || !bubbleCapturer.webView ? null : bubbleCapturer
     }

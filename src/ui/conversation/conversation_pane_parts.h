@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ui/conversation/conversation_pane_state.h"
-#include "ui/conversation/new_chat_handoff.h"
-#include "ui/conversation/new_chat_stage_feed.h"
 #include "ui/conversation/transcript_page_feed.h"
+#include "ui/newchat/new_chat_bubble_capturer.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
+#include "viewmodel/conversation/conversation_pane_state.h"
+#include "viewmodel/newchat/new_chat_handoff.h"
+#include "viewmodel/newchat/new_chat_stage_feed.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class AppViewModel;
@@ -27,6 +29,10 @@ class ConversationPaneParts : public QObject
     Q_PROPERTY(ConversationPaneState *state READ state CONSTANT)
     Q_PROPERTY(NewChatProjectSelectorModel *projectSelector READ projectSelector CONSTANT)
     Q_PROPERTY(NewChatHandoff *handoff READ handoff CONSTANT)
+    // The transcript's catcher of the first message's bubble, which answers the hand-off's capture
+    // requests; without one no particles play.
+    Q_PROPERTY(NewChatBubbleCapturer *firstMessageCapturer READ firstMessageCapturer WRITE setFirstMessageCapturer
+            NOTIFY firstMessageCapturerChanged)
     Q_PROPERTY(TranscriptPageFeed *pageFeed READ pageFeed CONSTANT)
 
 public:
@@ -38,6 +44,11 @@ public:
     NewChatStageFeed *stageFeed() { return &m_stageFeed; }
     NewChatHandoff *handoff() { return &m_handoff; }
     TranscriptPageFeed *pageFeed() { return &m_pageFeed; }
+    NewChatBubbleCapturer *firstMessageCapturer() const { return m_capturer; }
+    void setFirstMessageCapturer(NewChatBubbleCapturer *capturer);
+
+Q_SIGNALS:
+    void firstMessageCapturerChanged();
 
 private:
     // Made in this order; they go in the reverse one.
@@ -46,4 +57,5 @@ private:
     NewChatStageFeed m_stageFeed;
     NewChatHandoff m_handoff;
     TranscriptPageFeed m_pageFeed;
+    QPointer<NewChatBubbleCapturer> m_capturer;
 };

@@ -1,5 +1,7 @@
 #include "ui/conversation/transcript_page_bubble_capturer.h"
 
+#include "ui/newchat/new_chat_coalescence_rules.h"
+
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>

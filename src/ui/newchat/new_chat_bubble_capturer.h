@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/newchat/new_chat_coalescence.h"
+#include "viewmodel/newchat/new_chat_coalescence.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/newchat/new_chat_coalescence.h"
+#include "ui/newchat/new_chat_coalescence_rules.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>

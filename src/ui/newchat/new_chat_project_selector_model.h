@@ -3,6 +3,7 @@
 #include "model/claude_effort.h"
 #include "model/claude_thread_summary.h"
 #include "ui/newchat/new_chat_project_picker_model.h"
+#include "viewmodel/newchat/new_chat_project_selector_input.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,24 +14,6 @@
 class Clock;
 class ProjectFolderChooser;
 class QWindow;
-
-// What the project selector of a new chat shows, from the window's state.
-struct NewChatProjectSelectorInput {
-    // The user's project folders with their threads, in the sidebar's order.
-    QList<ClaudeThreadFolder> folders;
-    // The title of the folder the new chat runs in; absent when none is chosen.
-    std::optional<QString> newChatProjectTitle;
-    // The selected thread's project path, when a thread is selected.
-    std::optional<QString> selectedThreadProjectPath;
-    std::optional<QString> activeFolderProjectPath;
-    // Absent when the model has no effort control; true at its highest effort (or in Gauntlet mode).
-    std::optional<bool> reasoningHaloIsMaximumTier;
-    double reasoningHaloIntensity = 1;
-    // The current composing context is in Gauntlet mode.
-    bool isGauntletMode = false;
-
-    bool operator==(const NewChatProjectSelectorInput &) const = default;
-};
 
 // The project selector of the new-chat stage: the capsule naming the folder the new chat runs in,
 // which opens the project picker or, with no folders yet, the folder chooser. It owns no data: the

@@ -1,7 +1,5 @@
 #include "ui/newchat/new_chat_stage.h"
 
-#include "viewmodel/settings/preferences.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -84,23 +82,6 @@ double NewChatStageLayout::heroTopPadding() const
     const double centred = 0.44 * stageHeight - c / 2;
     return std::max(20.0, std::min(aboveBottom, centred));
 }
-
-namespace ComposerInsetMemo {
-
-double remembered()
-{
-    return Preferences::instance().value(Preferences::composerInsetHeight);
-}
-
-void store(double height)
-{
-    if (height < minimum || height > maximum)
-        return;
-    if (std::abs(height - remembered()) > 1)
-        Preferences::instance().set(Preferences::composerInsetHeight, height);
-}
-
-} // namespace ComposerInsetMemo
 
 namespace NewChatWarp {
 

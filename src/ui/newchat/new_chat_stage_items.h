@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/newchat/new_chat_stage.h"
+#include "viewmodel/settings/composer_inset_memo.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #include "ui/webtranscript/chat_transcript_preview.h"
 
-#include "ui/newchat/new_chat_stage.h"
 #include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/settings/composer_inset_memo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "ui/newchat/new_chat_coalescence.h"
 #include "ui/newchat/new_chat_coalescence_field.h"
+#include "ui/newchat/new_chat_coalescence_rules.h"
 #include "virtual_clock.h"
 
 #include <QImage>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/newchat/new_chat_bubble_capturer.h"
+#include "viewmodel/newchat/new_chat_coalescence.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -21,13 +21,15 @@ class SoundViewModel;
 // the transcript pushed out and, at the impact 1.44 s later, settling back over 1.2 s, and the
 // stage's backdrop kept up as a bridge until the agent has visibly answered (at least 2.68 s), or
 // the run ended without an answer, or the pane moved on. Shortly before the impact the first
-// message's bubble is caught by the transcript's capturer; caught in time, its particles play from
-// the impact while the real bubble is veiled for 1 s. Under reduced motion the sequence has no
-// ejection and no particles, and the bridge may fade after 0.14 s.
+// message's bubble is asked to be caught (firstMessageCaptureRequested, answered by the transcript's
+// capturer); caught in time, its particles play from the impact while the real bubble is veiled for
+// 1 s. Under reduced motion the sequence has no ejection and no particles, and the bridge may fade
+// after 0.14 s.
 //
 // The views bind to the published values and animate them with the curves below. Times go through
-// the view model's clock. Its conversation pane makes it and tells it whether the stage shows
-// (ConversationPaneParts). GUI thread only; the window's view model outlives it.
+// the view model's clock. Its conversation pane makes it, tells it whether the stage shows and
+// whether the desktop asks for reduced motion, and carries its capture requests to the transcript
+// and the answers back (ConversationPaneParts). GUI thread only; the window's view model outlives it.
 class NewChatHandoff : public QObject
 {
     Q_OBJECT
@@ -46,9 +48,6 @@ class NewChatHandoff : public QObject
     // The transcript is mounted, hidden, under the stage (0.35 s after the stage was entered).
     Q_PROPERTY(bool isTranscriptSurfacePrepared READ isTranscriptSurfacePrepared NOTIFY stateChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY stateChanged)
-    // The transcript's catcher of the first message's bubble; without one no particles play.
-    Q_PROPERTY(NewChatBubbleCapturer *firstMessageCapturer READ firstMessageCapturer WRITE setFirstMessageCapturer
-            NOTIFY firstMessageCapturerChanged)
     // The caught bubble (a NewChatCoalescencePointer, its start date set at the impact), or nothing.
     Q_PROPERTY(QVariant firstMessageCoalescence READ firstMessageCoalescenceVariant NOTIFY stateChanged)
     // The real first bubble is hidden while its particles stand in for it.
@@ -95,9 +94,9 @@ public:
     double firstMessageEjectionProgress() const { return m_ejectionProgress; }
     bool isFirstMessageEjectionExclusive() const { return m_isEjectionExclusive; }
     bool isTranscriptSurfacePrepared() const { return m_isTranscriptSurfacePrepared; }
-    bool reduceMotion() const;
-    NewChatBubbleCapturer *firstMessageCapturer() const { return m_capturer; }
-    void setFirstMessageCapturer(NewChatBubbleCapturer *capturer);
+    // The desktop's reduced-motion wish, as the views follow it.
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool value);
     NewChatCoalescencePointer firstMessageCoalescence() const { return m_coalescence; }
     QVariant firstMessageCoalescenceVariant() const;
     bool isFirstMessageVeiled() const { return m_isVeiled; }
@@ -111,8 +110,15 @@ public:
     void enterNewChatStage();
     void resetNewChatStage();
 
+    // The answer to the capture request `request`: the caught bubble, or null when it could not be
+    // caught (or nothing catches it), which tries again while there is time. An answer to an older
+    // request, or one that comes within 0.05 s of the impact, is dropped.
+    void answerFirstMessageCapture(int request, NewChatCoalescencePointer caught);
+
 Q_SIGNALS:
-    void firstMessageCapturerChanged();
+    // Asks for the first message's bubble caught in at most `maximumParticleCount` particles; the
+    // answer comes back, once, through answerFirstMessageCapture with the same `request`.
+    void firstMessageCaptureRequested(int request, const QString &messageID, int maximumParticleCount);
     void showsNewChatEmptyStateChanged();
     void stateChanged();
 
@@ -142,12 +148,20 @@ private:
     TimerHandle m_transcriptPreparation;
     // Raised by every cancellation of the timeline; a step of an older timeline does nothing.
     int m_handoffGeneration = 0;
-    QPointer<NewChatBubbleCapturer> m_capturer;
+    bool m_reduceMotion = false;
     NewChatCoalescencePointer m_coalescence;
     bool m_isVeiled = false;
     // Raised by every cancellation of the capture; an older attempt's result is dropped.
     int m_captureGeneration = 0;
     TimerHandle m_captureTimer;
+    // The capture asked for last, which an answer must name to count.
+    struct CaptureRequest {
+        int number = 0;
+        int generation = 0;
+        QString messageID;
+        QDateTime deadline;
+    };
+    CaptureRequest m_captureRequest;
     QString m_lastKey;
     QString m_renderID;
 };

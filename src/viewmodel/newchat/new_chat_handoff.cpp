@@ -1,12 +1,11 @@
-#include "ui/conversation/new_chat_handoff.h"
+#include "viewmodel/newchat/new_chat_handoff.h"
 
 #include "model/json_date.h"
-#include "ui/effects/motion_preferences.h"
-#include "ui/newchat/new_chat_stage.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/settings/warp_intensity.h"
 #include "viewmodel/sound/sound_view_model.h"
 
 using namespace Qt::StringLiterals;
@@ -15,8 +14,6 @@ NewChatHandoff::NewChatHandoff(const Sources &sources, QObject *parent)
     : QObject(parent)
     , m_sources(sources)
 {
-    connect(
-        &MotionPreferences::instance(), &MotionPreferences::reduceMotionChanged, this, &NewChatHandoff::stateChanged);
     ConversationViewModel *conversation = &m_sources.conversation;
     m_renderID = conversation->currentConversationRenderID();
     connect(conversation, &ConversationViewModel::currentConversationRenderIDChanged, this,
@@ -29,17 +26,12 @@ NewChatHandoff::NewChatHandoff(const Sources &sources, QObject *parent)
     evaluateKey();
 }
 
-bool NewChatHandoff::reduceMotion() const
+void NewChatHandoff::setReduceMotion(bool value)
 {
-    return MotionPreferences::instance().reduceMotion();
-}
-
-void NewChatHandoff::setFirstMessageCapturer(NewChatBubbleCapturer *capturer)
-{
-    if (capturer == m_capturer)
+    if (m_reduceMotion == value)
         return;
-    m_capturer = capturer;
-    Q_EMIT firstMessageCapturerChanged();
+    m_reduceMotion = value;
+    Q_EMIT stateChanged();
 }
 
 QVariant NewChatHandoff::firstMessageCoalescenceVariant() const
@@ -256,29 +248,27 @@ void NewChatHandoff::attemptCapture(int generation, const QString &messageID, co
 {
     if (generation != m_captureGeneration || clock().now().msecsTo(deadline) <= captureCutOff.count())
         return;
-    const auto retry = [this, generation, messageID, deadline] {
+    m_captureRequest = { m_captureRequest.number + 1, generation, messageID, deadline };
+    Q_EMIT firstMessageCaptureRequested(m_captureRequest.number, messageID, particleBudget);
+}
+
+void NewChatHandoff::answerFirstMessageCapture(int request, NewChatCoalescencePointer caught)
+{
+    const CaptureRequest asked = m_captureRequest;
+    if (request != asked.number || asked.generation != m_captureGeneration)
+        return;
+    // One answer a request.
+    ++m_captureRequest.number;
+    if (!caught) {
         m_captureTimer = clock().singleShot(captureRetryInterval, this,
-            [this, generation, messageID, deadline] { attemptCapture(generation, messageID, deadline); });
-    };
-    if (!m_capturer) {
-        retry();
+            [this, asked] { attemptCapture(asked.generation, asked.messageID, asked.deadline); });
         return;
     }
-    m_capturer->capture(messageID, particleBudget,
-        [self = QPointer(this), generation, messageID, deadline, retry](NewChatCoalescencePointer caught) {
-            if (!self || generation != self->m_captureGeneration)
-                return;
-            if (!caught) {
-                retry();
-                return;
-            }
-            if (self->clock().now().msecsTo(deadline) > captureAcceptanceMargin.count()
-                && self->m_ejectionID == messageID) {
-                self->m_coalescence = std::move(caught);
-                self->m_isVeiled = true;
-                Q_EMIT self->stateChanged();
-            }
-        });
+    if (clock().now().msecsTo(asked.deadline) > captureAcceptanceMargin.count() && m_ejectionID == asked.messageID) {
+        m_coalescence = std::move(caught);
+        m_isVeiled = true;
+        Q_EMIT stateChanged();
+    }
 }
 
 bool NewChatHandoff::bridgeMayFade() const

@@ -1,5 +1,5 @@
 #include "platform/user_defaults.h"
-#include "ui/conversation/conversation_pane_state.h"
+#include "viewmodel/conversation/conversation_pane_state.h"
 #include "virtual_clock.h"
 
 #include <gtest/gtest.h>

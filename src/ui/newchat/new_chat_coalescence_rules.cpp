@@ -1,4 +1,4 @@
-#include "ui/newchat/new_chat_coalescence.h"
+#include "ui/newchat/new_chat_coalescence_rules.h"
 
 #include "ui/newchat/new_chat_handoff_effects.h"
 

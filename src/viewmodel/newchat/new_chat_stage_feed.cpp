@@ -1,4 +1,4 @@
-#include "ui/conversation/new_chat_stage_feed.h"
+#include "viewmodel/newchat/new_chat_stage_feed.h"
 
 #include "model/reasoning_halo.h"
 #include "model/text_normalizers.h"
@@ -12,29 +12,10 @@
 
 #include <algorithm>
 
-NewChatStageFeed::NewChatStageFeed(const Sources &sources, NewChatProjectSelectorModel &selector, QObject *parent)
-    : QObject(parent)
-    , m_sources(sources)
-    , m_selector(selector)
-{
-    connect(&m_selector, &NewChatProjectSelectorModel::projectSelected, this, &NewChatStageFeed::selectProject);
-    connect(&m_selector, &NewChatProjectSelectorModel::projectFolderChosen, this, &NewChatStageFeed::addChosenFolder);
-    m_selector.setClock(&m_sources.clock);
-    // The composer's context covers the folders, the selection, the new chat and the model; the rest
-    // is the active folder, the effort and the reasoning switch.
-    connect(&m_sources.composer, &ComposerViewModel::contextChanged, this, &NewChatStageFeed::refresh);
-    connect(&m_sources.composer, &ComposerViewModel::selectedModelReasoningChanged, this, &NewChatStageFeed::refresh);
-    connect(&m_sources.sidebar, &SidebarViewModel::activeFolderProjectPathChanged, this, &NewChatStageFeed::refresh);
-    connect(&m_sources.models, &ModelsViewModel::selectedEffortChanged, this, &NewChatStageFeed::refresh);
-    refresh();
-}
+namespace {
 
-void NewChatStageFeed::refresh()
-{
-    m_selector.setInput(selectorInput(m_sources.window));
-}
-
-NewChatProjectSelectorInput NewChatStageFeed::selectorInput(const NewChatStageInputs &window)
+// What the selector shows, from the view model's state.
+NewChatProjectSelectorInput selectorInput(const NewChatStageInputs &window)
 {
     const ConversationState &conversation = window.conversation.state();
     const Settings &settings = window.settings;
@@ -52,6 +33,30 @@ NewChatProjectSelectorInput NewChatStageFeed::selectorInput(const NewChatStageIn
     input.reasoningHaloIsMaximumTier = ReasoningHalo::isMaximumTier(choice);
     input.reasoningHaloIntensity = ReasoningHalo::intensity(choice);
     return input;
+}
+
+} // namespace
+
+NewChatStageFeed::NewChatStageFeed(const Sources &sources, QObject *parent)
+    : QObject(parent)
+    , m_sources(sources)
+    , m_input(selectorInput(m_sources.window))
+{
+    // The composer's context covers the folders, the selection, the new chat and the model; the rest
+    // is the active folder, the effort and the reasoning switch.
+    connect(&m_sources.composer, &ComposerViewModel::contextChanged, this, &NewChatStageFeed::refresh);
+    connect(&m_sources.composer, &ComposerViewModel::selectedModelReasoningChanged, this, &NewChatStageFeed::refresh);
+    connect(&m_sources.sidebar, &SidebarViewModel::activeFolderProjectPathChanged, this, &NewChatStageFeed::refresh);
+    connect(&m_sources.models, &ModelsViewModel::selectedEffortChanged, this, &NewChatStageFeed::refresh);
+}
+
+void NewChatStageFeed::refresh()
+{
+    NewChatProjectSelectorInput input = selectorInput(m_sources.window);
+    if (input == m_input)
+        return;
+    m_input = std::move(input);
+    Q_EMIT inputChanged();
 }
 
 void NewChatStageFeed::selectProject(const ClaudeThreadFolder &folder)

@@ -1,10 +1,9 @@
 #include "new_chat.h"
 #include "test_window.h"
-#include "ui/conversation/new_chat_handoff.h"
-#include "ui/effects/motion_preferences.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/messages/messages.h"
+#include "viewmodel/newchat/new_chat_handoff.h"
 #include "viewmodel/sound/sound_requests.h"
 #include "viewmodel/sound/sound_view_model.h"
 
@@ -24,16 +23,15 @@ struct HandoffWindow {
 
     explicit HandoffWindow(bool reduceMotion = false)
     {
-        MotionPreferences::instance().setReduceMotion(reduceMotion);
         QObject::connect(
             &vm.soundCues(), &SoundRequests::cueRequested, [this](const QString &cue, double) { cues.append(cue); });
         QObject::connect(&vm.soundCues(), &SoundRequests::seismicChargeRequested,
             [this](const QString &intensity) { cues.append(u"seismic:"_s + intensity); });
         startNewChat(vm);
         handoffPart.emplace(NewChatHandoff::Sources{ vm.clock(), *vm.conversation(), *vm.composer(), *vm.sound() });
+        handoff().setReduceMotion(reduceMotion);
         handoff().setShowsNewChatEmptyState(true);
     }
-    ~HandoffWindow() { MotionPreferences::instance().setReduceMotion(false); }
 
     NewChatHandoff &handoff() { return *handoffPart; }
 
@@ -133,21 +131,29 @@ TEST(NewChatHandoff, ReducedMotionAndStaleSends)
 
 namespace {
 
-// A capturer the test answers in place of the transcript: it records each request.
-class ScriptedCapturer : public NewChatBubbleCapturer
-{
-public:
-    void capture(const QString &messageID, int maximumParticleCount, Completion done) override
+// The test answers the hand-off's capture requests in place of the transcript: it records each
+// request and answers the last one.
+struct ScriptedCapturer {
+    explicit ScriptedCapturer(NewChatHandoff &handoff)
+        : handoff(handoff)
     {
-        requests.append(messageID);
-        budget = maximumParticleCount;
-        pending = std::move(done);
+        QObject::connect(&handoff, &NewChatHandoff::firstMessageCaptureRequested, &context,
+            [this](int request, const QString &messageID, int maximumParticleCount) {
+                requests.append(messageID);
+                budget = maximumParticleCount;
+                pending = request;
+            });
     }
-    void answer(NewChatCoalescencePointer result) { std::exchange(pending, {})(std::move(result)); }
+    void answer(NewChatCoalescencePointer result)
+    {
+        handoff.answerFirstMessageCapture(*std::exchange(pending, {}), std::move(result));
+    }
 
+    NewChatHandoff &handoff;
+    QObject context;
     QStringList requests;
     int budget = 0;
-    Completion pending;
+    std::optional<int> pending;
 };
 
 NewChatCoalescencePointer caughtBubble()
@@ -165,8 +171,7 @@ NewChatCoalescencePointer caughtBubble()
 TEST(NewChatHandoff, CaughtBubblePlaysItsParticlesFromTheImpact)
 {
     HandoffWindow w;
-    ScriptedCapturer capturer;
-    w.handoff().setFirstMessageCapturer(&capturer);
+    ScriptedCapturer capturer(w.handoff());
     w.send();
     w.answer();
     w.ports.clock->advance(1019ms);
@@ -197,13 +202,12 @@ TEST(NewChatHandoff, CaughtBubblePlaysItsParticlesFromTheImpact)
 }
 
 // A capture that keeps failing is tried every 0.06 s until 0.12 s before the impact and never veils;
-// one that answers within 0.05 s of the impact is dropped.
+// one that answers within 0.05 s of the impact, or for another request, is dropped.
 TEST(NewChatHandoff, FailedOrLateCapturesPlayNoParticles)
 {
     {
         HandoffWindow w;
-        ScriptedCapturer capturer;
-        w.handoff().setFirstMessageCapturer(&capturer);
+        ScriptedCapturer capturer(w.handoff());
         w.send();
         w.ports.clock->advance(1020ms);
         for (int attempt = 0; attempt < 10 && capturer.pending; ++attempt) {
@@ -219,13 +223,30 @@ TEST(NewChatHandoff, FailedOrLateCapturesPlayNoParticles)
     }
     {
         HandoffWindow w;
-        ScriptedCapturer capturer;
-        w.handoff().setFirstMessageCapturer(&capturer);
+        ScriptedCapturer capturer(w.handoff());
         w.send();
         w.ports.clock->advance(1020ms);
         w.ports.clock->advance(380ms); // 0.04 s before the impact
         capturer.answer(caughtBubble());
         EXPECT_FALSE(w.handoff().isFirstMessageVeiled());
         EXPECT_FALSE(w.handoff().firstMessageCoalescence());
+    }
+    {
+        // An answer that names another request counts for nothing, nor does a second answer.
+        HandoffWindow w;
+        ScriptedCapturer capturer(w.handoff());
+        w.send();
+        w.ports.clock->advance(1020ms);
+        ASSERT_TRUE(capturer.pending);
+        w.handoff().answerFirstMessageCapture(*capturer.pending + 1, caughtBubble());
+        EXPECT_FALSE(w.handoff().isFirstMessageVeiled());
+        const int request = *capturer.pending;
+        capturer.answer(nullptr);
+        w.handoff().answerFirstMessageCapture(request, caughtBubble());
+        EXPECT_FALSE(w.handoff().isFirstMessageVeiled());
+        w.ports.clock->advance(60ms);
+        ASSERT_EQ(capturer.requests.size(), 2) << "the failed answer is tried again";
+        capturer.answer(caughtBubble());
+        EXPECT_TRUE(w.handoff().isFirstMessageVeiled());
     }
 }

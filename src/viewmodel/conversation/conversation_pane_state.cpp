@@ -1,6 +1,6 @@
-#include "ui/conversation/conversation_pane_state.h"
+#include "viewmodel/conversation/conversation_pane_state.h"
 
-#include "ui/newchat/new_chat_stage.h"
+#include "viewmodel/settings/composer_inset_memo.h"
 
 #include <cmath>
 
