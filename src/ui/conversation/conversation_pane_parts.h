@@ -3,8 +3,8 @@
 #include "ui/conversation/conversation_pane_state.h"
 #include "ui/conversation/new_chat_handoff.h"
 #include "ui/conversation/new_chat_stage_feed.h"
-#include "ui/conversation/transcript_page_feed.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
