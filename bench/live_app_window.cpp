@@ -8,7 +8,6 @@
 #include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "storage/agent_run_store.h"
-#include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/runs/runs.h"
@@ -17,6 +16,7 @@
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QDir>

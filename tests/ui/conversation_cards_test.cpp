@@ -5,7 +5,6 @@
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "ui/conversation/transcript_page_feed.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/composing_context_controller.h"
@@ -17,6 +16,7 @@
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/timeline/timeline_host_feed.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 #include "wait_until.h"
 
 #include <QDir>

@@ -9,7 +9,6 @@
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "ui/conversation/message_scroll_machine.h"
-#include "ui/conversation/transcript_page_feed.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/messages/messages.h"
@@ -17,6 +16,7 @@
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

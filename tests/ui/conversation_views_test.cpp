@@ -4,12 +4,12 @@
 #include "shown_item.h"
 #include "test_window.h"
 #include "ui/conversation/conversation_pane_parts.h"
-#include "ui/conversation/transcript_page_feed.h"
 #include "ui/effects/motion_preferences.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/timeline/timeline_host_feed.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 #include "wait_until.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "qt_test_printers.h"
 #include "ui/webtranscript/html/reasoning_display_rows.h"
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include <QHash>
 

@@ -7,7 +7,6 @@
 #include "ui/webtranscript/html/narrative_text.h"
 #include "ui/webtranscript/html/page_images.h"
 #include "ui/webtranscript/html/shimmer_status_html.h"
-#include "ui/webtranscript/html/subagent_color_text.h"
 #include "ui/webtranscript/html/timeline_symbol_html.h"
 #include "ui/webtranscript/html/worked_separator_html.h"
 
@@ -181,13 +180,6 @@ TEST(ShimmerStatus, OrbStatesAndEscaping)
         u"data-orb-state=\"solving\" "
         "width=\"40\" height=\"40\" aria-hidden=\"true\"></canvas>\n  <div class=\"shimmer-text\" data-text=\"Thinking "
         "&lt;&amp;&quot;&gt;\">Thinking &lt;&amp;&quot;&gt;</div>\n</div>"_s);
-}
-
-TEST(SubagentColorText, Colours)
-{
-    EXPECT_EQ(SubagentColorText::hexColorString({ 1, 0, 0, 1 }), u"#FF0000"_s);
-    EXPECT_EQ(SubagentColorText::hexColorString({ 0.5, 0.5, 0.5, 1 }), u"#808080"_s);
-    EXPECT_EQ(SubagentColorText::hexColorString({ std::nan(""), 2, 0, 1 }), u"#0A84FF"_s);
 }
 
 TEST(MessageRowHtml, PartsAndBody)

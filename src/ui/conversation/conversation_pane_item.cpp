@@ -1,5 +1,12 @@
 #include "ui/conversation/conversation_pane_item.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
+// The page's modules come with the pane that hosts it.
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_TimelinePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
+
 ConversationPaneItem::ConversationPaneItem(QQuickItem *parent)
     : QQuickItem(parent)
 { }

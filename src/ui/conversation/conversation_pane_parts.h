@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/conversation/transcript_page_feed.h"
 #include "ui/newchat/new_chat_bubble_capturer.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
 #include "viewmodel/conversation/conversation_pane_state.h"
 #include "viewmodel/newchat/new_chat_handoff.h"
 #include "viewmodel/newchat/new_chat_stage_feed.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 
 #include <QObject>
 #include <QPointer>

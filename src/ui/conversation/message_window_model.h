@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/conversation/message_history_window.h"
 #include "viewmodel/messages/message_list_model.h"
 #include "viewmodel/timeline/timeline_values.h"
+#include "viewmodel/transcript/message_history_window.h"
 
 #include <QPointer>
 #include <QSortFilterProxyModel>

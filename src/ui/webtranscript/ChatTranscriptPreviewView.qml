@@ -7,7 +7,7 @@ import Corvane.Ui.WebTranscript
 // One conversation as the transcript page inside a fixed viewport, for previews: nothing on it
 // opens a card or runs an action; a long message can still be opened (`longMessageRequested`).
 // Until there is anything to show it says "Loading conversation…". The item makes the preview's
-// page feed (`preview`), which the view hands its inputs.
+// page feed (`preview`), which the view hands its inputs, and the page's coordinator.
 ChatTranscriptPreviewItem {
     id: root
 
@@ -38,15 +38,11 @@ ChatTranscriptPreviewItem {
     preview.showImagesEnabled: ChatDisplaySettings.showImages
 
     Connections {
-        target: root.preview
+        target: root.coordinator
 
         function onLongMessageRequested(messageID: string) {
             root.longMessageRequested(messageID);
         }
-    }
-    Connections {
-        target: root.preview.coordinator
-
         function onSiriBackdropHeightChanged(height: real) {
             root.siriBackdropHeightChanged(height);
         }
@@ -78,7 +74,7 @@ ChatTranscriptPreviewItem {
     WebTranscriptView {
         anchors.fill: parent
         visible: !root.preview.isEmpty
-        coordinator: root.preview.coordinator
+        coordinator: root.coordinator
         clipsToViewport: true
         nativeViewportSize: root.nativeViewportSize
         nativeViewportCornerRadius: root.nativeViewportCornerRadius

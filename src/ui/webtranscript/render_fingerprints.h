@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/webtranscript/render_keys.h"
-#include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/transcript/web_transcript_input.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/webtranscript/html/reasoning_display_rows.h"
-#include "ui/webtranscript/spawned_subagents_value.h"
 #include "viewmodel/timeline/timeline_values.h"
+#include "viewmodel/transcript/spawned_subagents_value.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "ui/webtranscript/persisted_web_scroll_state.h"
 #include "ui/webtranscript/render_keys.h"
 #include "ui/webtranscript/transcript_document.h"
-#include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/transcript/web_transcript_input.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +21,25 @@
 #include <optional>
 
 class TranscriptPageBridge;
+
+// The host's own values: the pane's layout, its popovers and presentation requests.
+struct WebTranscriptLayout {
+    double bottomPadding = 0; // below the last row, in pixels
+    double topPadding = 0; // above the first row
+    double transcriptMaxWidth = 760; // of the transcript column
+    int scrollToBottomToken = 0; // each new value asks for one scroll to the bottom
+    bool reasoningPopoverIsPresented = false;
+    bool changesPopoverIsPresented = false;
+    bool suppressesOpeningHistoryAnimation = false;
+    std::optional<ChatTranscriptPresentationRelease> presentationRelease;
+    bool showsTopBackdropProgressiveBlur = false;
+    std::optional<QString> seismicMessageID;
+    bool holdsSeismicReplies = false;
+    bool veilsSeismicMessage = false;
+    bool canLoadOlderMessages = false; // older messages are hidden and the page may ask for them
+
+    bool operator==(const WebTranscriptLayout &) const = default;
+};
 
 // Shows one conversation as the transcript page in a web view, and keeps it current. On every change
 // of its inputs it computes the render key and either leaves the page alone, patches the newest row

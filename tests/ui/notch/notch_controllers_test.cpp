@@ -2,10 +2,10 @@
 #include "item_model_tester.h"
 #include "qt_test_printers.h"
 #include "test_environment.h"
-#include "ui/webtranscript/chat_transcript_preview.h"
 #include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_chat_preview_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
+#include "viewmodel/transcript/chat_transcript_preview.h"
 #include "virtual_clock.h"
 
 #include <QSignalSpy>

@@ -1,11 +1,10 @@
 // The native cards around the page, as logic: the run reasoning card (its header, its rows and
-// their open state), the run changes card (totals, action, file rows with the "+N more files"
-// line, inline diffs from the timeline host) and the transcript preview's inputs.
+// their open state) and the run changes card (totals, action, file rows with the "+N more files"
+// line, inline diffs from the timeline host).
 
 #include "item_model_tester.h"
 #include "page_fixtures.h"
 #include "qt_test_printers.h"
-#include "ui/webtranscript/chat_transcript_preview.h"
 #include "ui/webtranscript/run_changes_card_model.h"
 #include "ui/webtranscript/run_reasoning_card_model.h"
 #include "virtual_clock.h"
@@ -245,39 +244,4 @@ TEST(RunChangesCard, OpeningAFileAsksTheHostAndShowsItsLines)
     EXPECT_FALSE(model.index(0).data(RunChangesCardModel::IsExpandedRole).toBool());
     EXPECT_EQ(RunChangesCardModel::diffHeight(2), 60);
     EXPECT_EQ(RunChangesCardModel::diffHeight(12), 216);
-}
-
-TEST(ChatTranscriptPreview, AddsAThinkingRowOnlyWhenNothingShowsTheWork)
-{
-    const auto liveRuns = [](const AgentRunRecord &run) { return run.runID == u"live"_s; };
-    const QList<ChatMessage> asked{ user(u"U"_s, u"Go"_s) };
-    EXPECT_TRUE(ChatTranscriptPreview::previewMessages({}, u"C"_s, false, liveRuns).isEmpty());
-    const QList<ChatMessage> thinking = ChatTranscriptPreview::previewMessages({}, u"C"_s, true, liveRuns);
-    ASSERT_EQ(thinking.size(), 1);
-    EXPECT_EQ(thinking.first().id, u"notch-preview-thinking-C"_s);
-    EXPECT_EQ(thinking.first().role, ChatMessage::Role::Progress);
-    EXPECT_EQ(thinking.first().text, u"Thinking"_s);
-
-    const QList<ChatMessage> running{ user(u"U"_s, u"Go"_s), runMessage(u"R"_s, record(u"live"_s)) };
-    EXPECT_EQ(ChatTranscriptPreview::previewMessages(running, u"C"_s, true, liveRuns).size(), 2);
-    const QList<ChatMessage> finished{ user(u"U"_s, u"Go"_s), runMessage(u"R"_s, record(u"done"_s)) };
-    EXPECT_EQ(ChatTranscriptPreview::previewMessages(finished, u"C"_s, true, liveRuns).size(), 3);
-
-    // A record whose id is another run's run id shares its entry; the later message wins.
-    AgentRunRecord first = record(u"live"_s);
-    AgentRunRecord second = record(u"other"_s);
-    second.id = u"live"_s;
-    const QHash<QString, bool> map = ChatTranscriptPreview::runLiveStateByRunID(
-        { runMessage(u"A"_s, first), runMessage(u"B"_s, second) }, liveRuns);
-    EXPECT_FALSE(map.value(u"live"_s));
-    EXPECT_TRUE(map.value(u"live-record"_s));
-}
-
-TEST(ChatTranscriptPreview, BottomPaddingLeavesRoomForTheComposer)
-{
-    EXPECT_EQ(ChatTranscriptPreview::bottomPadding(33.0, 300), 33);
-    EXPECT_EQ(ChatTranscriptPreview::bottomPadding({}, 420), 462);
-    EXPECT_EQ(ChatTranscriptPreview::bottomPadding({}, 421), 190);
-    EXPECT_EQ(ChatTranscriptPreview::bottomPadding({}, 80), 122);
-    EXPECT_EQ(ChatTranscriptPreview::bottomPadding({}, 0), 190);
 }

@@ -5,8 +5,8 @@
 #include "qml_test_loader.h"
 #include "ui/webtranscript/page_messages.h"
 #include "ui/webtranscript/popover_placement.h"
-#include "ui/webtranscript/subagent_conversation_refresh.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
+#include "viewmodel/transcript/subagent_conversation_refresh.h"
 #include "wait_until.h"
 
 #include <QQmlComponent>

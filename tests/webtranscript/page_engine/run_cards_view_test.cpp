@@ -7,10 +7,10 @@
 #include "qt_test_printers.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/webtranscript/chat_messages_value.h"
-#include "ui/webtranscript/spawned_subagents_value.h"
 #include "ui/webtranscript/web_transcript_coordinator.h"
 #include "viewmodel/timeline/timeline_host.h"
 #include "viewmodel/timeline/timeline_values.h"
+#include "viewmodel/transcript/spawned_subagents_value.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

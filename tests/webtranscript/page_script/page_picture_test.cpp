@@ -7,9 +7,9 @@
 #include "rich_thread.h"
 #include "test_environment.h"
 #include "ui/webtranscript/run_changes_card_model.h"
-#include "ui/webtranscript/spawned_subagents_value.h"
-#include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/transcript/spawned_subagents_value.h"
+#include "viewmodel/transcript/web_transcript_host_values.h"
 #include "virtual_clock.h"
 #include "wait_until.h"
 

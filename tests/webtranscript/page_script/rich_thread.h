@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/transcript/web_transcript_input.h"
 
 #include <QDateTime>
 #include <QString>

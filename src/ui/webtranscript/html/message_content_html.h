@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/chat_message.h"
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include <QHash>
 #include <QList>

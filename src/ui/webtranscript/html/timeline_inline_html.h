@@ -2,7 +2,7 @@
 
 #include "model/agent_run_record.h"
 #include "model/run_timeline_records.h"
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/conversation/stable_message_ids.h"
+#include "viewmodel/transcript/stable_message_ids.h"
 
 #include <gtest/gtest.h>
 

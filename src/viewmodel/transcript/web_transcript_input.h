@@ -3,24 +3,24 @@
 #include "model/agent_run_change_action.h"
 #include "model/chat_message.h"
 #include "model/composer_send_lift_off.h"
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
-#include "ui/webtranscript/render_keys.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMetaType>
-#include <QQmlEngine>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 // What the transcript page shows of one thread, as the conversation's view model provides it: one
 // value, replaced whole on every change, so the page compares keys instead of messages. Copies are
-// cheap (the messages share their run records).
+// cheap (the messages share their run records). QML names it `webTranscriptContent`
+// (ui/webtranscript/web_transcript_types.h).
 struct WebTranscriptContent {
     Q_GADGET
-    QML_VALUE_TYPE(webTranscriptContent)
+
 public:
     QList<ChatMessage> messages; // oldest first; the newest is the one that streams
     QString conversationID; // the thread shown
@@ -35,25 +35,6 @@ public:
     bool showImagesEnabled = true;
 
     bool operator==(const WebTranscriptContent &) const = default;
-};
-
-// The host's own values: the pane's layout, its popovers and presentation requests.
-struct WebTranscriptLayout {
-    double bottomPadding = 0; // below the last row, in pixels
-    double topPadding = 0; // above the first row
-    double transcriptMaxWidth = 760; // of the transcript column
-    int scrollToBottomToken = 0; // each new value asks for one scroll to the bottom
-    bool reasoningPopoverIsPresented = false;
-    bool changesPopoverIsPresented = false;
-    bool suppressesOpeningHistoryAnimation = false;
-    std::optional<ChatTranscriptPresentationRelease> presentationRelease;
-    bool showsTopBackdropProgressiveBlur = false;
-    std::optional<QString> seismicMessageID;
-    bool holdsSeismicReplies = false;
-    bool veilsSeismicMessage = false;
-    bool canLoadOlderMessages = false; // older messages are hidden and the page may ask for them
-
-    bool operator==(const WebTranscriptLayout &) const = default;
 };
 
 Q_DECLARE_METATYPE(WebTranscriptContent)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/conversation/message_history_window.h"
-#include "ui/conversation/stable_message_ids.h"
-#include "ui/webtranscript/spawned_subagents_value.h"
-#include "ui/webtranscript/subagent_conversation_refresh.h"
-#include "ui/webtranscript/web_transcript_input.h"
 #include "viewmodel/timeline/timeline_values.h"
+#include "viewmodel/transcript/message_history_window.h"
+#include "viewmodel/transcript/spawned_subagents_value.h"
+#include "viewmodel/transcript/stable_message_ids.h"
+#include "viewmodel/transcript/subagent_conversation_refresh.h"
+#include "viewmodel/transcript/web_transcript_input.h"
 #include "viewmodel/window/spawned_subagent_lookup.h"
 #include "viewmodel/window/transcript_view_inputs.h"
 
@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 // What the conversation pane's transcript page shows: the newest messages of the conversation on
 // show (the same history window as the native list, grown by loadOlder()), with the thinking row
@@ -23,13 +22,12 @@
 // the send lift-off and the chat text settings, as one WebTranscriptContent. Also follows the user's
 // choice between the page and the native list (Preferences::webTranscriptEnabled, on
 // when unset). Its conversation pane makes it over the window's transcript inputs and feeds it the
-// conversation on show (ConversationPaneParts); the view only binds to it. GUI thread; the window's
-// view model outlives it.
+// conversation on show (ConversationPaneParts); the view only binds to it (the pane's views name it
+// through ui/conversation/transcript_page_feed_type.h). GUI thread; the window's view model
+// outlives it.
 class TranscriptPageFeed : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by its conversation pane")
     // The identity of the conversation on show; a change is a thread switch.
     Q_PROPERTY(QString conversationID READ conversationID NOTIFY inputsChanged)
     // A run of the conversation on show is at work.

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
-// The subagents one run spawned, as a QML value (`spawnedSubagentList`): how the reasoning card is
-// handed them. Copies are cheap.
+// The subagents one run spawned, as a QML value (`spawnedSubagentList`, named by
+// ui/webtranscript/web_transcript_types.h): how the reasoning card is handed them. Copies are cheap.
 struct SpawnedSubagentsValue {
     Q_GADGET
-    QML_VALUE_TYPE(spawnedSubagentList)
     Q_PROPERTY(int count READ count)
 
 public:

@@ -1,4 +1,4 @@
-#include "ui/conversation/message_history_window.h"
+#include "viewmodel/transcript/message_history_window.h"
 
 #include <algorithm>
 

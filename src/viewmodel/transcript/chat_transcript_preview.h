@@ -1,30 +1,28 @@
 #pragma once
 
-#include "ui/webtranscript/chat_messages_value.h"
-#include "ui/webtranscript/web_transcript_coordinator.h"
+#include "model/agent_run_change_action.h"
+#include "model/chat_messages_value.h"
 #include "viewmodel/timeline/timeline_host.h"
+#include "viewmodel/transcript/web_transcript_input.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
 // One conversation as the transcript page in a fixed viewport, for previews (the notch bar's hover
-// preview of a chat). It feeds its own page a fixed set of inputs that switch off what a preview
-// must not do (popovers, run actions, scroll commands, older messages, seismic effects) and keeps
-// only the opening of a long message; a live chat that shows no work of its own gets a "Thinking"
-// row. Every change of an input recomputes the page's content. Made by the preview's item
-// (ChatTranscriptPreviewItem). GUI thread only.
+// preview of a chat): what its page shows (content()) and the room above and below the rows, worked
+// out from the preview's inputs; a live chat that shows no work of its own gets a "Thinking" row.
+// Every change of an input recomputes them and says so with inputsChanged. Made by the preview's
+// item (ChatTranscriptPreviewItem), which hands them to its page's coordinator; the page keeps
+// switched off what a preview must not do (popovers, run actions, scroll commands, older messages,
+// seismic effects) and opens only a long message. GUI thread only.
 class ChatTranscriptPreview : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the preview's item")
-    Q_PROPERTY(WebTranscriptCoordinator *coordinator READ coordinator CONSTANT)
     Q_PROPERTY(ChatMessagesValue messages READ messages WRITE setMessages NOTIFY inputsChanged)
     Q_PROPERTY(QString conversationID MEMBER m_conversationID WRITE setConversationID NOTIFY inputsChanged)
     Q_PROPERTY(
@@ -42,9 +40,7 @@ class ChatTranscriptPreview : public QObject
 
 public:
     explicit ChatTranscriptPreview(QObject *parent = nullptr);
-    ~ChatTranscriptPreview() override;
 
-    WebTranscriptCoordinator *coordinator() const { return m_coordinator; }
     ChatMessagesValue messages() const { return m_messages; }
     void setMessages(const ChatMessagesValue &messages);
     void setConversationID(const QString &id);
@@ -59,6 +55,10 @@ public:
     // The window's undo and redo in flight, by run id (shown on the runs' change controls).
     void setRunChangeActionsInFlight(const QHash<QString, AgentRunChangeAction> &actions);
     bool isEmpty() const;
+    // What the page shows, and the room above its first row and below its last one.
+    const WebTranscriptContent &content() const { return m_content; }
+    double topPadding() const { return m_contentTopPadding; }
+    double resolvedBottomPadding() const;
 
     using RunLiveness = std::function<bool(const AgentRunRecord &)>;
     // The messages to show: unchanged unless the chat is live and nothing in it shows the work (no
@@ -73,15 +73,13 @@ public:
     static double bottomPadding(std::optional<double> contentBottomPadding, double rememberedComposerHeight);
 
 Q_SIGNALS:
+    // An input changed; so may have the content and the paddings.
     void inputsChanged();
-    // The page asked to open a long message.
-    void longMessageRequested(const QString &messageID);
 
 private:
     void apply();
     RunLiveness liveness() const;
 
-    WebTranscriptCoordinator *m_coordinator;
     ChatMessagesValue m_messages;
     QString m_conversationID;
     QString m_renderCacheIdentity;
@@ -92,4 +90,5 @@ private:
     std::optional<double> m_contentBottomPadding;
     bool m_showImagesEnabled = true;
     QHash<QString, AgentRunChangeAction> m_actionsInFlight;
+    WebTranscriptContent m_content;
 };

@@ -1,5 +1,5 @@
 #include "page_fixtures.h"
-#include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/transcript/web_transcript_host_values.h"
 
 #include <gtest/gtest.h>
 

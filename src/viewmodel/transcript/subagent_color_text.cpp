@@ -1,4 +1,4 @@
-#include "ui/webtranscript/html/subagent_color_text.h"
+#include "viewmodel/transcript/subagent_color_text.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/webtranscript/subagent_conversation_refresh.h"
+#include "viewmodel/transcript/subagent_conversation_refresh.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,7 @@
-#include "ui/conversation/transcript_page_feed.h"
+#include "viewmodel/transcript/transcript_page_feed.h"
 
 #include "model/model_names.h"
 #include "model/raw_enum.h"
-#include "ui/webtranscript/html/subagent_color_text.h"
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
-#include "ui/webtranscript/subagent_conversation_refresh.h"
-#include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/runs.h"
@@ -14,9 +10,12 @@
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/subagents/subagent_conversations.h"
 #include "viewmodel/threads/threads.h"
+#include "viewmodel/transcript/subagent_color_text.h"
+#include "viewmodel/transcript/subagent_conversation_refresh.h"
+#include "viewmodel/transcript/web_transcript_host_values.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include <QSet>
-#include <QtQml/qqmlextensionplugin.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,11 +29,6 @@ WebTranscriptSpawnedSubagent pageEntry(const SpawnedSubagentInfo &info)
 }
 
 } // namespace
-
-// The page's modules come with the pane that hosts it.
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_WebTranscriptPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_TimelinePlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_Ui_RichContentPlugin)
 
 TranscriptPageFeed::TranscriptPageFeed(const TranscriptViewInputs &window, QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "ui/webtranscript/web_transcript_host_values.h"
+#include "viewmodel/transcript/web_transcript_host_values.h"
 
 #include <algorithm>
 

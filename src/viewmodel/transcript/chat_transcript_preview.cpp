@@ -1,7 +1,7 @@
-#include "ui/webtranscript/chat_transcript_preview.h"
+#include "viewmodel/transcript/chat_transcript_preview.h"
 
-#include "ui/webtranscript/web_transcript_host_values.h"
-#include "viewmodel/settings/composer_inset_memo.h"
+#include "viewmodel/settings/preferences.h"
+#include "viewmodel/transcript/web_transcript_host_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,17 +10,9 @@ using namespace Qt::StringLiterals;
 
 ChatTranscriptPreview::ChatTranscriptPreview(QObject *parent)
     : QObject(parent)
-    , m_coordinator(new WebTranscriptCoordinator(this))
 {
-    // A preview shows the conversation as it is: no entrance of its history, a fixed column.
-    m_coordinator->setProperty("suppressesOpeningHistoryAnimation", true);
-    m_coordinator->setProperty("transcriptMaxWidth", 700);
-    connect(m_coordinator, &WebTranscriptCoordinator::longMessageRequested, this,
-        &ChatTranscriptPreview::longMessageRequested);
     apply();
 }
-
-ChatTranscriptPreview::~ChatTranscriptPreview() = default;
 
 void ChatTranscriptPreview::setMessages(const ChatMessagesValue &messages)
 {
@@ -128,10 +120,13 @@ void ChatTranscriptPreview::apply()
     content.progressRowShimmerEnabled = m_isLive;
     content.markdownEnabled = true;
     content.showImagesEnabled = m_showImagesEnabled;
-    m_coordinator->setContent(content);
-    m_coordinator->setProperty("topPadding", m_contentTopPadding);
-    m_coordinator->setProperty("bottomPadding", bottomPadding(m_contentBottomPadding, ComposerInsetMemo::remembered()));
+    m_content = std::move(content);
     Q_EMIT inputsChanged();
+}
+
+double ChatTranscriptPreview::resolvedBottomPadding() const
+{
+    return bottomPadding(m_contentBottomPadding, Preferences::instance().value(Preferences::composerInsetHeight));
 }
 
 QList<ChatMessage> ChatTranscriptPreview::previewMessages(
@@ -159,9 +154,9 @@ double ChatTranscriptPreview::bottomPadding(std::optional<double> contentBottomP
 {
     if (contentBottomPadding)
         return *contentBottomPadding;
-    const double composer = rememberedComposerHeight >= ComposerInsetMemo::minimum
-            && rememberedComposerHeight <= ComposerInsetMemo::maximum
+    const double composer = rememberedComposerHeight >= Preferences::composerInsetHeight.minimum
+            && rememberedComposerHeight <= Preferences::composerInsetHeight.maximum
         ? rememberedComposerHeight
-        : ComposerInsetMemo::fallback;
+        : Preferences::composerInsetHeight.fallback;
     return std::max(100.0, composer + 28) + 14;
 }

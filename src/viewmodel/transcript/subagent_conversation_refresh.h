@@ -1,19 +1,18 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/webtranscript/web_transcript_input.h"
+#include "viewmodel/transcript/web_transcript_input.h"
 
 #include <QObject>
-#include <QQmlEngine>
 
 // Keeps the subagent conversation popover's transcript current: it asks its owner for the thread's
 // messages when the thread is set, and again 2 seconds after each answer while the owner reports the
 // thread busy; once an answer comes while the thread is idle it stops, until another thread is set.
-// Answers for a thread no longer shown are ignored, and loads never overlap. GUI thread only.
+// Answers for a thread no longer shown are ignored, and loads never overlap. The subagent popover
+// makes it (named by ui/webtranscript/web_transcript_types.h). GUI thread only.
 class SubagentConversationRefresh : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
     Q_PROPERTY(QString threadID READ threadID WRITE setThreadID NOTIFY threadIDChanged)
     Q_PROPERTY(bool threadBusy MEMBER m_threadBusy NOTIFY threadBusyChanged)
     Q_PROPERTY(bool showImagesEnabled READ showImagesEnabled WRITE setShowImagesEnabled NOTIFY contentChanged)

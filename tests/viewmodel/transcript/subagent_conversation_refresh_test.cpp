@@ -1,5 +1,5 @@
 #include "page_fixtures.h"
-#include "ui/webtranscript/subagent_conversation_refresh.h"
+#include "viewmodel/transcript/subagent_conversation_refresh.h"
 #include "virtual_clock.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/webtranscript/html/web_transcript_spawned_subagent.h"
+#include "viewmodel/transcript/web_transcript_spawned_subagent.h"
 
 #include "model/run_timeline_records.h"
 
