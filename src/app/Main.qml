@@ -109,6 +109,7 @@ ApplicationWindow {
             objectName: "mainShell"
             viewModel: window.viewModel
             parts: window.gate.parts
+            fileDrop: window.gate.fileDrop
             isFullscreen: window.isFullscreen
             isUpdateAvailable: window.updates.isUpdateAvailable
             latestVersion: window.updates.latestVersion

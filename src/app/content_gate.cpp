@@ -1,5 +1,6 @@
 #include "app/content_gate.h"
 
+#include "ui/skills/skills_library_platform.h"
 #include "viewmodel/window/app_view_model.h"
 
 #include <QQuickItem>
@@ -67,13 +68,13 @@ void ContentGate::followAuthState()
     // The shell's parts are there before the shell is made, and go after the shell has gone.
     const bool gateShown = screen == Screen::SignedOutGate || screen == Screen::CliMissingGate;
     if (screen == Screen::Shell)
-        setParts(new WindowParts(*m_viewModel, m_stageHandoff, this));
+        setShellShown(true);
     if (gateShown)
         setGateShown(true);
     m_screen = screen;
     Q_EMIT screenChanged();
     if (screen != Screen::Shell)
-        setParts(nullptr);
+        setShellShown(false);
     if (!gateShown)
         setGateShown(false);
     if (screen == Screen::Shell)
@@ -143,14 +144,22 @@ void ContentGate::feedGateNote()
         m_note->setInputs(m_viewModel->session()->authStatusNote(), gateDetail());
 }
 
-void ContentGate::setParts(WindowParts *parts)
+void ContentGate::setShellShown(bool shown)
 {
-    if (parts == m_parts)
+    if (shown == bool(m_parts))
         return;
-    // The views of the shell that left are deleted later: the parts they read go after them.
-    if (m_parts)
+    if (shown) {
+        m_parts = new WindowParts(*m_viewModel, SkillsLibraryDesktop::platform(), m_stageHandoff, this);
+        m_fileDrop = new WindowFileDropModel(m_viewModel->clock(), this);
+        m_fileDrop->setObjectName(u"windowFileDropModel"_s);
+    } else {
+        // The views of the shell that left are deleted later: the parts they read go after them.
+        if (m_fileDrop)
+            m_fileDrop->deleteLater();
         m_parts->deleteLater();
-    m_parts = parts;
+        m_parts = nullptr;
+        m_fileDrop = nullptr;
+    }
     Q_EMIT partsChanged();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "ui/shell/window_parts.h"
+#include "ui/drop/window_file_drop_model.h"
 #include "ui/signin/login_gate_kimi_key.h"
 #include "ui/signin/login_gate_note.h"
 #include "viewmodel/window/app_view_model.h"
+#include "viewmodel/window/parts/window_parts.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -18,8 +19,9 @@
 // the bloom that the start-up stage began: set while the stage is shown, cleared 0.7 s after it
 // goes away. GUI thread only; its delays run on the view model's clock.
 //
-// While the shell is shown the gate holds the window's parts (WindowParts), made over the view
-// model before the shell appears and let go after it has gone: the shell's views leave first,
+// While the shell is shown the gate holds the window's parts (WindowParts, over the desktop's skills
+// platform) and its file drop (WindowFileDropModel, over the view model's clock), made over the
+// view model before the shell appears and let go after it has gone: the shell's views leave first,
 // while the parts they show are still there. The view model is set once, when the window is made;
 // its background one-shots wait from then on until the window's first frame with the shell. In the
 // same way the sign-in gate's Kimi key and note are made before the gate shows (in either form) and
@@ -42,8 +44,9 @@ class ContentGate : public QObject
     Q_PROPERTY(QDateTime bloomEpoch READ bloomEpoch CONSTANT)
     // The bloom epoch while a hand-off is in force; undefined otherwise.
     Q_PROPERTY(QVariant stageHandoff READ stageHandoff NOTIFY stageHandoffChanged)
-    // The window's parts while the shell is shown; null otherwise.
+    // The window's parts and its file drop while the shell is shown; null otherwise.
     Q_PROPERTY(WindowParts *parts READ parts NOTIFY partsChanged)
+    Q_PROPERTY(WindowFileDropModel *fileDrop READ fileDrop NOTIFY partsChanged)
     // The sign-in gate's Kimi key and note while the gate is shown; null otherwise.
     Q_PROPERTY(LoginGateKimiKey *gateKimiKey READ gateKimiKey NOTIFY gatePartsChanged)
     Q_PROPERTY(LoginGateNote *gateNote READ gateNote NOTIFY gatePartsChanged)
@@ -67,6 +70,7 @@ public:
     QDateTime bloomEpoch() const { return m_bloomEpoch; }
     QVariant stageHandoff() const;
     WindowParts *parts() const { return m_parts; }
+    WindowFileDropModel *fileDrop() const { return m_fileDrop; }
     LoginGateKimiKey *gateKimiKey() const { return m_kimiKey; }
     LoginGateNote *gateNote() const { return m_note; }
 
@@ -85,7 +89,9 @@ private:
     // Lets the view model's held one-shots go once the window has drawn a frame.
     void releaseOneShotsWithTheNextFrame();
     void setStageHandoff(std::optional<QDateTime> handoff);
-    void setParts(WindowParts *parts);
+    // Makes the shell's parts and file drop, or lets them go (deleted later, after the shell's
+    // views).
+    void setShellShown(bool shown);
     // Makes the sign-in gate's parts, or lets them go (deleted later, after the gate's views).
     void setGateShown(bool shown);
     void feedGateNote();
@@ -95,8 +101,9 @@ private:
     QDateTime m_bloomEpoch;
     Screen m_screen = Screen::StartupStage;
     std::optional<QDateTime> m_stageHandoff;
-    // A child of the gate: parts let go are deleted later, or with the gate.
+    // Children of the gate: parts let go are deleted later, or with the gate.
     QPointer<WindowParts> m_parts;
+    QPointer<WindowFileDropModel> m_fileDrop;
     QPointer<LoginGateKimiKey> m_kimiKey;
     QPointer<LoginGateNote> m_note;
 };

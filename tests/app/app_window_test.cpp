@@ -159,36 +159,41 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     EXPECT_TRUE(window->findChild<QQuickItem *>(u"newChatHero"_s)->isVisible());
 }
 
-// The window's parts are made when the shell is shown and handed to it; signing out takes the
-// shell away first and then lets its parts go; signing in again brings new ones.
+// The window's parts and its file drop are made when the shell is shown and handed to it; signing
+// out takes the shell away first and then lets them go; signing in again brings new ones.
 TEST_F(AppWindow, TheShellsPartsLiveWhileTheShellIsShown)
 {
     open();
     EXPECT_FALSE(gate->parts());
+    EXPECT_FALSE(gate->fileDrop());
     ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
     WindowParts *first = gate->parts();
-    ASSERT_TRUE(first);
+    WindowFileDropModel *firstDrop = gate->fileDrop();
+    ASSERT_TRUE(first && firstDrop);
     QQuickItem *shell = window->findChild<QQuickItem *>(u"mainShell"_s);
     ASSERT_TRUE(shell);
     EXPECT_EQ(shell->property("parts").value<WindowParts *>(), first);
+    EXPECT_EQ(shell->property("fileDrop").value<WindowFileDropModel *>(), firstDrop);
     QStringList gone;
     QObject::connect(shell, &QObject::destroyed, window, [&] { gone.append(u"shell"_s); });
     QObject::connect(first, &QObject::destroyed, window, [&] { gone.append(u"parts"_s); });
+    QObject::connect(firstDrop, &QObject::destroyed, window, [&] { gone.append(u"file drop"_s); });
 
     vm.sessionFeature().setAuthState(ClaudeAuth::Unauthenticated{ u"signed out"_s });
     EXPECT_FALSE(gate->parts());
-    // Both go at the next turn of the event loop, the shell's views before the parts they show.
+    EXPECT_FALSE(gate->fileDrop());
+    // All go at the next turn of the event loop, the shell's views before the parts they show.
     ASSERT_TRUE(waitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return gone.size() == 2;
+        return gone.size() == 3;
     }));
-    EXPECT_EQ(gone, (QStringList{ u"shell"_s, u"parts"_s }));
+    EXPECT_EQ(gone.first(), u"shell"_s);
     ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
 
     vm.sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
     ASSERT_TRUE(waitForScreen(u"mainShell"_s));
-    EXPECT_TRUE(gate->parts());
+    EXPECT_TRUE(gate->parts() && gate->fileDrop());
 }
 
 // Signed in, the docked recent-chats panel shows the threads of the agents' transcripts, and a

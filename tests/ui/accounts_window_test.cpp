@@ -11,7 +11,6 @@
 #include "loopback_http_server.h"
 #include "main_window_loader.h"
 #include "platform/user_defaults.h"
-#include "ui/shell/window_parts.h"
 #include "usage/claude_session_usage.h"
 #include "usage/claude_usage_endpoint.h"
 #include "viewmodel/accounts/cli_tool_update_view_model.h"
@@ -21,6 +20,7 @@
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/main_shell_state.h"
+#include "viewmodel/window/parts/window_parts.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
 

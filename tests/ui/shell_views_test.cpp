@@ -5,15 +5,18 @@
 #include "shown_item.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "ui/drop/window_file_drop_model.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
-#include "ui/shell/window_parts.h"
+#include "ui/skills/skills_library_platform.h"
+#include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "viewmodel/transcript/web_transcript_host_values.h"
 #include "viewmodel/window/main_shell_state.h"
+#include "viewmodel/window/parts/window_parts.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 
@@ -32,7 +35,9 @@ namespace {
 
 struct ViewCase {
     const char *name;
-    const char *qml; // an Item that holds the view; `vm` is the window's view model, `windowParts` its parts
+    // An Item that holds the view; `vm` is the window's view model, `windowParts` its parts and
+    // `windowFileDrop` its file drop.
+    const char *qml;
 };
 
 class ShellViews : public testing::TestWithParam<ViewCase>
@@ -83,13 +88,14 @@ TEST_P(ShellViews, CreatesAndDrawsWithoutWarnings)
         for (const bool reduceMotion : { false, true }) {
             MotionPreferences::instance().setReduceMotion(reduceMotion);
             const QByteArray qml = imports
-                + "Item {\n required property AppViewModel vm\n required property WindowParts windowParts\n width: "
-                  "1200\n "
-                  "height: 800\n"
+                + "Item {\n required property AppViewModel vm\n required property WindowParts windowParts\n "
+                  "required property WindowFileDropModel windowFileDrop\n width: 1200\n height: 800\n"
                 + GetParam().qml + "\n}\n";
-            WindowParts parts(vm);
-            const auto view = loader.createFromData(
-                qml, { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
+            WindowParts parts(vm, SkillsLibraryDesktop::platform());
+            WindowFileDropModel fileDrop(vm.clock());
+            const auto view = loader.createFromData(qml,
+                { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) },
+                    { u"windowFileDrop"_s, QVariant::fromValue(&fileDrop) } });
             ASSERT_TRUE(view);
             ShownItem shown(view.get(), QSize(1200, 800));
             // Drawn: a frame of the scene reaches the window (a warning while drawing fails the test).
@@ -152,12 +158,13 @@ INSTANTIATE_TEST_SUITE_P(Shell, ShellViews,
             "StartupBuildStageView { anchors.fill: parent; title: \"Signing in to "
             "Claude\"; detail: \"\"; bloomEpoch: new Date() }" },
         ViewCase{ "MainShellView",
-            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; isUpdateAvailable: true }" },
-        ViewCase{ "WindowFileDropAura", "WindowFileDropAura { anchors.fill: parent; model: windowParts.fileDrop }" },
+            "MainShellView { anchors.fill: parent; viewModel: vm; parts: windowParts; fileDrop: windowFileDrop; "
+            "isUpdateAvailable: true }" },
+        ViewCase{ "WindowFileDropAura", "WindowFileDropAura { anchors.fill: parent; model: windowFileDrop }" },
         ViewCase{
             "WindowDropAuraPill", "WindowDropAuraPill { shown: true; lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
         ViewCase{ "WindowDropFlightPacket",
-            "WindowDropFlightPacket { model: windowParts.fileDrop\n flightID: \"F\"; from: Qt.point(10, 700); to: "
+            "WindowDropFlightPacket { model: windowFileDrop\n flightID: \"F\"; from: Qt.point(10, 700); to: "
             "Qt.point(600, 500); lightBlue: \"lightblue\"; deepBlue: \"blue\" }" },
         ViewCase{ "DockedChatSidebar", "DockedChatSidebar { width: 400; height: 600 }" },
         ViewCase{ "SidebarThreadRow",
@@ -176,11 +183,13 @@ protected:
     {
         // Docked before the parts are made, as a window's are made over the stored docking.
         UserDefaults::setValue(Preferences::chatSidebarDocked.key, true);
-        parts = std::make_unique<WindowParts>(vm);
+        parts = std::make_unique<WindowParts>(vm, SkillsLibraryDesktop::platform());
         shell = loader.createFromData(imports
                 + "MainShellView { required property AppViewModel vm; required property WindowParts windowParts; "
-                  "viewModel: vm; parts: windowParts }",
-            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(parts.get()) } });
+                  "required property WindowFileDropModel windowFileDrop; viewModel: vm; parts: windowParts; "
+                  "fileDrop: windowFileDrop }",
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(parts.get()) },
+                { u"windowFileDrop"_s, QVariant::fromValue(&fileDrop) } });
         ASSERT_TRUE(shell);
         shown = std::make_unique<ShownItem>(shell.get(), QSize(1440, 900));
         state = parts->shell();
@@ -226,6 +235,7 @@ protected:
     TestPorts ports;
     AppViewModel vm{ ports.services() };
     std::unique_ptr<WindowParts> parts;
+    WindowFileDropModel fileDrop{ vm.clock() };
     QmlTestLoader loader;
     std::unique_ptr<QObject> shell;
     std::unique_ptr<ShownItem> shown;

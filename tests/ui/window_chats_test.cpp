@@ -9,7 +9,6 @@
 #include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "test_window.h"
-#include "ui/shell/window_parts.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/notch_bar_view_model.h"
@@ -19,6 +18,7 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/main_shell_state.h"
+#include "viewmodel/window/parts/window_parts.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

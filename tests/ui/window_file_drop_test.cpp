@@ -5,8 +5,9 @@
 #include "test_window.h"
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/drop/window_file_drop_receiver.h"
-#include "ui/shell/window_parts.h"
+#include "ui/skills/skills_library_platform.h"
 #include "viewmodel/composer/composer_controller.h"
+#include "viewmodel/window/parts/window_parts.h"
 #include "wait_until.h"
 
 #include <QBuffer>
@@ -37,10 +38,13 @@ class WindowDrop : public testing::Test
 protected:
     void SetUp() override
     {
-        shell = loader.createFromData("import QtQuick\nimport Corvane.ViewModel\nimport Corvane.Ui.Shell\n"
-                                      "MainShellView { required property AppViewModel vm; required property "
-                                      "WindowParts windowParts; viewModel: vm; parts: windowParts }",
-            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) } });
+        shell = loader.createFromData("import QtQuick\nimport Corvane.ViewModel\nimport Corvane.Ui.Drop\n"
+                                      "import Corvane.Ui.Shell\nMainShellView { required property AppViewModel vm; "
+                                      "required property WindowParts windowParts; required property "
+                                      "WindowFileDropModel windowFileDrop; viewModel: vm; parts: windowParts; "
+                                      "fileDrop: windowFileDrop }",
+            { { u"vm"_s, QVariant::fromValue(&vm) }, { u"windowParts"_s, QVariant::fromValue(&parts) },
+                { u"windowFileDrop"_s, QVariant::fromValue(&fileDrop) } });
         ASSERT_TRUE(shell);
         auto *item = qobject_cast<QQuickItem *>(shell.get());
         window.resize(1440, 900);
@@ -49,7 +53,7 @@ protected:
         item->setSize(QSizeF(1440, 900));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        model = parts.fileDrop();
+        model = &fileDrop;
         receiver = shell->findChild<WindowFileDropReceiver *>(u"windowFileDropReceiver"_s);
         ASSERT_TRUE(model && receiver);
     }
@@ -100,7 +104,8 @@ protected:
     const QString tmp = temporaryFolder.path();
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    WindowParts parts{ vm };
+    WindowParts parts{ vm, SkillsLibraryDesktop::platform() };
+    WindowFileDropModel fileDrop{ vm.clock() };
     QmlTestLoader loader;
     QQuickWindow window;
     std::unique_ptr<QObject> shell;

@@ -18,10 +18,10 @@
 
 // The drop state of one window: whether an acceptable drag is over it, whether the drop aura is on
 // screen, where the pointer is, where the composer sits (where the flight lands), and the flight
-// of the last drop toward the composer. One per signed-in window, a part of its WindowParts, which
-// the shell hands to its drop target and its aura; the composer is the window's item named
-// "composer". What a drop brings goes out as signals, which the window's parts hand to the
-// composer and the status line.
+// of the last drop toward the composer. One per signed-in window, made by its content gate with the
+// window's parts, which the shell hands to its drop target and its aura; the composer is the
+// window's item named "composer". What a drop brings goes out as signals, which the shell hands to
+// the composer and the status line.
 //
 // A drag that leaves and comes back within 0.09 s stays one drag; after a drag ends the aura fades
 // for 0.26 s. Times go through the window's clock (the view model's). Points are in the window's
@@ -30,7 +30,7 @@ class WindowFileDropModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("A part of the window's WindowParts")
+    QML_UNCREATABLE("Made by the window's content gate while it shows the shell")
     Q_PROPERTY(bool isTargeted READ isTargeted NOTIFY isTargetedChanged)
     Q_PROPERTY(bool isAuraVisible READ isAuraVisible NOTIFY isAuraVisibleChanged)
     Q_PROPERTY(bool hasFlight READ hasFlight NOTIFY flightChanged)

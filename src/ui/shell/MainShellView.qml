@@ -23,6 +23,8 @@ Item {
     required property AppViewModel viewModel
     // The window's parts, made with the signed-in window and gone with it (ContentGate.parts).
     required property WindowParts parts
+    // The window's file drop, made and let go with the parts (ContentGate.fileDrop).
+    required property WindowFileDropModel fileDrop
     readonly property ShellChatsViewModel chats: root.parts.chats
     property bool isFullscreen: false
     // The update service's findings; the button only reports that it was pressed.
@@ -39,7 +41,8 @@ Item {
     signal updateRequested
 
     // The window's facts that the shell's state shows (MainShellState's inputs from outside the
-    // view model), and the frame of the main content, into which the deck zooms.
+    // view model), and what the chats take from the views: the frame of the main content, into
+    // which the deck zooms, and the reduced-motion wish.
     Binding {
         target: root.shellState
         property: "isFullscreen"
@@ -59,6 +62,11 @@ Item {
         target: root.chats
         property: "chatContentFrame"
         value: Qt.rect(mainContent.x, mainContent.y, mainContent.width, mainContent.height)
+    }
+    Binding {
+        target: root.chats
+        property: "reducesMotion"
+        value: root.reduceMotion
     }
     Connections {
         target: root.chats
@@ -405,14 +413,25 @@ Item {
         objectName: "windowFileDropAura"
         z: 300
         anchors.fill: parent
-        model: root.parts.fileDrop
+        model: root.fileDrop
     }
 
     WindowFileDropReceiver {
         objectName: "windowFileDropReceiver"
         z: 310
         anchors.fill: parent
-        model: root.parts.fileDrop
+        model: root.fileDrop
+    }
+    // A drop's files go to the composer, what it could not attach to the status line.
+    Connections {
+        target: root.fileDrop
+
+        function onAttachRequested(urls: list<url>) {
+            root.viewModel.composer.addComposerAttachments(urls);
+        }
+        function onProblemReported(message: string) {
+            root.viewModel.session.statusText = message;
+        }
     }
 
     // The sheet of a provider that must sign in again, over the whole window while it is pending.

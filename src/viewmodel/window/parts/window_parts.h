@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/drop/window_file_drop_model.h"
 #include "viewmodel/accounts/cli_tool_update_view_model.h"
 #include "viewmodel/accounts/provider_accounts_view_model.h"
 #include "viewmodel/accounts/provider_auth_challenge_view_model.h"
@@ -17,37 +16,37 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
 class AppViewModel;
+class SkillsLibraryPlatform;
 
 // The parts of one signed-in window that its shell shows beside the view model: the shell's own
 // state (its section, docked sidebar, diff panel and terminals), the chats (the notch pill, the
-// docked recent-chats panel, the deck and its zoom), the timeline's host, the accounts (the
-// accounts section, the switch toast, the sign-in challenge, the CLI update cards) and the file
-// drop over the whole window (its aura, its target and the flight to the composer). The shell's
+// docked recent-chats panel, the deck and its zoom), the timeline's host and the accounts (the
+// accounts section, the switch toast, the sign-in challenge, the CLI update cards). The shell's
 // state follows the view model's selection and folders, and the chats follow the shell's layout
-// and ask it for what they request; the views only bind to them.
+// and ask it for what they request; the views only bind to them, and feed the chats what only they
+// know (the chat content's frame, the desktop's reduced-motion wish).
 // Each part is made over the view model with the parts object and lives exactly as long as it, so
 // everything that lives only while the window is signed in starts and ends in one place: the
 // window's content gate makes it before the shell is shown and lets it go after the shell has gone
-// (ContentGate::parts); the shell takes it as one required property. Nothing here needs QML: a test
-// makes it over a view model and drives its parts directly.
+// (ContentGate::parts), beside the window's file drop, a helper of the views that the gate makes
+// with it; the shell takes both as required properties. Nothing here needs QML: a test makes it
+// over a view model and drives its parts directly.
 //
 // The window's git is the view model's own (its face is `viewModel.git.panel`), as are its
-// clipboard and the switch of account at a usage limit. GUI thread only; the view model outlives it.
+// clipboard and the switch of account at a usage limit. A library of its own above the chats' and
+// the timeline's, named to QML by ui/shell/window_parts_type.h. GUI thread only; the view model
+// and the skills library's platform outlive it.
 class WindowParts : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Made by the window's content gate while it shows the shell")
     Q_PROPERTY(MainShellState *shell READ shell CONSTANT)
     Q_PROPERTY(ShellChatsViewModel *chats READ chats CONSTANT)
     Q_PROPERTY(TimelineHostFeed *timeline READ timeline CONSTANT)
-    Q_PROPERTY(WindowFileDropModel *fileDrop READ fileDrop CONSTANT)
     // The diff panel's files and bars over the window's git.
     Q_PROPERTY(DiffPanelModel *diffPanel READ diffPanel CONSTANT)
     // The git sheets' models, each made afresh by presentGitSheets() before a sheet is presented;
@@ -65,15 +64,16 @@ class WindowParts : public QObject
     Q_PROPERTY(SkillsLibraryViewModel *skills READ skills NOTIFY sectionModelsChanged)
 
 public:
-    // The start-up stage's hand-off in force as the shell is made, if any (MainShellState).
-    explicit WindowParts(
-        AppViewModel &viewModel, std::optional<QDateTime> stageHandoff = std::nullopt, QObject *parent = nullptr);
+    // The skills library's models open pages and reach the computer-use runtime through
+    // `skillsPlatform` (the desktop's, given by the content gate). The start-up stage's hand-off in
+    // force as the shell is made, if any (MainShellState).
+    WindowParts(AppViewModel &viewModel, SkillsLibraryPlatform &skillsPlatform,
+        std::optional<QDateTime> stageHandoff = std::nullopt, QObject *parent = nullptr);
     ~WindowParts() override;
 
     MainShellState *shell() { return &m_shell; }
     ShellChatsViewModel *chats() { return &m_chats; }
     TimelineHostFeed *timeline() { return &m_timeline; }
-    WindowFileDropModel *fileDrop() { return &m_fileDrop; }
     DiffPanelModel *diffPanel() { return &m_diffPanel; }
     GitHubSheetModel *gitHubSheet() const { return m_gitHubSheet; }
     VersionHistorySheetModel *versionHistorySheet() const { return m_versionHistorySheet; }
@@ -95,12 +95,12 @@ private:
     void makeShownSectionModel();
     void dropHiddenSectionModels();
 
-    // Made in this order; they go in the reverse one, the file drop first and the shell's state last.
+    SkillsLibraryPlatform &m_skillsPlatform;
+    // Made in this order; they go in the reverse one, the shell's state last.
     MainShellState m_shell;
     ShellChatsViewModel m_chats;
     WindowAccounts m_accounts;
     TimelineHostFeed m_timeline;
-    WindowFileDropModel m_fileDrop;
     DiffPanelModel m_diffPanel;
     // Children of the parts.
     QPointer<GitHubSheetModel> m_gitHubSheet;

@@ -1,28 +1,20 @@
-#include "ui/shell/window_parts.h"
+#include "viewmodel/window/parts/window_parts.h"
 
-#include "ui/effects/motion_preferences.h"
-#include "ui/skills/skills_library_platform.h"
-#include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/git/git_view_model.h"
-#include "viewmodel/session/session_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 #include "viewmodel/window/app_view_model.h"
 
-WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stageHandoff, QObject *parent)
+WindowParts::WindowParts(AppViewModel &viewModel, SkillsLibraryPlatform &skillsPlatform,
+    std::optional<QDateTime> stageHandoff, QObject *parent)
     : QObject(parent)
+    , m_skillsPlatform(skillsPlatform)
     , m_shell(viewModel.clock(), std::move(stageHandoff), this)
     , m_chats(viewModel)
     , m_accounts(viewModel)
     , m_timeline(viewModel)
-    , m_fileDrop(viewModel.clock(), this)
 {
     m_shell.setObjectName(QStringLiteral("mainShellState"));
-    m_fileDrop.setObjectName(QStringLiteral("windowFileDropModel"));
-    // A drop's files go to the composer, what it could not attach to the status line.
-    connect(&m_fileDrop, &WindowFileDropModel::attachRequested, viewModel.composer(),
-        &ComposerViewModel::addComposerAttachments);
-    connect(&m_fileDrop, &WindowFileDropModel::problemReported, viewModel.session(), &SessionViewModel::setStatusText);
     m_diffPanel.setController(viewModel.git()->panel());
 
     // What the view model knows: the selection, the composing context and the folders.
@@ -39,8 +31,7 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
     connect(conversation, &ConversationViewModel::activeComposingContextIDChanged, this, followViewModel);
     connect(sidebar, &SidebarViewModel::activeFolderProjectPathChanged, this, followViewModel);
 
-    // The chats follow the shell's layout and the motion wish, and ask the shell for what they
-    // request.
+    // The chats follow the shell's layout and ask the shell for what they request.
     const auto followSection = [this] {
         m_chats.setSectionsWithViews(m_shell.sectionsWithViews());
         m_chats.setSelectedSection(int(m_shell.selectedSection()));
@@ -49,14 +40,10 @@ WindowParts::WindowParts(AppViewModel &viewModel, std::optional<QDateTime> stage
         m_chats.setSidebarDocked(m_shell.isChatSidebarDocked());
         m_chats.setDockedPanelWidth(m_shell.dockedSidebarWidth());
     };
-    MotionPreferences &motion = MotionPreferences::instance();
-    const auto followMotion = [this, &motion] { m_chats.setReducesMotion(motion.reduceMotion()); };
     followSection();
     followSidebar();
-    followMotion();
     connect(&m_shell, &MainShellState::selectedSectionChanged, this, followSection);
     connect(&m_shell, &MainShellState::sidebarChanged, this, followSidebar);
-    connect(&motion, &MotionPreferences::reduceMotionChanged, this, followMotion);
     connect(&m_chats, &ShellChatsViewModel::sectionChosen, this,
         [this](int section) { m_shell.selectSection(MainShellState::Section(section)); });
     connect(&m_chats, &ShellChatsViewModel::toggleDockedRequested, &m_shell, &MainShellState::toggleChatSidebarDocking);
@@ -92,7 +79,7 @@ void WindowParts::makeShownSectionModel()
         m_settings = std::make_unique<SettingsScreenModel>();
         Q_EMIT sectionModelsChanged();
     } else if (section == MainShellState::Section::Skills && !m_skills) {
-        m_skills = std::make_unique<SkillsLibraryViewModel>(SkillsLibraryDesktop::platform());
+        m_skills = std::make_unique<SkillsLibraryViewModel>(m_skillsPlatform);
         Q_EMIT sectionModelsChanged();
     }
 }

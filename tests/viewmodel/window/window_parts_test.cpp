@@ -1,16 +1,19 @@
 // The parts of a signed-in window made over a view model without any QML: the shell's state and
 // the chats following each other, the accounts part following the process's account store, the
-// chats' deck on the window's virtual clock, and one teardown for all of them.
+// chats' deck on the window's virtual clock, the shown section's model, and one teardown for all of
+// them.
 
 #include "account_store_fixture.h"
 #include "accounts/process_accounts.h"
+#include "fake_skills_platform.h"
 #include "platform/user_defaults.h"
 #include "test_window.h"
-#include "ui/shell/window_parts.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_view_model.h"
+#include "viewmodel/window/parts/window_parts.h"
 
 #include <QScopeGuard>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +39,8 @@ TEST_F(WindowPartsAccounts, AnActiveAccountChangeRechecksTheSignInWhileThePartsL
     const auto uninstall = qScopeGuard([] { ProcessAccounts::install(nullptr, nullptr); });
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    auto parts = std::make_unique<WindowParts>(vm);
+    FakeSkillsPlatform platform;
+    auto parts = std::make_unique<WindowParts>(vm, platform);
     ASSERT_TRUE(parts->accounts() && parts->challenge());
     EXPECT_FALSE(parts->updates()) << "no update service in the process";
     settleBackgroundWork();
@@ -57,7 +61,8 @@ TEST(WindowParts, WithoutAProcessStoreTheAccountsHaveNoFaces)
 {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    WindowParts parts(vm);
+    FakeSkillsPlatform platform;
+    WindowParts parts(vm, platform);
     EXPECT_FALSE(parts.accounts());
     EXPECT_FALSE(parts.challenge());
     ASSERT_TRUE(parts.chats()->notchBar());
@@ -70,7 +75,8 @@ TEST(WindowParts, TheDeckOpensAndUnmountsOnTheWindowsClock)
 {
     TestPorts ports;
     AppViewModel vm{ ports.services() };
-    auto parts = std::make_unique<WindowParts>(vm);
+    FakeSkillsPlatform platform;
+    auto parts = std::make_unique<WindowParts>(vm, platform);
     ShellChatsViewModel &chats = *parts->chats();
 
     chats.openDeck();
@@ -105,14 +111,15 @@ TEST(WindowParts, TheShellsStateAndTheChatsFollowEachOther)
     UserDefaults::setValue(Preferences::chatSidebarDocked.key, false);
     TestPorts ports;
     AppViewModel vm{ ports.services() };
+    FakeSkillsPlatform platform;
     const QDateTime bloom = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    WindowParts parts(vm, bloom);
+    WindowParts parts(vm, platform, bloom);
     MainShellState &shell = *parts.shell();
     ShellChatsViewModel &chats = *parts.chats();
     EXPECT_TRUE(shell.continuesStartupStage());
     EXPECT_EQ(shell.stageEpoch(), bloom);
     // Without a hand-off the stage starts at the window clock's now, not the machine's.
-    WindowParts fresh(vm);
+    WindowParts fresh(vm, platform);
     EXPECT_FALSE(fresh.shell()->continuesStartupStage());
     EXPECT_EQ(fresh.shell()->stageEpoch(), ports.clock->now());
 
@@ -135,4 +142,44 @@ TEST(WindowParts, TheShellsStateAndTheChatsFollowEachOther)
     shell.setSectionsWithViews({ int(MainShellState::Section::Threads) });
     EXPECT_EQ(chats.sectionsWithViews(), QList<int>{ int(MainShellState::Section::Threads) });
     EXPECT_EQ(chats.selectedSection(), int(MainShellState::Section::Threads));
+}
+
+// A section's model is made as its section is shown, before the view that reads it, and goes once
+// the section is left, after its view (on the next turn of the event loop): each showing starts
+// afresh. The skills library's model works through the platform the parts were given.
+TEST(WindowParts, ASectionsModelLivesWhileItsSectionShows)
+{
+    TestPorts ports;
+    AppViewModel vm{ ports.services() };
+    FakeSkillsPlatform platform;
+    WindowParts parts(vm, platform);
+    MainShellState &shell = *parts.shell();
+    QSignalSpy changed(&parts, &WindowParts::sectionModelsChanged);
+    EXPECT_FALSE(parts.settings());
+    EXPECT_FALSE(parts.skills());
+
+    shell.selectSection(MainShellState::Section::Skills);
+    ASSERT_TRUE(parts.skills());
+    EXPECT_FALSE(parts.settings());
+    EXPECT_EQ(changed.count(), 1);
+    parts.skills()->openLearnMore();
+    EXPECT_EQ(platform.openedURLs.size(), 1) << "through the given platform";
+
+    const QPointer<SkillsLibraryViewModel> firstSkills = parts.skills();
+    shell.selectSection(MainShellState::Section::Settings);
+    ASSERT_TRUE(parts.settings());
+    EXPECT_EQ(parts.skills(), firstSkills) << "until the library's view has gone";
+    QCoreApplication::sendPostedEvents(&parts, QEvent::MetaCall);
+    EXPECT_FALSE(parts.skills());
+    EXPECT_FALSE(firstSkills);
+    EXPECT_TRUE(parts.settings());
+
+    shell.selectSection(MainShellState::Section::Skills);
+    QCoreApplication::sendPostedEvents(&parts, QEvent::MetaCall);
+    EXPECT_TRUE(parts.skills());
+    EXPECT_FALSE(parts.settings());
+    shell.selectSection(MainShellState::Section::Threads);
+    QCoreApplication::sendPostedEvents(&parts, QEvent::MetaCall);
+    EXPECT_FALSE(parts.skills());
+    EXPECT_FALSE(parts.settings());
 }
