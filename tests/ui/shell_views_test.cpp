@@ -9,7 +9,6 @@
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/skills/skills_library_platform.h"
-#include "ui/webtranscript/web_transcript_host_values.h"
 #include "viewmodel/git/git_panel_view_model.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
