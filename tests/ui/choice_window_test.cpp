@@ -3,7 +3,7 @@
 #include "new_chat_test_support.h"
 #include "storage/model_picker_lists.h"
 #include "test_environment.h"
-#include "ui/conversation/conversation_pane_parts.h"
+#include "ui/conversation/conversation_pane_item.h"
 #include "ui/effects/render_capabilities.h"
 #include "ui/newchat/new_chat_coalescence_rules.h"
 #include "ui/newchat/new_chat_project_selector_model.h"
@@ -346,11 +346,10 @@ TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
     RenderCapabilities::instance().setUsesPlainEffects(false);
     const auto restore = qScopeGuard([plain] { RenderCapabilities::instance().setUsesPlainEffects(plain); });
     ASSERT_NO_FATAL_FAILURE(start());
-    auto *handoff = named(u"conversationPane"_s)->findChild<NewChatHandoff *>(u"newChatHandoff"_s);
-    ASSERT_TRUE(handoff);
-    const auto *parts = qobject_cast<ConversationPaneParts *>(handoff->parent());
-    ASSERT_TRUE(parts);
-    ASSERT_TRUE(waitUntil([&] { return parts->firstMessageCapturer(); })) << "the page is shown";
+    const auto *pane = qobject_cast<ConversationPaneItem *>(named(u"conversationPane"_s));
+    ASSERT_TRUE(pane);
+    NewChatHandoff *handoff = pane->parts()->handoff();
+    ASSERT_TRUE(waitUntil([&] { return pane->firstMessageCapturer(); })) << "the page is shown";
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"assemble me"_s));
     ASSERT_TRUE(waitForRunsToEnd());
@@ -364,22 +363,21 @@ TEST_F(ChoiceWindow, PageCatchesTheFirstBubbleWhereEffectsRun)
     ASSERT_NE(user, m_vm->messagesFeature().list().end());
 
     std::optional<NewChatCoalescencePointer> caught;
-    parts->firstMessageCapturer()->capture(user->id, NewChatHandoff::particleBudget,
+    pane->firstMessageCapturer()->capture(user->id, NewChatHandoff::particleBudget,
         [&](NewChatCoalescencePointer coalescence) { caught = std::move(coalescence); });
     ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
     ASSERT_TRUE(*caught) << "the bubble was caught";
     EXPECT_GE((*caught)->particles.size(), NewChatCoalescenceRules::minimumParticleCount);
     EXPECT_LE((*caught)->particles.size(), NewChatHandoff::particleBudget * 1.2);
-    const QQuickItem *pane = named(u"conversationPane"_s);
     const QRectF paneRect = pane->mapRectToScene(QRectF(0, 0, pane->width(), pane->height()));
     EXPECT_TRUE(paneRect.contains((*caught)->frame)) << "it lands inside the pane";
 
     caught.reset();
-    parts->firstMessageCapturer()->capture(
+    pane->firstMessageCapturer()->capture(
         u"no-such-message"_s, 540, [&](NewChatCoalescencePointer coalescence) { caught = std::move(coalescence); });
     ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
     EXPECT_FALSE(*caught) << "a message the page does not show gives nothing";
 
     RenderCapabilities::instance().setUsesPlainEffects(true);
-    EXPECT_FALSE(parts->firstMessageCapturer());
+    EXPECT_FALSE(pane->firstMessageCapturer());
 }

@@ -70,7 +70,7 @@ ConversationPaneItem {
 
     // The page catches the first bubble for its particles; none where effects are plain.
     Binding {
-        target: root.parts
+        target: root
         property: "firstMessageCapturer"
         value: RenderCapabilities.usesPlainEffects || !bubbleCapturer.webView ? null : bubbleCapturer
     }
@@ -193,7 +193,7 @@ ConversationPaneItem {
             // qmllint enable unqualified
             composerInsetHeight: root.paneState.composerInsetHeight
             isContinuation: root.continuesStartupStage
-            selector: root.parts.projectSelector
+            selector: root.projectSelector
             folderChooser: root.folderChooser
             composerText: root.viewModel.composerInput.text
             attachmentCount: root.viewModel.composerInput.attachments.count

@@ -1,6 +1,5 @@
-#include "ui/conversation/conversation_pane_parts.h"
+#include "viewmodel/conversation/pane/conversation_pane_parts.h"
 
-#include "ui/effects/motion_preferences.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/messages/message_list_model.h"
@@ -12,26 +11,14 @@ using namespace Qt::StringLiterals;
 ConversationPaneParts::ConversationPaneParts(AppViewModel &viewModel, QObject *parent)
     : QObject(parent)
     , m_state(this)
-    , m_projectSelector(this)
     , m_stageFeed(
           { viewModel.newChatStageInputs(), *viewModel.composer(), *viewModel.sidebar(), *viewModel.models() }, this)
     , m_handoff({ viewModel.clock(), *viewModel.conversation(), *viewModel.composer(), *viewModel.sound() }, this)
     , m_pageFeed(viewModel.transcriptViewInputs(), this)
 {
     m_state.setObjectName(u"conversationPaneState"_s);
-    m_projectSelector.setObjectName(u"newChatProjectSelector"_s);
     m_handoff.setObjectName(u"newChatHandoff"_s);
     m_pageFeed.setObjectName(u"transcriptPageFeed"_s);
-
-    // The stage's selector shows what the feed works out; its choices go to the feed.
-    m_projectSelector.setClock(&viewModel.clock());
-    const auto feedSelector = [this] { m_projectSelector.setInput(m_stageFeed.input()); };
-    feedSelector();
-    connect(&m_stageFeed, &NewChatStageFeed::inputChanged, this, feedSelector);
-    connect(&m_projectSelector, &NewChatProjectSelectorModel::projectSelected, &m_stageFeed,
-        &NewChatStageFeed::selectProject);
-    connect(&m_projectSelector, &NewChatProjectSelectorModel::projectFolderChosen, &m_stageFeed,
-        &NewChatStageFeed::addChosenFolder);
 
     // The pane's layers follow the conversation on show and its runs.
     ConversationViewModel *conversation = viewModel.conversation();
@@ -49,25 +36,6 @@ ConversationPaneParts::ConversationPaneParts(AppViewModel &viewModel, QObject *p
     connect(requests, &RequestsViewModel::changed, this, followState);
     connect(conversation, &ConversationViewModel::isSelectedThreadLoadingChanged, this, followState);
     m_state.componentComplete();
-
-    // The hand-off follows the desktop's reduced-motion wish, and its capture requests go to the
-    // transcript's catcher; without one the answer is that nothing was caught.
-    MotionPreferences &motion = MotionPreferences::instance();
-    m_handoff.setReduceMotion(motion.reduceMotion());
-    connect(&motion, &MotionPreferences::reduceMotionChanged, this,
-        [this, &motion] { m_handoff.setReduceMotion(motion.reduceMotion()); });
-    connect(&m_handoff, &NewChatHandoff::firstMessageCaptureRequested, this,
-        [this](int request, const QString &messageID, int maximumParticleCount) {
-            if (!m_capturer) {
-                m_handoff.answerFirstMessageCapture(request, nullptr);
-                return;
-            }
-            m_capturer->capture(messageID, maximumParticleCount,
-                [handoff = QPointer(&m_handoff), request](NewChatCoalescencePointer caught) {
-                    if (handoff)
-                        handoff->answerFirstMessageCapture(request, std::move(caught));
-                });
-        });
 
     // The hand-off starts and ends with the stage.
     const auto followStage = [this] { m_handoff.setShowsNewChatEmptyState(m_state.showsNewChatEmptyState()); };
@@ -88,11 +56,3 @@ ConversationPaneParts::ConversationPaneParts(AppViewModel &viewModel, QObject *p
 }
 
 ConversationPaneParts::~ConversationPaneParts() = default;
-
-void ConversationPaneParts::setFirstMessageCapturer(NewChatBubbleCapturer *capturer)
-{
-    if (capturer == m_capturer)
-        return;
-    m_capturer = capturer;
-    Q_EMIT firstMessageCapturerChanged();
-}
