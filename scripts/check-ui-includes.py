@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks what a view may include. A C++ file under src/ui includes Qt's and the standard library's
 headers (<...>) and, of the project, only the views (ui/), the view model (viewmodel/), the model's
-value types (model/) and the message markdown that every view draws with (markdown/): everything
-else reaches the views through the view model. The includes that do not keep to this yet are listed
+value types (model/), the message markdown that every view draws with (markdown/) and the process's
+one clock (platform/clock.h), which every delay and period of the system is scheduled on, a view's
+as the view model's, so that tests run them in virtual time: everything else reaches the views
+through the view model. The includes that do not keep to this yet are listed
 in scripts/ui-include-exceptions.txt, one `file: header` a line; the check fails on an include that
 is neither allowed nor listed, and on a listed one that is no longer there, so the list can only
 shrink. Takes the repository's root as an optional argument. Exit status 1 lists each fault found."""
@@ -15,6 +17,7 @@ import shrinking_list  # noqa: E402
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
 ALLOWED = ('ui/', 'viewmodel/', 'model/', 'markdown/')
+ALLOWED_HEADERS = {'platform/clock.h'}
 exceptions_file = root / 'scripts' / 'ui-include-exceptions.txt'
 
 listed = shrinking_list.read(exceptions_file)
@@ -31,11 +34,11 @@ for path in sorted((root / 'src' / 'ui').rglob('*')):
         if not match:
             continue
         header = match.group(1)
-        if header.startswith(ALLOWED) or '/' not in header:
+        if header.startswith(ALLOWED) or header in ALLOWED_HEADERS or '/' not in header:
             continue
         found.add((name, header))
         if (name, header) not in listed:
             faults.append(f'{name}:{number}: a view includes "{header}"; take what it shows from the view model '
-                          f'(a view may include {", ".join(ALLOWED)})')
+                          f'(a view may include {", ".join(ALLOWED + tuple(sorted(ALLOWED_HEADERS)))})')
 faults += shrinking_list.gone(listed, found, 'scripts/ui-include-exceptions.txt', 'is no longer included')
 shrinking_list.finish(faults, f'ui includes: {len(found)} listed exceptions, nothing else below the view model')
