@@ -2,8 +2,8 @@
 
 #include "accounts/account_folders.h"
 #include "agents/codex/codex_rate_limit_probe.h"
+#include "model/provider_usage_summary.h"
 #include "usage/claude_data_loader.h"
-#include "usage/provider_usage_summary.h"
 
 #include <QFuture>
 #include <QMetaObject>

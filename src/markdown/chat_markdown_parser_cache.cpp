@@ -1,7 +1,7 @@
 #include "markdown/chat_markdown_parser_cache.h"
 
 #include "markdown/chat_markdown_parser.h"
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "messages/chat_attachment_image_cache.h"
 
 #include "model/path_text.h"
+#include "model/shared_cache.h"
 #include "platform/regular_file.h"
-#include "platform/shared_cache.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "messages/text_metrics.h"
 
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 
 #include <algorithm>
 

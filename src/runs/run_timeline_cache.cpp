@@ -3,7 +3,7 @@
 #include "model/raw_enum.h"
 #include "model/run_timeline_digest.h"
 #include "model/run_timeline_rows.h"
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;

@@ -23,15 +23,6 @@ ClaudePlanLimit withConfiguredLimit(const ClaudePlan &plan)
 
 } // namespace
 
-bool ClaudeSessionUsage::operator==(const ClaudeSessionUsage &other) const
-{
-    return currentTokens == other.currentTokens && tokenLimit == other.tokenLimit
-        && sessionEndTime == other.sessionEndTime && weeklyResetTime == other.weeklyResetTime
-        && planType == other.planType && planDisplayName == other.planDisplayName && weeklyTokens == other.weeklyTokens
-        && weeklyTokenBudget == other.weeklyTokenBudget && sessionPercentUsed == other.sessionPercentUsed
-        && weeklyPercentUsed == other.weeklyPercentUsed && isPlanKnown == other.isPlanKnown;
-}
-
 namespace ClaudeSessionUsages {
 
 ClaudeSessionUsage fromSnapshot(const ClaudeUsageEndpoint::Snapshot &snapshot, const QDateTime &now)

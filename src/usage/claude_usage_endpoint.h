@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usage/claude_plan.h"
+#include "model/claude_plan.h"
 
 #include <QByteArrayView>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "usage/claude_plan.h"
+#include "model/claude_plan.h"
 #include "usage/claude_session_blocks.h"
 #include "usage/claude_session_usage.h"
 #include "usage/usage_log_format.h"

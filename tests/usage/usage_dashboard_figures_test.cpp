@@ -1,5 +1,5 @@
+#include "model/provider_usage_summary.h"
 #include "platform/display_locale.h"
-#include "usage/provider_usage_summary.h"
 #include "usage/usage_dashboard_figures.h"
 
 #include <QLocale>

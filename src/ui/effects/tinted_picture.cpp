@@ -1,6 +1,6 @@
 #include "ui/effects/tinted_picture.h"
 
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

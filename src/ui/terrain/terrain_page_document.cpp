@@ -1,7 +1,7 @@
 #include "ui/terrain/terrain_page_document.h"
 
+#include "model/usage_token_terrain_payload.h"
 #include "ui/webtranscript/page_template.h"
-#include "usage/usage_token_terrain.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "ui/timeline/application_icons.h"
 
+#include "model/shared_cache.h"
 #include "platform/regular_file.h"
-#include "platform/shared_cache.h"
 #include "runs/file_reads.h"
 
 #include <QDir>

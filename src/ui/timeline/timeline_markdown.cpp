@@ -1,6 +1,6 @@
 #include "ui/timeline/timeline_markdown.h"
 
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 
 #include <QDesktopServices>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // The usage summary's records as QML value types: the views take a providerUsageSummary and read
 // its rings and windows.
 
-#include "usage/provider_usage_summary.h"
+#include "model/provider_usage_summary.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/provider_usage_summary.h"
 #include "ui/usage/usage_ring_palette.h"
-#include "usage/provider_usage_summary.h"
 
 #include <QObject>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 #include "ui/webtranscript/render_keys.h"
 #include "ui/webtranscript/transcript_document.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "usage/provider_usage_summary.h"
+#include "model/provider_usage_summary.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,3 +1,4 @@
+#include "model/provider_usage_summary.h"
 #include "qml_test_loader.h"
 #include "qt_test_printers.h"
 #include "shown_item.h"
@@ -7,7 +8,6 @@
 #include "ui/usage/usage_ring_sweep.h"
 #include "ui/usage/usage_rolling_text.h"
 #include "ui/usage/usage_view_geometry.h"
-#include "usage/provider_usage_summary.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "usage/claude_plan.h"
+#include "model/claude_plan.h"
 
 #include <QStringList>
 

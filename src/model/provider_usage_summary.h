@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/ai_provider.h"
+#include "model/claude_session_usage.h"
 #include "model/codex_rate_limit_usage.h"
 #include "model/provider_usage_window.h"
-#include "usage/claude_session_usage.h"
 
 #include <QDateTime>
 #include <QList>

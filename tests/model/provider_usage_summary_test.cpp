@@ -1,5 +1,7 @@
-#include "usage/provider_usage_summary.h"
-#include "usage_test_support.h"
+#include "model/provider_usage_summary.h"
+#include "qt_test_printers.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,11 @@ using namespace Qt::StringLiterals;
 using namespace ProviderUsage;
 
 namespace {
+
+QDateTime utc(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
+}
 
 ClaudeSessionUsage claudeUsage()
 {

@@ -1,4 +1,4 @@
-#include "platform/shared_cache.h"
+#include "model/shared_cache.h"
 
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>

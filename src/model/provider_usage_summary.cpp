@@ -1,4 +1,4 @@
-#include "usage/provider_usage_summary.h"
+#include "model/provider_usage_summary.h"
 
 #include <algorithm>
 #include <cmath>
