@@ -21,8 +21,8 @@
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
+#include "storage/dropped_file_store.h"
 #include "storage/interrupted_saves.h"
-#include "ui/drop/dropped_file_receiver.h"
 #include "ui/effects/dialog_style.h"
 #include "ui/newchat/new_chat_space_field.h"
 #include "ui/webtranscript/transcript_page_engine.h"
@@ -102,7 +102,7 @@ int main(int argc, char *argv[])
     // files older versions made with wider rights are narrowed; configuration files of runs whose
     // process was killed are removed.
     QThreadPool::globalInstance()->start([] {
-        DroppedFileReceiver::removeStaleDropFolders(QDateTime::currentDateTimeUtc());
+        DroppedFileStore::removeStaleDropFolders(QDateTime::currentDateTimeUtc());
         PrivateFiles::restrictTree(AppPaths::dataDirectory());
         ClaudeCLIService::removeLeftoverMCPConfigFiles();
     });

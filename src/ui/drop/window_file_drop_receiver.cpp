@@ -1,7 +1,7 @@
 #include "ui/drop/window_file_drop_receiver.h"
 
-#include "ui/drop/dropped_file_receiver.h"
 #include "ui/drop/window_file_drop_model.h"
+#include "viewmodel/composer/composer_drop.h"
 
 #include <QDropEvent>
 #include <QQuickWindow>
@@ -35,7 +35,7 @@ void WindowFileDropReceiver::itemChange(ItemChange change, const ItemChangeData 
 
 void WindowFileDropReceiver::dragEnterEvent(QDragEnterEvent *event)
 {
-    m_acceptsCurrentDrag = DroppedFileReceiver::canAcceptDrop(event->mimeData());
+    m_acceptsCurrentDrag = ComposerDrop::canAccept(event->mimeData());
     if (!m_acceptsCurrentDrag) {
         event->ignore();
         return;
@@ -67,14 +67,14 @@ void WindowFileDropReceiver::dragLeaveEvent(QDragLeaveEvent *event)
 
 void WindowFileDropReceiver::dropEvent(QDropEvent *event)
 {
-    if (!m_acceptsCurrentDrag && !DroppedFileReceiver::canAcceptDrop(event->mimeData())) {
+    if (!m_acceptsCurrentDrag && !ComposerDrop::canAccept(event->mimeData())) {
         event->ignore();
         return;
     }
     m_acceptsCurrentDrag = false;
     const QPointF point = scenePoint(event->position());
     const QDateTime now = m_model ? m_model->clock().now() : QDateTime::currentDateTimeUtc();
-    const DroppedFileReceiver::ReceivedDrop received = DroppedFileReceiver::receiveDroppedFiles(event->mimeData(), now);
+    const ComposerDrop::ReceivedDrop received = ComposerDrop::receive(event->mimeData(), now);
     if (m_model) {
         // Only a drop that attaches something flies to the composer; either way targeting ends.
         if (received.urls.isEmpty())

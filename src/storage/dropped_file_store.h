@@ -10,8 +10,9 @@ class QMimeData;
 
 // Turns what a drag brings (a QMimeData) into local files to attach: the files a file manager
 // drags, or the image bytes a browser drags, written into a folder of its own under the temporary
-// "CorvaneDrops" folder. Used by the window's drop target on the GUI thread; no state.
-namespace DroppedFileReceiver {
+// "CorvaneDrops" folder. The window's drop target reaches it through the view model
+// (viewmodel/composer/composer_drop.h), on the GUI thread; no state.
+namespace DroppedFileStore {
 
 // The image formats taken from a drag, in the order they are tried.
 const QStringList &droppedImageMimeTypes();
@@ -58,4 +59,4 @@ QString dropsDirectory();
 // on the disk: call it off the GUI thread.
 int removeStaleDropFolders(const QDateTime &now);
 
-} // namespace DroppedFileReceiver
+} // namespace DroppedFileStore

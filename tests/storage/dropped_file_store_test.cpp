@@ -1,6 +1,6 @@
 #include "drop_test_support.h"
+#include "storage/dropped_file_store.h"
 #include "test_environment.h"
-#include "ui/drop/dropped_file_receiver.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,8 +41,8 @@ TEST_F(DroppedFiles, FilesFromAFileManagerAreTakenAsTheyAreInTheirOrder)
         QUrl::fromLocalFile(b) });
     mime.setData(u"image/png"_s, imageBytes("PNG"));
 
-    EXPECT_TRUE(DroppedFileReceiver::canAcceptDrop(&mime));
-    const auto received = DroppedFileReceiver::receiveDroppedFiles(&mime, now);
+    EXPECT_TRUE(DroppedFileStore::canAcceptDrop(&mime));
+    const auto received = DroppedFileStore::receiveDroppedFiles(&mime, now);
     // The image data beside the files is not used.
     EXPECT_EQ(received.urls, (QList<QUrl>{ QUrl::fromLocalFile(a), QUrl::fromLocalFile(b) }));
     EXPECT_TRUE(received.problems.isEmpty());
@@ -59,23 +59,23 @@ TEST_F(DroppedFiles, FoldersAndFilesThatCannotBeReadAreReportedNotTaken)
 
     QMimeData onlyFolder;
     onlyFolder.setUrls({ QUrl::fromLocalFile(folder) });
-    EXPECT_TRUE(DroppedFileReceiver::canAcceptDrop(&onlyFolder));
-    EXPECT_EQ(DroppedFileReceiver::receiveDroppedFiles(&onlyFolder, now),
-        (DroppedFileReceiver::ReceivedDrop{ {}, { u"Could not attach project: folders cannot be attached"_s } }));
+    EXPECT_TRUE(DroppedFileStore::canAcceptDrop(&onlyFolder));
+    EXPECT_EQ(DroppedFileStore::receiveDroppedFiles(&onlyFolder, now),
+        (DroppedFileStore::ReceivedDrop{ {}, { u"Could not attach project: folders cannot be attached"_s } }));
 
     QMimeData mixed;
     mixed.setUrls({ QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(readable) });
-    EXPECT_EQ(DroppedFileReceiver::receiveDroppedFiles(&mixed, now),
-        (DroppedFileReceiver::ReceivedDrop{ { QUrl::fromLocalFile(readable) }, { u"Could not attach pipe"_s } }));
+    EXPECT_EQ(DroppedFileStore::receiveDroppedFiles(&mixed, now),
+        (DroppedFileStore::ReceivedDrop{ { QUrl::fromLocalFile(readable) }, { u"Could not attach pipe"_s } }));
 }
 
 TEST_F(DroppedFiles, PlainTextIsRefused)
 {
     QMimeData mime;
     mime.setText(u"just words"_s);
-    EXPECT_FALSE(DroppedFileReceiver::canAcceptDrop(&mime));
-    EXPECT_EQ(DroppedFileReceiver::receiveDroppedFiles(&mime, now), DroppedFileReceiver::ReceivedDrop{});
-    EXPECT_FALSE(DroppedFileReceiver::canAcceptDrop(nullptr));
+    EXPECT_FALSE(DroppedFileStore::canAcceptDrop(&mime));
+    EXPECT_EQ(DroppedFileStore::receiveDroppedFiles(&mime, now), DroppedFileStore::ReceivedDrop{});
+    EXPECT_FALSE(DroppedFileStore::canAcceptDrop(nullptr));
 }
 
 struct ImageCase {
@@ -102,9 +102,9 @@ TEST_P(DroppedImages, BecomeAFileInANewDropsFolder)
         mime.setData(u"text/x-moz-url"_s, c.mozURL);
     if (!c.suggestedName.isEmpty())
         mime.setData(u"application/x-moz-file-promise-dest-filename"_s, c.suggestedName);
-    ASSERT_TRUE(DroppedFileReceiver::canAcceptDrop(&mime));
+    ASSERT_TRUE(DroppedFileStore::canAcceptDrop(&mime));
 
-    const auto received = DroppedFileReceiver::receiveDroppedFiles(&mime, now);
+    const auto received = DroppedFileStore::receiveDroppedFiles(&mime, now);
     ASSERT_EQ(received.urls.size(), 1);
     EXPECT_TRUE(received.problems.isEmpty());
     const QFileInfo written(received.urls.first().toLocalFile());
@@ -150,7 +150,7 @@ TEST_F(DroppedFiles, ImageDataThatCannotBeDecodedIsReported)
 {
     QMimeData mime;
     mime.setData(u"image/tiff"_s, "not an image");
-    const auto received = DroppedFileReceiver::receiveDroppedFiles(&mime, now);
+    const auto received = DroppedFileStore::receiveDroppedFiles(&mime, now);
     EXPECT_TRUE(received.urls.isEmpty());
     ASSERT_EQ(received.problems.size(), 1);
     EXPECT_TRUE(received.problems.first().startsWith(u"Could not attach Dropped Image "_s));
@@ -160,8 +160,8 @@ TEST_F(DroppedFiles, TwoDropsOfOneNameGetTheirOwnFolders)
 {
     QMimeData mime;
     mime.setData(u"image/png"_s, imageBytes("PNG"));
-    const auto first = DroppedFileReceiver::receiveDroppedFiles(&mime, now);
-    const auto second = DroppedFileReceiver::receiveDroppedFiles(&mime, now);
+    const auto first = DroppedFileStore::receiveDroppedFiles(&mime, now);
+    const auto second = DroppedFileStore::receiveDroppedFiles(&mime, now);
     ASSERT_EQ(first.urls.size(), 1);
     ASSERT_EQ(second.urls.size(), 1);
     EXPECT_NE(first.urls.first(), second.urls.first());
@@ -174,8 +174,8 @@ TEST_F(DroppedFiles, TwoDropsOfOneNameGetTheirOwnFolders)
 
 TEST_F(DroppedFiles, DropFoldersOlderThanADayAreRemoved)
 {
-    const QString fresh = DroppedFileReceiver::dropsDirectory();
-    const QString old = DroppedFileReceiver::dropsDirectory();
+    const QString fresh = DroppedFileStore::dropsDirectory();
+    const QString old = DroppedFileStore::dropsDirectory();
     ASSERT_FALSE(fresh.isEmpty());
     TestEnvironment::writeFile(old + u"/old.png"_s, "x");
     const time_t dayAndHourAgo = QDateTime::currentDateTimeUtc().addSecs(-25 * 3600).toSecsSinceEpoch();
@@ -184,7 +184,7 @@ TEST_F(DroppedFiles, DropFoldersOlderThanADayAreRemoved)
     };
     ASSERT_EQ(::utime(QFile::encodeName(old).constData(), &times), 0);
 
-    EXPECT_EQ(DroppedFileReceiver::removeStaleDropFolders(QDateTime::currentDateTimeUtc()), 1);
+    EXPECT_EQ(DroppedFileStore::removeStaleDropFolders(QDateTime::currentDateTimeUtc()), 1);
     EXPECT_FALSE(QFileInfo::exists(old));
     EXPECT_TRUE(QFileInfo::exists(fresh));
 }
@@ -194,10 +194,10 @@ TEST_F(DroppedFiles, ADropsFolderThatIsNotPrivateIsNotUsed)
     QDir().mkpath(tmp + u"/CorvaneDrops"_s);
     QFile::setPermissions(tmp + u"/CorvaneDrops"_s,
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    EXPECT_TRUE(DroppedFileReceiver::dropsDirectory().isEmpty());
+    EXPECT_TRUE(DroppedFileStore::dropsDirectory().isEmpty());
     QMimeData mime;
     mime.setData(u"image/png"_s, imageBytes("PNG"));
-    const auto received = DroppedFileReceiver::receiveDroppedFiles(&mime, now);
+    const auto received = DroppedFileStore::receiveDroppedFiles(&mime, now);
     EXPECT_TRUE(received.urls.isEmpty());
     EXPECT_EQ(received.problems.size(), 1);
 }

@@ -1,4 +1,4 @@
-#include "ui/drop/dropped_file_receiver.h"
+#include "storage/dropped_file_store.h"
 
 #include "model/logging_category.h"
 #include "model/path_text.h"
@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 CORVANE_LOGGING_CATEGORY(lcCorvaneDrop, "CorvaneDrop", "CORVANE_UI_DEBUG")
 
-namespace DroppedFileReceiver {
+namespace DroppedFileStore {
 
 namespace {
 
@@ -270,4 +270,4 @@ int removeStaleDropFolders(const QDateTime &now)
     return removed;
 }
 
-} // namespace DroppedFileReceiver
+} // namespace DroppedFileStore
