@@ -1,6 +1,6 @@
 #include "viewmodel/transcript/chat_transcript_preview.h"
 
-#include "viewmodel/settings/preferences.h"
+#include "viewmodel/settings/composer_inset_memo.h"
 #include "viewmodel/transcript/web_transcript_host_values.h"
 
 #include <algorithm>
@@ -126,7 +126,7 @@ void ChatTranscriptPreview::apply()
 
 double ChatTranscriptPreview::resolvedBottomPadding() const
 {
-    return bottomPadding(m_contentBottomPadding, Preferences::instance().value(Preferences::composerInsetHeight));
+    return bottomPadding(m_contentBottomPadding, ComposerInsetMemo::remembered());
 }
 
 QList<ChatMessage> ChatTranscriptPreview::previewMessages(
@@ -154,9 +154,9 @@ double ChatTranscriptPreview::bottomPadding(std::optional<double> contentBottomP
 {
     if (contentBottomPadding)
         return *contentBottomPadding;
-    const double composer = rememberedComposerHeight >= Preferences::composerInsetHeight.minimum
-            && rememberedComposerHeight <= Preferences::composerInsetHeight.maximum
+    const double composer = rememberedComposerHeight >= ComposerInsetMemo::minimum
+            && rememberedComposerHeight <= ComposerInsetMemo::maximum
         ? rememberedComposerHeight
-        : Preferences::composerInsetHeight.fallback;
+        : ComposerInsetMemo::fallback;
     return std::max(100.0, composer + 28) + 14;
 }
