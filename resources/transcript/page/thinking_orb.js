@@ -414,6 +414,7 @@
     entries.forEach(function (entry) {
       if (entry.target.__cvThinkingOrb) entry.target.__cvThinkingOrb.visible = entry.isIntersecting;
     });
+    requestFrames();
   }) : null;
 
   function now() {
@@ -432,6 +433,7 @@
       if (observer) observer.observe(canvas);
     }
     draw(canvas, now());
+    requestFrames();
   }
 
   window.cvBindThinkingOrbs = function (root) {
@@ -454,17 +456,39 @@
     if (document.visibilityState === "visible") redrawAll();
   });
 
-  function frame(timestamp) {
-    var seconds = timestamp / 1000;
+  // Frames are asked for only while an orb on the page can be seen: once the last one is gone or
+  // scrolled away the page asks for none, and the window around it is not redrawn for it. An orb
+  // that is bound or comes into view asks again.
+  var frameRequested = false;
+
+  function forgetDetached() {
     orbs.forEach(function (canvas) {
-      if (!canvas.isConnected) {
-        if (observer) observer.unobserve(canvas);
-        orbs.delete(canvas);
-      } else if (canvas.__cvThinkingOrb.visible) {
-        draw(canvas, seconds);
-      }
+      if (canvas.isConnected) return;
+      if (observer) observer.unobserve(canvas);
+      orbs.delete(canvas);
     });
+  }
+
+  function anyOrbInView() {
+    forgetDetached();
+    var inView = false;
+    orbs.forEach(function (canvas) { if (canvas.__cvThinkingOrb.visible) inView = true; });
+    return inView;
+  }
+
+  function requestFrames() {
+    if (frameRequested || !anyOrbInView()) return;
+    frameRequested = true;
     window.requestAnimationFrame(frame);
   }
-  window.requestAnimationFrame(frame);
+
+  function frame(timestamp) {
+    frameRequested = false;
+    var seconds = timestamp / 1000;
+    forgetDetached();
+    orbs.forEach(function (canvas) {
+      if (canvas.__cvThinkingOrb.visible) draw(canvas, seconds);
+    });
+    requestFrames();
+  }
 })();

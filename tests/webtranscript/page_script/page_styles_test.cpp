@@ -222,6 +222,53 @@ TEST_F(PageScriptTest, ThinkingOrb_DrawsAndMoves)
         EXPECT_GT(states[i].toInt(), 10) << "state " << i;
 }
 
+// A page with no orb left asks for no animation frames (each would redraw the window around the
+// page), and an orb bound later turns again.
+TEST_F(PageScriptTest, ThinkingOrb_FramesOnlyWhileAnOrbShows)
+{
+    // Counts the frames the page asks for over the last 20 of the next 40 frames, when what a
+    // render asks for once is over; the test's own counter is not counted.
+    const QString countFrames = uR"((function () {
+        if (!window.cvCountFrames) {
+            const ask = window.requestAnimationFrame.bind(window);
+            window.cvAsked = 0;
+            window.requestAnimationFrame = function (callback) {
+                if (callback !== window.cvTick) window.cvAsked += 1;
+                return ask(callback);
+            };
+            window.cvTick = function () {
+                window.cvTicks += 1;
+                if (window.cvTicks === 20) window.cvAskedBefore = window.cvAsked;
+                if (window.cvTicks === 40) window.cvAskedSteady = window.cvAsked - window.cvAskedBefore;
+                else ask(window.cvTick);
+            };
+            window.cvCountFrames = true;
+        }
+        window.cvTicks = 0;
+        window.cvAskedSteady = undefined;
+        window.requestAnimationFrame.call(window, window.cvTick);
+        return true;
+    })())"_s;
+    const auto framesAskedInSteadyState = [&] {
+        evaluate(countFrames);
+        return waitForPage(u"window.cvAskedSteady !== undefined"_s) ? evaluate(u"window.cvAskedSteady"_s).toInt() : -1;
+    };
+
+    show(RichThread::content({}, true));
+    ASSERT_TRUE(waitForPage(u"!!document.querySelector('canvas[data-cv-thinking-orb]').__cvThinkingOrb"_s));
+    EXPECT_GE(framesAskedInSteadyState(), 15) << "a working run's orb turns from frame to frame";
+
+    show(RichThread::content({}, false));
+    ASSERT_TRUE(waitForPage(u"!document.querySelector('canvas[data-cv-thinking-orb]')"_s));
+    EXPECT_EQ(framesAskedInSteadyState(), 0) << "frames asked for with no orb on the page";
+
+    show(RichThread::content({}, true));
+    ASSERT_TRUE(waitForPage(u"!!document.querySelector('canvas[data-cv-thinking-orb]')"_s));
+    const QString first = evaluate(orbPicture).toList().value(1).toString();
+    EXPECT_TRUE(waitForPage(orbPicture + u"[1] !== "_s + TranscriptDocument::scriptLiteral(first)))
+        << "the orb of a new run turns";
+}
+
 TEST_F(PageScriptTest, DesktopReducedMotion_ReachesThePageAndStillsIt)
 {
     struct Restore {
