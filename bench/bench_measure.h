@@ -65,6 +65,18 @@ inline QHash<qint64, QList<QByteArray>> processTreeStats()
     return tree;
 }
 
+// The CPU time, in seconds, that this process and every process below it have used so far (their
+// threads' user and system time; a process that has ended is no longer counted).
+inline double processTreeCpuSeconds()
+{
+    const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
+    double ticks = 0;
+    const QHash<qint64, QList<QByteArray>> tree = processTreeStats();
+    for (const QList<QByteArray> &fields : tree)
+        ticks += fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / ticksPerSecond;
+}
+
 // The peak resident memory of one benchmark: the kernel's high-water mark is set back to what is
 // resident when the benchmark starts, and read when it ends.
 class PeakMemory

@@ -4,7 +4,8 @@
 // how long until the whole thread is loaded (its runs joined) and drawn, the GUI thread's longest
 // stretch of work meanwhile (the CPU time of one event's handling: under Xvfb the GUI thread also
 // waits for drawing, which is not its work), and the memory of the whole process tree (the app and
-// the web engine's processes) with the thread open. With the transcript page and with the native
+// the web engine's processes) with the thread open, and the CPU time the whole process tree spends over the
+// ten seconds after, with nothing done. With the transcript page and with the native
 // list. Each open runs in a process of its own, from a small thread of the same project on show, so
 // that nothing of an earlier open is cached and the views exist as they do after a first click.
 // Needs a display, as the window benchmarks do.
@@ -317,10 +318,18 @@ int measureOpen(int argc, char **argv)
     QElapsedTimer settle;
     settle.start();
     StartupProcess::runEventsUntil([&] { return settle.elapsed() > 2000; }, 5000);
+    const double pss = processTreePssMB();
+    // What the window, drawn and left alone, costs the whole process tree (the app, the page's
+    // engine and the agents' children) over the next ten seconds: nothing on screen changes but the
+    // caret, so little more than its blink should be drawn.
+    const double idleStart = BenchMeasure::processTreeCpuSeconds();
+    QElapsedTimer idle;
+    idle.start();
+    StartupProcess::runEventsUntil([&] { return idle.elapsed() >= 10000; }, 15000);
+    const double idleCpu = BenchMeasure::processTreeCpuSeconds() - idleStart;
     std::printf("measured latest_ms=%.1f loaded_ms=%.1f drawn_ms=%.1f longest_ms=%.1f cpu_ms=%.1f pss_mb=%.1f "
-                "messages=%lld\n",
-        latestMs, loadedMs, drawnMs, longest, cpu, processTreePssMB(),
-        qlonglong(window->messagesFeature().list().size()));
+                "idle_cpu_s=%.2f messages=%lld\n",
+        latestMs, loadedMs, drawnMs, longest, cpu, pss, idleCpu, qlonglong(window->messagesFeature().list().size()));
     std::fflush(stdout);
     engine.reset();
     window.reset();
@@ -334,7 +343,7 @@ ClaudeThreadSummary g_thread;
 double g_loadMs = 0;
 
 struct Best {
-    double latestMs = 0, loadedMs = 0, drawnMs = 0, longestMs = 0, cpuMs = 0, pssMB = 0;
+    double latestMs = 0, loadedMs = 0, drawnMs = 0, longestMs = 0, cpuMs = 0, pssMB = 0, idleCpuS = 0;
 };
 Best g_best[2];
 
@@ -378,6 +387,7 @@ void open(benchmark::State &state, bool page)
         keep(best.longestMs, "longest_ms");
         keep(best.cpuMs, "cpu_ms");
         keep(best.pssMB, "pss_mb");
+        keep(best.idleCpuS, "idle_cpu_s");
         state.counters["messages"] = measures.value(u"messages"_s);
     }
     state.counters["latest_ms"] = best.latestMs;
@@ -386,6 +396,7 @@ void open(benchmark::State &state, bool page)
     state.counters["longest_gui_ms"] = best.longestMs;
     state.counters["cpu_ms"] = best.cpuMs;
     state.counters["pss_MB"] = best.pssMB;
+    state.counters["idle_cpu_s"] = best.idleCpuS;
 }
 BENCHMARK_CAPTURE(open, page, true)
     ->Name("LargestThread/OpenInPage")
@@ -410,9 +421,10 @@ void report()
             continue;
         std::printf("%s: latest messages drawn at %.0f ms (goal 200), the whole thread loaded at %.0f ms and drawn at "
                     "%.0f ms = %.1f x the storage load (goal 1000 ms), longest GUI stretch %.1f ms (goal 50), %.1f "
-                    "CPU-s, %.0f MB PSS with the thread open (goal 500)\n",
+                    "CPU-s, %.0f MB PSS with the thread open (goal 500), then %.2f CPU-s of the whole process "
+                    "tree over 10 s with nothing done (goal 0.5)\n",
             page ? "page" : "native list", best.latestMs, best.loadedMs, best.drawnMs, best.drawnMs / g_loadMs,
-            best.longestMs, best.cpuMs / 1e3, best.pssMB);
+            best.longestMs, best.cpuMs / 1e3, best.pssMB, best.idleCpuS);
     }
 }
 

@@ -60,11 +60,29 @@ void ComposerTextDocument::setDocument(QQuickTextDocument *document)
     if (QTextDocument *previous = textDocument())
         previous->documentLayout()->unregisterHandler(SkillTokenObject::objectType, m_tokens);
     m_document = document;
+    if (document)
+        stopOwnCaretRepaints(document->parent());
     if (QTextDocument *current = textDocument()) {
         current->documentLayout()->registerHandler(SkillTokenObject::objectType, m_tokens);
         render(false);
     }
     Q_EMIT documentChanged();
+}
+
+void ComposerTextDocument::stopOwnCaretRepaints(QObject *textItem)
+{
+    // The composer draws its caret with a delegate of its own, which blinks by itself; the text item
+    // still runs its built-in caret's blink, and each tick repaints the item for a caret it does not
+    // draw: a frame of the whole window twice a second, out of step with the delegate's. The tick
+    // is the item's control's caret request, which nothing else of a delegate-drawn caret needs
+    // (moves reach the delegate through the cursor rectangle). Both are private to Qt Quick, so
+    // they are named by their signatures; on a Qt without them nothing is disconnected.
+    if (!textItem)
+        return;
+    for (QObject *child : textItem->children()) {
+        if (child->inherits("QQuickTextControl"))
+            QObject::disconnect(child, SIGNAL(updateCursorRequest()), textItem, SLOT(updateCursor()));
+    }
 }
 
 void ComposerTextDocument::setText(const QString &text)

@@ -82,6 +82,8 @@ Q_SIGNALS:
 private:
     QTextDocument *textDocument() const;
     void render(bool keepCaret);
+    // Keeps the text item's built-in caret blink from repainting it: the delegate draws the caret.
+    static void stopOwnCaretRepaints(QObject *textItem);
     // Letters typed right behind a token take its format: give them back the plain one.
     void clearTokenFormatsOfText();
 

@@ -347,6 +347,42 @@ TEST_F(ComposerWindow, TheCaretLineStaysInView)
     EXPECT_GT(view->property("contentY").toDouble(), 0);
 }
 
+// The text item's built-in caret, which the composer's own caret replaces, asks for no frame when it
+// ticks: with the composer's caret resting, the window draws nothing for it.
+TEST_F(ComposerWindow, TheTextItemsOwnCaretTickDrawsNothing)
+{
+    ASSERT_TRUE(textArea);
+    QObject *control = nullptr;
+    for (QObject *child : textArea->children()) {
+        if (child->inherits("QQuickTextControl"))
+            control = child;
+    }
+    ASSERT_TRUE(control);
+    VirtualClock clock;
+    CaretBlinkTimeout timeout(clock);
+    clock.advance(CaretBlinkTimeout::defaultTimeout);
+    ASSERT_FALSE(timeout.isBlinking());
+
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
+    // The window at rest: no frame for a quarter of a second.
+    const auto atRest = [&] {
+        return waitUntil([&] {
+            const int before = frames;
+            QTest::qWait(250);
+            return frames == before;
+        });
+    };
+    ASSERT_TRUE(atRest());
+    window.update();
+    ASSERT_TRUE(waitUntil([&] { return frames > 0; })) << "the window draws a frame asked for";
+    ASSERT_TRUE(atRest());
+    frames = 0;
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "updateCursorRequest"));
+    QTest::qWait(500);
+    EXPECT_EQ(frames, 0) << "frames drawn for the built-in caret's tick";
+}
+
 // With no key or click for the idle time the caret stops blinking and stays drawn; a key or a click
 // anywhere starts it again, and the idle time counts from the last of them.
 TEST_F(ComposerWindow, TheCaretStopsBlinkingWhileTheWindowIsIdle)
