@@ -229,7 +229,16 @@ std::optional<ClaudeEstimatedCostUsage> compute(
                 lastThirtyDays[size_t(info.keyIndex)].add(info, tokens);
         }
 
-        const double cost = entryCost(record, info.rates);
+        // Priced are the counts the model's sums take in: once a sum stops at the 64-bit maximum,
+        // the cost stops with it, so that every cost is that of the counts shown beside it.
+        CostAccumulator &accumulator = costs[size_t(info.keyIndex)];
+        ClaudeUsageEntries::Record counted = record;
+        const auto takenIn = [](qint64 sum, qint64 count) { return saturatingAdd(sum, count) - sum; };
+        counted.inputTokens = takenIn(accumulator.inputTokens, record.inputTokens);
+        counted.outputTokens = takenIn(accumulator.outputTokens, record.outputTokens);
+        counted.cacheCreationTokens = takenIn(accumulator.cacheCreationTokens, record.cacheCreationTokens);
+        counted.cacheReadTokens = takenIn(accumulator.cacheReadTokens, record.cacheReadTokens);
+        const double cost = entryCost(counted, info.rates);
         if (!(cost > 0))
             continue;
         if (record.timestampNs >= todayNs)
@@ -240,14 +249,13 @@ std::optional<ClaudeEstimatedCostUsage> compute(
             usage.monthCostUSD += cost;
         if (inHeatmap && record.timestampNs >= thirtyThreeDaysAgoNs)
             dayCost[day - 1] += cost;
-        CostAccumulator &accumulator = costs[size_t(info.keyIndex)];
         if (!accumulator.present)
             accumulator = { true, info.key, info.name, info.rates };
         accumulator.amountUSD += cost;
-        accumulator.inputTokens = saturatingAdd(accumulator.inputTokens, record.inputTokens);
-        accumulator.outputTokens = saturatingAdd(accumulator.outputTokens, record.outputTokens);
-        accumulator.cacheCreationTokens = saturatingAdd(accumulator.cacheCreationTokens, record.cacheCreationTokens);
-        accumulator.cacheReadTokens = saturatingAdd(accumulator.cacheReadTokens, record.cacheReadTokens);
+        accumulator.inputTokens += counted.inputTokens;
+        accumulator.outputTokens += counted.outputTokens;
+        accumulator.cacheCreationTokens += counted.cacheCreationTokens;
+        accumulator.cacheReadTokens += counted.cacheReadTokens;
         usage.totalCostUSD += cost;
     }
 

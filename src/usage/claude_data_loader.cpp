@@ -217,7 +217,11 @@ QTimeZone ClaudeDataLoader::timeZone() const
     return m_timeZone ? *m_timeZone : QTimeZone::systemTimeZone();
 }
 
-QStringList ClaudeDataLoader::dataPaths(const QStringList &configDirectories)
+namespace {
+
+// The roots the environment names for every account: CLAUDE_DATA_PATHS (when set, even to nothing,
+// it alone decides), else CLAUDE_DATA_PATH.
+std::optional<QStringList> configuredRoots()
 {
     if (qEnvironmentVariableIsSet("CLAUDE_DATA_PATHS")) {
         QStringList roots;
@@ -227,26 +231,69 @@ QStringList ClaudeDataLoader::dataPaths(const QStringList &configDirectories)
         return roots;
     }
     if (qEnvironmentVariableIsSet("CLAUDE_DATA_PATH"))
-        return { QFileInfo(expandedHome(qEnvironmentVariable("CLAUDE_DATA_PATH"))).absoluteFilePath() };
-    QStringList candidates{ QDir::homePath() + u"/.claude/projects"_s,
-        QDir::homePath() + u"/.config/claude/projects"_s };
+        return QStringList{ QFileInfo(expandedHome(qEnvironmentVariable("CLAUDE_DATA_PATH"))).absoluteFilePath() };
+    return std::nullopt;
+}
+
+// The logs folder of a configuration folder; nothing for a blank one.
+std::optional<QString> projectsFolder(const std::optional<QString> &folder)
+{
+    if (!folder || folder->trimmed().isEmpty())
+        return std::nullopt;
+    return QFileInfo(expandedHome(*folder)).absoluteFilePath() + u"/projects"_s;
+}
+
+// The logs folders of the CLI's default configuration: the home folder's, then the process's
+// CLAUDE_CONFIG_DIR's.
+QStringList defaultRoots()
+{
+    QStringList roots{ QDir::homePath() + u"/.claude/projects"_s, QDir::homePath() + u"/.config/claude/projects"_s };
+    if (const std::optional<QString> folder = projectsFolder(qEnvironmentVariable("CLAUDE_CONFIG_DIR")))
+        roots.append(*folder);
+    return roots;
+}
+
+// What a folder is on disk, links followed; empty when nothing is there.
+QString canonical(const QString &folder)
+{
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+} // namespace
+
+QStringList ClaudeDataLoader::dataPaths(const QStringList &configDirectories)
+{
+    if (std::optional<QStringList> roots = configuredRoots())
+        return *roots;
+    QStringList candidates = defaultRoots();
     const auto addFolder = [&](const std::optional<QString> &folder) {
-        if (folder && !folder->trimmed().isEmpty())
-            candidates.append(QFileInfo(expandedHome(*folder)).absoluteFilePath() + u"/projects"_s);
+        if (const std::optional<QString> projects = projectsFolder(folder))
+            candidates.append(*projects);
     };
-    addFolder(qEnvironmentVariable("CLAUDE_CONFIG_DIR"));
     addFolder(ProviderAccountEnvironment::shared().claudeConfigDirectory());
     for (const QString &folder : configDirectories)
         addFolder(folder);
     QStringList roots;
     QSet<QString> seen;
     for (const QString &candidate : std::as_const(candidates)) {
-        const QString real = QFileInfo(candidate).canonicalFilePath(); // empty when nothing is there
+        const QString real = canonical(candidate);
         if (!real.isEmpty() && !seen.contains(real)) {
             seen.insert(real);
             roots.append(QDir::cleanPath(candidate));
         }
     }
+    return roots;
+}
+
+QStringList ClaudeDataLoader::accountDataPaths(const std::optional<QString> &configDirectory)
+{
+    if (std::optional<QStringList> roots = configuredRoots())
+        return *roots;
+    if (const std::optional<QString> projects = projectsFolder(configDirectory))
+        return { QDir::cleanPath(*projects) };
+    QStringList roots;
+    for (const QString &root : defaultRoots())
+        roots.append(QDir::cleanPath(root));
     return roots;
 }
 
@@ -282,14 +329,51 @@ std::optional<QString> ClaudeDataLoader::fallbackProjectPath(const QString &file
 
 ClaudeUsageEntries ClaudeDataLoader::loadEntries(const std::optional<QDateTime> &since)
 {
+    return load(since, std::nullopt);
+}
+
+ClaudeUsageEntries ClaudeDataLoader::loadAccountEntries(
+    const std::optional<QString> &configDirectory, const std::optional<QDateTime> &since)
+{
+    return load(since, accountDataPaths(configDirectory));
+}
+
+ClaudeUsageEntries ClaudeDataLoader::load(const std::optional<QDateTime> &since, const std::optional<QStringList> &only)
+{
     QStringList configDirectories;
     {
         const QMutexLocker lock(&m_mutex);
         configDirectories = m_configDirectories;
     }
-    const QStringList roots = dataPaths(configDirectories);
-    const QList<FileDescriptor> all = allFiles(roots, &m_readers);
-    const QList<FileDescriptor> selected = modifiedAfter(all, since);
+    QStringList roots = dataPaths(configDirectories);
+    QList<FileDescriptor> all;
+    QList<FileDescriptor> inScope;
+    if (only && *only != roots) {
+        // The roots are told apart by what they are on disk: an account whose history is a link to
+        // the shared one reads the shared one.
+        QSet<QString> wanted;
+        for (const QString &root : *only) {
+            if (const QString real = canonical(root); !real.isEmpty())
+                wanted.insert(real);
+        }
+        QStringList own;
+        QStringList others;
+        for (const QString &root : std::as_const(roots)) {
+            const QString real = canonical(root);
+            (wanted.remove(real) ? own : others).append(root);
+        }
+        for (const QString &root : *only) {
+            if (wanted.remove(canonical(root))) // not among every account's roots (yet)
+                own.append(QDir::cleanPath(root));
+        }
+        roots = own + others;
+        inScope = allFiles(own, &m_readers);
+        all = inScope + allFiles(others, &m_readers);
+    } else {
+        all = allFiles(roots, &m_readers);
+        inScope = all;
+    }
+    const QList<FileDescriptor> selected = modifiedAfter(inScope, since);
     if (selected.isEmpty())
         return {};
 

@@ -62,6 +62,10 @@ public:
     // each once however it is reached (an account's history is a link to the shared one). A
     // leading "~" means the home folder.
     static QStringList dataPaths(const QStringList &configDirectories = {});
+    // The folders of one account's own logs: those of its configuration folder, or of the CLI's
+    // default folders (and the process's CLAUDE_CONFIG_DIR) for none; CLAUDE_DATA_PATHS or
+    // CLAUDE_DATA_PATH, when set, name every account's. Whether they exist is not asked.
+    static QStringList accountDataPaths(const std::optional<QString> &configDirectory);
     // The configuration folders of the accounts the application runs claude with, whose logs the
     // loads read beside the default ones (see dataPaths). Any thread.
     void setConfigDirectories(QStringList directories);
@@ -78,6 +82,10 @@ public:
     // time and de-duplicated by message and request id, the earliest copy kept. Every entry of a
     // selected file is returned whatever its time: callers filter by time. Blocks the caller.
     ClaudeUsageEntries loadEntries(const std::optional<QDateTime> &since);
+    // The same of one account's own logs (see accountDataPaths): what its limits are estimated
+    // from. Blocks the caller.
+    ClaudeUsageEntries loadAccountEntries(
+        const std::optional<QString> &configDirectory, const std::optional<QDateTime> &since);
 
     // Keeps the usage records of every log read in this file, and takes a log's records from it
     // while the log stays as it was read (its size, time and file): a new loader then reads only
@@ -102,8 +110,8 @@ public:
     // The cost statistics of all logs, computed again at most every 300 s.
     QFuture<std::optional<ClaudeEstimatedCostUsage>> estimatedCostUsage();
 
-    // The usage estimated from the last week's logs, as `activeSessionUsage` falls back to it.
-    // Blocks the caller.
+    // The usage of the account estimated from the last week of its own logs, as
+    // `activeSessionUsage` falls back to it. Blocks the caller.
     std::optional<ClaudeSessionUsage> localSessionEstimate(const std::optional<QString> &configDirectory);
     // The cost statistics, from the cache when it is younger than 300 s. Blocks the caller.
     std::optional<ClaudeEstimatedCostUsage> loadEstimatedCostUsage();
@@ -126,6 +134,9 @@ private:
     };
 
     struct ReadJob; // a log to read: whole, or from where its saved records end
+    // The entries of the logs below `only` (every root's without it) of the files changed after
+    // `since`. Every root is listed either way: the caches are trimmed to the files that exist.
+    ClaudeUsageEntries load(const std::optional<QDateTime> &since, const std::optional<QStringList> &only);
     struct SavedLogs; // by path
     void readFiles(std::vector<ReadJob> &jobs, const QStringList &roots);
     // The saved records of the file when they describe it as it is now; the file is not read.

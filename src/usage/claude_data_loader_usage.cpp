@@ -127,7 +127,8 @@ QFuture<std::optional<ClaudeEstimatedCostUsage>> ClaudeDataLoader::estimatedCost
 std::optional<ClaudeSessionUsage> ClaudeDataLoader::localSessionEstimate(const std::optional<QString> &configDirectory)
 {
     const QDateTime now = m_clock.now();
-    const ClaudeUsageEntries entries = loadEntries(now.addSecs(-ClaudeSessionUsages::weekSeconds));
+    const ClaudeUsageEntries entries
+        = loadAccountEntries(configDirectory, now.addSecs(-ClaudeSessionUsages::weekSeconds));
     if (entries.isEmpty())
         return std::nullopt;
     return ClaudeSessionUsages::localEstimate(entries, now, ClaudeSessionUsages::configuredPlan(configDirectory));

@@ -214,7 +214,9 @@ QList<ProviderUsagePanelItem> providerPanels(const UsageDashboardData &data, con
     ProviderUsagePanelItem codex{
         u"codex"_s,
         u"Codex"_s,
-        data.codexUsage ? data.codexUsage->planDisplayName : u"ChatGPT"_s,
+        data.codexUsage             ? data.codexUsage->planDisplayName
+            : data.isCodexConnected ? u"ChatGPT"_s
+                                    : u"Not signed in"_s,
         codexLimitItems(data, now),
         data.isCodexConnected ? u"Codex limits are unavailable with this CLI version."_s
                               : u"Connect Codex to see your limits."_s,
@@ -280,7 +282,9 @@ QString compactTokenCount(qint64 tokens, const QLocale &locale)
         return locale.toString(value, 'f', 2) + suffix;
     };
     QString text;
-    if (m >= 1e9)
+    if (m >= 1e12)
+        text = scaled(1e12, u'T');
+    else if (m >= 1e9)
         text = scaled(1e9, u'B');
     else if (m >= 1e6)
         text = scaled(1e6, u'M');

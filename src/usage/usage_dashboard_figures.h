@@ -123,7 +123,8 @@ QList<UsageStatTileItem> overviewItems(const UsageDashboardData &data);
 // Claude's two windows; none when their limits are not known (the panel says so).
 QList<ProviderUsageLimitItem> claudeLimitItems(const UsageDashboardData &data, const QDateTime &now);
 QList<ProviderUsageLimitItem> codexLimitItems(const UsageDashboardData &data, const QDateTime &now);
-// The Codex panel, then the Claude panel.
+// The Codex panel, then the Claude panel. Without Codex figures the Codex plan reads "ChatGPT" while
+// Codex is signed in and "Not signed in" otherwise.
 QList<ProviderUsagePanelItem> providerPanels(const UsageDashboardData &data, const QDateTime &now);
 QList<UsageStatTileItem> costSummaryItems(const UsageDashboardData &data, const QLocale &locale = QLocale());
 QString headerSummaryText(const UsageDashboardData &data);
@@ -133,7 +134,7 @@ QString tokenActivityStatusText(const UsageDashboardData &data);
 QString costStatusText(const UsageDashboardData &data);
 QStringList headerChipTexts(const UsageDashboardData &data, const QDateTime &now, const QLocale &locale = QLocale());
 
-// "12,345" with the locale's grouping; "1.23M", "1.50K", "2.00B" above a thousand.
+// "12,345" with the locale's grouping; "1.50K", "1.23M", "2.00B", "9.22T" above a thousand.
 QString compactTokenCount(qint64 tokens, const QLocale &locale = QLocale());
 // "1 day", "0 days", "12 days".
 QString streakText(qint64 days);

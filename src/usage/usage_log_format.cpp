@@ -53,6 +53,29 @@ size_t numeralSequence(std::string_view text, size_t position, bool *isNumeral)
     return length;
 }
 
+// The UTC offset that starts at `position` ("+HH:MM", "+HHMM" or "+HH", "-" likewise) in seconds
+// east of UTC; 0 for "Z" and for an offset that is not written so.
+qint64 offsetSeconds(std::string_view text, size_t position)
+{
+    const char sign = text[position];
+    if (sign != '+' && sign != '-')
+        return 0;
+    const auto twoDigits
+        = [&](size_t at) { return at + 2 <= text.size() && isDigit(text[at]) && isDigit(text[at + 1]); };
+    size_t at = position + 1;
+    if (!twoDigits(at))
+        return 0;
+    const int hours = digitsAt(text, at, 2);
+    at += 2;
+    if (at < text.size() && text[at] == ':')
+        ++at;
+    const int minutes = twoDigits(at) ? digitsAt(text, at, 2) : 0;
+    if (hours > 23 || minutes > 59)
+        return 0;
+    const qint64 east = hours * 3600 + minutes * 60;
+    return sign == '+' ? east : -east;
+}
+
 } // namespace
 
 namespace UsageLogFormat {
@@ -113,7 +136,7 @@ std::optional<qint64> parseTimestamp(std::string_view text)
     const qint64 rolledYear = year + (monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12);
     const qint64 rolledMonth = monthIndex - (rolledYear - year) * 12 + 1;
     const qint64 days = daysFromCivil(rolledYear, rolledMonth, 1) + day - 1;
-    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds(text, position);
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1'000'000'000 - 1;
     if (seconds > limit || seconds < -limit)
         return std::nullopt;

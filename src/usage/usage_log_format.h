@@ -13,10 +13,10 @@
 namespace UsageLogFormat {
 
 // "2025-03-01T10:00:00Z", optionally with a fraction of up to nine digits after the seconds, read
-// by position: the clock time is taken as UTC whatever follows it ("Z", or an offset, which is not
-// applied). Field values out of range roll over as a calendar does (month 13 is January of the next
-// year). Nanoseconds since 1970; absent for anything else, and for times outside the years 1678 to
-// 2261 that the count cannot hold.
+// by position, then "Z" or a UTC offset ("+02:00", "-0500", "+05"), which is applied: the instant
+// is that of the clock time in its own zone (an offset written otherwise counts as "Z"). Field values out of range roll
+// over as a calendar does (month 13 is January of the next year). Nanoseconds since 1970; absent for anything else, and
+// for times outside the years 1678 to 2261 that the count cannot hold.
 std::optional<qint64> parseTimestamp(std::string_view utf8);
 
 // Trimmed, with a leading "~" expanded to the home folder, made absolute (against the current

@@ -126,12 +126,15 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
     const QDate today = nowLocal.date();
     UsageSnapshot snapshot;
 
+    // A session is a main transcript: the subagents a session spawned count with its messages and
+    // project, not as sessions of their own.
     QSet<QString> projects;
     for (const ClaudeThreadSummary *thread : std::as_const(threads)) {
         projects.insert(thread->projectPath);
         snapshot.totalMessages += messagesOf(*thread);
+        if (thread->kind == ClaudeThreadKind::Primary)
+            ++snapshot.totalSessions;
     }
-    snapshot.totalSessions = threads.size();
     snapshot.totalProjects = projects.size();
 
     const QDateTime weekCutoff = localInstant(today.addDays(-7), nowLocal.time()).value_or(now);
@@ -152,6 +155,8 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
         const qint64 modifiedMsecs = valid ? modified.toMSecsSinceEpoch() : 0;
         if (valid && modifiedMsecs >= weekCutoffMsecs)
             snapshot.messagesLast7Days += messagesOf(*thread);
+        if (thread->kind != ClaudeThreadKind::Primary)
+            continue;
         if (valid && modifiedMsecs >= monthCutoffMsecs)
             ++snapshot.sessionsLast30Days;
         std::pair<QDate, int> local{ QDate(), -1 };
@@ -204,7 +209,11 @@ UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const 
             std::min(1.0, static_cast<double>(sum) / static_cast<double>(busiest)) });
     }
 
-    QList<const ClaudeThreadSummary *> latest = threads;
+    QList<const ClaudeThreadSummary *> latest;
+    for (const ClaudeThreadSummary *thread : std::as_const(threads)) {
+        if (thread->kind == ClaudeThreadKind::Primary)
+            latest.append(thread);
+    }
     std::stable_sort(latest.begin(), latest.end(),
         [](const ClaudeThreadSummary *a, const ClaudeThreadSummary *b) { return a->modifiedAt > b->modifiedAt; });
     for (const ClaudeThreadSummary *thread : latest.mid(0, 5)) {

@@ -7,7 +7,9 @@
 #include <QList>
 
 // The snapshot of the threads in `folders` at `now`. Days, hours and weekdays are those of the
-// system's time zone, daylight saving time included; negative message counts count as 0.
+// system's time zone, daylight saving time included; negative message counts count as 0. The
+// sessions (their totals, days, hours and the recent ones) are the main threads: a subagent's
+// thread counts only with the messages and projects.
 UsageSnapshot makeUsageSnapshot(const QList<ClaudeThreadFolder> &folders, const QDateTime &now, double sessionFraction);
 
 // Every thread of the history (a listing of all transcripts) with the thread list's threads in place

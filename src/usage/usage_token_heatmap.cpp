@@ -57,19 +57,10 @@ struct SelectionAccumulator {
 
 } // namespace
 
-qint64 UsageTokenHeatmapSelectionSummary::inputAndCacheReadTokens() const
-{
-    return saturatingAdd(totalInputTokens, totalCacheReadTokens);
-}
-
-qint64 UsageTokenHeatmapSelectionSummary::outputAndCacheCreationTokens() const
-{
-    return saturatingAdd(totalOutputTokens, totalCacheCreationTokens);
-}
-
 qint64 UsageTokenHeatmapSelectionSummary::totalTokens() const
 {
-    return saturatingAdd(inputAndCacheReadTokens(), outputAndCacheCreationTokens());
+    return saturatingAdd(saturatingAdd(totalInputTokens, totalOutputTokens),
+        saturatingAdd(totalCacheCreationTokens, totalCacheReadTokens));
 }
 
 const UsageTokenHeatmapSelection &UsageDashboardAggregates::selection(const std::optional<QString> &projectPath) const

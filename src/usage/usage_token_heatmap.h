@@ -42,10 +42,7 @@ struct UsageTokenHeatmapSelectionSummary {
     qint64 longestUsageStreak = 0;
     qint64 currentUsageStreak = 0;
 
-    // The headline sums, each at most the 64-bit maximum: what went in (input and cache reads), what
-    // came out (output and cache writes), and both.
-    qint64 inputAndCacheReadTokens() const;
-    qint64 outputAndCacheCreationTokens() const;
+    // The four counts together, at most the 64-bit maximum.
     qint64 totalTokens() const;
 
     bool operator==(const UsageTokenHeatmapSelectionSummary &) const = default;

@@ -46,6 +46,10 @@ QString compactTokenCount(qint64 count, const QLocale &locale)
             = tenths == std::trunc(tenths) ? plain.toString(tenths, 'f', 0) : plain.toString(tenths, 'f', 1);
         return sign + number + unit;
     };
+    if (magnitude >= 1e12)
+        return scaled(magnitude / 1e12, u'T');
+    if (magnitude >= 1e9)
+        return scaled(magnitude / 1e9, u'B');
     if (magnitude >= 1'000'000)
         return scaled(magnitude / 1'000'000, u'M');
     if (magnitude >= 1'000)

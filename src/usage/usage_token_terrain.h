@@ -33,8 +33,8 @@ inline constexpr qsizetype maximumPeaks = 5;
 // read most significant byte first, times 2^-64.
 double stableUnitValue(const QString &key, const QString &salt);
 
-// A token count in a few characters: "-" for a negative count, then the magnitude m as m/1,000,000
-// with "M" from 1,000,000 on, else m/1,000 with "K" from 1,000 on (at most one fraction digit, none
+// A token count in a few characters: "-" for a negative count, then the magnitude m in the largest
+// unit it reaches, "T" (10^12), "B" (10^9), "M" (10^6) or "K" (10^3) (at most one fraction digit, none
 // when it is zero, no grouping, in the locale), else m as a whole number in the locale. The
 // thresholds apply before rounding, so 999,999 reads "1000K".
 QString compactTokenCount(qint64 count, const QLocale &locale = QLocale());

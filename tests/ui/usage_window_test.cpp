@@ -267,6 +267,26 @@ TEST_F(UsageWindow, TheDashboardShowsTheHistorysSums)
     scrollTo(u"costTiles"_s);
     shot(u"1440-cost"_s);
     scrollTo(u"sessionsByDayCard"_s);
+    // Each hour's label stands under its own bar: 12a, 6a, 12p and 6p under hours 0, 6, 12 and 18.
+    QQuickItem *hours = named(u"sessionsByHourCard"_s);
+    QQuickItem *chart = findItem([](QQuickItem *item) { return item->objectName() == u"chart"_s; }, hours);
+    ASSERT_TRUE(chart);
+    QList<QQuickItem *> labels;
+    findItem(
+        [&](QQuickItem *item) {
+            if (item->objectName() == u"axisLabel"_s)
+                labels.append(item);
+            return false;
+        },
+        hours);
+    ASSERT_EQ(labels.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const qreal barCentre = chart->mapToScene(QPointF(chart->property("columnWidth").toReal() / 2, 0)).x()
+            + 6 * i * (chart->property("columnWidth").toReal() + 3);
+        const qreal left = labels[i]->mapToScene(QPointF()).x();
+        EXPECT_LE(left, barCentre) << labels[i]->property("text").toString().toStdString();
+        EXPECT_GE(left + labels[i]->width(), barCentre) << labels[i]->property("text").toString().toStdString();
+    }
     shot(u"1440-activity"_s);
 
     window->resize(1120, 720);
@@ -400,11 +420,13 @@ TEST_F(StreamedHistoryWindow, EachDayShowsItsAnswersOnceAtTheirFinalSize)
 
     const QLocale locale;
     const auto compact = [&](qint64 n) { return UsageDashboardFigures::compactTokenCount(n, locale); };
-    const qint64 in = today.inputTokens + today.cacheReadTokens + yesterday.inputTokens + yesterday.cacheReadTokens;
-    const qint64 out
-        = today.outputTokens + today.cacheCreationTokens + yesterday.outputTokens + yesterday.cacheCreationTokens;
+    // Input and output are those alone; the total holds the cache writes and reads as well.
+    const qint64 in = today.inputTokens + yesterday.inputTokens;
+    const qint64 out = today.outputTokens + yesterday.outputTokens;
+    const qint64 cache
+        = today.cacheCreationTokens + today.cacheReadTokens + yesterday.cacheCreationTokens + yesterday.cacheReadTokens;
     EXPECT_EQ(textsOf(u"headlineValue"_s, named(u"tokenHeatmapCard"_s)),
-        (QStringList{ compact(in), compact(out), compact(in + out) }));
+        (QStringList{ compact(in), compact(out), compact(in + out + cache) }));
     // claude-sonnet-4-5: 3 and 15 dollars per million, cache writes at 1.25 and reads at 0.1 times input.
     const auto cost = [](const ClaudeTokenDayBucket &b) {
         return (3.0 * double(b.inputTokens) + 15.0 * double(b.outputTokens) + 3.75 * double(b.cacheCreationTokens)
@@ -417,17 +439,32 @@ TEST_F(StreamedHistoryWindow, EachDayShowsItsAnswersOnceAtTheirFinalSize)
     shot(u"streamed-tokens"_s);
 }
 
+// A window whose active Claude account is an extra one, with its configuration folder "second" in
+// the home; the logs are those of the configuration folders.
+class SecondAccountWindow : public UsageWindow
+{
+protected:
+    ~SecondAccountWindow() override { ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt); }
+
+    // The second account's folder, made the active account's.
+    static QString useSecondAccount()
+    {
+        qunsetenv("CLAUDE_DATA_PATH");
+        const QString folder = TestEnvironment::scratchHome() + u"/second"_s;
+        ProviderAccountEnvironment::shared().setClaudeConfigDirectory(folder);
+        return folder;
+    }
+};
+
 // A history no answer could have written, in two configuration folders: the default one holds two
 // answers near the 64-bit maximum, a negative count, a count that is not a number, a fraction and
 // an API error; the active account's own folder holds an ordinary answer.
-class HostileHistoryWindow : public UsageWindow
+class HostileHistoryWindow : public SecondAccountWindow
 {
 protected:
-    ~HostileHistoryWindow() override { ProviderAccountEnvironment::shared().setClaudeConfigDirectory(std::nullopt); }
-
     void writeHistory() override
     {
-        qunsetenv("CLAUDE_DATA_PATH");
+        const QString second = useSecondAccount();
         const QString home = TestEnvironment::scratchHome();
         const QByteArray huge = "9223372036854775000";
         QByteArray lines = assistantLine(stampOn(0, 1), "h1", "r1", 0, 10, 0, 0, "claude-opus-4-5", "/work/heavy")
@@ -444,9 +481,8 @@ protected:
                   .replace(R"("input_tokens":0)", R"("input_tokens":1.5)")
             + '\n' + assistantLine(stampOn(0, 6), "e1", "r6", 0, 0, 0, 0, "<synthetic>", "/work/light") + '\n';
         TestEnvironment::writeFile(home + u"/.claude/projects/-work-heavy/s.jsonl"_s, lines);
-        TestEnvironment::writeFile(home + u"/second/projects/-work-second/s.jsonl"_s,
+        TestEnvironment::writeFile(second + u"/projects/-work-second/s.jsonl"_s,
             assistantLine(stampOn(1, 1), "s1", "r7", 1000, 100, 0, 0, "claude-sonnet-4-5", "/work/second") + '\n');
-        ProviderAccountEnvironment::shared().setClaudeConfigDirectory(home + u"/second"_s);
     }
 };
 
@@ -487,6 +523,65 @@ TEST_F(HostileHistoryWindow, EveryCardShowsSaneFigures)
     shot(u"hostile-tokens"_s);
     scrollTo(u"costTiles"_s);
     shot(u"hostile-cost"_s);
+}
+
+// Two Claude accounts, each with a folder of its own: the default folder holds a heavy answer of
+// an hour ago, the active account (an extra one) a small answer of its own and the plan its CLI
+// recorded. No sign-in answers the usage endpoint, so the limits are estimated from the logs.
+class TwoAccountsWindow : public SecondAccountWindow
+{
+protected:
+    void writeHistory() override
+    {
+        const QString second = useSecondAccount();
+        const QString home = TestEnvironment::scratchHome();
+        const QDateTime hourAgo = ports.clock->now().addSecs(-3600);
+        const QDateTime tenMinutesAgo = ports.clock->now().addSecs(-600);
+        const auto stamp = [](const QDateTime &at) { return at.toUTC().toString(Qt::ISODate).toLatin1(); };
+        // 700,000 input and 15,600 output tokens weigh 778,000 against a limit.
+        const QString other = TestEnvironment::writeFile(home + u"/.claude/projects/-work-other/s.jsonl"_s,
+            assistantLine(stamp(hourAgo), "o1", "r1", 700000, 15600, 0, 0, "claude-sonnet-4-5", "/work/other") + '\n');
+        const QString mine = TestEnvironment::writeFile(second + u"/projects/-work-mine/s.jsonl"_s,
+            assistantLine(stamp(tenMinutesAgo), "m1", "r2", 1000, 0, 0, 0, "claude-sonnet-4-5", "/work/mine") + '\n');
+        setModified(other, hourAgo);
+        setModified(mine, tenMinutesAgo);
+        TestEnvironment::writeFile(
+            second + u"/.claude.json"_s, R"({"oauthAccount":{"userRateLimitTier":"default_claude_max_5x"}})");
+    }
+
+    QString limitPercent(const QString &row) const { return textOf(u"limitPercent"_s, named(u"limitRow_"_s + row)); }
+};
+
+// The active account's limits are its own: the other account's answer of an hour ago counts in
+// neither its 5-hour window nor its week, in the composer's plus menu as on the limits panel; the
+// dashboard's totals still hold both folders.
+TEST_F(TwoAccountsWindow, TheActiveAccountsLimitsReadItsOwnFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(open(vm));
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerPlusButton"_s); }, 20s));
+    vm.usageFeature().requestRefresh(false, true);
+    ASSERT_TRUE(
+        waitUntil([&] { return vm.usage()->hasLoadedUsageData() && !vm.usage()->isRefreshingUsageData(); }, 60s));
+
+    // Of Max 5x's 88,000 a block, the account used 1,000.
+    click(named(u"composerPlusButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"plusPanelUsageRow"_s); }, 10s));
+    const QString menu = named(u"plusPanelUsageRow"_s)->property("subtitle").toString();
+    EXPECT_TRUE(menu.startsWith(u"Claude \u224899%"_s)) << menu.toStdString();
+    QTest::qWait(300); // for the picture only: it decides nothing
+    shot(u"two-accounts-plus-menu"_s);
+    QTest::keyClick(window, Qt::Key_Escape);
+
+    ASSERT_NO_FATAL_FAILURE(showUsage());
+    ASSERT_NO_FATAL_FAILURE(waitForPage());
+    EXPECT_EQ(limitPercent(u"claude-session"_s), u"99% left"_s);
+    EXPECT_EQ(limitPercent(u"claude-weekly"_s), u"100% left"_s);
+    EXPECT_EQ(textOf(u"panelPlan"_s, named(u"providerPanel_claude"_s)), u"Max 5x"_s);
+    EXPECT_EQ(textOf(u"tileValue"_s, named(u"overviewTile_Week used"_s)), u"0%"_s);
+    ASSERT_TRUE(waitUntil([&] { return named(u"tokenHeatmapCard"_s); }, 60s));
+    EXPECT_EQ(textsOf(u"headlineValue"_s, named(u"tokenHeatmapCard"_s)).value(2),
+        UsageDashboardFigures::compactTokenCount(700000 + 15600 + 1000));
+    shot(u"two-accounts-limits"_s);
 }
 
 // No log and no thread at all.

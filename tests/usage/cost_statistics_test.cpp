@@ -1,5 +1,6 @@
 #include "usage/claude_cost_statistics.h"
 #include "usage/claude_data_loader.h"
+#include "usage/usage_log_format.h"
 #include "usage_test_support.h"
 #include "virtual_clock.h"
 
@@ -109,6 +110,28 @@ TEST(ClaudeCostStatistics, RollingWeekAndMonthStartAtLocalMidnight)
     EXPECT_EQ(usage.dailyBuckets.first().date, berlinTime(today.addDays(-33), QTime(0, 0)));
     EXPECT_NEAR(usage.dailyBuckets[33 - 6].amountUSD, 6, 1e-9);
     EXPECT_NEAR(usage.dailyBuckets[33 - 7].amountUSD, 3, 1e-9);
+}
+
+// A stamp written with its zone's offset counts on the day of its instant: 23:30 at UTC-5 on the
+// 23rd is 04:30 UTC on the 24th.
+TEST(ClaudeCostStatistics, AStampsOffsetIsAppliedBeforeItsDayIsTaken)
+{
+    const auto line
+        = UsageLogFormat::parseUsageLine(assistantLine("2026-12-23T23:30:00-05:00", "m", "r", 100, 20, 0, 0));
+    ASSERT_TRUE(line);
+    const QTimeZone utc = QTimeZone::utc();
+    const auto usage = ClaudeCostStatistics::compute(
+        ClaudeUsageEntries::fromList({ *line }), QDateTime(QDate(2026, 12, 25), QTime(12, 0), utc), utc);
+    ASSERT_TRUE(usage);
+    const auto tokensOn = [&](QDate day) {
+        for (const ClaudeTokenDayBucket &bucket : usage->heatmapBuckets) {
+            if (bucket.date == day.startOfDay(utc))
+                return bucket.totalTokens();
+        }
+        return qint64(-1);
+    };
+    EXPECT_EQ(tokensOn(QDate(2026, 12, 23)), 0);
+    EXPECT_EQ(tokensOn(QDate(2026, 12, 24)), 120);
 }
 
 TEST(ClaudeCostStatistics, HeatmapRunsOverWholeWeeksToThisSunday)

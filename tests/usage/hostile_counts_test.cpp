@@ -59,6 +59,14 @@ TEST_F(HostileCounts, EveryFigureSaturatesAndNoneGoesNegative)
     EXPECT_EQ(cost->totalTrackedTokens(), maximum);
     ASSERT_TRUE(cost->topModelByTokens);
     EXPECT_EQ(cost->topModelByTokens->modelName, u"Claude Opus 4.5"_s);
+    // The costs are those of the saturated counts: Opus 4.5's input at 5 dollars a million, Haiku
+    // 4.5's 1,000 input and 10 output tokens at 1 and 5.
+    ASSERT_EQ(cost->modelCosts.size(), 2);
+    EXPECT_EQ(cost->modelCosts[0].inputTokens, maximum);
+    EXPECT_DOUBLE_EQ(cost->modelCosts[0].amountUSD, double(maximum) * 5 / 1e6);
+    EXPECT_DOUBLE_EQ(cost->modelCosts[1].amountUSD, (1000.0 * 1 + 10.0 * 5) / 1e6);
+    EXPECT_DOUBLE_EQ(cost->totalCostUSD, cost->modelCosts[0].amountUSD + cost->modelCosts[1].amountUSD);
+    EXPECT_DOUBLE_EQ(cost->weekCostUSD, cost->totalCostUSD);
 
     const auto aggregates = UsageTokenHeatmap::aggregate(*cost, QTimeZone::utc(), u"/home/ada"_s);
     const UsageTokenHeatmapSelectionSummary &all = aggregates->allProjects.summary;
@@ -80,6 +88,7 @@ TEST_F(HostileCounts, EveryFigureSaturatesAndNoneGoesNegative)
         = UsageTokenTerrain::terrainProjects({}, aggregates->projectTokenTotals, u"/home/ada"_s);
     ASSERT_EQ(projects.size(), 2);
     EXPECT_EQ(projects.first().id, u"/work/heavy"_s);
+    EXPECT_EQ(UsageTokenTerrain::makePeaks(projects, QLocale::c()).first().displayLabel, u"heavy (9223372T Tokens)"_s);
 
     const QList<ClaudeSessionBlock> blocks = ClaudeSessionBlocks::build(entries);
     ASSERT_EQ(blocks.size(), 1);

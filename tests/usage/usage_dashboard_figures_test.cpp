@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace UsageDashboardFigures;
@@ -97,9 +98,9 @@ TEST(UsageDashboardFigures, MoneyAndDatesReadWellInTheSessionsLocale)
 TEST(UsageDashboardFigures, CompactTokenCountsAndStreaks)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (const auto &[tokens, text] :
-        std::initializer_list<std::pair<qint64, const char *>>{ { 0, "0" }, { 999, "999" }, { 1500, "1.50K" },
-            { 999999, "1,000.00K" }, { 1234567, "1.23M" }, { 2000000000, "2.00B" }, { -1500, "-1.50K" } })
+    for (const auto &[tokens, text] : std::initializer_list<std::pair<qint64, const char *>>{ { 0, "0" },
+             { 999, "999" }, { 1500, "1.50K" }, { 999999, "1,000.00K" }, { 1234567, "1.23M" }, { 2000000000, "2.00B" },
+             { 3210000000000, "3.21T" }, { std::numeric_limits<qint64>::max(), "9,223,372.04T" }, { -1500, "-1.50K" } })
         EXPECT_EQ(compactTokenCount(tokens, english), QString::fromUtf8(text)) << tokens;
     EXPECT_EQ(streakText(1), u"1 day"_s);
     EXPECT_EQ(streakText(0), u"0 days"_s);
@@ -207,11 +208,13 @@ TEST(UsageDashboardFigures, CodexPanelShowsItsWindowsOrWhyNot)
     ASSERT_EQ(panels.size(), 2);
     EXPECT_EQ(panels[0].provider, u"codex"_s);
     EXPECT_TRUE(panels[0].limits.isEmpty());
-    EXPECT_EQ(panels[0].planLabel, u"ChatGPT"_s);
+    // A Codex no login signs in has no plan to name.
+    EXPECT_EQ(panels[0].planLabel, u"Not signed in"_s);
     EXPECT_EQ(panels[0].unavailableMessage, u"Connect Codex to see your limits."_s);
     data.isCodexConnected = true;
     EXPECT_EQ(
         providerPanels(data, now)[0].unavailableMessage, u"Codex limits are unavailable with this CLI version."_s);
+    EXPECT_EQ(providerPanels(data, now)[0].planLabel, u"ChatGPT"_s);
 
     CodexRateLimitUsage codex;
     codex.planDisplayName = u"Plus"_s;

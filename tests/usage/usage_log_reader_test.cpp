@@ -1,6 +1,7 @@
 #include "usage/claude_data_loader.h"
 #include "usage/usage_log_format.h"
 #include "usage_test_support.h"
+#include "virtual_clock.h"
 
 #include <QDir>
 
@@ -37,7 +38,12 @@ INSTANTIATE_TEST_SUITE_P(UsageLogFormat, Timestamps,
         TimestampCase{ "NineDigits", "2025-03-01T10:00:00.123456789Z", tenAM + 123456789 },
         TimestampCase{ "TenthDigit", "2025-03-01T10:00:00.1234567891Z", std::nullopt },
         TimestampCase{ "NineDigitsThenEnd", "2025-03-01T10:00:00.123456789", std::nullopt },
-        TimestampCase{ "OffsetNotApplied", "2025-03-01T10:00:00+02:00", tenAM },
+        TimestampCase{ "OffsetEast", "2025-03-01T10:00:00+02:00", tenAM - 2 * 3600 * second },
+        TimestampCase{ "OffsetWestIntoTheNextDay", "2025-02-28T23:30:00-10:30", tenAM },
+        TimestampCase{ "OffsetWithoutColon", "2025-03-01T15:30:00.5+0530", tenAM + second / 2 },
+        TimestampCase{ "OffsetOfHoursOnly", "2025-03-01T07:00:00-03", tenAM },
+        TimestampCase{ "OffsetNotWrittenAsOne", "2025-03-01T10:00:00+2", tenAM },
+        TimestampCase{ "OffsetOutOfRange", "2025-03-01T10:00:00+25:00", tenAM },
         TimestampCase{ "NineteenCharacters", "2025-03-01T10:00:00", std::nullopt },
         TimestampCase{ "BlankForT", "2025-03-01 10:00:00Z", std::nullopt },
         TimestampCase{ "DotWithoutDigits", "2025-03-01T10:00:00.Z", tenAM },
@@ -176,6 +182,43 @@ TEST_F(UsageLogReader, DataPaths_ReadEveryConfigurationFolderOnce)
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries.projectPath(2), u"/c"_s);
     EXPECT_EQ(loader.filesRead(), 3);
+}
+
+// One account's limits are estimated from its own folder's logs alone: another account's answers
+// count only in the totals of every folder. An account whose history links to the shared one reads
+// the shared one.
+TEST_F(UsageLogReader, AnAccountsEstimate_ReadsOnlyItsOwnFolder)
+{
+    const QString home = TestEnvironment::scratchHome();
+    VirtualClock clock(utc("2025-03-08T12:00:00Z"));
+    writeFile(home + u"/.claude/projects/-a/s.jsonl"_s,
+        assistantLine("2025-03-08T11:00:00Z", "m1", "r1", 700'000, 15'600)); // 778,000 weighted
+    writeFile(
+        home + u"/accounts/one/projects/-b/s.jsonl"_s, assistantLine("2025-03-08T11:10:00Z", "m2", "r2", 1'000, 0));
+    QDir().mkpath(home + u"/accounts/two"_s);
+    ASSERT_TRUE(QFile::link(home + u"/.claude/projects"_s, home + u"/accounts/two/projects"_s));
+    QDir().mkpath(home + u"/accounts/new"_s); // no history yet
+
+    ClaudeDataLoader loader(clock);
+    const QStringList accounts{ home + u"/accounts/one"_s, home + u"/accounts/two"_s, home + u"/accounts/new"_s };
+    loader.setConfigDirectories(accounts);
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 2);
+    EXPECT_EQ(loader.loadAccountEntries(accounts[0], std::nullopt).size(), 1);
+    EXPECT_EQ(loader.loadAccountEntries(accounts[1], std::nullopt).size(), 1);
+    EXPECT_TRUE(loader.loadAccountEntries(accounts[2], std::nullopt).isEmpty());
+
+    const std::optional<ClaudeSessionUsage> one = loader.localSessionEstimate(accounts[0]);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->currentTokens, 1'000);
+    EXPECT_EQ(one->weeklyTokens, 1'000);
+    const std::optional<ClaudeSessionUsage> primary = loader.localSessionEstimate(std::nullopt);
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->currentTokens, 778'000);
+    EXPECT_FALSE(loader.localSessionEstimate(accounts[2]));
+    // The account loads kept the other folders' logs read: a load of every folder reads nothing again.
+    const qint64 read = loader.filesRead();
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 2);
+    EXPECT_EQ(loader.filesRead(), read);
 }
 
 TEST_F(UsageLogReader, EmptyDataPaths_LoadNothingThoughTheDefaultFolderHasLogs)

@@ -107,6 +107,34 @@ TEST_F(UsageSnapshotTest, WeekAndMonthCutoffs)
     EXPECT_EQ(snapshot.dailyBuckets.last().value, 1);
 }
 
+// The subagents a session spawned are no sessions of their own: they count with the messages and
+// the projects only.
+TEST_F(UsageSnapshotTest, SessionsAreTheMainThreads)
+{
+    const QDateTime now = berlin(2025, 6, 18, 12, 30);
+    ClaudeThreadSummary side = thread(u"side"_s, u"/p"_s, berlin(2025, 6, 18, 11), 4);
+    side.kind = ClaudeThreadKind::Subagent;
+    side.parentSessionID = u"main"_s;
+    ClaudeThreadSummary other = thread(u"other"_s, u"/q"_s, berlin(2025, 6, 17, 9), 2);
+    other.kind = ClaudeThreadKind::Subagent;
+    const UsageSnapshot snapshot
+        = makeUsageSnapshot({ folder(u"/p"_s, u"p"_s, { thread(u"main"_s, u"/p"_s, berlin(2025, 6, 18, 10), 6), side }),
+                                folder(u"/q"_s, u"q"_s, { other }) },
+            now, 0);
+    EXPECT_EQ(snapshot.totalSessions, 1);
+    EXPECT_EQ(snapshot.sessionsLast30Days, 1);
+    EXPECT_EQ(snapshot.activeToday, 1);
+    EXPECT_EQ(snapshot.dailyBuckets.last().value, 1);
+    EXPECT_EQ(snapshot.dailyBuckets[28].value, 0);
+    EXPECT_EQ(snapshot.hourlyBuckets[10].value, 1);
+    EXPECT_EQ(snapshot.hourlyBuckets[11].value, 0);
+    ASSERT_EQ(snapshot.recentSessions.size(), 1);
+    EXPECT_EQ(snapshot.recentSessions.first().id, u"main"_s);
+    EXPECT_EQ(snapshot.totalMessages, 12);
+    EXPECT_EQ(snapshot.messagesLast7Days, 12);
+    EXPECT_EQ(snapshot.totalProjects, 2);
+}
+
 TEST_F(UsageSnapshotTest, WeekCutoffAcrossClockChanges)
 {
     // Seven days before 02:30 on 6 April is 02:30 on 30 March, which the clock skips: the cutoff is

@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace UsageTokenTerrain;
@@ -61,7 +62,10 @@ TEST(UsageTokenTerrain, CompactTokenCountsFollowTheLocale)
              Case{ 1234567, "1.2M", "1,2M" },
              Case{ 2000000, "2M", "2M" },
              Case{ 2500000, "2.5M", "2,5M" },
-             Case{ 1234567890, "1234.6M", "1234,6M" },
+             // Large counts take the next unit.
+             Case{ 1234567890, "1.2B", "1,2B" },
+             Case{ 2500000000000, "2.5T", "2,5T" },
+             Case{ std::numeric_limits<qint64>::max(), "9223372T", "9223372T" },
              Case{ -1500, "-1.5K", "-1,5K" },
              Case{ -42, "-42", "-42" },
          }) {

@@ -3,8 +3,9 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Usage
 import Corvane.Ui.Accounts
 
-// The capsule at the foot of an account card: "In use" with the pulsing dot, "Sign in", the time
-// the limit resets, or "Ready" ("Switch to this account" while hovered).
+// The capsule at the foot of an account card: "Sign in", "In use" with the pulsing dot, the time
+// the limit resets, or "Ready" ("Switch to this account" while hovered). `isActive` is the account
+// in use: the active account while it is signed in.
 Rectangle {
     id: root
 

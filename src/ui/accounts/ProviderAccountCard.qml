@@ -207,7 +207,7 @@ Item {
 
                 AccountStatusCapsule {
                     text: root.capsuleText
-                    isActive: root.isActive
+                    isActive: root.isActive && !root.needsSignIn
                     needsSignIn: root.needsSignIn
                     isAtLimit: root.isAtLimit
                     hovered: root.hovered

@@ -369,7 +369,7 @@ Flickable {
                     trailing: "24h"
                     chartHeight: 152
                     bars: root.dashboard.sessionsByHour
-                    axisLabels: ["12a", "6a", "12p", "6p"]
+                    axisLabels: [{ text: "12a", bar: 0 }, { text: "6a", bar: 6 }, { text: "12p", bar: 12 }, { text: "6p", bar: 18 }]
                 }
                 UsageBarListCard {
                     objectName: "projectBreakdownCard"

@@ -12,6 +12,7 @@ UsageCard {
     property string trailing
     property var bars: []
     property real chartHeight: 156
+    // {text, bar}: a label under the chart, centred under its bar (kept inside the card).
     property var axisLabels: []
     property string note
     property string footnote
@@ -24,6 +25,8 @@ UsageCard {
         trailing: root.trailing
     }
     UsageVerticalBars {
+        id: chart
+
         objectName: "chart"
         accessibleName: root.title
         Layout.fillWidth: true
@@ -31,20 +34,24 @@ UsageCard {
         Layout.minimumHeight: root.chartHeight
         bars: root.bars
     }
-    RowLayout {
+    Item {
         visible: root.axisLabels.length > 0
         Layout.fillWidth: true
+        implicitHeight: visible ? axisMetrics.height : 0
 
+        FontMetrics {
+            id: axisMetrics
+            font.pixelSize: 11
+        }
         Repeater {
             model: root.axisLabels
 
             PlainText {
-                required property string modelData
-                required property int index
+                required property var modelData
 
-                Layout.fillWidth: true
-                horizontalAlignment: index === 0 ? Text.AlignLeft : index === root.axisLabels.length - 1 ? Text.AlignRight : Text.AlignHCenter
-                text: modelData
+                objectName: "axisLabel"
+                x: Math.max(0, Math.min(parent.width - width, chart.barCentre(modelData.bar) - width / 2))
+                text: modelData.text
                 color: Theme.secondaryText
                 font.pixelSize: 11
             }

@@ -19,6 +19,11 @@ Item {
     }
     readonly property real columnWidth: Math.max(1, (width - 3 * (Math.max(bars.length, 1) - 1)) / Math.max(bars.length, 1))
 
+    // The middle of the bar at `index`, from the chart's left edge.
+    function barCentre(index: int): real {
+        return index * (columnWidth + 3) + columnWidth / 2;
+    }
+
     Accessible.role: Accessible.Chart
     Accessible.name: root.accessibleName
 
@@ -62,7 +67,7 @@ Item {
         objectName: "barTooltip"
         visible: root.hoveredIndex >= 0 && root.hoveredIndex < root.bars.length
         text: visible ? root.bars[root.hoveredIndex].tooltip : ""
-        x: Math.min(root.width - 90, Math.max(90, root.columnWidth / 2 + root.hoveredIndex * (root.columnWidth + 3))) - 90
+        x: Math.min(root.width - 90, Math.max(90, root.barCentre(root.hoveredIndex))) - 90
         y: -34
         z: 2
     }

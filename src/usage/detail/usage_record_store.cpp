@@ -9,7 +9,8 @@
 namespace {
 
 constexpr QByteArrayView magic = "CVUSAGE1";
-constexpr quint32 version = 1;
+// 2: a stamp's UTC offset is applied (the records of version 1 took every clock time as UTC).
+constexpr quint32 version = 2;
 
 using BinaryFields::put;
 using BinaryFields::putBytes;

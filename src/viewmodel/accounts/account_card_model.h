@@ -18,7 +18,7 @@ public:
         QString label;
         QString subtitle;
         QString centreText;
-        QString capsuleText; // "In use", "Sign in", the reset text, or "Ready"
+        QString capsuleText; // "Sign in", "In use", the reset text, or "Ready"
         QString spokenSummary;
         QString emptyWindowsText;
         QString email; // the rename field's placeholder; empty when unknown

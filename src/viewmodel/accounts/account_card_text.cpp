@@ -82,9 +82,10 @@ QString deckSummary(const QList<AccountFacts> &accounts)
     }
     if (signedIn == 0)
         return u"Not signed in"_s;
-    if (signedIn == 1)
+    // Every card of the deck is counted, so that the line agrees with the cards beside it.
+    if (accounts.size() == 1)
         return u"1 account"_s;
-    return QString::number(signedIn) + u" accounts · "_s + QString::number(ready) + u" ready"_s;
+    return QString::number(accounts.size()) + u" accounts · "_s + QString::number(ready) + u" ready"_s;
 }
 
 } // namespace AccountCardText

@@ -45,8 +45,8 @@ QString spokenSummary(const AccountFacts &facts, const QString &label);
 // without windows.
 QString emptyWindowsText(const AccountFacts &facts);
 
-// The deck's line: "Not signed in", "1 account", or "<n> accounts · <m> ready" (signed-in accounts,
-// and those of them not at their limit).
+// The deck's line: "Not signed in" while no account is signed in, else "1 account" or "<n> accounts
+// · <m> ready" (every account of the deck, and those signed in and not at their limit).
 QString deckSummary(const QList<AccountFacts> &accounts);
 
 } // namespace AccountCardText

@@ -68,11 +68,12 @@ void ProviderAccountDeckViewModel::refresh()
         signingIn = signingIn || m_store.pendingSignInAccountID() == account.id;
 
         const QString label = m_store.accountDisplayLabel(account);
+        // An account no login signs in is not in use, active or not: its card asks for the login.
         QString capsule = u"Ready"_s;
-        if (facts.isActive)
-            capsule = u"In use"_s;
-        else if (facts.needsSignIn())
+        if (facts.needsSignIn())
             capsule = u"Sign in"_s;
+        else if (facts.isActive)
+            capsule = u"In use"_s;
         else if (facts.isAtLimit())
             capsule = resetText(facts.usage, now, QLocale(), QTimeZone::systemTimeZone());
         QVariantList windows;

@@ -315,7 +315,7 @@ void UsageDashboardViewModel::rebuild()
         m_projectRows.append(QVariantMap{
             { u"id"_s, project.id },
             { u"title"_s, rowLabel(project.title) },
-            { u"valueText"_s, locale.toString(project.value) },
+            { u"valueText"_s, locale.toString(project.value) + u" msgs"_s }, // the project's messages
             { u"progress"_s, project.fraction },
         });
     }
@@ -368,8 +368,8 @@ QVariantList UsageDashboardViewModel::headlineMetrics() const
         return QVariantMap{ { u"title"_s, title }, { u"value"_s, value } };
     };
     return {
-        metric(u"Input Tokens"_s, compactTokenCount(s.inputAndCacheReadTokens(), locale)),
-        metric(u"Output Tokens"_s, compactTokenCount(s.outputAndCacheCreationTokens(), locale)),
+        metric(u"Input Tokens"_s, compactTokenCount(s.totalInputTokens, locale)),
+        metric(u"Output Tokens"_s, compactTokenCount(s.totalOutputTokens, locale)),
         metric(u"Total Tokens"_s, compactTokenCount(s.totalTokens(), locale)),
     };
 }

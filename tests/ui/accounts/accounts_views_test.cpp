@@ -69,6 +69,13 @@ TEST_F(AccountsSection, CardsRenameRemoveAndAutoSwitch)
     EXPECT_EQ(primary.capsuleText, u"In use"_s);
     EXPECT_EQ(primary.label, u"me@home.io"_s);
     EXPECT_TRUE(cards->rows()[1].isAtLimit);
+    // Codex is not signed in: its active card asks for the login rather than being in use.
+    ASSERT_EQ(face->codex()->cards()->rowCount(), 1);
+    const AccountCardModel::Row codex = face->codex()->cards()->rows()[0];
+    EXPECT_TRUE(codex.isActive);
+    EXPECT_TRUE(codex.needsSignIn);
+    EXPECT_EQ(codex.capsuleText, u"Sign in"_s);
+    EXPECT_EQ(face->codex()->summary(), u"Not signed in"_s);
 
     auto section = loader.createFromData(
         onDarkWindow("ProviderAccountsSection { x: 24; y: 24; width: 900; accounts: root.accounts }"),

@@ -85,10 +85,15 @@ TEST(AccountCardText, ResetTextUsesTheLatestSpentWindow)
     EXPECT_EQ(resetText(std::nullopt, now, english, utc), u"Limit reached"_s);
 }
 
-TEST(AccountCardText, DeckSummaryCountsSignedInAndReady)
+// The line counts the cards beside it, and the signed-in ones not at their limit as ready.
+TEST(AccountCardText, DeckSummaryCountsTheCardsAndTheReadyOnes)
 {
     EXPECT_EQ(deckSummary({ facts(u"claude-primary"_s, std::nullopt) }), u"Not signed in"_s);
-    EXPECT_EQ(deckSummary({ facts(u"claude-primary"_s, u"a"_s), facts(accountA, std::nullopt) }), u"1 account"_s);
+    EXPECT_EQ(
+        deckSummary({ facts(u"claude-primary"_s, std::nullopt), facts(accountA, std::nullopt) }), u"Not signed in"_s);
+    EXPECT_EQ(deckSummary({ facts(u"claude-primary"_s, u"a"_s) }), u"1 account"_s);
+    EXPECT_EQ(
+        deckSummary({ facts(u"claude-primary"_s, u"a"_s), facts(accountA, std::nullopt) }), u"2 accounts · 1 ready"_s);
     AccountFacts refused = facts(accountB, u"b"_s);
     refused.signedOut = true;
     EXPECT_EQ(deckSummary(

@@ -114,6 +114,8 @@ TEST(UsageDashboard, RowLabelsOfAnyLengthShowTheirStart)
     EXPECT_EQ(f.dashboard.recentSessions().value(1).toMap().value(u"title"_s).toString(), u"<b>short</b> &amp;"_s);
     EXPECT_EQ(
         f.dashboard.projectRows().value(0).toMap().value(u"title"_s).toString(), QString(119, u'w') + u"\u2026"_s);
+    // A project's figure says what it counts.
+    EXPECT_EQ(f.dashboard.projectRows().value(0).toMap().value(u"valueText"_s).toString(), u"2 msgs"_s);
 }
 
 TEST(UsageDashboard, ProjectFilterPicksAPrecomputedSelectionAndResetsWhenStale)
