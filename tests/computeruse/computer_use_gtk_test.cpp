@@ -373,3 +373,25 @@ TEST_F(ComputerUseGtk, SetValue_ALongValueComesOnTheStandardInput)
         return event.value(u"event"_s) == u"letter"_s && event.value(u"length"_s).toInt() == 200'000;
     }));
 }
+
+// A window on the display whose application is not (yet) on the accessibility bus: it runs, and
+// reads as not responding until its deadline.
+TEST_F(ComputerUseGtk, StartingApp_AWindowWithoutTheBusIsRunningButNotResponding)
+{
+    // GTK leaves the bus alone without its bridge, as an application does while it starts.
+    DesktopSession::Fixture *starting = session.startProgram(
+        u"/usr/bin/env"_s, { u"NO_AT_BRIDGE=1"_s, QStringLiteral(CORVANE_GTK_FIXTURE), u"--title"_s, u"Starting"_s });
+    ASSERT_TRUE(starting) << "a window on the display is listed";
+    const QString pid = QString::number(starting->pid());
+    const QJsonArray apps = helper({ u"list-apps"_s }).json.value(u"apps"_s).toArray();
+    EXPECT_TRUE(std::ranges::any_of(apps, [&](const QJsonValue &entry) {
+        return entry.toObject()
+            == QJsonObject{ { u"active"_s, false }, { u"bundle_id"_s, entry.toObject().value(u"bundle_id"_s) },
+                   { u"name"_s, u"gtk_fixture.py"_s }, { u"pid"_s, starting->pid() }, { u"responding"_s, false } };
+    })) << QJsonDocument(apps).toJson().toStdString();
+    QProcessEnvironment shortDeadline;
+    shortDeadline.insert(u"CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS"_s, u"2000"_s);
+    EXPECT_EQ(helper({ u"get-app-state"_s, u"--app"_s, pid }, shortDeadline).output,
+        jsonError(u"Timed out: get-app-state did not finish within 2000 ms: gtk_fixture.py (pid "_s + pid
+            + u") is not responding."_s));
+}
