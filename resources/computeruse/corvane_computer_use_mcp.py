@@ -185,6 +185,7 @@ def run_cmd(args, input_text=None, timeout=20, check=True):
             input=input_text,
             capture_output=True,
             text=True,
+            encoding="utf-8",
             errors="replace",
             timeout=timeout,
             stdin=None if input_text is not None else subprocess.DEVNULL,
@@ -239,9 +240,14 @@ def _parse_helper_output(command, out, err):
 
 
 def run_helper_json(command, options=None, timeout=30, require_ok=True):
+    # A value goes on the helper's standard input, whatever its size: an argument has a limit.
+    options = dict(options or {})
+    value = options.pop("value", None)
+    if value is not None:
+        options["value-stdin"] = "1"
     args = helper_command_line(command, options)
     acts = command in ACTING_COMMANDS
-    code, out, err = run_cmd(args, timeout=timeout, check=False)
+    code, out, err = run_cmd(args, input_text=None if value is None else str(value), timeout=timeout, check=False)
     if code == 124 and not out:
         raise HelperError(err, may_have_acted=acts)
     try:
@@ -268,6 +274,9 @@ def _retryable(command, error):
     if command in ACTING_COMMANDS and _may_have_acted(error):
         return False
     low = str(error).lower()
+    # An application that did not answer until the helper's deadline would not answer a second run.
+    if "is not responding" in low:
+        return False
     return "no accessible window" in low or "timed out" in low
 
 
@@ -350,6 +359,10 @@ def find_running_app_entry(app, listing):
         if not isinstance(entry, dict):
             continue
         if normalize_app_token(entry.get("name")) == needle or normalize_app_token(entry.get("bundle_id")) == needle:
+            return entry
+        # An application named by its process identifier, as the helper takes it.
+        pid = entry.get("pid")
+        if isinstance(pid, int) and not isinstance(pid, bool) and pid > 0 and needle == str(pid):
             return entry
     return None
 
@@ -881,6 +894,7 @@ def screenshot_window_jpeg(pid, window_title):
             "width": _int_or_zero(answer.get("width")),
             "height": _int_or_zero(answer.get("height")),
             "mode": "window-sckit-helper",
+            "window_title": str(answer.get("window_title") or ""),
         }
     finally:
         _remove_quietly(path)
@@ -939,6 +953,9 @@ def get_app_state_tool(arguments):
     pid = state.get("pid")
     pid = pid if isinstance(pid, int) and not isinstance(pid, bool) else 0
     window_title = str(state.get("window_title") or "")
+    # The picture shows the window the tree lists first (a dialog before the window behind it).
+    if capture is not None and window_title and capture.get("window_title") != window_title:
+        capture = None
     try:
         if pid <= 0:
             raise HelperError("Unable to resolve target app window for screenshot capture.")
@@ -1307,12 +1324,17 @@ PARSE_ERROR = -32700
 INVALID_REQUEST = -32600
 
 _HEADER_LINE = re.compile(r"^[A-Za-z0-9-]+[ \t]*:")
-_JSON_STRING = re.compile(rb'"[^"\\]*(?:\\.[^"\\]*)*"')
+_CONTENT_LENGTH = re.compile(r"^[0-9]+$")
+# A string runs to its closing quote, or to the end of the text when it has none: a match that
+# starts at a quote never fails, so each byte is looked at once (a string that could fail would be
+# tried again from every quote inside it).
+_JSON_STRING = re.compile(rb'"[^"\\]*(?:\\.[^"\\]*)*(?:"|\\?\Z)', re.DOTALL)
 _NOT_A_BRACKET = bytes(b for b in range(256) if b not in b"[]{}")
 
 
 def _nesting_depth(data):
-    """How deep the arrays and objects of a JSON text nest (brackets inside strings do not count)."""
+    """How deep the arrays and objects of a JSON text nest (brackets inside strings do not count),
+    in one pass over the text."""
     depth = deepest = 0
     for byte in _JSON_STRING.sub(b"", data).translate(None, _NOT_A_BRACKET):
         if byte in b"[{":
@@ -1367,7 +1389,7 @@ def _discard(stream, length):
 
 
 def read_message(stream=None):
-    """The next message, None at end of input or an unusable header block, or raises _Unreadable."""
+    """The next message, None at end of input, or raises _Unreadable."""
     global TRANSPORT_MODE
     stream = stream or sys.stdin.buffer
     while True:
@@ -1387,28 +1409,26 @@ def read_message(stream=None):
     if not _HEADER_LINE.match(line):
         # Neither a JSON line nor a header: dropped, so it cannot swallow the messages after it.
         raise _Unreadable(PARSE_ERROR, "Parse error: not a JSON message or a header")
-    headers = {}
-    name, value = line.split(":", 1)
-    headers[name.strip().lower()] = value.strip()
+    # Only the length is read of the block; every line up to the blank one belongs to it, however
+    # many there are.
+    length_text = None
     while True:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "content-length":
+            length_text = value.strip()
         raw, overlong = _read_line(stream, MAX_HEADER_LINE_BYTES)
-        if overlong:
-            continue  # an overlong header line says nothing this server reads
         if not raw:
             return None
         if raw in (b"\n", b"\r\n"):
             break
-        text = raw.decode("utf-8", errors="replace")
-        if ":" in text:
-            name, value = text.split(":", 1)
-            if len(headers) < 64 or name.strip().lower() in headers:
-                headers[name.strip().lower()] = value.strip()
-    try:
-        length = int(headers.get("content-length", ""))
-    except ValueError:
-        return None
-    if length <= 0:
-        return None
+        # An overlong header line says nothing this server reads.
+        line = "" if overlong else raw.decode("utf-8", errors="replace").strip()
+    # Without a usable length the block is one bad message: its body, if any, cannot be told apart
+    # from what follows, which is read as the next message.
+    if length_text is None or not _CONTENT_LENGTH.match(length_text) or int(length_text) == 0:
+        shown = "missing" if length_text is None else repr(length_text[:40])
+        raise _Unreadable(INVALID_REQUEST, "Message header without a usable Content-Length (%s)" % shown)
+    length = int(length_text)
     if length > MAX_MESSAGE_BYTES:
         if not _discard(stream, length):
             return None

@@ -372,7 +372,7 @@ TEST_F(ComputerUseDesktop, ListApps_ShowsWindowedApplicationsSortedByName)
     ASSERT_EQ(apps.size(), 1) << answer.output.toStdString();
     EXPECT_EQ(apps.at(0).toObject(),
         (QJsonObject{ { u"active"_s, false }, { u"bundle_id"_s, fixtureApp }, { u"name"_s, fixtureApp },
-            { u"pid"_s, fixture->pid() } }));
+            { u"pid"_s, fixture->pid() }, { u"responding"_s, true } }));
     EXPECT_EQ(answer.json.value(u"count"_s).toInt(), 1);
 }
 
@@ -460,27 +460,12 @@ TEST_F(ComputerUseDesktop, ServerScript_ObservesAndClicksTheFixtureThroughTheHel
     ASSERT_TRUE(runtime.isValid());
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QProcess server;
-    QProcessEnvironment environment = session.environment();
-    environment.insert(u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, QStringLiteral(CORVANE_ENTRY_PROBE));
-    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    server.setProcessEnvironment(environment);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(u"python3"_s, { QStringLiteral(CORVANE_MCP_SCRIPT) });
-    ASSERT_TRUE(server.waitForStarted());
-    const auto call = [](int id, const QString &tool, const QJsonObject &arguments) {
-        return QJsonDocument(QJsonObject{ { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, id }, { u"method"_s, u"tools/call"_s },
-                                 { u"params"_s, QJsonObject{ { u"name"_s, tool }, { u"arguments"_s, arguments } } } })
-                   .toJson(QJsonDocument::Compact)
-            + '\n';
-    };
-    server.write(call(1, u"get_app_state"_s, { { u"app"_s, fixtureApp } }));
-    server.write(call(2, u"click"_s,
-        { { u"app"_s, fixtureApp }, { u"element_index"_s, QString::number(button) }, { u"click_count"_s, 2 } }));
-    server.closeWriteChannel();
-    ASSERT_TRUE(server.waitForFinished(120'000));
-    EXPECT_EQ(server.exitCode(), 0);
-    const QList<QByteArray> lines = server.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> lines
+        = session.serve({ { u"get_app_state"_s, { { u"app"_s, fixtureApp } } },
+                            { u"click"_s,
+                                { { u"app"_s, fixtureApp }, { u"element_index"_s, QString::number(button) },
+                                    { u"click_count"_s, 2 } } } },
+            QStringLiteral(CORVANE_ENTRY_PROBE), runtime.path());
     ASSERT_EQ(lines.size(), 2);
 
     const QJsonObject state = QJsonDocument::fromJson(lines.at(0)).object().value(u"result"_s).toObject();
@@ -633,9 +618,10 @@ TEST_F(ComputerUseDesktop, PermissionPanelAndDiagnostics_WorkThroughTheRealHelpe
     QSignalSpy treeDone(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
     diagnostics.runTreeTest();
     ASSERT_TRUE(waitUntil([&] { return treeDone.size() == 1; }, 60s));
+    // Without a target chosen, the one application running is read.
     const QString tree = diagnostics.treeTestReport();
-    EXPECT_TRUE(tree.startsWith(u"ok=true\napp=computer_use_fixture\n"_s)) << tree.left(400).toStdString();
-    EXPECT_TRUE(tree.contains(u"window_title=Computer Use Fixture\n"_s));
+    EXPECT_TRUE(tree.startsWith(u"Corvane can read computer_use_fixture: "_s)) << tree.left(400).toStdString();
+    EXPECT_TRUE(tree.contains(u" items in its window \u201cComputer Use Fixture\u201d.\n\n"_s));
     EXPECT_TRUE(tree.contains(u" push button Count"_s));
 
     QSignalSpy captureDone(&diagnostics, &ComputerUseDiagnostics::captureTestFinished);
@@ -643,5 +629,7 @@ TEST_F(ComputerUseDesktop, PermissionPanelAndDiagnostics_WorkThroughTheRealHelpe
     ASSERT_TRUE(waitUntil([&] { return captureDone.size() == 1; }, 60s));
     EXPECT_EQ(diagnostics.captureImage().size(), QSize(640, 480))
         << diagnostics.captureTestReport().left(600).toStdString();
-    EXPECT_TRUE(diagnostics.captureTestReport().contains(u"\ncapture_width=640\ncapture_height=480\n"_s));
+    EXPECT_TRUE(diagnostics.captureTestReport().contains(
+        u" and capture its window \u201cComputer Use Fixture\u201d (640 \u00d7 480 pixels).\n\n"_s))
+        << diagnostics.captureTestReport().left(400).toStdString();
 }

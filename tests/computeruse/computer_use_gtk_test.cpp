@@ -1,9 +1,11 @@
 #include "desktop_session.h"
+#include "test_environment.h"
 #include "wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -80,6 +82,23 @@ protected:
         return [name](const QJsonObject &event) { return event.value(u"event"_s) == name; };
     }
 
+    // The MCP server script with the helper as its helper: the results of the tool calls, in order.
+    QList<QJsonObject> serve(const QList<std::pair<QString, QJsonObject>> &calls, const QProcessEnvironment &extra = {})
+    {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QList<QJsonObject> results;
+        for (const QByteArray &line :
+            session.serve(calls, QStringLiteral(CORVANE_COMPUTER_USE_HELPER), runtime.path(), extra))
+            results.append(QJsonDocument::fromJson(line).object().value(u"result"_s).toObject());
+        return results;
+    }
+
+    static QString firstText(const QJsonObject &result)
+    {
+        return result.value(u"content"_s).toArray().at(0).toObject().value(u"text"_s).toString();
+    }
+
     DesktopSession session;
     DesktopSession::Fixture *fixture = nullptr;
     QString app;
@@ -119,7 +138,8 @@ TEST_F(ComputerUseGtk, Deadline_EndsAStuckCommandWithItsOwnAnswer)
         const Stopped stopped(fixture->pid());
         const DesktopSession::Answer answer = helper({ u"get-app-state"_s, u"--app"_s, app }, shortDeadline);
         EXPECT_EQ(answer.status, 1);
-        EXPECT_EQ(answer.output, jsonError(u"Timed out: get-app-state did not finish within 1000 ms"_s));
+        EXPECT_TRUE(answer.output.startsWith(R"({"error":"Timed out: get-app-state did not finish within 1000 ms)"))
+            << answer.output.toStdString();
     }
 
     // The button keeps the application from answering once it is pressed: the deadline passes while
@@ -215,4 +235,163 @@ TEST_F(ComputerUseGtk, PostKey_ABackgroundGtkWindowIsReportedAndAFrontOneGetsThe
     EXPECT_TRUE(fixture->waitForEvent([](const QJsonObject &event) {
         return event.value(u"event"_s) == u"key"_s && event.value(u"key"_s) == u"Tab"_s;
     }));
+}
+
+// An application whose main loop is busy does not answer on the accessibility bus, but its window
+// is on the display: it is listed as not responding, a read of it ends at its deadline with that
+// reason, and no second copy is started, by its name or its pid, through the helper or the server.
+TEST_F(ComputerUseGtk, BusyApp_IsListedAsNotRespondingAndNeverStartedTwice)
+{
+    // The same window under a name of its own (GTK names it after its program's file).
+    const QString program = TestEnvironment::scratchHome() + u"/busy_fixture.py"_s;
+    ASSERT_TRUE(QFile::link(QStringLiteral(CORVANE_GTK_FIXTURE), program));
+    DesktopSession::Fixture *busy = session.startProgram(program, { u"--freeze-seconds"_s, u"120"_s });
+    ASSERT_TRUE(busy);
+    const QString pid = QString::number(busy->pid());
+    const QString label = u"busy_fixture.py (pid "_s + pid + u')';
+    // Its desktop entry would start a second copy.
+    const QTemporaryDir systemData;
+    TestEnvironment::writeFile(qEnvironmentVariable("XDG_DATA_HOME") + u"/applications/busy-fixture.desktop"_s,
+        "[Desktop Entry]\nType=Application\nName=busy_fixture.py\nExec=" + program.toUtf8() + " --title Second\n");
+    QProcessEnvironment extra;
+    extra.insert(u"XDG_DATA_DIRS"_s, systemData.path());
+    extra.insert(u"CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS"_s, u"3000"_s);
+
+    const QRegularExpression freezeLine(u"^\\t*(\\d+) push button Freeze(,|$)"_s, QRegularExpression::MultilineOption);
+    const QString before = helper({ u"get-app-state"_s, u"--app"_s, pid }).json.value(u"tree_text"_s).toString();
+    const QString freeze = freezeLine.match(before).captured(1);
+    ASSERT_FALSE(freeze.isEmpty()) << before.toStdString();
+    helper({ u"click-index"_s, u"--app"_s, pid, u"--index"_s, freeze }, extra);
+    ASSERT_TRUE(busy->waitForEvent(event(u"freeze"_s)));
+
+    const QJsonArray apps = helper({ u"list-apps"_s }).json.value(u"apps"_s).toArray();
+    const auto listed = std::ranges::find_if(
+        apps, [&](const QJsonValue &entry) { return entry.toObject().value(u"pid"_s).toInteger() == busy->pid(); });
+    ASSERT_NE(listed, apps.end()) << QJsonDocument(apps).toJson().toStdString();
+    EXPECT_EQ(listed->toObject().value(u"name"_s), u"busy_fixture.py"_s);
+    EXPECT_EQ(listed->toObject().value(u"responding"_s), false);
+
+    for (const QString &query : { u"busy_fixture.py"_s, pid }) {
+        const DesktopSession::Answer read = helper({ u"get-app-state"_s, u"--app"_s, query }, extra);
+        EXPECT_EQ(read.status, 1);
+        EXPECT_EQ(read.output,
+            jsonError(
+                u"Timed out: get-app-state did not finish within 3000 ms: "_s + label + u" is not responding."_s));
+    }
+    EXPECT_EQ(helper({ u"launch-app"_s, u"--app"_s, u"busy_fixture.py"_s }, extra).output,
+        jsonError(label + u" is already running: nothing was started."_s));
+
+    const QList<QJsonObject> results = serve(
+        { { u"get_app_state"_s, { { u"app"_s, u"busy_fixture.py"_s } } }, { u"get_app_state"_s, { { u"app"_s, pid } } },
+            { u"click"_s, { { u"app"_s, pid }, { u"element_index"_s, freeze } } } },
+        extra);
+    ASSERT_EQ(results.size(), 3);
+    for (const QJsonObject &result : results) {
+        EXPECT_EQ(result.value(u"isError"_s), true);
+        EXPECT_TRUE(firstText(result).contains(label + u" is not responding."_s)) << firstText(result).toStdString();
+    }
+    // No second copy came up.
+    EXPECT_EQ(helper({ u"list-apps"_s }).json.value(u"count"_s).toInt(), 2);
+}
+
+// A stopped application answers nothing: its read ends at the deadline with that reason, never as
+// a success with an empty tree.
+TEST_F(ComputerUseGtk, StoppedApp_ReadEndsWithTheDeadlinesError)
+{
+    const Stopped stopped(fixture->pid());
+    const DesktopSession::Answer answer = helper({ u"get-app-state"_s, u"--app"_s, app });
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_EQ(answer.output.toStdString(),
+        jsonError(u"Timed out: get-app-state did not finish within 15000 ms: gtk_fixture.py (pid "_s + app
+            + u") is not responding."_s)
+            .toStdString());
+}
+
+// A modal dialog that opens late in a background application: the tree lists it first and the
+// window behind it after, each with its title, the picture shows the dialog, and a click on the
+// window behind it is refused, through the helper and through the server.
+TEST_F(ComputerUseGtk, ModalDialog_IsListedFirstPicturedAndBlocksTheWindowBehindIt)
+{
+    const std::optional<QString> ask = indexOf(u"push button Ask"_s);
+    ASSERT_TRUE(ask);
+    ASSERT_EQ(helper({ u"click-index"_s, u"--app"_s, app, u"--index"_s, *ask }).status, 0);
+    ASSERT_TRUE(fixture->waitForEvent(event(u"dialog"_s)));
+
+    const DesktopSession::Answer state = helper({ u"get-app-state"_s, u"--app"_s, app });
+    EXPECT_EQ(state.json.value(u"window_title"_s), u"Confirm Erase"_s);
+    const QString text = state.json.value(u"tree_text"_s).toString();
+    const QStringList lines = text.split(u'\n');
+    ASSERT_GT(lines.size(), 3) << text.toStdString();
+    EXPECT_EQ(lines.at(1), u"Window: \"Confirm Erase\", App: gtk_fixture.py."_s);
+    EXPECT_EQ(lines.at(2), u"0 dialog Confirm Erase"_s);
+    EXPECT_TRUE(QRegularExpression(u"\n\\d+ frame GTK Fixture\n"_s).match(text).hasMatch()) << text.toStdString();
+
+    const std::optional<QString> count = indexOf(u"push button Count"_s);
+    const std::optional<QString> erase = indexOf(u"push button Erase All"_s);
+    ASSERT_TRUE(count && erase);
+    const QByteArray blocked = jsonError(u"Blocked by the modal dialog \"Confirm Erase\": the window \"GTK Fixture\" "
+                                         "takes no input while it is open. Act on the dialog first."_s);
+    EXPECT_EQ(helper({ u"click-index"_s, u"--app"_s, app, u"--index"_s, *count }).output, blocked);
+
+    const QString path = TestEnvironment::scratchHome() + u"/dialog.jpg"_s;
+    const DesktopSession::Answer picture
+        = helper({ u"capture-window"_s, u"--pid"_s, app, u"--window_title"_s, u"Confirm Erase"_s, u"--path"_s, path });
+    ASSERT_EQ(picture.status, 0) << picture.output.toStdString();
+    EXPECT_EQ(picture.json.value(u"window_title"_s), u"Confirm Erase"_s);
+
+    const QList<QJsonObject> results = serve({ { u"get_app_state"_s, { { u"app"_s, app } } },
+        { u"click"_s, { { u"app"_s, app }, { u"element_index"_s, *count } } },
+        { u"click"_s, { { u"app"_s, app }, { u"element_index"_s, *erase } } } });
+    ASSERT_EQ(results.size(), 3);
+    const QJsonArray content = results.at(0).value(u"content"_s).toArray();
+    ASSERT_EQ(content.size(), 3) << firstText(results.at(0)).toStdString();
+    const QJsonObject payload
+        = QJsonDocument::fromJson(content.at(1).toObject().value(u"text"_s).toString().toUtf8()).object();
+    EXPECT_EQ(payload.value(u"window_title"_s), u"Confirm Erase"_s);
+    const QJsonObject screenshot = payload.value(u"screenshot"_s).toObject();
+    EXPECT_EQ(QSize(screenshot.value(u"width"_s).toInt(), screenshot.value(u"height"_s).toInt()),
+        QSize(picture.json.value(u"width"_s).toInt(), picture.json.value(u"height"_s).toInt()));
+    EXPECT_EQ(results.at(1).value(u"isError"_s), true);
+    EXPECT_EQ(firstText(results.at(1)),
+        u"Click failed: "_s + QJsonDocument::fromJson(blocked).object().value(u"error"_s).toString());
+    EXPECT_NE(results.at(2).value(u"isError"_s), true) << firstText(results.at(2)).toStdString();
+    EXPECT_TRUE(fixture->waitForEvent(event(u"answer"_s)));
+    EXPECT_FALSE(std::ranges::any_of(fixture->events(), event(u"count"_s))) << "a click went through the dialog";
+}
+
+// A value too long for an argument comes on the helper's standard input.
+TEST_F(ComputerUseGtk, SetValue_ALongValueComesOnTheStandardInput)
+{
+    const std::optional<QString> letter = indexOf(u"text Letter"_s);
+    ASSERT_TRUE(letter);
+    const QString value = u"--"_s + QString(200'000 - 2, u'é');
+    const DesktopSession::Answer answer = session.helper(
+        { u"set-value"_s, u"--app"_s, app, u"--index"_s, *letter, u"--value-stdin"_s }, {}, value.toUtf8());
+    ASSERT_EQ(answer.status, 0) << answer.output.left(400).toStdString();
+    EXPECT_EQ(answer.json.value(u"updated_value"_s).toString(), value);
+    EXPECT_TRUE(fixture->waitForEvent([](const QJsonObject &event) {
+        return event.value(u"event"_s) == u"letter"_s && event.value(u"length"_s).toInt() == 200'000;
+    }));
+}
+
+// A window on the display whose application is not (yet) on the accessibility bus: it runs, and
+// reads as not responding until its deadline.
+TEST_F(ComputerUseGtk, StartingApp_AWindowWithoutTheBusIsRunningButNotResponding)
+{
+    // GTK leaves the bus alone without its bridge, as an application does while it starts.
+    DesktopSession::Fixture *starting = session.startProgram(
+        u"/usr/bin/env"_s, { u"NO_AT_BRIDGE=1"_s, QStringLiteral(CORVANE_GTK_FIXTURE), u"--title"_s, u"Starting"_s });
+    ASSERT_TRUE(starting) << "a window on the display is listed";
+    const QString pid = QString::number(starting->pid());
+    const QJsonArray apps = helper({ u"list-apps"_s }).json.value(u"apps"_s).toArray();
+    EXPECT_TRUE(std::ranges::any_of(apps, [&](const QJsonValue &entry) {
+        return entry.toObject()
+            == QJsonObject{ { u"active"_s, false }, { u"bundle_id"_s, entry.toObject().value(u"bundle_id"_s) },
+                   { u"name"_s, u"gtk_fixture.py"_s }, { u"pid"_s, starting->pid() }, { u"responding"_s, false } };
+    })) << QJsonDocument(apps).toJson().toStdString();
+    QProcessEnvironment shortDeadline;
+    shortDeadline.insert(u"CORVANE_COMPUTER_USE_HELPER_DEADLINE_MS"_s, u"2000"_s);
+    EXPECT_EQ(helper({ u"get-app-state"_s, u"--app"_s, pid }, shortDeadline).output,
+        jsonError(u"Timed out: get-app-state did not finish within 2000 ms: gtk_fixture.py (pid "_s + pid
+            + u") is not responding."_s));
 }

@@ -94,8 +94,8 @@ DesktopSession::~DesktopSession()
     stop(m_xvfb);
 }
 
-DesktopSession::Answer DesktopSession::run(
-    const QString &program, const QStringList &arguments, const QProcessEnvironment &extra) const
+DesktopSession::Answer DesktopSession::run(const QString &program, const QStringList &arguments,
+    const QProcessEnvironment &extra, const QByteArray &input) const
 {
     QProcess process;
     QProcessEnvironment environment = m_environment;
@@ -103,6 +103,8 @@ DesktopSession::Answer DesktopSession::run(
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     process.waitForFinished(60'000);
     Answer answer;
     answer.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -111,14 +113,38 @@ DesktopSession::Answer DesktopSession::run(
     return answer;
 }
 
-DesktopSession::Answer DesktopSession::helper(const QStringList &arguments, const QProcessEnvironment &extra) const
+DesktopSession::Answer DesktopSession::helper(
+    const QStringList &arguments, const QProcessEnvironment &extra, const QByteArray &input) const
 {
-    return run(QStringLiteral(CORVANE_COMPUTER_USE_HELPER), arguments, extra);
+    return run(QStringLiteral(CORVANE_COMPUTER_USE_HELPER), arguments, extra, input);
 }
 
 DesktopSession::Answer DesktopSession::application(const QStringList &arguments) const
 {
     return run(QStringLiteral(CORVANE_ENTRY_PROBE), arguments, {});
+}
+
+QList<QByteArray> DesktopSession::serve(const QList<std::pair<QString, QJsonObject>> &calls, const QString &helper,
+    const QString &runtime, const QProcessEnvironment &extra) const
+{
+    QProcess server;
+    QProcessEnvironment environment = m_environment;
+    environment.insert(u"CORVANE_COMPUTER_USE_HELPER_EXE"_s, helper);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    environment.insert(extra);
+    server.setProcessEnvironment(environment);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(u"python3"_s, { QStringLiteral(CORVANE_MCP_SCRIPT) });
+    for (qsizetype id = 0; id < calls.size(); ++id) {
+        const QJsonObject params{ { u"name"_s, calls.at(id).first }, { u"arguments"_s, calls.at(id).second } };
+        server.write(QJsonDocument(QJsonObject{ { u"jsonrpc"_s, u"2.0"_s }, { u"id"_s, id },
+                                       { u"method"_s, u"tools/call"_s }, { u"params"_s, params } })
+                         .toJson(QJsonDocument::Compact)
+            + '\n');
+    }
+    server.closeWriteChannel();
+    server.waitForFinished(180'000);
+    return server.readAllStandardOutput().trimmed().split('\n');
 }
 
 bool DesktopSession::waitForApp(qint64 pid) const
@@ -140,6 +166,11 @@ DesktopSession::Fixture *DesktopSession::startFixture(const QStringList &argumen
 DesktopSession::Fixture *DesktopSession::startGtkFixture(const QStringList &arguments)
 {
     return start(QStringLiteral(CORVANE_GTK_FIXTURE), arguments);
+}
+
+DesktopSession::Fixture *DesktopSession::startProgram(const QString &program, const QStringList &arguments)
+{
+    return start(program, arguments);
 }
 
 qint64 DesktopSession::registryPid() const

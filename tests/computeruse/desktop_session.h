@@ -25,15 +25,21 @@ public:
     QString failure() const { return m_failure; }
     QProcessEnvironment environment() const { return m_environment; }
 
-    // One run of the helper program.
+    // One run of the helper program, with `input` on its standard input.
     struct Answer {
         int status = -1;
         QByteArray output; // standard output as written
         QJsonObject json; // its JSON line
     };
-    Answer helper(const QStringList &arguments, const QProcessEnvironment &extra = {}) const;
+    Answer helper(
+        const QStringList &arguments, const QProcessEnvironment &extra = {}, const QByteArray &input = {}) const;
     // The same through a process entry that hands over as the application's does.
     Answer application(const QStringList &arguments) const;
+    // The computer-use MCP server script as the agent's CLI runs it on this desktop, with `helper`
+    // as its helper and `runtime` as its runtime folder: each tool call a JSON line with its
+    // position as id, then the end of its input. Its answer lines as written.
+    QList<QByteArray> serve(const QList<std::pair<QString, QJsonObject>> &calls, const QString &helper,
+        const QString &runtime, const QProcessEnvironment &extra = {}) const;
 
     // A running fixture application and the events it printed.
     class Fixture
@@ -54,8 +60,10 @@ public:
     // Starts the fixture with the arguments and waits until its window is on the accessibility bus
     // (nothing when it does not come up).
     Fixture *startFixture(const QStringList &arguments = {});
-    // The same for the GTK 3 fixture (tests/computeruse/fixture/gtk_fixture.py).
+    // The same for the GTK 3 fixture (tests/computeruse/fixture/gtk_fixture.py), and for a program
+    // that prints the same events.
     Fixture *startGtkFixture(const QStringList &arguments = {});
+    Fixture *startProgram(const QString &program, const QStringList &arguments = {});
     // The process of the session's accessibility registry (at-spi2-registryd), or 0.
     qint64 registryPid() const;
     // Waits until list-apps shows a process.
@@ -73,7 +81,8 @@ public:
 private:
     static QByteArray firstLine(QProcess &process);
     Fixture *start(const QString &program, const QStringList &arguments);
-    Answer run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra) const;
+    Answer run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra,
+        const QByteArray &input = {}) const;
     QString m_failure;
     QString m_display;
     QProcessEnvironment m_environment;

@@ -1,6 +1,9 @@
 #include "computeruse/helper/accessibility.h"
 
+#include "computeruse/helper/x11_desktop.h"
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -19,6 +22,7 @@ namespace ComputerUseHelper {
 namespace {
 
 constexpr int callTimeoutMs = 750;
+constexpr int unansweredAfterMs = callTimeoutMs * 9 / 10;
 constexpr int valueTextLimit = 2000;
 
 QString takeText(gchar *text)
@@ -50,11 +54,42 @@ template <typename Interface> struct Owned {
     explicit operator bool() const { return pointer != nullptr; }
 };
 
-// Runs a call that reports through a GError; a failure is dropped.
+// Calls that got no answer within the time-out, since the process started.
+int unansweredCalls = 0;
+
+// A call that the application leaves unanswered returns at the time-out, and libatspi's reads of
+// properties often say nothing of it: one that took that long went unanswered.
+class CallClock
+{
+public:
+    CallClock() { m_timer.start(); }
+    ~CallClock()
+    {
+        if (unanswered())
+            ++unansweredCalls;
+    }
+    CallClock(const CallClock &) = delete;
+    CallClock &operator=(const CallClock &) = delete;
+    bool unanswered() const { return m_timer.elapsed() >= unansweredAfterMs; }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+bool isNoReply(const GError *error)
+{
+    return error
+        && (std::strstr(error->message, "Did not receive a reply")
+            || std::strstr(error->message, "Timeout was reached"));
+}
+
+// Runs a call that reports through a GError; a failure is dropped, and one without an answer counted.
 struct Quiet {
     GError *error = nullptr;
     ~Quiet()
     {
+        if (isNoReply(error))
+            ++unansweredCalls;
         if (error)
             g_error_free(error);
     }
@@ -170,8 +205,11 @@ QList<LiveAction> liveActions(const Element &element)
 QList<Element> children(const Element &element)
 {
     QList<Element> list;
-    Quiet countError;
-    const int count = atspi_accessible_get_child_count(element.get(), &countError);
+    const int count = [&] {
+        const CallClock clock;
+        Quiet countError;
+        return atspi_accessible_get_child_count(element.get(), &countError);
+    }();
     for (int i = 0; i < count; ++i) {
         Quiet childError;
         if (AtspiAccessible *child = atspi_accessible_get_child_at_index(element.get(), i, &childError))
@@ -188,16 +226,23 @@ QString executableName(qint32 pid)
 RunningApp describeApp(Element accessible, bool countWindows)
 {
     RunningApp app;
-    Quiet nameError;
-    app.name = takeText(atspi_accessible_get_name(accessible.get(), &nameError)).trimmed();
+    {
+        const CallClock clock;
+        Quiet nameError;
+        app.name = takeText(atspi_accessible_get_name(accessible.get(), &nameError)).trimmed();
+        app.responding = !isNoReply(nameError.error) && !clock.unanswered();
+    }
+    // The bus itself names the process: this read never waits for the application.
     Quiet pidError;
     app.pid = qint32(atspi_accessible_get_process_id(accessible.get(), &pidError));
     if (pidError.failed())
         app.pid = 0;
     app.bundleId = app.pid > 0 ? executableName(app.pid) : QString();
-    if (countWindows) {
+    if (countWindows && app.responding) {
+        const CallClock clock;
         Quiet countError;
         app.windowCount = std::max(0, atspi_accessible_get_child_count(accessible.get(), &countError));
+        app.responding = !isNoReply(countError.error) && !clock.unanswered();
     }
     // Names change while we look: only the role, the interfaces and the states are kept between
     // calls, and every state read drops the kept states first (hasState). The states must stay in
@@ -228,6 +273,17 @@ Element candidateWindow(const RunningApp &app)
     return windows.isEmpty() ? Element() : windows.constFirst();
 }
 
+bool isDialogRole(AtspiRole role)
+{
+    return role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_ALERT || role == ATSPI_ROLE_FILE_CHOOSER;
+}
+
+QString windowTitleOf(const Element &window)
+{
+    Quiet error;
+    return presentText(takeText(atspi_accessible_get_name(window.get(), &error))).value_or(u"Untitled Window"_s);
+}
+
 // Runs the thread's events for a while: nothing of ours needs them, but the pause must not block.
 void pause(double seconds)
 {
@@ -235,6 +291,7 @@ void pause(double seconds)
 }
 
 struct Walk {
+    int unansweredBefore = unansweredCalls;
     QList<Node> nodes;
     QSet<QString> visited;
     QDeadlineTimer deadline;
@@ -246,6 +303,9 @@ struct Walk {
             timedOut = true;
             return;
         }
+        // An application that left a call unanswered answers no other: the walk ends.
+        if (unansweredCalls > unansweredBefore)
+            return;
         if (nodes.size() >= maxCollectedNodes || depth > maxCollectedDepth)
             return;
         const QString identity = element.identity();
@@ -254,6 +314,9 @@ struct Walk {
         visited.insert(identity);
         const bool detailed = nodes.size() < maxDetailedNodes && depth <= maxDetailedDepth;
 
+        // The node's own reads take moments in an application that answers.
+        QElapsedTimer reads;
+        reads.start();
         Node node;
         node.element = element;
         TreeNode &record = node.record;
@@ -273,6 +336,10 @@ struct Walk {
             for (const LiveAction &action : liveActions(element))
                 record.actions.append(action.name);
             record.settableAttributes = settableAttributeNames(element);
+        }
+        if (reads.elapsed() >= unansweredAfterMs) {
+            ++unansweredCalls;
+            return;
         }
         nodes.append(std::move(node));
         if (depth >= maxCollectedDepth || nodes.size() >= maxCollectedNodes)
@@ -424,7 +491,97 @@ Result<QList<RunningApp>> runningApps(bool countWindows)
         if (AtspiAccessible *child = atspi_accessible_get_child_at_index(desktop.get(), i, &childError))
             apps.append(describeApp(Element(child), countWindows));
     }
+    // What the display shows runs, whether the bus hears from it or not.
+    if (!X11::displayAvailable())
+        return apps;
+    QHash<qint32, qsizetype> shown; // windows on the display, by process
+    QHash<qint32, QString> shownNames;
+    for (const X11::TopLevel &window : X11::clientWindows()) {
+        ++shown[window.pid];
+        if (!window.instanceName.trimmed().isEmpty())
+            shownNames.insert(window.pid, window.instanceName.trimmed());
+        if (std::ranges::find(apps, window.pid, &RunningApp::pid) != apps.end())
+            continue;
+        RunningApp app;
+        app.pid = window.pid;
+        app.bundleId = executableName(window.pid);
+        app.responding = false;
+        apps.append(std::move(app));
+    }
+    for (RunningApp &app : apps) {
+        if (app.responding || !shown.contains(app.pid))
+            continue;
+        if (app.name.isEmpty())
+            app.name = shownNames.value(app.pid, app.bundleId);
+    }
+    // A window on the display counts before the application lists it on the bus.
+    if (countWindows)
+        for (RunningApp &app : apps)
+            if (!app.responding || app.windowCount == 0)
+                app.windowCount = std::max(app.windowCount, shown.value(app.pid));
     return apps;
+}
+
+bool answers(const RunningApp &app)
+{
+    if (!app.accessible)
+        return false;
+    const CallClock clock;
+    Quiet error;
+    const int count = atspi_accessible_get_child_count(app.accessible.get(), &error);
+    return count >= 0 && !isNoReply(error.error) && !clock.unanswered();
+}
+
+QList<AppWindow> appWindows(const RunningApp &app)
+{
+    struct Candidate {
+        AppWindow window;
+        bool dialog;
+        qsizetype stack; // the position in the display's stack, -1 when no window there matches
+        qsizetype order;
+    };
+    if (!app.accessible)
+        return {};
+    const QList<X11::TopLevel> stack = X11::displayAvailable() ? X11::topLevels(app.pid) : QList<X11::TopLevel>();
+    QList<Candidate> candidates;
+    const QList<Element> windows = children(app.accessible);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const Element &window = windows.at(i);
+        const AtspiRole windowRole = role(window);
+        if (!isWindowRole(windowRole) || !hasState(window, ATSPI_STATE_SHOWING))
+            continue;
+        Candidate candidate{ { window, windowTitleOf(window), hasState(window, ATSPI_STATE_MODAL) }, false, -1, i };
+        candidate.dialog = candidate.window.modal || isDialogRole(windowRole);
+        const std::optional<QRectF> frame = elementFrame(window);
+        for (qsizetype at = 0; at < stack.size(); ++at)
+            if ((frame && stack.at(at).frame == frame->toRect()) || stack.at(at).title == candidate.window.title)
+                candidate.stack = at;
+        candidates.append(std::move(candidate));
+    }
+    std::ranges::stable_sort(candidates, [](const Candidate &a, const Candidate &b) {
+        if (a.dialog != b.dialog)
+            return a.dialog;
+        if (a.stack != b.stack)
+            return a.stack > b.stack;
+        return a.order > b.order;
+    });
+    QList<AppWindow> ordered;
+    for (Candidate &candidate : candidates)
+        ordered.append(std::move(candidate.window));
+    return ordered;
+}
+
+Element topWindowOf(const Element &element)
+{
+    Element current = element;
+    for (int depth = 0; current && depth < 4 * maxCollectedDepth; ++depth) {
+        Quiet error;
+        Element parent(atspi_accessible_get_parent(current.get(), &error));
+        if (!parent || role(parent) == ATSPI_ROLE_APPLICATION)
+            return current;
+        current = std::move(parent);
+    }
+    return {};
 }
 
 Result<std::optional<RunningApp>> runningApp(const std::optional<QString> &query)
@@ -451,7 +608,8 @@ Result<std::optional<RunningApp>> runningApp(const std::optional<QString> &query
 
 Element resolveWindow(const RunningApp &app)
 {
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    const int unansweredBefore = unansweredCalls;
+    for (int attempt = 0; attempt < 6 && unansweredCalls == unansweredBefore; ++attempt) {
         if (Element window = candidateWindow(app))
             return window;
         pause(0.12);
@@ -459,26 +617,35 @@ Element resolveWindow(const RunningApp &app)
     return {};
 }
 
-Result<UIContext> context(const std::optional<QString> &query)
+UIContext context(const RunningApp &app)
 {
-    const QString trimmed = query ? query->trimmed() : QString();
-    if (trimmed.isEmpty())
-        return fail(u"Missing app. Passive AX mode requires an explicit app target."_s);
-    Result<std::optional<RunningApp>> app = runningApp(trimmed);
-    if (!app)
-        return std::unexpected(app.error());
-    if (!*app)
-        return fail(u"Requested app is not running: "_s + trimmed);
+    const int unansweredBefore = unansweredCalls;
     UIContext context;
-    context.app = std::move(**app);
-    context.window = resolveWindow(context.app);
+    context.app = app;
+    context.windows = appWindows(context.app);
+    // An application still opening its first window shows it in a moment.
+    if (context.windows.isEmpty() && unansweredCalls == unansweredBefore)
+        if (Element window = resolveWindow(context.app))
+            context.windows.append({ window, windowTitleOf(window), false });
     Walk walk;
+    walk.unansweredBefore = unansweredBefore;
     walk.deadline = QDeadlineTimer(qint64(collectionTimeBudgetSeconds * 1000));
-    if (context.window) {
-        Quiet titleError;
-        context.windowTitle = presentText(takeText(atspi_accessible_get_name(context.window.get(), &titleError)))
-                                  .value_or(u"Untitled Window"_s);
-        walk.visit(context.window, 0);
+    if (!context.windows.isEmpty()) {
+        context.window = context.windows.constFirst().element;
+        context.windowTitle = context.windows.constFirst().title;
+        for (qsizetype i = 0; i < context.windows.size() && !walk.timedOut; ++i) {
+            const qsizetype first = walk.nodes.size();
+            walk.visit(context.windows.at(i).element, 0);
+            for (qsizetype at = first; at < walk.nodes.size(); ++at)
+                walk.nodes[at].window = int(i);
+            // Each window is shown with its title, whatever its name reads.
+            if (first < walk.nodes.size()) {
+                TreeNode &record = walk.nodes[first].record;
+                record.title = context.windows.at(i).title;
+                record.value.reset();
+                record.details.reset();
+            }
+        }
     } else {
         context.windowTitle = !context.app.name.isEmpty() ? context.app.name
             : !context.app.bundleId.isEmpty()             ? context.app.bundleId
@@ -487,6 +654,7 @@ Result<UIContext> context(const std::optional<QString> &query)
     }
     context.nodes = std::move(walk.nodes);
     context.collectionTimedOut = walk.timedOut;
+    context.unanswered = unansweredCalls > unansweredBefore;
     return context;
 }
 

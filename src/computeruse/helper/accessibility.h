@@ -48,38 +48,65 @@ void connectAccessibility();
 std::optional<bool> accessibilityBusEnabled();
 bool enableAccessibilityBus();
 
-// An application registered on the accessibility bus.
+// A running application: one registered on the accessibility bus, or a process with a window on the
+// display (which is running whether it answers on the bus or not).
 struct RunningApp {
-    Element accessible;
-    QString name;
+    Element accessible; // empty for a process with a window that is not (yet) on the bus
+    QString name; // when the bus does not answer, the name its windows give (WM_CLASS)
     QString bundleId; // the process's executable name; empty when it cannot be read
     qint32 pid = 0;
     qsizetype windowCount = 0; // only counted by runningApps(true)
+    // False while it does not answer on the accessibility bus: busy, stopped or still starting.
+    bool responding = true;
 };
 
-// The registered applications in the registry's order; with `countWindows`, each one's number of
-// top-level objects too. A registry that does not answer is a failure, never an empty list.
+// The registered applications in the registry's order, then the processes with a window on the
+// display that the registry does not know; with `countWindows`, each one's number of top-level
+// objects too (of its windows on the display, when it does not answer). A registry that does not
+// answer is a failure, never an empty list.
 Result<QList<RunningApp>> runningApps(bool countWindows = false);
 // The application a query names: a process identifier when it is a decimal number, else the first
 // whose executable name or name equals it after `normalize`; nothing when none does (or the query
 // is absent or blank), the registry's failure when it does not answer.
 Result<std::optional<RunningApp>> runningApp(const std::optional<QString> &query);
+// Whether the application answers on the accessibility bus now (one call, within the time-out).
+bool answers(const RunningApp &app);
+
+// A top-level window of an application.
+struct AppWindow {
+    Element element;
+    QString title; // its name, else "Untitled Window"
+    bool modal = false; // a modal dialog blocks the other windows of its application
+};
+
+// The application's top-level windows that are showing, the ones that the agent should act on
+// first: dialogs (and every modal window) before the others, each group from the top of the
+// display's stacking order down, then the newest first.
+QList<AppWindow> appWindows(const RunningApp &app);
+// The top-level window an element lies in (the element itself for a window), or nothing.
+Element topWindowOf(const Element &element);
 
 struct Node {
     TreeNode record;
     Element element;
+    int window = 0; // its window in the snapshot's `windows`
 };
 
-// One snapshot of an application's window.
+// One snapshot of an application's windows.
 struct UIContext {
     RunningApp app;
-    Element window; // empty when the application has no window; the application is node 0 then
+    // Every window walked, in `appWindows` order; the first is the one the agent acts on.
+    QList<AppWindow> windows;
+    Element window; // the first window; empty when the application has none, and the application is node 0
     QString windowTitle;
     QList<Node> nodes;
     bool collectionTimedOut = false;
+    // A call of the walk got no answer within its time-out: the application stopped answering.
+    bool unanswered = false;
 };
 
-Result<UIContext> context(const std::optional<QString> &query);
+// The snapshot of a running application: each of its windows as a tree of its own, at depth 0.
+UIContext context(const RunningApp &app);
 QString treeText(const UIContext &context);
 // The node with that index, or the "not found" failure.
 Result<const Node *> nodeAt(const UIContext &context, qint64 index);

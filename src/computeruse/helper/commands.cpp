@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QSettings>
+#include <QThread>
 
 #include <cerrno>
 #include <cmath>
@@ -37,13 +38,23 @@ const QString accessConsentKey = u"tarnwick.computerUse.accessConsent"_s;
 // Within the command's deadline (the table below), so that a slow capture ends with its own error.
 constexpr int captureTimeoutMs = 14'000;
 
-// The command that runs, for the deadline's texts.
+// The command that runs and its deadline, for the deadline's texts.
 QString runningCommand;
+std::chrono::milliseconds runningDeadline{ 0 };
+// Once the command may have acted, the deadline's outcome says so, whatever it waits for then.
+bool actionStarted = false;
+
+QString timedOutText()
+{
+    return u"Timed out: "_s + runningCommand + u" did not finish within "_s + QString::number(runningDeadline.count())
+        + u" ms"_s;
+}
 
 // From here on the command may have acted: the deadline, should it pass, says so, and the server
 // never runs such a command again on its own.
 void mayAct()
 {
+    actionStarted = true;
     Deadline::setOutcome(errorLine(u"Timed out while "_s + runningCommand
                              + u" was acting: it may have taken effect. Read the app's state before trying again."_s),
         1);
@@ -52,7 +63,93 @@ void mayAct()
 // The command has acted: should the deadline pass before it is done, this is its answer.
 void acted(const QJsonObject &answer)
 {
+    actionStarted = true;
     Deadline::setOutcome(jsonLine(answer), 0);
+}
+
+QString appLabel(const RunningApp &app)
+{
+    const QString name = !app.name.isEmpty() ? app.name : !app.bundleId.isEmpty() ? app.bundleId : u"The app"_s;
+    return name + u" (pid "_s + QString::number(app.pid) + u')';
+}
+
+// While the application does not answer, the command waits for it: should the deadline pass
+// first, its error gives the reason.
+void waitingFor(const RunningApp &app)
+{
+    if (!actionStarted)
+        Deadline::setOutcome(errorLine(timedOutText() + u": "_s + appLabel(app) + u" is not responding."_s), 1);
+}
+
+void pause(std::chrono::milliseconds duration)
+{
+    QThread::msleep(static_cast<unsigned long>(duration.count()));
+}
+
+// The application again, once it answers on the accessibility bus; its end is the not-running error.
+Result<RunningApp> onceAnswering(RunningApp app, const QString &query)
+{
+    using namespace std::chrono_literals;
+    while (!app.responding) {
+        waitingFor(app);
+        pause(250ms);
+        if (app.accessible && !answers(app))
+            continue;
+        const Result<std::optional<RunningApp>> again = runningApp(QString::number(app.pid));
+        if (!again)
+            return std::unexpected(again.error());
+        if (!*again)
+            return fail(u"Requested app is not running: "_s + query);
+        app = std::move(**again);
+    }
+    return app;
+}
+
+// The application a query names, once it answers.
+Result<RunningApp> answeringApp(const std::optional<QString> &query)
+{
+    const QString trimmed = query ? query->trimmed() : QString();
+    Result<std::optional<RunningApp>> found = runningApp(trimmed);
+    if (!found)
+        return std::unexpected(found.error());
+    if (!*found)
+        return fail(u"Requested app is not running: "_s + trimmed);
+    return onceAnswering(std::move(**found), trimmed);
+}
+
+// A snapshot of the application a query names, taken while it answers: one that a call of it went
+// unanswered is taken again once it answers, within the deadline.
+Result<UIContext> snapshotOf(const std::optional<QString> &query)
+{
+    const QString trimmed = query ? query->trimmed() : QString();
+    if (trimmed.isEmpty())
+        return fail(u"Missing app. Passive AX mode requires an explicit app target."_s);
+    Result<RunningApp> app = answeringApp(trimmed);
+    if (!app)
+        return std::unexpected(app.error());
+    for (;;) {
+        UIContext snapshot = context(*app);
+        if (!snapshot.unanswered)
+            return snapshot;
+        app->responding = false;
+        app = onceAnswering(std::move(*app), trimmed);
+        if (!app)
+            return std::unexpected(app.error());
+    }
+}
+
+// A modal dialog of the application takes every input of its other windows, which an action
+// through the accessibility bus would still reach.
+Result<void> unblocked(const QList<AppWindow> &windows, const Element &targetWindow)
+{
+    const auto dialog = std::ranges::find_if(windows, &AppWindow::modal);
+    if (dialog == windows.end() || (targetWindow && targetWindow.identity() == dialog->element.identity()))
+        return {};
+    const auto window = std::ranges::find_if(windows,
+        [&](const AppWindow &shown) { return targetWindow && shown.element.identity() == targetWindow.identity(); });
+    const QString title = window != windows.end() ? window->title : u"Untitled Window"_s;
+    return fail(u"Blocked by the modal dialog \""_s + dialog->title + u"\": the window \""_s + title
+        + u"\" takes no input while it is open. Act on the dialog first."_s);
 }
 
 std::optional<QString> option(const Options &options, const QString &key)
@@ -95,7 +192,7 @@ Answer listApps(const Options &)
     QJsonArray list;
     for (const RunningApp &app : apps)
         list.append(QJsonObject{ { u"active"_s, active == app.pid }, { u"bundle_id"_s, app.bundleId },
-            { u"name"_s, app.name }, { u"pid"_s, app.pid } });
+            { u"name"_s, app.name }, { u"pid"_s, app.pid }, { u"responding"_s, app.responding } });
     return QJsonObject{ { u"apps"_s, list }, { u"count"_s, list.size() }, { u"ok"_s, true } };
 }
 
@@ -138,7 +235,7 @@ Answer ensureAccess(const Options &options)
 
 Answer getAppState(const Options &options)
 {
-    Result<UIContext> snapshot = context(option(options, u"app"_s));
+    Result<UIContext> snapshot = snapshotOf(option(options, u"app"_s));
     if (!snapshot)
         return std::unexpected(snapshot.error());
     return QJsonObject{ { u"ok"_s, true }, { u"bundle_id"_s, snapshot->app.bundleId },
@@ -152,7 +249,7 @@ Answer getAppState(const Options &options)
 // success, with an empty tree, so that nothing repeats the action.
 QString treeAfterAction(const Options &options)
 {
-    const Result<UIContext> after = context(option(options, u"app"_s));
+    const Result<UIContext> after = snapshotOf(option(options, u"app"_s));
     return after ? treeText(*after) : QString();
 }
 
@@ -214,6 +311,8 @@ Answer captureWindow(const Options &options)
 // The element under a point in one application's windows.
 Element hitInApp(const RunningApp &app, QPointF point)
 {
+    if (!app.accessible)
+        return {};
     for (const Element &window : windowsContaining(app, point)) {
         Element hit = accessibleAtPoint(window, point);
         if (!hit)
@@ -241,10 +340,18 @@ Answer clickPoint(const Options &options)
     const QPointF point(*x, *y);
     const std::optional<QString> appQuery = option(options, u"app"_s);
     const QString button = normalize(option(options, u"button"_s).value_or(u"left"_s));
-    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
-    if (!found)
-        return std::unexpected(found.error());
-    const std::optional<RunningApp> &app = *found;
+    std::optional<RunningApp> app;
+    if (appQuery && !appQuery->trimmed().isEmpty()) {
+        Result<std::optional<RunningApp>> found = runningApp(appQuery);
+        if (!found)
+            return std::unexpected(found.error());
+        if (*found) {
+            Result<RunningApp> answering = onceAnswering(std::move(**found), appQuery->trimmed());
+            if (!answering)
+                return std::unexpected(answering.error());
+            app = std::move(*answering);
+        }
+    }
 
     Element target;
     QString mode;
@@ -265,7 +372,7 @@ Answer clickPoint(const Options &options)
     }
     std::optional<UIContext> snapshot;
     if (!target && appQuery) {
-        Result<UIContext> taken = context(appQuery);
+        Result<UIContext> taken = snapshotOf(appQuery);
         if (!taken)
             return std::unexpected(taken.error());
         snapshot = std::move(*taken);
@@ -288,6 +395,9 @@ Answer clickPoint(const Options &options)
         return fail(u"No AX element at point for requested app"_s);
     if (app && elementPid(target) != app->pid)
         return fail(u"Point does not map to requested app"_s);
+    if (app)
+        if (const Result<void> free = unblocked(appWindows(*app), topWindowOf(target)); !free)
+            return std::unexpected(free.error());
 
     mayAct();
     if (!performClick(target, button)) {
@@ -295,7 +405,7 @@ Answer clickPoint(const Options &options)
         // still reported, never answered as a click.
         if (!appQuery)
             return fail(u"AX action failed at point"_s);
-        Result<UIContext> fresh = context(appQuery);
+        Result<UIContext> fresh = snapshotOf(appQuery);
         if (!fresh)
             return std::unexpected(fresh.error());
         snapshot = std::move(*fresh);
@@ -328,7 +438,7 @@ struct IndexedElement {
 
 Result<IndexedElement> indexedElement(const Options &options, qint64 index)
 {
-    Result<UIContext> snapshot = context(option(options, u"app"_s));
+    Result<UIContext> snapshot = snapshotOf(option(options, u"app"_s));
     if (!snapshot)
         return std::unexpected(snapshot.error());
     IndexedElement target{ std::move(*snapshot), nullptr };
@@ -336,6 +446,19 @@ Result<IndexedElement> indexedElement(const Options &options, qint64 index)
     if (!node)
         return std::unexpected(node.error());
     target.node = *node;
+    return target;
+}
+
+// The same for a command that acts on the element: never through a modal dialog.
+Result<IndexedElement> actionTarget(const Options &options, qint64 index)
+{
+    Result<IndexedElement> target = indexedElement(options, index);
+    if (!target)
+        return target;
+    const QList<AppWindow> &windows = target->snapshot.windows;
+    const Element window = windows.isEmpty() ? Element() : windows.at(target->node->window).element;
+    if (const Result<void> free = unblocked(windows, window); !free)
+        return std::unexpected(free.error());
     return target;
 }
 
@@ -358,7 +481,7 @@ Answer clickIndex(const Options &options)
     if (!index)
         return std::unexpected(index.error());
     const QString button = normalize(option(options, u"button"_s).value_or(u"left"_s));
-    const Result<IndexedElement> target = indexedElement(options, *index);
+    const Result<IndexedElement> target = actionTarget(options, *index);
     if (!target)
         return std::unexpected(target.error());
     mayAct();
@@ -372,10 +495,17 @@ Answer setValueCommand(const Options &options)
     const Result<qint64> index = indexOption(options);
     if (!index)
         return std::unexpected(index.error());
-    const std::optional<QString> value = option(options, u"value"_s);
+    // A value of any size comes on the standard input: an argument has a limit.
+    std::optional<QString> value = option(options, u"value"_s);
+    if (option(options, u"value-stdin"_s) == u"1"_s) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly))
+            return fail(u"Missing value"_s);
+        value = QString::fromUtf8(input.readAll());
+    }
     if (!value)
         return fail(u"Missing value"_s);
-    const Result<IndexedElement> target = indexedElement(options, *index);
+    const Result<IndexedElement> target = actionTarget(options, *index);
     if (!target)
         return std::unexpected(target.error());
     mayAct();
@@ -405,7 +535,7 @@ Answer secondaryAction(const Options &options)
     const std::optional<QString> requested = option(options, u"action"_s);
     if (!requested)
         return fail(u"Missing action"_s);
-    const Result<IndexedElement> target = indexedElement(options, *index);
+    const Result<IndexedElement> target = actionTarget(options, *index);
     if (!target)
         return std::unexpected(target.error());
     // The snapshot's list, not a fresh read: the agent chose among what the tree showed.
@@ -440,12 +570,11 @@ std::optional<X11::TopLevel> keyTarget(const RunningApp &app, const Element &win
 Answer postKey(const Options &options)
 {
     const std::optional<QString> appQuery = option(options, u"app"_s);
-    const Result<std::optional<RunningApp>> found = runningApp(appQuery);
-    if (!found)
-        return std::unexpected(found.error());
-    const std::optional<RunningApp> &app = *found;
-    if (!app)
+    if (!appQuery || appQuery->trimmed().isEmpty())
         return fail(u"Requested app is not running: "_s + appQuery.value_or(u"unknown"_s));
+    const Result<RunningApp> app = answeringApp(appQuery);
+    if (!app)
+        return std::unexpected(app.error());
     const std::optional<QString> key = option(options, u"key"_s);
     if (!key || key->trimmed().isEmpty())
         return fail(u"Missing key"_s);
@@ -458,7 +587,7 @@ Answer postKey(const Options &options)
     std::optional<UIContext> snapshot;
     Element indexed;
     if (index)
-        if (Result<UIContext> taken = context(appQuery); taken) {
+        if (Result<UIContext> taken = snapshotOf(appQuery); taken) {
             snapshot = std::move(*taken);
             if (const Result<const Node *> node = nodeAt(*snapshot, *index); node)
                 indexed = (*node)->element;
@@ -589,6 +718,14 @@ Answer launchApp(const Options &options)
         = findDesktopEntry(option(options, u"app"_s).value_or(QString()), applicationFolders());
     if (!entry)
         return std::unexpected(entry.error());
+    // A second copy of what runs is never started, busy as the first may be.
+    for (const QString &name : { option(options, u"app"_s).value_or(QString()), entry->name }) {
+        const Result<std::optional<RunningApp>> running = runningApp(name);
+        if (!running)
+            return std::unexpected(running.error());
+        if (*running)
+            return fail(appLabel(**running) + u" is already running: nothing was started."_s);
+    }
     mayAct();
     const Result<qint32> pid = startDetached(entry->arguments);
     if (!pid)
@@ -647,11 +784,8 @@ int runCommand(const QStringList &arguments)
         if (name != command.name)
             continue;
         runningCommand = name;
-        const std::chrono::milliseconds deadline = deadlineOf(command);
-        Deadline::arm(deadline,
-            errorLine(
-                u"Timed out: "_s + name + u" did not finish within "_s + QString::number(deadline.count()) + u" ms"_s),
-            1);
+        runningDeadline = deadlineOf(command);
+        Deadline::arm(runningDeadline, errorLine(timedOutText()), 1);
         if (command.needsAccessibility)
             connectAccessibility();
         const Answer answer = command.run(options);

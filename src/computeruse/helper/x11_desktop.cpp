@@ -130,7 +130,35 @@ std::optional<TopLevel> describe(Window client)
     top.title = windowTitle(client);
     top.frame = QRect(x, y, attributes.width, attributes.height);
     top.pid = windowPid(client).value_or(0);
+    XClassHint hint{ nullptr, nullptr };
+    if (XGetClassHint(display(), client, &hint)) {
+        top.instanceName = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
     return top;
+}
+
+// The windows of a list property of the root window (_NET_CLIENT_LIST_STACKING), or nothing when
+// no window manager keeps it.
+std::optional<QList<Window>> rootWindowList(const char *name)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display(), DefaultRootWindow(display()), atom(name), 0, 1 << 16, False, XA_WINDOW,
+            &actualType, &format, &count, &remaining, &data)
+            != Success
+        || !data)
+        return std::nullopt;
+    QList<Window> windows;
+    if (actualType == XA_WINDOW && format == 32)
+        for (unsigned long i = 0; i < count; ++i)
+            windows.append(reinterpret_cast<Window *>(data)[i]);
+    XFree(data);
+    return windows;
 }
 
 bool isViewable(Window window, XWindowAttributes *attributes)
@@ -204,6 +232,28 @@ QList<TopLevel> topLevels(qint32 pid)
             continue;
         if (std::optional<TopLevel> top = describe(*client))
             windows.append(*top);
+    }
+    return windows;
+}
+
+QList<TopLevel> clientWindows()
+{
+    QList<TopLevel> windows;
+    if (!display())
+        return windows;
+    if (const std::optional<QList<Window>> managed = rootWindowList("_NET_CLIENT_LIST_STACKING")) {
+        for (const Window window : *managed)
+            if (std::optional<TopLevel> top = describe(window); top && top->pid > 0)
+                windows.append(*top);
+        return windows;
+    }
+    for (const Window window : childrenOf(DefaultRootWindow(display()))) {
+        XWindowAttributes attributes;
+        if (!isViewable(window, &attributes) || attributes.override_redirect)
+            continue;
+        if (const std::optional<Window> client = clientOf(window))
+            if (std::optional<TopLevel> top = describe(*client))
+                windows.append(*top);
     }
     return windows;
 }

@@ -20,10 +20,16 @@ struct TopLevel {
     QString title;
     QRect frame; // root coordinates
     qint32 pid = 0;
+    QString instanceName; // the first part of WM_CLASS: the program's name as its toolkit gives it
 };
 
 // The viewable top-level windows of a process, bottom of the stack first.
 QList<TopLevel> topLevels(qint32 pid);
+// Every application window on the display, bottom of the stack first: the window manager's client
+// list when there is one (windows it manages, minimised ones too), else the viewable top-level
+// windows; never a window that bypasses the window manager (menus, tooltips, our drawn cursor).
+// Each is read from the X server alone, so a window counts while its program does not answer.
+QList<TopLevel> clientWindows();
 // The process owning the topmost viewable top-level window under a root point.
 std::optional<qint32> pidAt(QPoint point);
 // The process whose window has the input focus (or the window manager's active window).

@@ -7,9 +7,8 @@ import Corvane.Ui.ComputerUse
 import Corvane.Ui.Settings
 
 // The computer-use card: the consent switch, then the diagnostics, which run the application's own
-// executable in helper mode against a target (the project's fixture or a running application the
-// user picks) and show what it reports: the access check and the target's tree, and a capture of
-// its window.
+// executable in helper mode against a running application the user picks (by default the first one
+// running) and show what an agent would see of it: its controls, and a picture of its window.
 SettingsSectionCard {
     id: root
 
@@ -30,12 +29,12 @@ SettingsSectionCard {
     }
     SettingsDivider {}
     SettingsRow {
-        title: qsTr("Diagnostics target")
-        subtitle: qsTr("The application the tests below run against: the project's fixture or a running application with a window.")
+        title: qsTr("Application to test")
+        subtitle: qsTr("A running application with a window. The tests below read it as an agent would.")
         SettingsCapsuleMenu {
             objectName: "computerUseTargetMenu"
-            label: qsTr("Diagnostics target")
-            text: root.diagnostics.target
+            label: qsTr("Application to test")
+            text: root.diagnostics.target !== "" ? root.diagnostics.target : qsTr("First running app")
             current: root.diagnostics.target
             entries: {
                 const entries = [];
@@ -53,22 +52,22 @@ SettingsSectionCard {
     }
     SettingsDivider {}
     SettingsRow {
-        title: qsTr("%1 accessibility tree").arg(root.diagnostics.target)
-        subtitle: qsTr("Runs the helper directly and shows access state + tree output.")
+        title: root.diagnostics.target !== "" ? qsTr("Read the controls of %1").arg(root.diagnostics.target) : qsTr("Read an application's controls")
+        subtitle: qsTr("Checks that Corvane can see the application's buttons, fields and labels, and lists them.")
         SettingsCapsuleButton {
             objectName: "computerUseTreeTestButton"
-            text: root.diagnostics.treeTestRunning ? qsTr("Testing…") : qsTr("Test AX Tree")
+            text: root.diagnostics.treeTestRunning ? qsTr("Testing…") : qsTr("Read Controls")
             enabled: !root.diagnostics.treeTestRunning
             onClicked: root.diagnostics.runTreeTest()
         }
     }
     SettingsDivider {}
     SettingsRow {
-        title: qsTr("%1 AX tree + screenshot").arg(root.diagnostics.target)
-        subtitle: qsTr("Runs the helper directly, captures the window's image, and shows the AX tree.")
+        title: root.diagnostics.target !== "" ? qsTr("Read and picture %1").arg(root.diagnostics.target) : qsTr("Read and picture an application")
+        subtitle: qsTr("Also takes a picture of the application's window, as an agent sees it.")
         SettingsCapsuleButton {
             objectName: "computerUseCaptureTestButton"
-            text: root.diagnostics.captureTestRunning ? qsTr("Testing…") : qsTr("Test AX + Screenshot")
+            text: root.diagnostics.captureTestRunning ? qsTr("Testing…") : qsTr("Read and Capture")
             enabled: !root.diagnostics.captureTestRunning
             onClicked: root.diagnostics.runCaptureTest()
         }

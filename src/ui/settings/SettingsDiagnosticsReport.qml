@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 
 // A diagnostics report: selectable monospaced text, 96 to 260 high, scrolling beyond that so a
-// large tree does not stretch the screen.
+// large tree does not stretch the screen, and on the accessibility bus as text.
 Flickable {
     id: root
 
@@ -32,6 +32,9 @@ Flickable {
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         textFormat: TextEdit.PlainText
+        // A screen reader reads the report as it stands.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.text
         color: Theme.secondaryText
         font.family: "monospace"
         font.pixelSize: 11

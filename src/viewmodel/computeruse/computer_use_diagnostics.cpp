@@ -3,6 +3,7 @@
 #include "model/uuid_text.h"
 #include "platform/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -33,35 +34,31 @@ qint64 integer(const QJsonObject &object, const QString &key, qint64 fallback = 
     return value.isDouble() ? value.toInteger(fallback) : fallback;
 }
 
-QString flag(const QJsonObject &object, const QString &key)
-{
-    return object.value(key).toBool(false) ? u"true"_s : u"false"_s;
-}
-
 QString treeText(const QJsonObject &state)
 {
     const QString tree = text(state, u"tree_text"_s, {});
-    return tree.isEmpty() ? u"(empty tree_text)"_s : tree;
+    return tree.isEmpty() ? u"(Nothing was read.)"_s : tree;
 }
 
+QString items(qint64 count)
+{
+    return count == 1 ? u"1 item"_s : QString::number(std::max<qint64>(count, 0)) + u" items"_s;
+}
+
+// What the access check lacks, in the user's words.
 QString permissionReport(const QJsonObject &access)
 {
-    return QStringList{ u"Permissions are not fully granted:"_s, u"bridge="_s + text(access, u"bridge"_s),
-        u"pid="_s + QString::number(integer(access, u"pid"_s)), u"bundle_id="_s + text(access, u"bundle_id"_s),
-        u"bundle_path="_s + text(access, u"bundle_path"_s), u"executable_path="_s + text(access, u"executable_path"_s),
-        u"accessibility="_s + flag(access, u"accessibility"_s),
-        u"screen_recording="_s + flag(access, u"screen_recording"_s), QString(),
-        u"Turn on the accessibility bus in Corvane's computer-use panel and run the session on an X display."_s }
-        .join(u'\n');
+    QStringList missing;
+    if (!access.value(u"accessibility"_s).toBool(false))
+        missing.append(u"Turn on \u201cAllow computer use\u201d above: the session's accessibility bus is off."_s);
+    if (!access.value(u"screen_recording"_s).toBool(false))
+        missing.append(u"Windows can only be seen on an X display (X11 or Xwayland), and this session has none."_s);
+    return (QStringList{ u"Corvane cannot read other applications yet."_s } + missing).join(u'\n');
 }
 
-// The lines of the capture test's reports that describe the target from its state.
-QStringList targetLines(const QJsonObject &state, const QString &title)
+QString readFailure(const QString &target, const QString &error)
 {
-    return { u"ok="_s + flag(state, u"ok"_s), u"app="_s + text(state, u"app_name"_s),
-        u"bundle_id="_s + text(state, u"bundle_id"_s), u"pid="_s + QString::number(integer(state, u"pid"_s)),
-        u"window_title="_s + (title.isEmpty() ? u"unknown"_s : title),
-        u"node_count="_s + QString::number(integer(state, u"node_count"_s)) };
+    return u"Corvane could not read %1:\n"_s.arg(target) + error;
 }
 
 } // namespace
@@ -99,26 +96,49 @@ void ComputerUseDiagnostics::setTarget(const QString &target)
 
 QStringList ComputerUseDiagnostics::targets() const
 {
-    QStringList targets{ QString(fixtureTarget) };
-    for (const QString &name : QStringList{ m_target } + m_found)
-        if (!targets.contains(name))
-            targets.append(name);
+    QStringList targets = m_found;
+    if (!m_target.isEmpty() && !targets.contains(m_target))
+        targets.append(m_target);
     return targets;
 }
 
 void ComputerUseDiagnostics::listTargets()
 {
-    run(u"list-apps"_s, {}, accessTimeout, [this](Outcome listed) {
-        if (!listed)
-            return;
-        QStringList found;
-        for (const QJsonValue &app : listed->value(u"apps"_s).toArray()) {
-            const QString name = app.toObject().value(u"name"_s).toString().trimmed();
-            if (!name.isEmpty() && !found.contains(name))
+    list([](const QString &) {}, [](const QString &) {});
+}
+
+void ComputerUseDiagnostics::withTarget(std::function<void(QString)> next, std::function<void(QString)> report)
+{
+    if (!m_target.isEmpty())
+        return next(m_target);
+    list(std::move(next), std::move(report));
+}
+
+void ComputerUseDiagnostics::list(std::function<void(QString)> next, std::function<void(QString)> report)
+{
+    run(u"list-apps"_s, {}, accessTimeout, [this, next, report](Outcome listed) {
+        if (listed) {
+            QStringList found;
+            QString firstOther;
+            for (const QJsonValue &entry : listed->value(u"apps"_s).toArray()) {
+                const QJsonObject app = entry.toObject();
+                const QString name = app.value(u"name"_s).toString().trimmed();
+                if (name.isEmpty() || found.contains(name))
+                    continue;
                 found.append(name);
+                // This application is a last choice: reading itself shows little.
+                if (firstOther.isEmpty() && app.value(u"pid"_s).toInteger() != QCoreApplication::applicationPid())
+                    firstOther = name;
+            }
+            m_found = found;
+            Q_EMIT targetsChanged();
+            if (m_target.isEmpty() && !found.isEmpty())
+                setTarget(firstOther.isEmpty() ? found.constFirst() : firstOther);
         }
-        m_found = found;
-        Q_EMIT targetsChanged();
+        if (!m_target.isEmpty())
+            return next(m_target);
+        report(listed ? u"No application with a window is running. Open one, then run the test again."_s
+                      : u"Corvane could not list the running applications:\n"_s + listed.error());
     });
 }
 
@@ -138,7 +158,7 @@ void ComputerUseDiagnostics::checkAccess(std::function<void()> next, std::functi
 {
     run(u"ensure-access"_s, { { u"prompt"_s, u"0"_s } }, accessTimeout, [next, report](Outcome access) {
         if (!access)
-            return report(u"ensure-access failed:\n"_s + access.error());
+            return report(u"Corvane could not check its access to other applications:\n"_s + access.error());
         if (!access->value(u"accessibility"_s).toBool(false) || !access->value(u"screen_recording"_s).toBool(false))
             return report(permissionReport(*access));
         next();
@@ -150,21 +170,24 @@ void ComputerUseDiagnostics::runTreeTest()
     if (m_treeRunning)
         return;
     m_treeRunning = true;
-    m_treeReport = u"Running Computer Use helper test for %1…"_s.arg(m_target);
+    m_treeReport = m_target.isEmpty() ? u"Looking for a running application…"_s : u"Reading %1…"_s.arg(m_target);
     Q_EMIT changed();
-    const QString target = m_target;
     const auto report = [this](const QString &text) { endTreeTest(text); };
-    checkAccess(
-        [this, target, report] {
-            run(u"get-app-state"_s, { { u"app"_s, target } }, treeTimeout, [report](Outcome state) {
-                if (!state)
-                    return report(u"get-app-state failed:\n"_s + state.error());
-                report(QStringList{ u"ok="_s + flag(*state, u"ok"_s), u"app="_s + text(*state, u"app_name"_s),
-                    u"bundle_id="_s + text(*state, u"bundle_id"_s),
-                    u"window_title="_s + text(*state, u"window_title"_s),
-                    u"node_count="_s + QString::number(integer(*state, u"node_count"_s)), QString(), treeText(*state) }
-                           .join(u'\n'));
-            });
+    withTarget(
+        [this, report](const QString &target) {
+            m_treeReport = u"Reading %1…"_s.arg(target);
+            Q_EMIT changed();
+            checkAccess(
+                [this, target, report] {
+                    run(u"get-app-state"_s, { { u"app"_s, target } }, treeTimeout, [target, report](Outcome state) {
+                        if (!state)
+                            return report(readFailure(target, state.error()));
+                        report(u"Corvane can read %1: %2 in its window \u201c%3\u201d.\n\n"_s.arg(
+                                   target, items(integer(*state, u"node_count"_s)), text(*state, u"window_title"_s))
+                            + treeText(*state));
+                    });
+                },
+                report);
         },
         report);
 }
@@ -174,62 +197,57 @@ void ComputerUseDiagnostics::runCaptureTest()
     if (m_captureRunning)
         return;
     m_captureRunning = true;
-    m_captureReport = u"Running direct helper AX + screenshot test for %1…"_s.arg(m_target);
+    m_captureReport = m_target.isEmpty() ? u"Looking for a running application…"_s
+                                         : u"Reading %1 and capturing its window…"_s.arg(m_target);
     removeImages();
     Q_EMIT changed();
-    const QString target = m_target;
     const auto report = [this](const QString &text) { endCaptureTest(text); };
-    checkAccess(
-        [this, target, report] {
-            run(u"get-app-state"_s, { { u"app"_s, target } }, captureTreeTimeout, [this, report](Outcome state) {
-                if (!state)
-                    return report(u"get-app-state failed:\n"_s + state.error());
-                const qint64 pid = integer(*state, u"pid"_s);
-                const QString title = text(*state, u"window_title"_s, {});
-                if (pid < 1) {
-                    return report(QStringList{ u"get-app-state returned invalid pid for screenshot capture."_s,
-                        u"app="_s + text(*state, u"app_name"_s), u"bundle_id="_s + text(*state, u"bundle_id"_s),
-                        u"window_title="_s + (title.isEmpty() ? u"unknown"_s : title),
-                        u"node_count="_s + QString::number(integer(*state, u"node_count"_s)), QString(),
-                        treeText(*state) }
-                                      .join(u'\n'));
-                }
-                const QString folder = imageFolder();
-                if (folder.isEmpty())
-                    return report(u"capture-window failed:\nNo private folder for the image could be made."_s);
-                const QString path = folder + u"/corvane-cu-settings-"_s + UuidText::random() + u".jpg"_s;
-                QMap<QString, QString> arguments{ { u"pid"_s, QString::number(pid) }, { u"path"_s, path } };
-                if (!title.isEmpty())
-                    arguments.insert(u"window_title"_s, title);
-                run(u"capture-window"_s, arguments, captureTimeout,
-                    [this, report, state = *state, title, path](Outcome capture) {
-                        if (!capture) {
-                            return report((QStringList{ u"capture-window failed:"_s, capture.error(), QString() }
-                                + targetLines(state, title) + QStringList{ QString(), treeText(state) })
-                                              .join(u'\n'));
-                        }
-                        const QString captured = text(*capture, u"path"_s, path).trimmed();
-                        if (captured.isEmpty())
-                            return report(u"capture-window returned empty capture path."_s);
-                        const QImage image(captured);
-                        if (image.isNull()) {
-                            return report(
-                                u"capture-window succeeded but image could not be loaded from %1."_s.arg(captured));
-                        }
-                        m_image = image;
-                        m_imagePath = captured;
-                        const QString shownTitle = text(*capture, u"window_title"_s, title);
-                        report((targetLines(state, shownTitle)
-                            + QStringList{ u"capture_path="_s + captured,
-                                u"capture_mode="_s + text(*capture, u"capture_mode"_s),
-                                u"capture_width="_s + QString::number(integer(*capture, u"width"_s, image.width())),
-                                u"capture_height="_s + QString::number(integer(*capture, u"height"_s, image.height())),
-                                QString(), treeText(state) })
-                                   .join(u'\n'));
-                    });
-            });
+    withTarget(
+        [this, report](const QString &target) {
+            m_captureReport = u"Reading %1 and capturing its window…"_s.arg(target);
+            Q_EMIT changed();
+            checkAccess([this, target, report] { captureTarget(target, report); }, report);
         },
         report);
+}
+
+void ComputerUseDiagnostics::captureTarget(const QString &target, const std::function<void(QString)> &report)
+{
+    run(u"get-app-state"_s, { { u"app"_s, target } }, captureTreeTimeout, [this, target, report](Outcome state) {
+        if (!state)
+            return report(readFailure(target, state.error()));
+        const qint64 pid = integer(*state, u"pid"_s);
+        const QString title = text(*state, u"window_title"_s, {});
+        const QString read = u"Corvane can read %1 (%2)"_s.arg(target, items(integer(*state, u"node_count"_s)));
+        if (pid < 1)
+            return report(read + u", but found no window of it to capture.\n\n"_s + treeText(*state));
+        const QString folder = imageFolder();
+        if (folder.isEmpty())
+            return report(read + u", but found no private folder to keep the window's picture in."_s);
+        const QString path = folder + u"/corvane-cu-settings-"_s + UuidText::random() + u".jpg"_s;
+        QMap<QString, QString> arguments{ { u"pid"_s, QString::number(pid) }, { u"path"_s, path } };
+        if (!title.isEmpty())
+            arguments.insert(u"window_title"_s, title);
+        run(u"capture-window"_s, arguments, captureTimeout,
+            [this, report, read, state = *state, path](Outcome capture) {
+                if (!capture)
+                    return report(read + u", but could not capture its window:\n"_s + capture.error() + u"\n\n"_s
+                        + treeText(state));
+                const QString captured = text(*capture, u"path"_s, path).trimmed();
+                const QImage image(captured);
+                if (captured.isEmpty() || image.isNull())
+                    return report(
+                        read + u", but the picture of its window could not be opened.\n\n"_s + treeText(state));
+                m_image = image;
+                m_imagePath = captured;
+                report(read
+                    + u" and capture its window \u201c%1\u201d (%2 \u00d7 %3 pixels).\n\n"_s.arg(
+                        text(*capture, u"window_title"_s, text(state, u"window_title"_s)),
+                        QString::number(integer(*capture, u"width"_s, image.width())),
+                        QString::number(integer(*capture, u"height"_s, image.height())))
+                    + treeText(state));
+            });
+    });
 }
 
 void ComputerUseDiagnostics::endTreeTest(const QString &report)

@@ -13,10 +13,10 @@
 #include <functional>
 
 // The computer-use diagnostics: the application's own executable run in helper mode, as child
-// processes and without the MCP server, against a target application (the project's fixture or one
-// the user picks), to show what the helper reports. Two tests: the access check and the target's
-// accessibility tree; and the same with a capture of its window. Every failure ends as text in the
-// test's report.
+// processes and without the MCP server, against a running application the user picks (by default
+// the first one running with a window, other than this one), to show what an agent would see. Two
+// tests: the access check and the target's controls; and the same with a capture of its window.
+// Each report opens with its outcome in plain words; every failure ends as text in the report.
 class ComputerUseDiagnostics : public QObject
 {
     Q_OBJECT
@@ -40,16 +40,14 @@ public:
     QString executable() const { return m_executable; }
     void setExecutable(const QString &executable);
 
-    // The project's fixture application.
-    static constexpr QLatin1StringView fixtureTarget{ "computer_use_fixture" };
-
+    // The application the tests read; empty until one is chosen or found running.
     QString target() const { return m_target; }
     void setTarget(const QString &target);
-    // The targets to choose from: the fixture, the current target, and the applications with a
-    // window that the last `listTargets` found.
+    // The targets to choose from: the applications with a window that the last `listTargets`
+    // found, and the current target.
     QStringList targets() const;
     // Asks the helper for the running applications with a window (`list-apps`); the list keeps
-    // what it had when that fails.
+    // what it had when that fails. Without a target yet, the first of them becomes the target.
     Q_INVOKABLE void listTargets();
 
     bool treeTestRunning() const { return m_treeRunning; }
@@ -79,13 +77,18 @@ private:
     // The access step shared by both tests: continues with `next` when both are granted, else
     // gives the report to `report`.
     void checkAccess(std::function<void()> next, std::function<void(QString)> report);
+    // Continues with the target; without one, lists the running applications first, and reports
+    // that none runs when none does.
+    void withTarget(std::function<void(QString)> next, std::function<void(QString)> report);
+    void list(std::function<void(QString)> next, std::function<void(QString)> report);
+    void captureTarget(const QString &target, const std::function<void(QString)> &report);
     void endTreeTest(const QString &report);
     void endCaptureTest(const QString &report);
     void removeImages();
     QString imageFolder();
 
     QString m_executable;
-    QString m_target{ fixtureTarget };
+    QString m_target;
     QStringList m_found;
     bool m_treeRunning = false;
     QString m_treeReport;

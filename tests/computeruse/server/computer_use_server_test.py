@@ -23,7 +23,10 @@ RUNNING = {"ok": True, "apps": [{"name": "Fixture", "bundle_id": "fixture", "pid
 
 
 def frame(payload):
-    data = json.dumps(payload, ensure_ascii=False).encode("utf-8")
+    return frame_bytes(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+
+
+def frame_bytes(data):
     return b"Content-Length: " + str(len(data)).encode() + b"\r\n\r\n" + data
 
 
@@ -87,9 +90,9 @@ class ServerCase(unittest.TestCase):
             env["CORVANE_COMPUTER_USE_HELPER_EXE"] = self.helper
         return env
 
-    def run_server(self, data, args=(), helper=True):
+    def run_server(self, data, args=(), helper=True, timeout=120):
         completed = subprocess.run(
-            [sys.executable, SCRIPT, *args], input=data, capture_output=True, env=self.env(helper), timeout=120
+            [sys.executable, SCRIPT, *args], input=data, capture_output=True, env=self.env(helper), timeout=timeout
         )
         return completed
 
@@ -133,7 +136,7 @@ class FramingTest(ServerCase):
         out = self.exchange(data)
         self.assertFalse(out.startswith(b"Content-Length"))
         answers = read_lines(out)
-        self.assertEqual([a["id"] for a in answers], [1, 2])
+        self.assertEqual([a["id"] for a in answers], [1, 2, None])
         self.assertEqual(
             answers[0]["result"],
             {
@@ -220,9 +223,55 @@ class FramingTest(ServerCase):
         self.assertEqual(answers[0], {"jsonrpc": "2.0", "id": 5, "error": {"code": -32601, "message": "Method not found: ping"}})
         self.assertIsNone(answers[1]["id"])
 
-    def test_unusable_length_ends_cleanly(self):
-        completed = self.run_server(b"Content-Length: abc\r\n\r\n{}")
-        self.assertEqual((completed.returncode, completed.stdout), (0, b""))
+    def test_a_header_block_without_a_usable_length_is_one_bad_message(self):
+        """The block is refused with an error, and the message after it answered; a usable length
+        after any number of other header lines is read."""
+        framed_next = frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"})
+        refused = [
+            (b"Content-Length: 0\r\n\r\n", "'0'"),
+            (b"Content-Length: abc\r\n\r\n", "'abc'"),
+            (b"Content-Length: -5\r\n\r\n", "'-5'"),
+            (b"Content-Length: 1_0\r\n\r\n", "'1_0'"),
+            (b"Content-Type: application/json\r\n\r\n", "missing"),
+            (b"".join(b"X-Header-%d: v\r\n" % i for i in range(70)) + b"Content-Length\r\n\r\n", "''"),
+        ]
+        for block, shown in refused:
+            with self.subTest(block[:40]):
+                answers = read_framed(self.exchange(block + framed_next))
+                self.assertEqual(
+                    answers[0],
+                    {"jsonrpc": "2.0", "id": None, "error": {
+                        "code": -32600, "message": "Message header without a usable Content-Length (%s)" % shown}},
+                )
+                self.assertEqual([a["id"] for a in answers], [None, 2])
+        first = frame({"jsonrpc": "2.0", "id": 1, "method": "initialize"})
+        many = b"".join(b"X-Header-%d: v\r\n" % i for i in range(200)) + first
+        answers = read_framed(self.exchange(many + framed_next))
+        self.assertEqual([a["id"] for a in answers], [1, 2])
+        self.assertIn("protocolVersion", answers[0]["result"])
+
+    def test_nesting_is_measured_in_one_pass(self):
+        """An unterminated string of escaped quotes costs one pass, however long it is; brackets
+        inside strings never count."""
+        body = b'{"a":"' + b'\\"' * (2 * 1024 * 1024)
+        completed = self.run_server(
+            frame_bytes(body) + frame({"jsonrpc": "2.0", "id": 2, "method": "tools/list"}), timeout=60)
+        answers = read_framed(completed.stdout)
+        self.assertEqual(answers[0]["error"]["code"], -32700)
+        self.assertEqual(answers[1]["id"], 2)
+
+        depth = load_script_module()._nesting_depth
+        cases = [
+            (b'{"a":[1,{"b":[]}]}', 4),
+            (b'{"a":"[[[\\"]]]"}', 1),
+            (b'["\\\\", ["x"]]', 2),
+            (b'{"a":"' + b'\\"' * 50 + b'[[[', 1),
+            (b'[["unterminated \\', 2),
+            (b'"{"[', 1),
+        ]
+        for data, expected in cases:
+            with self.subTest(data):
+                self.assertEqual(depth(data), expected)
 
 
 class CatalogueTest(ServerCase):
@@ -301,8 +350,17 @@ class HelperCallTest(ServerCase):
         })
         result = self.tool("set_value", {"app": "Fixture", "element_index": "4", "value": "héllo"})
         self.assertEqual(result["content"][0]["text"], "Set value using ax-set-value (length=5).")
-        self.assertEqual(self.helper_calls("set-value")[-1][-1], "--value=héllo")
+        self.assertEqual(self.helper_calls("set-value")[-1][-2:], ["--value-stdin=1", "<stdin>héllo"])
         self.assertEqual(len(self.helper_calls("set-value")), 2)
+
+    def test_a_value_of_any_size_reaches_the_helper_on_its_input(self):
+        self.scenario({"list-apps": [{"out": RUNNING}], "set-value": [{"out": {"ok": True, "mode": "ax-set-value"}}]})
+        value = "--x\n" + "é" * 200000
+        result = self.tool("set_value", {"app": "Fixture", "element_index": "4", "value": value})
+        self.assertEqual(result["content"][0]["text"], "Set value using ax-set-value (length=%d)." % len(value))
+        self.assertEqual(self.helper_calls("set-value"), [[
+            "--corvane-computer-use-helper", "set-value", "--app=Fixture", "--index=4", "--value-stdin=1",
+            "<stdin>" + value]])
 
     def test_return_commit_stops_after_an_action_that_may_have_acted(self):
         stopped = {

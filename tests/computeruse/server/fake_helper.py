@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for Corvane's helper executable in the server script's tests.
 
-It appends its argument list as one JSON line to $FAKE_HELPER_LOG and answers from the scenario in
+It appends its argument list as one JSON line to $FAKE_HELPER_LOG (with --value-stdin=1, its standard
+input too, as a last item "<stdin>" + the text) and answers from the scenario in
 $FAKE_HELPER_SCENARIO: an object mapping a command to a list of answers, used in turn (the last one
 repeats). An answer is {"out": object or text, "exit": code, "jpeg": text written to --path,
 "killed": true to end by SIGKILL without a word}.
@@ -16,8 +17,11 @@ import sys
 
 def main():
     args = sys.argv[1:]
+    logged = list(args)
+    if "--value-stdin=1" in args:
+        logged.append("<stdin>" + sys.stdin.read())
     with open(os.environ["FAKE_HELPER_LOG"], "a", encoding="utf-8") as log:
-        log.write(json.dumps(args, ensure_ascii=False) + "\n")
+        log.write(json.dumps(logged, ensure_ascii=False) + "\n")
     if not args or args[0] != "--corvane-computer-use-helper" or len(args) < 2:
         print(json.dumps({"ok": False, "error": "Missing command"}))
         return 1

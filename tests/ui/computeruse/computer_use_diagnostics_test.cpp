@@ -2,6 +2,7 @@
 #include "viewmodel/computeruse/computer_use_diagnostics.h"
 #include "wait_until.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,8 @@ using ComputerUseDiagnosticsRules::parseHelperOutput;
 
 namespace {
 
-// A helper that answers from its environment: FAKE_ACCESS (the ensure-access line), FAKE_STATE
+// A helper that answers from its environment: FAKE_APPS (the list-apps line), FAKE_ACCESS (the
+// ensure-access line), FAKE_STATE
 // ("big" for a tree over 64 KiB, "hang" to never answer, "fail" for an error exit) and logs its
 // arguments to FAKE_LOG; capture-window writes a 40 x 30 JPEG to its --path.
 const char *fakeHelper = R"(#!/usr/bin/env python3
@@ -28,7 +30,9 @@ with open(os.environ["FAKE_LOG"], "a") as log:
     log.write(json.dumps(args) + "\n")
 command = args[1]
 options = dict(a[2:].split("=", 1) for a in args[2:])
-if command == "ensure-access":
+if command == "list-apps":
+    print(os.environ.get("FAKE_APPS", '{"ok": true, "apps": []}'))
+elif command == "ensure-access":
     print(os.environ.get("FAKE_ACCESS", '{"ok": true, "accessibility": true, "screen_recording": true}'))
 elif command == "get-app-state":
     mode = os.environ.get("FAKE_STATE", "big")
@@ -66,6 +70,7 @@ protected:
         qputenv("XDG_RUNTIME_DIR", home.toUtf8());
         qunsetenv("FAKE_ACCESS");
         qunsetenv("FAKE_STATE");
+        qunsetenv("FAKE_APPS");
     }
 
     QList<QStringList> calls() const
@@ -119,12 +124,12 @@ TEST_F(Diagnostics, TheTreeTestReadsAHelperThatWritesMoreThanAPipeHolds)
     QSignalSpy finished(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
     diagnostics.runTreeTest();
     EXPECT_TRUE(diagnostics.treeTestRunning());
-    EXPECT_EQ(diagnostics.treeTestReport(), u"Running Computer Use helper test for Fixture…"_s);
+    EXPECT_EQ(diagnostics.treeTestReport(), u"Reading Fixture…"_s);
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30s));
     EXPECT_FALSE(diagnostics.treeTestRunning());
     const QString report = diagnostics.treeTestReport();
     EXPECT_TRUE(report.startsWith(
-        u"ok=true\napp=Fixture\nbundle_id=fixture\nwindow_title=Fixture Window\nnode_count=4000\n\n\t0 push button Row 0\n"_s))
+        u"Corvane can read Fixture: 4000 items in its window \u201cFixture Window\u201d.\n\n\t0 push button Row 0\n"_s))
         << report.left(300).toStdString();
     EXPECT_TRUE(report.endsWith(u"\t3999 push button Row 3999"_s));
     EXPECT_GT(report.size(), 64 * 1024);
@@ -138,15 +143,16 @@ TEST_F(Diagnostics, FailuresEndAsTheStepsReport)
     ComputerUseDiagnostics diagnostics(m_helper);
     QSignalSpy finished(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
 
+    diagnostics.setTarget(u"Fixture"_s);
+
     qputenv("FAKE_ACCESS",
-        R"({"ok": false, "accessibility": true, "screen_recording": false, "bridge": "corvane-main-binary", "pid": 7})");
+        R"({"ok": false, "accessibility": false, "screen_recording": false, "bridge": "corvane-main-binary", "pid": 7})");
     diagnostics.runTreeTest();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30s));
     EXPECT_EQ(diagnostics.treeTestReport(),
-        u"Permissions are not fully "
-        u"granted:\nbridge=corvane-main-binary\npid=7\nbundle_id=unknown\nbundle_path=unknown\n"
-        "executable_path=unknown\naccessibility=true\nscreen_recording=false\n\nTurn on the accessibility bus in "
-        "Corvane's computer-use panel and run the session on an X display."_s);
+        u"Corvane cannot read other applications yet.\nTurn on \u201cAllow computer use\u201d above: the session's "
+        "accessibility bus is off.\nWindows can only be seen on an X display (X11 or Xwayland), and this session "
+        "has none."_s);
     EXPECT_EQ(calls().size(), 1) << "no tree without both";
 
     qunsetenv("FAKE_ACCESS");
@@ -154,14 +160,15 @@ TEST_F(Diagnostics, FailuresEndAsTheStepsReport)
     diagnostics.runTreeTest();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 2; }, 30s));
     EXPECT_EQ(
-        diagnostics.treeTestReport(), u"get-app-state failed:\nRequested app is not running: computer_use_fixture"_s);
+        diagnostics.treeTestReport(), u"Corvane could not read Fixture:\nRequested app is not running: Fixture"_s);
 
     ComputerUseDiagnostics missing(TestEnvironment::scratchHome() + u"/no-such-helper"_s);
+    missing.setTarget(u"Fixture"_s);
     QSignalSpy missingFinished(&missing, &ComputerUseDiagnostics::treeTestFinished);
     missing.runTreeTest();
     ASSERT_TRUE(waitUntil([&] { return missingFinished.size() == 1; }, 30s));
     EXPECT_TRUE(missing.treeTestReport().startsWith(
-        u"ensure-access failed:\nFailed to launch helper command `ensure-access`: "_s))
+        u"Corvane could not check its access to other applications:\nFailed to launch helper command `ensure-access`: "_s))
         << missing.treeTestReport().toStdString();
 }
 
@@ -169,11 +176,12 @@ TEST_F(Diagnostics, AHangingHelperEndsAtItsTimeOut)
 {
     qputenv("FAKE_STATE", "hang");
     ComputerUseDiagnostics diagnostics(m_helper);
+    diagnostics.setTarget(u"Fixture"_s);
     QSignalSpy finished(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
     diagnostics.runTreeTest();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 40s));
-    EXPECT_EQ(
-        diagnostics.treeTestReport(), u"get-app-state failed:\nHelper command `get-app-state` timed out after 12s."_s);
+    EXPECT_EQ(diagnostics.treeTestReport(),
+        u"Corvane could not read Fixture:\nHelper command `get-app-state` timed out after 12s."_s);
 }
 
 TEST_F(Diagnostics, TheCaptureLivesInAPrivateFolderUntilTheNextTestAndTheEnd)
@@ -181,6 +189,7 @@ TEST_F(Diagnostics, TheCaptureLivesInAPrivateFolderUntilTheNextTestAndTheEnd)
     QString folder;
     {
         ComputerUseDiagnostics diagnostics(m_helper);
+        diagnostics.setTarget(u"Fixture"_s);
         QSignalSpy finished(&diagnostics, &ComputerUseDiagnostics::captureTestFinished);
         diagnostics.runCaptureTest();
         ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30s));
@@ -188,9 +197,9 @@ TEST_F(Diagnostics, TheCaptureLivesInAPrivateFolderUntilTheNextTestAndTheEnd)
         ASSERT_FALSE(first.isEmpty()) << diagnostics.captureTestReport().left(500).toStdString();
         EXPECT_EQ(diagnostics.captureImage().size(), QSize(40, 30));
         EXPECT_TRUE(diagnostics.captureTestReport().startsWith(
-            u"ok=true\napp=Fixture\nbundle_id=fixture\npid=4242\nwindow_title=Fixture Window\nnode_count=4000\n"
-            "capture_path="_s
-            + first + u"\ncapture_mode=window-x11-composite\ncapture_width=40\ncapture_height=30\n\n\t0 push"_s));
+            u"Corvane can read Fixture (4000 items) and capture its window \u201cFixture Window\u201d (40 \u00d7 30 "
+            "pixels).\n\n\t0 push"_s))
+            << diagnostics.captureTestReport().left(300).toStdString();
         const QStringList capture = calls().last();
         EXPECT_EQ(capture.mid(1, 2), (QStringList{ u"capture-window"_s, u"--path="_s + first }));
         EXPECT_EQ(capture.mid(3), (QStringList{ u"--pid=4242"_s, u"--window_title=Fixture Window"_s }));
@@ -207,4 +216,28 @@ TEST_F(Diagnostics, TheCaptureLivesInAPrivateFolderUntilTheNextTestAndTheEnd)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
     }
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is left at the end";
+}
+
+// Without a chosen target, a test reads the first running application other than this one; with
+// none running, its report says so.
+TEST_F(Diagnostics, WithoutATargetTheFirstRunningApplicationIsRead)
+{
+    const QList<std::pair<QByteArray, QString>> cases{
+        { R"({"ok": true, "apps": [{"name": "Corvane", "pid": %1}, {"name": "Calculator", "pid": 31}]})",
+            u"Corvane can read Calculator: 4000 items"_s },
+        { R"({"ok": true, "apps": []})",
+            u"No application with a window is running. Open one, then run the test again."_s },
+    };
+    for (const auto &[listing, report] : cases) {
+        qputenv("FAKE_APPS", QString::fromLatin1(listing).arg(QCoreApplication::applicationPid()).toUtf8());
+        ComputerUseDiagnostics diagnostics(m_helper);
+        EXPECT_EQ(diagnostics.target(), QString());
+        QSignalSpy finished(&diagnostics, &ComputerUseDiagnostics::treeTestFinished);
+        diagnostics.runTreeTest();
+        ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }, 30s));
+        EXPECT_TRUE(diagnostics.treeTestReport().startsWith(report))
+            << diagnostics.treeTestReport().left(200).toStdString();
+    }
+    EXPECT_EQ(
+        calls().at(2), (QStringList{ u"--corvane-computer-use-helper"_s, u"get-app-state"_s, u"--app=Calculator"_s }));
 }

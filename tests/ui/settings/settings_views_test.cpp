@@ -353,39 +353,45 @@ TEST_F(SettingsScreenView, ComputerUseDiagnosticsRunTheHelperAgainstTheChosenTar
     QQuickItem *treeButton = item(u"computerUseTreeTestButton"_s);
     QQuickItem *captureButton = item(u"computerUseCaptureTestButton"_s);
     ASSERT_TRUE(treeButton && captureButton);
-    EXPECT_EQ(treeButton->property("text").toString(), u"Test AX Tree"_s);
-    EXPECT_EQ(captureButton->property("text").toString(), u"Test AX + Screenshot"_s);
+    EXPECT_EQ(treeButton->property("text").toString(), u"Read Controls"_s);
+    EXPECT_EQ(captureButton->property("text").toString(), u"Read and Capture"_s);
     EXPECT_FALSE(item(u"computerUseTreeReport"_s));
     EXPECT_FALSE(item(u"computerUseCapture"_s));
 
+    // No target before the running applications are known; the first of them becomes it.
     QQuickItem *targetMenu = item(u"computerUseTargetMenu"_s);
     ASSERT_TRUE(targetMenu);
-    EXPECT_EQ(targetMenu->property("text").toString(), u"computer_use_fixture"_s);
+    EXPECT_EQ(targetMenu->property("text").toString(), u"First running app"_s);
     click(targetMenu);
-    // The entries the helper found, laid out below the fixture.
     ASSERT_TRUE(waitUntil(
         [&] {
             QQuickItem *last = item(u"menuEntry_Text Editor"_s);
             return last && last->y() > item(u"menuEntry_Calculator"_s)->y();
         },
         30s));
-    EXPECT_TRUE(item(u"menuEntry_computer_use_fixture"_s)->property("checked").toBool());
-    click(item(u"menuEntry_Calculator"_s));
-    EXPECT_EQ(diagnostics->target(), u"Calculator"_s);
     EXPECT_EQ(targetMenu->property("text").toString(), u"Calculator"_s);
+    EXPECT_TRUE(item(u"menuEntry_Calculator"_s)->property("checked").toBool());
+    click(item(u"menuEntry_Text Editor"_s));
+    EXPECT_EQ(diagnostics->target(), u"Text Editor"_s);
+    EXPECT_EQ(targetMenu->property("text").toString(), u"Text Editor"_s);
 
     click(treeButton);
     EXPECT_EQ(treeButton->property("text").toString(), u"Testing…"_s);
     EXPECT_FALSE(treeButton->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return treeButton->isEnabled(); }, 30s));
-    EXPECT_EQ(treeButton->property("text").toString(), u"Test AX Tree"_s);
+    EXPECT_EQ(treeButton->property("text").toString(), u"Read Controls"_s);
     QQuickItem *treeReport = item(u"computerUseTreeReport"_s);
     ASSERT_TRUE(treeReport);
-    EXPECT_EQ(item(u"reportText"_s, treeReport)->property("text").toString(),
-        u"ok=true\napp=Calculator\nbundle_id=calculator\nwindow_title=Calculator Window\nnode_count=3\n\n"
-        "0 frame\n\t1 push button 7\n\t2 push button ="_s);
+    const QString treeText = u"Corvane can read Text Editor: 3 items in its window \u201cText Editor Window\u201d.\n\n"
+                             "0 frame\n\t1 push button 7\n\t2 push button ="_s;
+    EXPECT_EQ(item(u"reportText"_s, treeReport)->property("text").toString(), treeText);
     EXPECT_GE(treeReport->height(), 96);
     EXPECT_LE(treeReport->height(), 260);
+    // A screen reader reads the report as the text it is.
+    QAccessibleInterface *readable = QAccessible::queryAccessibleInterface(item(u"reportText"_s, treeReport));
+    ASSERT_TRUE(readable);
+    EXPECT_EQ(readable->role(), QAccessible::StaticText);
+    EXPECT_EQ(readable->text(QAccessible::Name), treeText);
 
     click(captureButton);
     EXPECT_FALSE(captureButton->isEnabled());
@@ -397,10 +403,10 @@ TEST_F(SettingsScreenView, ComputerUseDiagnosticsRunTheHelperAgainstTheChosenTar
     EXPECT_DOUBLE_EQ(image->height(), 260); // the card is wide enough for 416 x 260
     EXPECT_DOUBLE_EQ(image->width(), 416);
     const QString path = diagnostics->captureImagePath();
+    EXPECT_FALSE(path.isEmpty());
     EXPECT_EQ(item(u"reportText"_s, item(u"computerUseCaptureReport"_s))->property("text").toString(),
-        u"ok=true\napp=Calculator\nbundle_id=calculator\npid=31\nwindow_title=Calculator Window\nnode_count=3\n"
-        "capture_path=%1\ncapture_mode=window-x11-composite\ncapture_width=320\ncapture_height=200\n\n"
-        "0 frame\n\t1 push button 7\n\t2 push button ="_s.arg(path));
+        u"Corvane can read Text Editor (3 items) and capture its window \u201cText Editor Window\u201d (320 \u00d7 200 "
+        "pixels).\n\n0 frame\n\t1 push button 7\n\t2 push button ="_s);
 
     const QString screens = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
     if (!screens.isEmpty()) {
