@@ -10,8 +10,9 @@
 // summed with the engine's processes below it. Reported at the first turn, the middle one and the
 // last, and what each grows by per turn over the second half. CORVANE_BENCH_TURNS and
 // CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length; CORVANE_BENCH_TRACE=1 prints
-// every turn; CORVANE_BENCH_APP_WRAPPER runs the app under a tool (a heap profiler). Needs an X
-// display and xdotool (scripts/run-benchmarks.sh starts Xvfb when there is none).
+// every turn; CORVANE_BENCH_APP_WRAPPER runs the app under a tool (a heap profiler), and
+// CORVANE_BENCH_APP names another build of it. Needs an X display and xdotool
+// (scripts/run-benchmarks.sh starts Xvfb when there is none).
 
 #include "agent_clis.h"
 #include "bench_turn_script.h"
@@ -202,6 +203,10 @@ void wholeApp(benchmark::State &state)
         appEnvironment.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
     appEnvironment.insert(u"LANG"_s, u"C.UTF-8"_s);
 
+    // CORVANE_BENCH_APP measures another build of the executable (an optimised one).
+    const QString executable = qEnvironmentVariableIsEmpty("CORVANE_BENCH_APP")
+        ? QStringLiteral(CORVANE_APP_EXECUTABLE)
+        : qEnvironmentVariable("CORVANE_BENCH_APP");
     std::vector<Sample> samples;
     double turnMs = 0;
     for (auto _ : state) {
@@ -212,7 +217,7 @@ void wholeApp(benchmark::State &state)
         // CORVANE_BENCH_APP_WRAPPER runs the app under a tool ("heaptrack -o <file>"); the app is then
         // the process below it that runs the executable.
         QStringList command = QProcess::splitCommand(qEnvironmentVariable("CORVANE_BENCH_APP_WRAPPER"));
-        command.append(QStringLiteral(CORVANE_APP_EXECUTABLE));
+        command.append(executable);
         app.start(command.first(), command.mid(1));
         if (!app.waitForStarted())
             return state.SkipWithError("the app did not start");
@@ -221,7 +226,7 @@ void wholeApp(benchmark::State &state)
             [&] {
                 for (const QString &candidate : descendantsOf(QString::number(app.processId()))) {
                     if (QFileInfo(u"/proc/"_s + candidate + u"/exe"_s).symLinkTarget()
-                        == QFileInfo(QStringLiteral(CORVANE_APP_EXECUTABLE)).canonicalFilePath())
+                        == QFileInfo(executable).canonicalFilePath())
                         pid = candidate;
                 }
                 return !pid.isEmpty();
