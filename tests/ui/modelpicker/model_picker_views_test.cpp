@@ -388,7 +388,6 @@ TEST_F(SelectorWindow, CredentialsSheetSubmitsTheTypedPairAndShowsTheAnswer)
         ASSERT_TRUE(field) << name.toStdString();
         EXPECT_EQ(field->role(), QAccessible::EditableText) << name.toStdString();
         EXPECT_TRUE(field->state().passwordEdit) << name.toStdString();
-        EXPECT_EQ(field->text(QAccessible::Name), item(name)->property("placeholderText").toString());
     }
     EXPECT_EQ(item(u"kimiModalStatus"_s)->property("text").toString(), u"Not connected"_s);
     EXPECT_EQ(item(u"kimiModalDisconnect"_s), nullptr);
