@@ -9,9 +9,10 @@
 // After each turn: the app's resident memory (RSS) and proportional set size (PSS), and the same
 // summed with the engine's processes below it. Reported at the first turn, the middle one and the
 // last, and what each grows by per turn over the second half. CORVANE_BENCH_TURNS and
-// CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length; CORVANE_BENCH_TRACE=1 prints
-// every turn; CORVANE_BENCH_APP_WRAPPER runs the app under a tool (a heap profiler), and
-// CORVANE_BENCH_APP names another build of it. Needs an X display and xdotool
+// CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length, CORVANE_BENCH_CHUNK and
+// CORVANE_BENCH_DELAY_MS the characters the answer streams in and the pause before each;
+// CORVANE_BENCH_TRACE=1 prints every turn; CORVANE_BENCH_APP_WRAPPER runs the app under a tool (a
+// heap profiler), and CORVANE_BENCH_APP names another build of it. Needs an X display and xdotool
 // (scripts/run-benchmarks.sh starts Xvfb when there is none).
 
 #include "agent_clis.h"
@@ -162,7 +163,8 @@ void wholeApp(benchmark::State &state)
     auto mock = MockServer::start(MockServer::Api::Anthropic, home + u"/mock"_s,
         { .scenario = u"script"_s,
             .script = script,
-            .arguments = { u"--chunk"_s, u"24"_s, u"--delay-ms"_s, u"1"_s },
+            .arguments = { u"--chunk"_s, QString::number(setting("CORVANE_BENCH_CHUNK", 24)), u"--delay-ms"_s,
+                QString::number(setting("CORVANE_BENCH_DELAY_MS", 1)) },
             .idleSeconds = 900,
             .lifetimeSeconds = 3600 });
     if (!mock)
