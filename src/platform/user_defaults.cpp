@@ -305,11 +305,36 @@ bool boolValue(const QString &key, bool fallback)
     return fallback;
 }
 
+namespace {
+
+// Whether the settings hold the value already, as the file gives it back: a list of texts as a
+// list of texts, as the one text alone, or as no value when it is empty.
+bool holds(const QSettings &settings, const QString &key, const QVariant &value)
+{
+    if (!settings.contains(key))
+        return false;
+    const QVariant stored = settings.value(key);
+    if (stored == value)
+        return true;
+    if (value.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList elements = value.toList();
+    if (elements.isEmpty())
+        return !stored.isValid();
+    if (!std::ranges::all_of(elements, [](const QVariant &e) { return e.typeId() == QMetaType::QString; }))
+        return false;
+    if (stored.typeId() == QMetaType::QString)
+        return value.toStringList() == QStringList{ stored.toString() };
+    return stored.typeId() == QMetaType::QStringList && value.toStringList() == stored.toStringList();
+}
+
+} // namespace
+
 void setValue(const QString &key, const QVariant &value)
 {
     {
-        // Writing locks and syncs the file to disk: a value that is already stored is left as it is.
-        if (const QSettings settings(organization, application); settings.contains(key) && settings.value(key) == value)
+        // Writing replaces and syncs the file: a value that is already stored is left as it is.
+        if (holds(QSettings(organization, application), key, value))
             return;
         PrivateSettings settings;
         settings.setValue(key, value);
