@@ -69,6 +69,26 @@ qint64 engineResidentKilobytes()
     return total;
 }
 
+qint64 proportionalKilobytes(const QString &pid)
+{
+    QFile rollup(u"/proc/"_s + pid + u"/smaps_rollup"_s);
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+qint64 engineProportionalKilobytes()
+{
+    qint64 total = 0;
+    for (const QString &pid : engineProcesses())
+        total += proportionalKilobytes(pid);
+    return total;
+}
+
 QQuickItem *transcriptPage(QQuickWindow &window)
 {
     auto *view = window.findChild<QObject *>(u"webTranscriptView"_s);

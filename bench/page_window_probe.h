@@ -21,6 +21,11 @@ QStringList engineProcesses();
 
 // The resident memory of the engine's processes below this one, summed, in kB.
 qint64 engineResidentKilobytes();
+// A process's proportional set size (its private pages, and its share of the shared ones), from
+// /proc/<pid>/smaps_rollup, in kB; 0 when it cannot be read.
+qint64 proportionalKilobytes(const QString &pid);
+// The same summed over the engine's processes.
+qint64 engineProportionalKilobytes();
 
 // The transcript page's web view in the window; null while there is none.
 QQuickItem *transcriptPage(QQuickWindow &window);

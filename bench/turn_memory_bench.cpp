@@ -5,14 +5,17 @@
 // take with time alone. Each is a process of its own (the app, its web engine's processes, and the
 // CLIs it starts).
 //
-// Sampled after every turn: the app's resident memory and its heap in use (malloc's own count, so
-// memory the allocator keeps for later is told apart), the engine's processes' resident memory
-// summed, and in the page the number of its elements and its script heap. Reported: what each of
-// them grows by per turn over the second half of the turns, once the thread's text is on screen,
-// beside the empty window's growth per turn's time; and what leaving the thread for a new chat gives
-// back. CORVANE_BENCH_TURNS and CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length.
+// Sampled after every turn: the app's resident memory and proportional set size (PSS), its heap in
+// use (malloc's own count, so memory the allocator keeps for later is told apart), the engine's
+// processes' resident memory and PSS summed, and in the page the number of its elements and its
+// script heap. Reported: what each of them grows by per turn over the second half of the turns, once
+// the thread's text is on screen, beside the empty window's growth per turn's time; what leaving the
+// thread for a new chat gives back; and the whole app's RSS and PSS (this process alone, and with the
+// engine's processes) at the first turn, the middle one and the last. CORVANE_BENCH_TURNS and
+// CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length.
 
 #include "agent_clis.h"
+#include "bench_turn_script.h"
 #include "live_app_window.h"
 #include "page_window_probe.h"
 #include "platform/serial_file_writer.h"
@@ -42,6 +45,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
+using namespace BenchTurnScript;
 
 namespace {
 
@@ -62,52 +66,12 @@ int answerWords()
         : 300;
 }
 
-QString endMarker(int turn)
-{
-    return u"That closes turn %1."_s.arg(turn, 3, 10, QLatin1Char('0'));
-}
-
-// A turn's answer: prose in paragraphs of sentences, now and then a name in code or in bold, the
-// given number of words, ending in a sentence that names the turn (so that no answer passes for
-// another's).
-QString answerOf(int turn, int words)
-{
-    static const QStringList vocabulary{ u"the"_s, u"parser"_s, u"keeps"_s, u"its"_s, u"state"_s, u"between"_s,
-        u"tokens"_s, u"so"_s, u"nested"_s, u"calls"_s, u"work"_s, u"and"_s, u"each"_s, u"request"_s, u"returns"_s,
-        u"a"_s, u"result"_s, u"with"_s, u"error"_s, u"handled"_s, u"once"_s, u"in"_s, u"one"_s, u"place"_s, u"which"_s,
-        u"makes"_s, u"tests"_s, u"simpler"_s, u"`read_line()`"_s, u"**buffer**"_s };
-    QString text = u"Turn %1 opens here."_s.arg(turn);
-    for (int w = 0, n = turn * 7919; w < words - 8; ++w, n = n * 1103515245 + 12345) {
-        text += (w % 60 == 59 ? u"\n\n"_s : (w % 12 == 11 ? u". "_s : u" "_s));
-        text += vocabulary[qsizetype(quint32(n) >> 8) % vocabulary.size()];
-    }
-    return text + u".\n\n"_s + endMarker(turn);
-}
-
-QString promptOf(int turn)
-{
-    return u"TURN-%1 answer in prose"_s.arg(turn, 3, 10, QLatin1Char('0'));
-}
-
-QJsonObject textReply(const QString &text)
-{
-    return { { u"content"_s, QJsonArray{ QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, text } } } } };
-}
-
-QJsonObject mockScript(int turns, int words)
-{
-    QJsonArray prompts;
-    for (int turn = 1; turn <= turns; ++turn) {
-        prompts.append(QJsonObject{ { u"contains"_s, promptOf(turn).section(u' ', 0, 0) },
-            { u"replies"_s, QJsonArray{ textReply(answerOf(turn, words)) } } });
-    }
-    return { { u"prompts"_s, prompts }, { u"replies"_s, QJsonArray{ textReply(u"ok"_s) } } };
-}
-
 struct Sample {
     double appMB = 0; // resident
     double heapMB = 0; // malloc's memory in use
     double engineMB = 0; // the engine's processes, resident
+    double appPssMB = 0; // proportional set size
+    double enginePssMB = 0;
     double elements = 0; // of the page
     double scriptHeapMB = 0; // the page's script heap in use
 };
@@ -115,9 +79,11 @@ struct Sample {
 Sample sample(QQuickWindow &window)
 {
     const struct mallinfo2 heap = mallinfo2();
-    Sample taken{ double(PageWindowProbe::statusKilobytes(QString::number(getpid()), "VmRSS")) / 1024,
+    const QString self = QString::number(getpid());
+    Sample taken{ double(PageWindowProbe::statusKilobytes(self, "VmRSS")) / 1024,
         double(heap.uordblks + heap.hblkhd) / (1024 * 1024), double(PageWindowProbe::engineResidentKilobytes()) / 1024,
-        0, 0 };
+        double(PageWindowProbe::proportionalKilobytes(self)) / 1024,
+        double(PageWindowProbe::engineProportionalKilobytes()) / 1024, 0, 0 };
     if (QQuickItem *page = PageWindowProbe::transcriptPage(window)) {
         const QVariantList counts = PageWindowProbe::evaluate(page,
             u"[document.getElementsByTagName('*').length,"
@@ -145,14 +111,29 @@ void printGrowth(const std::vector<Sample> &samples, const char *prefix)
         "%sstart_app_mb=%.1f %sstart_engine_mb=%.1f ", prefix, samples.front().appMB, prefix, samples.front().engineMB);
 }
 
+// The whole app's memory (this process, and with the engine's processes) at the first turn, the
+// middle one and the last.
+void printAtTurns(const std::vector<Sample> &samples)
+{
+    for (const size_t turn : { size_t(1), (samples.size() - 1) / 2, samples.size() - 1 }) {
+        if (turn >= samples.size())
+            continue;
+        const Sample &s = samples[turn];
+        std::printf("turn%zu_app_rss_mb=%.1f turn%zu_app_pss_mb=%.1f turn%zu_all_rss_mb=%.1f turn%zu_all_pss_mb=%.1f ",
+            turn, s.appMB, turn, s.appPssMB, turn, s.appMB + s.engineMB, turn, s.appPssMB + s.enginePssMB);
+    }
+}
+
 void printTrace(const std::vector<Sample> &samples)
 {
     if (!qEnvironmentVariableIsSet("CORVANE_BENCH_TRACE"))
         return;
     for (size_t turn = 0; turn < samples.size(); ++turn) {
         const Sample &s = samples[turn];
-        std::fprintf(stderr, "turn %3zu app %.1f MB heap %.1f MB engine %.1f MB elements %.0f script heap %.1f MB\n",
-            turn, s.appMB, s.heapMB, s.engineMB, s.elements, s.scriptHeapMB);
+        std::fprintf(stderr,
+            "turn %3zu app %.1f MB (PSS %.1f) heap %.1f MB engine %.1f MB (PSS %.1f) elements %.0f script heap %.1f "
+            "MB\n",
+            turn, s.appMB, s.appPssMB, s.heapMB, s.engineMB, s.enginePssMB, s.elements, s.scriptHeapMB);
     }
 }
 
@@ -210,6 +191,7 @@ int measureTurns(int argc, char **argv)
     printTrace(samples);
     std::printf("measured turn_ms=%.0f turns=%d ", turnMs, turns);
     printGrowth(samples, "");
+    printAtTurns(samples);
     std::printf("left_app_mb=%.1f left_heap_mb=%.1f left_engine_mb=%.1f\n", left.appMB, left.heapMB, left.engineMB);
     std::fflush(stdout);
     BackgroundJob::waitForAll();
@@ -302,6 +284,13 @@ void report()
         t.value(u"script_heap_mb_per_turn"_s), t.value(u"app_mb"_s), t.value(u"start_app_mb"_s),
         t.value(u"engine_mb"_s), t.value(u"start_engine_mb"_s), t.value(u"elements"_s), e.value(u"app_mb"_s),
         e.value(u"engine_mb"_s), t.value(u"left_app_mb"_s), t.value(u"left_heap_mb"_s), t.value(u"left_engine_mb"_s));
+    const int turns = int(t.value(u"turns"_s));
+    for (const int turn : { 1, turns / 2, turns }) {
+        const auto at
+            = [&](const char *measure) { return t.value(u"turn%1_%2"_s.arg(turn).arg(QLatin1StringView(measure))); };
+        std::printf("  turn %3d: app RSS %.0f MB, PSS %.0f MB; with the engine's processes RSS %.0f MB, PSS %.0f MB\n",
+            turn, at("app_rss_mb"), at("app_pss_mb"), at("all_rss_mb"), at("all_pss_mb"));
+    }
 }
 
 } // namespace

@@ -37,6 +37,8 @@ packages=(
     python3-gi gir1.2-gtk-3.0
     # scripts/screenshot.sh
     imagemagick x11-utils
+    # bench/app_turn_memory_bench types into the app's window
+    xdotool
     python3 nodejs npm bubblewrap
     # the mocks' HTTPS proxy makes its test certificates with it
     openssl

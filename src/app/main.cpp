@@ -21,6 +21,7 @@
 #include "platform/quit_signals.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
+#include "storage/agent_run_store.h"
 #include "storage/dropped_file_store.h"
 #include "storage/interrupted_saves.h"
 #include "ui/effects/dialog_style.h"
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
 
     // Temporaries left by a save that a killed process never finished.
     InterruptedSaves::sweepStores();
+    // Runs a killed instance left running can never finish: they end as interrupted, in every list.
+    AgentRunStore::closeRunsLeftRunning(AppPaths::dataPath(u"agent-runs"_s));
     // What the data folder holds of conversations is the user's alone, also what older versions made.
     PrivateFiles::makeFolder(AppPaths::dataDirectory());
 

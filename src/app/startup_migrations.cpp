@@ -30,13 +30,10 @@ void migrateLegacyUserDefaults()
         return;
     const QSettings legacy(UserDefaults::organization, legacyApplication);
     const QStringList keys = legacy.allKeys();
-    if (!keys.isEmpty()) {
-        QSettings current(UserDefaults::organization, UserDefaults::application);
-        // A value the current settings hold wins over the earlier one.
-        for (const QString &key : keys) {
-            if (!current.contains(key))
-                current.setValue(key, legacy.value(key));
-        }
+    // A value the current settings hold wins over the earlier one.
+    for (const QString &key : keys) {
+        if (!UserDefaults::value(key))
+            UserDefaults::setValue(key, legacy.value(key));
     }
     UserDefaults::setValue(legacyDefaultsMigratedKey, true);
 }

@@ -67,8 +67,9 @@ private:
     qint64 m_written = 0;
 };
 
-StoreFile::StoreFile(QString path)
+StoreFile::StoreFile(QString path, Reporting reporting)
     : m_path(std::move(path))
+    , m_reporting(reporting)
 { }
 
 StoreFile::~StoreFile()
@@ -130,13 +131,14 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
         ::fsync(folder);
         ::close(folder);
     }
-    StoreFileStatus::instance().noteSaved(m_path);
+    if (m_reporting == Reporting::Status)
+        StoreFileStatus::instance().noteSaved(m_path);
     return {};
 }
 
-std::expected<void, StoreFileFailure> StoreFile::write(const QString &path, QByteArrayView bytes)
+std::expected<void, StoreFileFailure> StoreFile::write(const QString &path, QByteArrayView bytes, Reporting reporting)
 {
-    StoreFile file(path);
+    StoreFile file(path, reporting);
     if (auto opened = file.open(); !opened)
         return opened;
     file.device().write(bytes.data(), bytes.size());
@@ -147,7 +149,8 @@ std::expected<void, StoreFileFailure> StoreFile::fail(const QString &reason)
 {
     discard();
     const StoreFileFailure failure{ m_path, reason };
-    StoreFileStatus::instance().noteFailed(failure);
+    if (m_reporting == Reporting::Status)
+        StoreFileStatus::instance().noteFailed(failure);
     return std::unexpected(failure);
 }
 

@@ -26,11 +26,14 @@ QString userMessage(const StoreFileFailure &failure);
 // fails removes its temporary. Files are private to the user (0600) whatever the umask, their
 // folder is made 0700 when it is missing.
 //
-// Each outcome is reported to StoreFileStatus, which tells of a failing file once.
+// Each outcome is reported to StoreFileStatus, which tells of a failing file once, unless the
+// caller tells of it in its own words (Reporting::Caller).
 class StoreFile
 {
 public:
-    explicit StoreFile(QString path);
+    enum class Reporting { Status, Caller };
+
+    explicit StoreFile(QString path, Reporting reporting = Reporting::Status);
     // Removes the temporary of a save that was not committed.
     ~StoreFile();
     StoreFile(const StoreFile &) = delete;
@@ -44,7 +47,8 @@ public:
     std::expected<void, StoreFileFailure> commit();
 
     // The whole save of `bytes` at once.
-    static std::expected<void, StoreFileFailure> write(const QString &path, QByteArrayView bytes);
+    static std::expected<void, StoreFileFailure> write(
+        const QString &path, QByteArrayView bytes, Reporting reporting = Reporting::Status);
 
     const QString &path() const { return m_path; }
 
@@ -54,6 +58,7 @@ private:
 
     class Device;
     QString m_path;
+    Reporting m_reporting;
     QString m_temporaryPath;
     int m_fd = -1;
     std::unique_ptr<Device> m_device;

@@ -8,13 +8,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <expected>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -165,24 +167,74 @@ bool setUnparsableFileAside(const QSettings &settings)
     return true;
 }
 
-// Why the settings file could not be written, in the system's words where they can be found:
-// QSettings says only that it failed.
-QString writeFailureReason(const QString &file)
+// One change the settings file is to take: a value, or a removal.
+struct SettingsChange {
+    QString key;
+    std::optional<QVariant> value;
+};
+
+// Writes the changes into the settings file. QSettings merges them into the file's current content
+// in a scratch copy outside the settings folder, the copy is read back whole, and only then does
+// StoreFile replace the settings file with it: every write checked, synced, renamed over the old
+// file. QSettings' own save checks neither every write nor the sync, so a disk that takes only part
+// of the file would leave it short or empty. A failure leaves the file as it was and says why.
+std::expected<void, QString> writeSettingsFile(const QString &file, const QList<SettingsChange> &changes)
 {
-    const QFileInfo info(file);
-    if (info.isDir())
-        return QString::fromLocal8Bit(::strerror(EISDIR));
-    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0)
-        return QString::fromLocal8Bit(::strerror(errno));
-    return u"the system refused the write"_s;
+    if (QFileInfo(file).isDir())
+        return std::unexpected(QString::fromLocal8Bit(::strerror(EISDIR)));
+    // The lock QSettings takes for its own saves, so that no save of another process slips between
+    // this read and write. A lock that cannot be made (a full disk) does not stop the write, which
+    // then fails with the system's reason or succeeds whole.
+    QLockFile lock(file + u".lock"_s);
+    lock.tryLock(5000);
+    QByteArray current;
+    if (QFile original(file); original.exists()) {
+        if (!original.open(QIODevice::ReadOnly))
+            return std::unexpected(original.errorString());
+        current = original.readAll();
+    }
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return std::unexpected(scratch.errorString());
+    const QString merged = scratch.filePath(u"Corvane.conf"_s);
+    if (auto copied = StoreFile::write(merged, current, StoreFile::Reporting::Caller); !copied)
+        return std::unexpected(copied.error().reason);
+    QStringList keys;
+    {
+        QSettings settings(merged, QSettings::IniFormat);
+        for (const SettingsChange &change : changes) {
+            if (change.value)
+                settings.setValue(change.key, *change.value);
+            else
+                settings.remove(change.key);
+        }
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return std::unexpected(u"the settings could not be merged"_s);
+        keys = settings.allKeys();
+    }
+    QFile mergedFile(merged);
+    if (!mergedFile.open(QIODevice::ReadOnly))
+        return std::unexpected(mergedFile.errorString());
+    const QByteArray bytes = mergedFile.readAll();
+    // Every line QSettings writes ends with a newline, and a file read afresh gives back every key:
+    // a copy cut short does neither.
+    const QSettings reread(merged, QSettings::IniFormat);
+    QStringList readKeys = reread.allKeys();
+    readKeys.sort();
+    keys.sort();
+    if ((!bytes.isEmpty() && !bytes.endsWith('\n')) || readKeys != keys || reread.status() != QSettings::NoError)
+        return std::unexpected(u"the merged settings did not read back whole"_s);
+    if (auto written = StoreFile::write(file, bytes, StoreFile::Reporting::Caller); !written)
+        return std::unexpected(written.error().reason);
+    return {};
 }
 
 // The settings hold the user's folders, accounts and choices: their folder and file are the user's
-// alone (0700 and 0600), whatever the umask. The folder is made private before the file is written
-// into it; QSettings keeps the rights of the file it replaces, so the file is narrowed once written.
-// A write that does not reach the disk is told of once for each key (StoreFileStatus), until one
-// does again: the first failure may be a write the user did not make (at start), the next one is a
-// choice of theirs that will be lost.
+// alone (0700 and 0600), whatever the umask. Reads go to the file as it is; the changes are written
+// at once when the object goes (writeSettingsFile). A write that does not reach the disk is told of
+// once for each key (StoreFileStatus), until one does again: the first failure may be a write the
+// user did not make (at start), the next one is a choice of theirs that will be lost.
 class PrivateSettings
 {
 public:
@@ -198,15 +250,15 @@ public:
     }
     ~PrivateSettings()
     {
-        m_settings->sync();
         const QString file = m_settings->fileName();
-        if (m_written) {
-            if (m_settings->status() == QSettings::NoError) {
+        m_settings.reset();
+        if (!m_changes.isEmpty()) {
+            if (const auto written = writeSettingsFile(file, m_changes)) {
                 StoreFileStatus::instance().noteSaved(file);
             } else {
-                const StoreFileFailure failure{ file, writeFailureReason(file) };
+                const StoreFileFailure failure{ file, written.error() };
                 StoreFileStatus::instance().noteFailed(
-                    failure, u"Your settings could not be saved (%1)."_s.arg(failure.reason), m_writtenKey);
+                    failure, u"Your settings could not be saved (%1)."_s.arg(failure.reason), m_changes.last().key);
             }
         }
         constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
@@ -216,23 +268,12 @@ public:
     }
     const QSettings &operator*() const { return *m_settings; }
     const QSettings *operator->() const { return &*m_settings; }
-    void setValue(const QString &key, const QVariant &value)
-    {
-        m_written = true;
-        m_writtenKey = key;
-        m_settings->setValue(key, value);
-    }
-    void remove(const QString &key)
-    {
-        m_written = true;
-        m_writtenKey = key;
-        m_settings->remove(key);
-    }
+    void setValue(const QString &key, const QVariant &value) { m_changes.append({ key, value }); }
+    void remove(const QString &key) { m_changes.append({ key, std::nullopt }); }
 
 private:
-    std::optional<QSettings> m_settings;
-    bool m_written = false;
-    QString m_writtenKey; // the last one written
+    std::optional<QSettings> m_settings; // never written: the changes go through writeSettingsFile
+    QList<SettingsChange> m_changes;
 };
 
 } // namespace
@@ -264,11 +305,36 @@ bool boolValue(const QString &key, bool fallback)
     return fallback;
 }
 
+namespace {
+
+// Whether the settings hold the value already, as the file gives it back: a list of texts as a
+// list of texts, as the one text alone, or as no value when it is empty.
+bool holds(const QSettings &settings, const QString &key, const QVariant &value)
+{
+    if (!settings.contains(key))
+        return false;
+    const QVariant stored = settings.value(key);
+    if (stored == value)
+        return true;
+    if (value.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList elements = value.toList();
+    if (elements.isEmpty())
+        return !stored.isValid();
+    if (!std::ranges::all_of(elements, [](const QVariant &e) { return e.typeId() == QMetaType::QString; }))
+        return false;
+    if (stored.typeId() == QMetaType::QString)
+        return value.toStringList() == QStringList{ stored.toString() };
+    return stored.typeId() == QMetaType::QStringList && value.toStringList() == stored.toStringList();
+}
+
+} // namespace
+
 void setValue(const QString &key, const QVariant &value)
 {
     {
-        // Writing locks and syncs the file to disk: a value that is already stored is left as it is.
-        if (const QSettings settings(organization, application); settings.contains(key) && settings.value(key) == value)
+        // Writing replaces and syncs the file: a value that is already stored is left as it is.
+        if (holds(QSettings(organization, application), key, value))
             return;
         PrivateSettings settings;
         settings.setValue(key, value);

@@ -11,14 +11,18 @@
 #include "platform/serial_file_writer.h"
 #include "storage/json_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPromise>
+#include <QSet>
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -63,16 +67,44 @@ QHash<QString, QString> ownersFromJson(const QJsonValue &value)
     return owners;
 }
 
-// Records left running by a process that no longer runs (or by a version that named none) are
-// closed: their writer can never finish them.
-bool closeOrphanedRuns(StoredRuns &stored)
+// The keys whose latest run was interrupted (AgentRunStore::latestRunInterrupted).
+struct InterruptedKeys {
+    QMutex lock;
+    QSet<QString> keys;
+};
+
+InterruptedKeys &interruptedKeys()
+{
+    static InterruptedKeys keys;
+    return keys;
+}
+
+QString keyOfFile(const QString &path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
+void noteLatestRun(const QString &path, const QList<AgentRunRecord> &records)
+{
+    const bool interrupted = !records.isEmpty() && InterruptedRun::wasInterrupted(records.last());
+    InterruptedKeys &noted = interruptedKeys();
+    const QMutexLocker locker(&noted.lock);
+    if (interrupted)
+        noted.keys.insert(keyOfFile(path));
+    else
+        noted.keys.remove(keyOfFile(path));
+}
+
+// Records left running by a process that no longer runs (or by a version that named none), or that
+// `stillWriting` says no longer writes them, are closed: their writer can never finish them.
+bool closeOrphanedRuns(StoredRuns &stored, const std::function<bool(const QString &owner)> &stillWriting = {})
 {
     bool closed = false;
     for (AgentRunRecord &record : stored.records) {
         if (record.status != AgentRunStatus::Running)
             continue;
         const QString owner = stored.owners.value(record.runID);
-        if (!owner.isEmpty() && ProcessIdentity::isRunning(owner))
+        if (!owner.isEmpty() && ProcessIdentity::isRunning(owner) && (!stillWriting || stillWriting(owner)))
             continue;
         AgentRunStore::closeAsInterrupted(record);
         stored.owners.remove(record.runID);
@@ -81,7 +113,7 @@ bool closeOrphanedRuns(StoredRuns &stored)
     return closed;
 }
 
-StoredRuns readRuns(const QString &path)
+StoredRuns readRuns(const QString &path, const std::function<bool(const QString &owner)> &stillWriting = {})
 {
     if (const auto unsaved = unsavedRuns().constFind(path); unsaved != unsavedRuns().constEnd())
         return *unsaved;
@@ -102,7 +134,7 @@ StoredRuns readRuns(const QString &path)
         record.finalSummary
             = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
     AgentRunStore::sortByStart(stored.records);
-    stored.closedInterrupted = closeOrphanedRuns(stored);
+    stored.closedInterrupted = closeOrphanedRuns(stored, stillWriting);
     return stored;
 }
 
@@ -115,6 +147,7 @@ void writeRuns(const QString &path, const StoredRuns &stored)
         qCWarning(lcCorvaneModel).noquote() << "agent runs" << path << "were read in part; the whole file is kept as"
                                             << copy.value_or(u"(could not be copied)"_s);
     }
+    noteLatestRun(path, stored.records);
     if (JsonFile::write(path, AgentRunStore::payload(stored.records, stored.owners))) {
         unsavedRuns().remove(path);
         return;
@@ -239,6 +272,8 @@ QFuture<QList<AgentRunRecord>> AgentRunStore::loadRuns(const QString &key)
         StoredRuns stored = readRuns(*path);
         if (stored.closedInterrupted)
             writeRuns(*path, stored);
+        else
+            noteLatestRun(*path, stored.records);
         return stored.records;
     });
 }
@@ -339,4 +374,37 @@ void AgentRunStore::closeAsInterrupted(AgentRunRecord &record)
 QString AgentRunStore::interruptedRunMessage()
 {
     return InterruptedRun::reason();
+}
+
+void AgentRunStore::closeRunsLeftRunning(const QString &directory)
+{
+    const QString self = ProcessIdentity::current();
+    const auto stillWriting = [&self](const QString &owner) { return owner == self; };
+    const QByteArray running = "\"running\"";
+    const QByteArray interrupted = InterruptedRun::reason().toUtf8();
+    const QStringList names = QDir(directory).entryList({ u"*.json"_s }, QDir::Files);
+    for (const QString &name : names) {
+        const QString path = directory + u'/' + name;
+        if (!isValidKey(keyOfFile(path)))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        if (!bytes.contains(running) && !bytes.contains(interrupted))
+            continue;
+        const QMutexLocker locker(&fileLock());
+        const StoredRuns stored = readRuns(path, stillWriting);
+        if (stored.closedInterrupted)
+            writeRuns(path, stored);
+        else
+            noteLatestRun(path, stored.records);
+    }
+}
+
+bool AgentRunStore::latestRunInterrupted(const QString &key)
+{
+    InterruptedKeys &noted = interruptedKeys();
+    const QMutexLocker locker(&noted.lock);
+    return noted.keys.contains(key);
 }

@@ -85,6 +85,16 @@ public:
     static void closeAsInterrupted(AgentRunRecord &record);
     static QString interruptedRunMessage();
 
+    // At start, once this process holds the data folder's lock (so no other instance can still be
+    // writing a record of it): closes as interrupted every record of the folder's files left running
+    // by another process, and notes every key whose latest run ended so (latestRunInterrupted).
+    // Files that hold neither a running record nor an interrupted one are not parsed.
+    static void closeRunsLeftRunning(const QString &directory);
+    // Whether the key's latest run (by start) was interrupted as the application ended, as the
+    // start and the reads and writes of this process last found it: what the lists show for a
+    // thread whose conversation is not loaded. Any thread.
+    static bool latestRunInterrupted(const QString &key);
+
 private:
     QString m_directory;
     QThreadPool m_pool;

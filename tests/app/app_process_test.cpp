@@ -3,8 +3,12 @@
 #include "cli_environment.h"
 #include "corpus_fixture.h"
 #include "mock_server.h"
+#include "platform/app_paths.h"
+#include "platform/process_identity.h"
 #include "platform/user_defaults.h"
 #include "process_test_support.h"
+#include "run_record_builder.h"
+#include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
@@ -12,6 +16,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <csignal>
@@ -227,4 +234,44 @@ TEST_F(AppProcess, ALaunchWhileTheRunningInstanceQuitsStartsOnceItEnds)
     ::kill(static_cast<pid_t>(running->processId()), SIGTERM);
     ASSERT_TRUE(running->waitForFinished(30'000));
     EXPECT_EQ(running->exitCode(), 0);
+}
+
+// A run the app was writing when it was killed ends as interrupted at the next start, though its
+// thread is never opened there: its record no longer says "running", so no list reads it as done.
+TEST_F(AppProcess, ARunLeftRunningByAKilledInstanceIsClosedAtTheNextStart)
+{
+    QProcess first;
+    ASSERT_GE(startWithClaudeChildren(first, 1).size(), 1);
+    const std::optional<QString> writer = ProcessIdentity::of(first.processId());
+    ASSERT_TRUE(writer);
+    // The record as the instance saves a run that goes on: running, in its name.
+    AgentRunRecord record = RunRecordBuilder(AgentRunStatus::Running).record;
+    record.finalSummary = u"Half of the answer"_s;
+    const QString file = AppPaths::dataPath(u"agent-runs/5b1c3a6e-0d2f-4c1a-9e8b-7f6a5d4c3b2a.json"_s);
+    TestEnvironment::writeFile(
+        file, QJsonDocument(AgentRunStore::payload({ record }, { { record.runID, *writer } })).toJson());
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30'000));
+
+    QProcess second;
+    ASSERT_GE(startWithClaudeChildren(second, 1).size(), 1);
+    const auto status = [&] {
+        QFile stored(file);
+        if (!stored.open(QIODevice::ReadOnly))
+            return QString();
+        return QJsonDocument::fromJson(stored.readAll())
+            .object()
+            .value("runs"_L1)
+            .toArray()
+            .at(0)
+            .toObject()
+            .value("status"_L1)
+            .toString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return status() == u"failed"_s; }, 30s)) << status().toStdString();
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains(AgentRunStore::interruptedRunMessage().toUtf8()));
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    EXPECT_TRUE(second.waitForFinished(30'000));
 }

@@ -32,6 +32,26 @@ TEST(UserDefaults, DottedKeysKeepTheirNameAndBooleansReadBack)
     EXPECT_FALSE(UserDefaults::value(key));
 }
 
+// A value already stored, of whatever kind, leaves the file as it is: it is not written again.
+TEST(UserDefaults, AValueAlreadyStoredIsNotWrittenAgain)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestEnvironment::scratchHome() + u"/.config"_s);
+    const QString path = TestEnvironment::scratchHome() + u"/.config/qel/Corvane.conf"_s;
+    const auto inode = [&] {
+        struct stat status {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const QList<QVariant> values{ true, 7, 0.75, u"plan"_s, QVariantList{ u"/a"_s, u"/b"_s }, QVariantList{ u"/a"_s },
+        QVariantList{}, QVariantMap{ { u"k"_s, u"v"_s } } };
+    for (const QVariant &value : values) {
+        UserDefaults::setValue(u"tarnwick.test.value"_s, value);
+        const ino_t written = inode();
+        UserDefaults::setValue(u"tarnwick.test.value"_s, value);
+        EXPECT_EQ(inode(), written) << value.typeName();
+    }
+}
+
 // A settings file that cannot be parsed is copied aside before the first write replaces it with
 // only what could be read; a file that parses is never copied.
 TEST(UserDefaults, AnUnparsableFileIsKeptAsideBeforeItIsOverwritten)

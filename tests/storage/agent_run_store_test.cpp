@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -363,6 +364,46 @@ TEST_F(AgentRunStoreTest, RunsLeftRunningByAProcessThatIsGoneAreClosedAsInterrup
     // Once finished, a run needs no writer's name.
     upsert(run(u"ours"_s, S::Completed, 0, 3, u"finished"_s));
     EXPECT_FALSE(QJsonDocument::fromJson(contentOf(file())).object().contains("runningProcesses"_L1));
+}
+
+// At start, with the data folder's lock held, a record left running by any other process is closed,
+// though that process still runs (it no longer holds the lock, so it writes the record no more); the
+// start's own records stay. Files that were never opened are closed too, and the keys whose latest
+// run ended so are known to the lists; a file with nothing running or interrupted is left alone.
+TEST_F(AgentRunStoreTest, AtStartRunsLeftRunningByAnotherInstanceAreClosedInEveryFile)
+{
+    using S = AgentRunStatus;
+    const std::optional<QString> parent = ProcessIdentity::of(::getppid());
+    ASSERT_TRUE(parent && ProcessIdentity::isRunning(*parent));
+    const QString other = u"6c2d4b7f-1e3a-4d2b-8f9c-8a7b6e5d4c3b"_s;
+    const QString calm = u"7d3e5c8a-2f4b-4e3c-9a0d-9b8c7f6e5d4c"_s;
+    const auto write
+        = [&](const QString &key, const QList<AgentRunRecord> &records, const QHash<QString, QString> &owners) {
+              TestEnvironment::writeFile(
+                  *m_store.fileURL(key), QJsonDocument(AgentRunStore::payload(records, owners)).toJson());
+          };
+    write(session, { run(u"done"_s, S::Completed, 0, 1, u"ok"_s), run(u"cut"_s, S::Running, 10, 2, u"Half"_s) },
+        { { u"cut"_s, *parent } });
+    write(other, { run(u"mine"_s, S::Running, 0, 1) }, { { u"mine"_s, ProcessIdentity::current() } });
+    write(calm, { run(u"finished"_s, S::Completed, 0, 1, u"fine"_s) }, {});
+    const QByteArray calmBefore = contentOf(*m_store.fileURL(calm));
+
+    AgentRunStore::closeRunsLeftRunning(m_folder);
+
+    const QJsonObject closed = QJsonDocument::fromJson(contentOf(file())).object();
+    const QJsonObject last = closed.value("runs"_L1).toArray().last().toObject();
+    EXPECT_EQ(last.value("status"_L1), u"failed"_s);
+    EXPECT_TRUE(QJsonDocument(last).toJson().contains(AgentRunStore::interruptedRunMessage().toUtf8()));
+    EXPECT_FALSE(closed.contains("runningProcesses"_L1));
+    EXPECT_TRUE(AgentRunStore::latestRunInterrupted(session));
+    EXPECT_EQ(outline(load(other)), QStringList{ u"mine running 1 "_s }) << "this start's own run";
+    EXPECT_FALSE(AgentRunStore::latestRunInterrupted(other));
+    EXPECT_EQ(contentOf(*m_store.fileURL(calm)), calmBefore);
+    EXPECT_FALSE(AgentRunStore::latestRunInterrupted(calm));
+
+    // A later run of the thread that ends well: the thread no longer ends interrupted.
+    upsert(run(u"again"_s, S::Completed, 60, 1, u"done now"_s));
+    EXPECT_FALSE(AgentRunStore::latestRunInterrupted(session));
 }
 
 TEST(AgentRunStoreFolder, IsAgentRunsInTheDataFolder)

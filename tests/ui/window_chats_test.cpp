@@ -712,37 +712,43 @@ TEST_F(ChatsWindow, DockedPanelListsFiltersSearchesAndStartsANewChat)
 }
 
 // A run cut short when the application ended (its record left running by a process that is gone)
-// reads "Interrupted" in its chat's card once the chat is loaded, as its conversation does, not
-// "Done".
+// reads "Interrupted" in its chat's card, as its conversation does, not "Done": once the start has
+// closed the record, before the chat is loaded, and after.
 TEST_F(ChatsWindow, AChatWhoseRunWasCutShortReadsInterruptedInItsCard)
 {
-    Services services = ports.services();
-    services.agentRunStore = std::make_shared<AgentRunStore>();
-    AppViewModel vm{ services };
-    const auto closing = qScopeGuard([&] { closeWindow(); }); // before this view model goes
-    vm.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    // The thread, as a first window lists it; its latest run is left running by that instance,
+    // killed, and the next start closes it before its window opens.
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, true));
-    NotchPanelViewModel *panel = chats->dockedPanel();
-    ASSERT_TRUE(panel);
     const ClaudeThreadSummary cut = primaryThreads(vm).at(2);
+    closeWindow();
     AgentRunRecord record = RunRecordBuilder(AgentRunStatus::Running).record;
     record.startedAt = cut.lastMessageAt.addSecs(30);
     record.finalSummary = u"Half of the scripts are tidy"_s;
     TestEnvironment::writeFile(AppPaths::dataDirectory() + u"/agent-runs/"_s + cut.sessionID + u".json"_s,
         QJsonDocument(AgentRunStore::payload({ record })).toJson());
+    AgentRunStore::closeRunsLeftRunning(AppPaths::dataPath(u"agent-runs"_s));
+
+    Services services = ports.services();
+    services.agentRunStore = std::make_shared<AgentRunStore>();
+    AppViewModel started{ services };
+    const auto closing = qScopeGuard([&] { closeWindow(); }); // before this view model goes
+    started.settingsFeature().setThreadVisibilityMaxAgeDays(0);
+    ASSERT_NO_FATAL_FAILURE(openWindow(started, true));
+    NotchPanelViewModel *panel = chats->dockedPanel();
+    ASSERT_TRUE(panel);
     const QString cardID = u"thread:"_s + cut.id;
     const auto card = [&]() -> std::optional<NotchPanelCardModel::Row> {
         const int row = panel->cards()->rowOfItem(cardID);
         return row >= 0 ? std::optional(panel->cards()->rows().at(row)) : std::nullopt;
     };
     ASSERT_TRUE(settle([&] { return card().has_value(); }));
-    EXPECT_EQ(card()->status, int(ChatDeckStatus::Done)) << "not loaded yet";
+    EXPECT_EQ(card()->status, int(ChatDeckStatus::Interrupted)) << "not loaded yet";
 
     ASSERT_TRUE(settle([&] { return threadCard(cut.id); }));
     click(threadCard(cut.id), QPointF(40, 12));
     ASSERT_TRUE(settle([&] {
-        return vm.conversation()->selectedThreadID() == cut.id
-            && InterruptedRun::endsWithInterruptedRun(vm.messagesFeature().list());
+        return started.conversation()->selectedThreadID() == cut.id
+            && InterruptedRun::endsWithInterruptedRun(started.messagesFeature().list());
     })) << "the conversation shows the run cut short";
     EXPECT_TRUE(settle([&] { return card()->status == int(ChatDeckStatus::Interrupted); }));
     EXPECT_TRUE(card()->accessibleLabel.endsWith(u", Interrupted"_s)) << card()->accessibleLabel.toStdString();

@@ -30,8 +30,9 @@ std::optional<QString> locateClaudeExecutable()
 QProcessEnvironment childProcessEnvironment(
     const QString &executable, const QHash<QString, QString> &overrides, const LocationContext &context)
 {
-    return AgentCLIEnvironment::childEnvironment(
-        executable, ProviderAccountEnvironment::shared().claudeEnvironmentOverrides(), overrides, context);
+    return AgentCLIEnvironment::childEnvironment(executable,
+        ProviderAccountEnvironment::shared().claudeEnvironmentOverrides(), overrides, context,
+        AgentCLIEnvironment::ChildAgent::Claude);
 }
 
 QProcessEnvironment childProcessEnvironment(const QString &executable, const QHash<QString, QString> &overrides)

@@ -79,7 +79,49 @@ QStringList nodeVersionFolders(const QString &root, const QString &subPath)
     return folders;
 }
 
+// The text of the configuration files a child of `agent` reads, in the folder its environment names
+// (or the default one under the home folder): Codex's config.toml; Claude's settings.json and its
+// .claude.json (MCP servers), which lies in the home folder unless CLAUDE_CONFIG_DIR is set.
+QString configurationText(ChildAgent agent, const QProcessEnvironment &environment, const LocationContext &context)
+{
+    const bool codex = agent == ChildAgent::Codex;
+    const QString configured = environment.value(codex ? u"CODEX_HOME"_s : u"CLAUDE_CONFIG_DIR"_s).trimmed();
+    const QString folder
+        = configured.isEmpty() ? context.homeDirectory + (codex ? u"/.codex"_s : u"/.claude"_s) : configured;
+    const QStringList files = codex
+        ? QStringList{ folder + u"/config.toml"_s }
+        : QStringList{ folder + u"/settings.json"_s,
+              (configured.isEmpty() ? context.homeDirectory : folder) + u"/.claude.json"_s };
+    QString text;
+    for (const QString &path : files) {
+        QFile file(path);
+        constexpr qint64 largestConfiguration = 16 * 1024 * 1024;
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.read(largestConfiguration)) + u'\n';
+    }
+    return text;
+}
+
+bool namesVariable(const QString &text, const QString &name)
+{
+    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+        const auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+        const qsizetype end = at + name.size();
+        if ((at == 0 || !isNamePart(text.at(at - 1))) && (end == text.size() || !isNamePart(text.at(end))))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool isForeignCredential(const QString &name, ChildAgent agent)
+{
+    if (agent == ChildAgent::Codex)
+        return name.startsWith(u"ANTHROPIC_"_s) || name == u"CLAUDE_CODE_OAUTH_TOKEN"_s;
+    return name.startsWith(u"OPENAI_"_s)
+        || (name.startsWith(u"CODEX_"_s) && (name.contains(u"KEY"_s) || name.contains(u"TOKEN"_s)));
+}
 
 LocationContext LocationContext::current()
 {
@@ -121,9 +163,28 @@ QStringList searchDirectories(const QStringList &extraFolders, const LocationCon
 }
 
 QProcessEnvironment childEnvironment(const QString &executable, const QHash<QString, QString> &cliVariables,
-    const QHash<QString, QString> &overrides, const LocationContext &context)
+    const QHash<QString, QString> &overrides, const LocationContext &context, std::optional<ChildAgent> agent)
 {
     QProcessEnvironment environment = context.environment;
+    if (agent) {
+        QStringList foreign;
+        for (const QString &name : environment.keys()) {
+            if (isForeignCredential(name, *agent))
+                foreign.append(name);
+        }
+        if (!foreign.isEmpty()) {
+            QProcessEnvironment own = environment;
+            for (const QHash<QString, QString> *variables : { &cliVariables, &overrides }) {
+                for (auto it = variables->cbegin(); it != variables->cend(); ++it)
+                    own.insert(it.key(), it.value());
+            }
+            const QString configuration = configurationText(*agent, own, context);
+            for (const QString &name : std::as_const(foreign)) {
+                if (!namesVariable(configuration, name))
+                    environment.remove(name);
+            }
+        }
+    }
 
     // A bare name has no folder to put first.
     const QString executableFolder = executable.contains(u'/') ? QFileInfo(executable).path() : QString();

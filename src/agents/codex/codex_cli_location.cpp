@@ -77,8 +77,9 @@ std::optional<QString> resolveBinaryPath()
 QProcessEnvironment childEnvironment(
     const QString &executable, const QHash<QString, QString> &overrides, const LocationContext &context)
 {
-    return AgentCLIEnvironment::childEnvironment(
-        executable, ProviderAccountEnvironment::shared().codexEnvironmentOverrides(), overrides, context);
+    return AgentCLIEnvironment::childEnvironment(executable,
+        ProviderAccountEnvironment::shared().codexEnvironmentOverrides(), overrides, context,
+        AgentCLIEnvironment::ChildAgent::Codex);
 }
 
 QProcessEnvironment childEnvironment(const QString &executable, const QHash<QString, QString> &overrides)

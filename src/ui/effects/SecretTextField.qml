@@ -6,7 +6,7 @@ import Corvane.Ui.Effects
 // stays in `secret`, so that neither the screen nor the accessibility tree (which reads a field's
 // text) ever holds it. The owner gives the secret (`secret`, usually bound to its draft) and hears
 // each edit (`secretEdited`); clear() empties the field. Its name for a screen reader is its
-// placeholder.
+// placeholder; it is a password field to assistive technology.
 TextField {
     id: root
 
@@ -29,6 +29,10 @@ TextField {
 
     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     Accessible.name: placeholderText
+    // A password field to assistive technology ("password text"); what it masks is the bullets
+    // already, drawn as they are.
+    echoMode: TextInput.Password
+    passwordCharacter: "\u2022"
     Component.onCompleted: root.show(root.secret)
     onSecretChanged: {
         if (root.secret !== root.shownSecret)

@@ -69,7 +69,8 @@ public:
     // A run of the thread finished and the user has not looked at it yet.
     virtual bool isUnseenCompletedThread(const QString &threadID) const = 0;
     // The thread's messages, as loaded in the window, end with a run cut short when the application
-    // ended (InterruptedRun::endsWithInterruptedRun, the rule its conversation shows).
+    // ended (InterruptedRun::endsWithInterruptedRun, the rule its conversation shows); for a thread
+    // not loaded, its latest stored run was (AgentRunStore::latestRunInterrupted).
     virtual bool endsWithInterruptedRun(const QString &threadID) const = 0;
     virtual bool hasPendingPlanRequestForThread(const QString &threadID) const = 0;
     virtual bool hasPendingPermissionRequestForThread(const QString &threadID) const = 0;

@@ -2,6 +2,7 @@
 
 #include "messages/chat_preview_images.h"
 #include "model/interrupted_run.h"
+#include "storage/agent_run_store.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/chats/run_energy.h"
@@ -84,7 +85,15 @@ bool WindowChats::isUnseenCompletedThread(const QString &threadID) const
 
 bool WindowChats::endsWithInterruptedRun(const QString &threadID) const
 {
-    return isLive() && InterruptedRun::endsWithInterruptedRun(loadedMessagesForThread(threadID));
+    if (!isLive())
+        return false;
+    const QList<ChatMessage> loaded = loadedMessagesForThread(threadID);
+    if (!loaded.isEmpty())
+        return InterruptedRun::endsWithInterruptedRun(loaded);
+    // Not loaded: the thread's stored runs, as the start closed them.
+    const std::optional<ClaudeThreadSummary> thread = m_inputs.threads.threadSummaryForID(threadID);
+    return thread && thread->kind == ClaudeThreadKind::Primary
+        && AgentRunStore::latestRunInterrupted(thread->sessionID);
 }
 
 bool WindowChats::hasPendingPlanRequest(const PendingPermissionTarget &target) const

@@ -166,6 +166,18 @@ TEST(ClaudeCLILocation, ChildEnvironmentPutsTheExecutableFolderFirstAndKeepsTheR
     EXPECT_EQ(environment.value(u"HOME"_s), scratchHome());
 }
 
+// A claude child gets no OpenAI or Codex key of the application's environment, its own keys it does.
+TEST(ClaudeCLILocation, ChildEnvironmentCarriesNoKeyOfTheOtherAgent)
+{
+    LocationContext context = contextWithPath(u"/usr/bin"_s);
+    for (const QString &name : { u"OPENAI_API_KEY"_s, u"CODEX_API_KEY"_s, u"ANTHROPIC_API_KEY"_s })
+        context.environment.insert(name, u"key"_s);
+    const auto environment = ClaudeCLIService::childProcessEnvironment(u"/usr/bin/claude"_s, {}, context);
+    EXPECT_FALSE(environment.contains(u"OPENAI_API_KEY"_s));
+    EXPECT_FALSE(environment.contains(u"CODEX_API_KEY"_s));
+    EXPECT_EQ(environment.value(u"ANTHROPIC_API_KEY"_s), u"key"_s);
+}
+
 TEST(ClaudeCLILocation, BlankHomeIsReplacedByTheUsersHomeFolder)
 {
     for (const std::optional<QString> &home : { std::optional<QString>(), std::optional(u"   "_s) }) {

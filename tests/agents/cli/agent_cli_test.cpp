@@ -62,6 +62,65 @@ TEST(AgentCLIEnvironment, TheCLIsVariablesComeBeforeTheOverrides)
     }
 }
 
+// Each CLI's child gets only its own credentials of the application's environment: a Codex child no
+// Anthropic key, a Claude child no OpenAI or Codex key, unless the CLI's own configuration (in the
+// folder the child is given) names the variable; what the caller sets itself always reaches it.
+TEST(AgentCLIEnvironment, EachCLIGetsOnlyItsOwnCredentials)
+{
+    using AgentCLIEnvironment::ChildAgent;
+    const QString home = TestEnvironment::scratchHome();
+    QProcessEnvironment application;
+    application.insert(u"PATH"_s, u"/usr/bin"_s);
+    for (const QString &name : { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"ANTHROPIC_BASE_URL"_s,
+             u"CLAUDE_CODE_OAUTH_TOKEN"_s, u"OPENAI_API_KEY"_s, u"OPENAI_BASE_URL"_s, u"CODEX_API_KEY"_s,
+             u"CODEX_HOME"_s, u"CLAUDE_CONFIG_DIR"_s, u"GITHUB_TOKEN"_s })
+        application.insert(name, u"value of "_s + name);
+    application.insert(u"CODEX_HOME"_s, home + u"/codex-home"_s);
+    application.insert(u"CLAUDE_CONFIG_DIR"_s, home + u"/claude-home"_s);
+    const AgentCLIEnvironment::LocationContext context{ home, application };
+    const QString codexAccount = home + u"/codex-account"_s;
+    TestEnvironment::writeFile(codexAccount + u"/config.toml"_s,
+        "model_provider = \"proxy\"\n[model_providers.proxy]\nenv_key = \"ANTHROPIC_AUTH_TOKEN\"\n");
+    TestEnvironment::writeFile(home + u"/claude-home/.claude.json"_s,
+        R"({"mcpServers": {"search": {"command": "search-mcp", "env": {"KEY": "${OPENAI_API_KEY}"}}}})");
+
+    const struct {
+        const char *name;
+        ChildAgent agent;
+        QHash<QString, QString> cliVariables;
+        QHash<QString, QString> overrides;
+        QStringList kept;
+        QStringList removed;
+    } cases[] = {
+        { "codex", ChildAgent::Codex, {}, {},
+            { u"OPENAI_API_KEY"_s, u"OPENAI_BASE_URL"_s, u"CODEX_API_KEY"_s, u"CODEX_HOME"_s, u"GITHUB_TOKEN"_s },
+            { u"ANTHROPIC_API_KEY"_s, u"ANTHROPIC_AUTH_TOKEN"_s, u"ANTHROPIC_BASE_URL"_s,
+                u"CLAUDE_CODE_OAUTH_TOKEN"_s } },
+        { "codex whose account's config.toml names a variable", ChildAgent::Codex,
+            { { u"CODEX_HOME"_s, codexAccount } }, {}, { u"ANTHROPIC_AUTH_TOKEN"_s, u"OPENAI_API_KEY"_s },
+            { u"ANTHROPIC_API_KEY"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s } },
+        { "codex given a variable by its caller", ChildAgent::Codex, {}, { { u"ANTHROPIC_API_KEY"_s, u"set"_s } },
+            { u"ANTHROPIC_API_KEY"_s }, { u"ANTHROPIC_AUTH_TOKEN"_s } },
+        { "claude whose MCP server names a variable", ChildAgent::Claude, {}, {},
+            { u"ANTHROPIC_API_KEY"_s, u"CLAUDE_CODE_OAUTH_TOKEN"_s, u"OPENAI_API_KEY"_s, u"CODEX_HOME"_s,
+                u"GITHUB_TOKEN"_s },
+            { u"OPENAI_BASE_URL"_s, u"CODEX_API_KEY"_s } },
+        { "claude of another account", ChildAgent::Claude, { { u"CLAUDE_CONFIG_DIR"_s, home + u"/other"_s } }, {},
+            { u"ANTHROPIC_API_KEY"_s }, { u"OPENAI_API_KEY"_s, u"OPENAI_BASE_URL"_s, u"CODEX_API_KEY"_s } },
+    };
+    for (const auto &c : cases) {
+        const QProcessEnvironment environment
+            = AgentCLIEnvironment::childEnvironment(u"/usr/bin/agent"_s, c.cliVariables, c.overrides, context, c.agent);
+        for (const QString &name : c.kept)
+            EXPECT_TRUE(environment.contains(name)) << c.name << ": " << name.toStdString();
+        for (const QString &name : c.removed)
+            EXPECT_FALSE(environment.contains(name)) << c.name << ": " << name.toStdString();
+    }
+    EXPECT_TRUE(
+        AgentCLIEnvironment::childEnvironment(u"/usr/bin/agent"_s, {}, {}, context).contains(u"OPENAI_API_KEY"_s))
+        << "a child of no agent keeps everything";
+}
+
 // The Claude login once opened the terminal with the application's PATH alone, where a launcher
 // script installed beside its node could not start.
 TEST(AgentCLIEnvironment, TheLoginTerminalGetsTheChildsPathAndNothingElse)

@@ -7,18 +7,22 @@
 #include "event_log.h"
 #include "peers_test_support.h"
 #include "platform/user_defaults.h"
+#include "process_test_support.h"
 #include "qt_test_printers.h"
 #include "wait_until.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace CodexCLIService;
 using E = StreamingEvent;
+using namespace std::chrono_literals;
 
 // Whole hosted-route turns: the real, pinned `codex app-server`, started with the provider
 // overrides, talks to a Kimi K3 Modal bridge, which forwards to the chat-completions mock. The run
@@ -210,6 +214,48 @@ TEST_F(KimiModalLive, ATurnAnswersWithTheHostedModelsText)
     EXPECT_TRUE(sent.value("stream"_L1).toBool());
     EXPECT_TRUE(QJsonDocument(sent.value("messages"_L1).toArray()).toJson().contains("say hello"));
     expectCleanEnd(run);
+}
+
+// The hosted route's `codex app-server` and the native child its launcher starts carry no Anthropic
+// credential of the application's environment: they speak only to the loopback bridge.
+TEST_F(KimiModalLive, TheAppServerAndItsNativeChildGetNoAnthropicCredentials)
+{
+    ASSERT_TRUE(startUpstream({ u"--text"_s, u"Hello from Kimi K3, streamed in many small pieces."_s, u"--chunk"_s,
+        u"4"_s, u"--delay-ms"_s, u"150"_s }));
+    HostedRun run(request(u"say hello"_s, ToolPermissionMode::FullAccess));
+    qputenv("ANTHROPIC_API_KEY", "sk-ant-application-environment-key");
+    qputenv("CLAUDE_CODE_OAUTH_TOKEN", "claude-oauth-application-token");
+    const auto unset = qScopeGuard([] {
+        qunsetenv("ANTHROPIC_API_KEY");
+        qunsetenv("CLAUDE_CODE_OAUTH_TOKEN");
+    });
+    run.start(credentials);
+    // The environments of the codex processes below this one, while the turn streams.
+    QHash<pid_t, QByteArray> environments;
+    const auto lookAtCodexProcesses = [&] {
+        QList<pid_t> below{ ::getpid() };
+        for (qsizetype i = 0; i < below.size(); ++i) {
+            const QHash<pid_t, QByteArray> children = childProcessesOf(below.at(i));
+            for (auto child = children.cbegin(); child != children.cend(); ++child) {
+                below.append(child.key());
+                QFile environ(u"/proc/%1/environ"_s.arg(child.key()));
+                if (child.value().contains("codex") && environ.open(QIODevice::ReadOnly))
+                    environments.insert(child.key(), environ.readAll());
+            }
+        }
+        return environments.size() >= 2 || run.done();
+    };
+    EXPECT_TRUE(waitUntil(lookAtCodexProcesses, 60s));
+    const auto outcome = run.wait();
+    ASSERT_TRUE(outcome) << userMessage(outcome.error()).toStdString() << "\n" << run.debugText().toStdString();
+    ASSERT_GE(environments.size(), 2) << "the launcher and its native app server";
+    for (auto it = environments.cbegin(); it != environments.cend(); ++it) {
+        const QList<QByteArray> variables = it.value().split('\0');
+        EXPECT_TRUE(variables.contains("CORVANE_KIMI_MODAL_BRIDGE_TOKEN=" + run.bearer().toUtf8())) << it.key();
+        for (const QByteArray &variable : variables)
+            EXPECT_FALSE(variable.startsWith("ANTHROPIC_") || variable.startsWith("CLAUDE_CODE_OAUTH_TOKEN"))
+                << it.key() << ": " << variable.left(variable.indexOf('=')).constData();
+    }
 }
 
 TEST_F(KimiModalLive, AToolCallRoundTripsThroughAnApproval)

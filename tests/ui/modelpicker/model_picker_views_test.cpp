@@ -382,6 +382,13 @@ TEST_F(SelectorWindow, CredentialsSheetSubmitsTheTypedPairAndShowsTheAnswer)
     QQuickItem *confirm = item(u"kimiModalConfirm"_s);
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->property("text").toString(), u"Connect"_s);
+    // Both secret fields are password fields to assistive technology ("password text" over AT-SPI).
+    for (const QString &name : { u"kimiModalTokenID"_s, u"kimiModalTokenSecret"_s }) {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(item(name));
+        ASSERT_TRUE(field) << name.toStdString();
+        EXPECT_EQ(field->role(), QAccessible::EditableText) << name.toStdString();
+        EXPECT_TRUE(field->state().passwordEdit) << name.toStdString();
+    }
     EXPECT_EQ(item(u"kimiModalStatus"_s)->property("text").toString(), u"Not connected"_s);
     EXPECT_EQ(item(u"kimiModalDisconnect"_s), nullptr);
 

@@ -20,6 +20,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QSize>
 
 #include <future>
 #include <gtest/gtest.h>
@@ -289,8 +290,9 @@ TEST(StartUp, LoadsTheSidebarCustomizationsAndMigratesTitleOverrides)
             { u"blank"_s, u"  "_s } });
     UserDefaults::setValue(
         Preferences::folderTitleOverrides.key, QVariantMap{ { u"/p"_s, u"Project"_s }, { u"/bad"_s, 3 } });
+    // A size stays a size in the settings file, not a text.
     UserDefaults::setValue(
-        Preferences::userAddedFolderProjectPaths.key, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, 7 });
+        Preferences::userAddedFolderProjectPaths.key, QVariantList{ u"  /a/b/../c/ "_s, u"   "_s, QSize(7, 7) });
     UserDefaults::setValue(Preferences::folderOrder.key, QStringList{ u"/z"_s, u"/a"_s });
 
     CountingWindow window;
