@@ -257,7 +257,8 @@ TEST_P(ApprovalWindow, AWaitingCardShowsAgainWhenItsThreadShowsAgain)
     ASSERT_TRUE(waitUntil([&] { return !parts()->chats()->isDeckMounted(); }, 20s));
     ASSERT_NO_FATAL_FAILURE(openFromRecentChats(waiting));
     waitsAgain("another thread");
-    EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"The waiting chat"_s); }, 30s)) << pageText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return visiblePageText().contains(u"The waiting chat"_s); }, 30s))
+        << visiblePageText().toStdString();
     settlePage();
     shot(u"card-after-coming-back"_s);
 

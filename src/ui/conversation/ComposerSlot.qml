@@ -26,13 +26,18 @@ FocusScope {
             composer.focusInput();
     }
 
-    implicitHeight: stack.implicitHeight
+    // The height the card above the composer takes, with the gap below it (laid out by bindings, so
+    // the composer's place is known before the next frame).
+    readonly property real cardHeight: showsPlanQuestion ? planCard.implicitHeight + 8
+        : (showsPermissionPrompt ? permissionCard.implicitHeight + 8 : 0)
 
-    Column {
+    implicitHeight: cardHeight + composer.implicitHeight
+
+    Item {
         id: stack
 
         width: root.width
-        spacing: 8
+        height: root.implicitHeight
 
         ComposerPromptCard {
             id: planCard
@@ -72,6 +77,7 @@ FocusScope {
         Composer {
             id: composer
 
+            y: root.cardHeight
             width: root.width
             tabLeavesForCard: root.showsPlanQuestion || root.showsPermissionPrompt
             viewModel: root.viewModel
