@@ -523,8 +523,8 @@ protected:
         return lines;
     }
 
-    // In ask mode the agent's Bash call brings the permission prompt into the input's place, its line
-    // in the run saying it waits for approval; the button answers it, and the run goes on to its end,
+    // In ask mode the agent's Bash call brings the permission prompt above the input, its line in
+    // the run saying it waits for approval; the button answers it, and the run goes on to its end,
     // the line then saying the command finished only when it ran. True when the command ran.
     bool answerBashPrompt(const QString &buttonName, const QString &marker)
     {
@@ -539,12 +539,12 @@ protected:
                 ToolPermissionMode::Ask));
             ASSERT_NO_FATAL_FAILURE(type(u"Make the marker file"_s));
             ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
-            EXPECT_FALSE(named(u"composerTextArea"_s)) << "the prompt takes the input's place";
+            EXPECT_TRUE(named(u"composerTextArea"_s)) << "the input stays below the prompt";
             EXPECT_TRUE(waitUntil([&] { return runMilestones().contains(u"Waiting for approval: "_s + command); }, 20s))
                 << runMilestones().join(u'\n').toStdString();
             EXPECT_FALSE(saysFinished(runMilestones())) << "the command has not run yet";
             shot(u"permission-prompt-"_s + buttonName);
-            // The prompt takes no answer in its first half second: click until it is answered.
+            // Click until it is answered, should a click miss.
             EXPECT_TRUE(waitUntil(
                 [&] {
                     if (QQuickItem *button = named(buttonName))

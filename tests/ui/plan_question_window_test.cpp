@@ -157,3 +157,48 @@ TEST_F(PlanQuestionWindow, TabMovesThroughTheQuestionWhichStaysAboveTheConversat
     EXPECT_EQ(after, frame) << "the card stays at its place";
     EXPECT_EQ(window->grabWindow().pixelColor(background), backgroundColour);
 }
+
+// Keys typed while the question shows land where they are typed, in order at the caret: in the
+// composer, which stays below the card (the card takes no focus by itself), and in the answer's
+// field; text typed while an option holds the focus goes on in the field.
+TEST_F(PlanQuestionWindow, KeysTypedWhileTheQuestionShowsLandWhereTheyAreTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsking());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 90s)) << "the question is asked";
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return handoffSettled() && centreWhenStill(u"planQuestionCard"_s); }, 30s));
+    EXPECT_FALSE(holdsFocus(questionCard())) << "the card opens without the focus";
+    const auto draft = [&] { return m_vm->composerController().state().text.get(); };
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"later"_s, false));
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Home));
+    ASSERT_NO_FATAL_FAILURE(typeKeys(u"do it "_s));
+    EXPECT_TRUE(waitUntil([&] { return draft() == u"do it later"_s; }, 5s)) << draft().toStdString();
+
+    QQuickItem *field = named(u"planCustomAnswerField"_s);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click(field);
+            return waitUntil([&] { return field->hasActiveFocus(); }, 1s);
+        },
+        30s));
+    ASSERT_NO_FATAL_FAILURE(typeKeys(u"the lazy"_s));
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Home));
+    ASSERT_NO_FATAL_FAILURE(typeKeys(u"not "_s));
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_End));
+    EXPECT_TRUE(waitUntil([&] { return field->property("text").toString() == u"not the lazy"_s; }, 5s))
+        << field->property("text").toString().toStdString();
+    // Shift+Tab: the last option takes the focus (where Space would choose it); what is typed there
+    // goes on in the field.
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Tab, 0, Qt::ShiftModifier));
+    ASSERT_TRUE(waitUntil([&] { return named(u"planOption1"_s)->hasActiveFocus(); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(typeKeys(u"-one"_s));
+    EXPECT_TRUE(waitUntil([&] { return field->property("text").toString() == u"not the lazy-one"_s; }, 5s))
+        << field->property("text").toString().toStdString();
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_TRUE(named(u"planSubmitButton"_s)->isEnabled()) << "the typed answer can be submitted";
+    EXPECT_EQ(draft(), u"do it later"_s) << "the composer kept its own text";
+    shot(u"typed-while-asked"_s);
+}

@@ -2,33 +2,42 @@
 #include "ui/conversation/permission_preview_model.h"
 #include "ui/conversation/plan_answer_form.h"
 #include "ui/conversation/prompt_key_gate.h"
-#include "virtual_clock.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-TEST(PromptKeyGate, AnswersOnlyWithFocusAndAfterHalfASecond)
+// Only a key pressed inside the prompt answers it: Return presses the button that holds the focus
+// (none while the prompt itself holds it), Escape denies; "2", Space and letters answer nothing.
+TEST(PromptKeyGate, ReturnPressesTheFocusedButtonAndEscapeDenies)
 {
-    VirtualClock clock;
-    PromptKeyGate gate;
-    gate.setClock(&clock);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_Return, u"\r"_s, 0, true), PromptKeyGate::None) << "no request";
-    gate.setRequestID(u"REQ-1"_s);
-    clock.advance(499ms);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_Return, u"\r"_s, 0, true), PromptKeyGate::None) << "a key typed as it appeared";
-    clock.advance(1ms);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_Return, u"\r"_s, 0, true), PromptKeyGate::AllowOnce);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_Enter, u"\r"_s, Qt::KeypadModifier, true), PromptKeyGate::AllowOnce);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_2, u"2"_s, 0, true), PromptKeyGate::AllowForSession);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_Escape, u"\x1b"_s, 0, true), PromptKeyGate::Deny);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_2, u"2"_s, 0, false), PromptKeyGate::None) << "the focus is elsewhere";
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_Return, u"\r"_s, Qt::ShiftModifier, true), PromptKeyGate::None);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_1, u"1"_s, 0, true), PromptKeyGate::None);
-
-    gate.setRequestID(u"REQ-2"_s);
-    EXPECT_EQ(gate.choiceForKey(Qt::Key_2, u"2"_s, 0, true), PromptKeyGate::None) << "a new request waits again";
+    struct Case {
+        int key;
+        int modifiers;
+        int focused;
+        int choice;
+    };
+    const Case cases[] = {
+        { Qt::Key_Return, 0, PromptKeyGate::None, PromptKeyGate::None },
+        { Qt::Key_Return, 0, PromptKeyGate::AllowOnce, PromptKeyGate::AllowOnce },
+        { Qt::Key_Enter, Qt::KeypadModifier, PromptKeyGate::AllowForSession, PromptKeyGate::AllowForSession },
+        { Qt::Key_Return, 0, PromptKeyGate::Deny, PromptKeyGate::Deny },
+        { Qt::Key_Return, Qt::ShiftModifier, PromptKeyGate::AllowOnce, PromptKeyGate::None },
+        { Qt::Key_Escape, 0, PromptKeyGate::None, PromptKeyGate::Deny },
+        { Qt::Key_Escape, 0, PromptKeyGate::AllowOnce, PromptKeyGate::Deny },
+        { Qt::Key_2, 0, PromptKeyGate::None, PromptKeyGate::None },
+        { Qt::Key_2, 0, PromptKeyGate::AllowOnce, PromptKeyGate::None },
+        { Qt::Key_Space, 0, PromptKeyGate::None, PromptKeyGate::None },
+        { Qt::Key_A, 0, PromptKeyGate::AllowOnce, PromptKeyGate::None },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PromptKeyGate::choiceForKey(c.key, c.modifiers, c.focused), c.choice)
+            << "key " << c.key << " modifiers " << c.modifiers << " on " << c.focused;
+    EXPECT_TRUE(PromptKeyGate::isTypedText(u"2"_s, 0));
+    EXPECT_TRUE(PromptKeyGate::isTypedText(u" "_s, Qt::ShiftModifier));
+    EXPECT_FALSE(PromptKeyGate::isTypedText(u"\r"_s, 0));
+    EXPECT_FALSE(PromptKeyGate::isTypedText(u"c"_s, Qt::ControlModifier));
 }
 
 TEST(PermissionPreviewModel, ListsTheFilesAndOpensTheirDiffs)

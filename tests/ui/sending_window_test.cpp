@@ -481,46 +481,6 @@ TEST_F(SendingWindow, AFailedSendKeepsItsMessageWithItsFailureUnderItOnce)
     EXPECT_TRUE(waitUntil(inPlace, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
 }
 
-// What the user types while the approval card holds the composer's place is not lost: the card
-// keeps its keys (Return, "2", Escape) for its answers, and every other text typed goes to the
-// draft, which the composer shows once the card has gone.
-TEST_F(SendingWindow, TextTypedWhileTheApprovalCardShowsGoesToTheDraft)
-{
-    // A command that changes a file, which the agent must ask for.
-    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"bash"_s, u"--bash-command"_s, u"touch typed-marker"_s,
-                                      u"--final-text"_s, u"Command finished."_s },
-        ToolPermissionMode::Ask));
-    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Run the check"_s));
-    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
-    QQuickItem *prompt = named(u"permissionPrompt"_s);
-    // Other test windows on the display can take the focus at any time: each key is pressed while
-    // the card holds it.
-    const QString typed = u"and then the tests"_s;
-    for (qsizetype i = 0; i < typed.size(); ++i) {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (!WindowActivation::activate(window, 5s) || !prompt->hasActiveFocus())
-                    return false;
-                QTest::keyClick(window, typed[i].toLatin1());
-                return composerText().size() > i;
-            },
-            30s))
-            << "the card holds the focus and takes the key";
-    }
-    EXPECT_EQ(composerText(), typed) << "the keys went to the draft";
-    shot(u"typed-while-approving"_s);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            if (QQuickItem *button = named(u"permissionAllowOnceButton"_s))
-                click(button);
-            return !named(u"permissionPrompt"_s) && named(u"composerTextArea"_s);
-        },
-        20s));
-    ASSERT_TRUE(waitForRunsToEnd());
-    EXPECT_EQ(composerText(), typed);
-    EXPECT_EQ(named(u"composerTextArea"_s)->property("text").toString(), typed) << "shown in the composer";
-}
-
 // An answer cut short says so under what it had written, in the conversation and after a restart:
 // "Stopped" after Stop, "Interrupted by your next message" after a message sent while it streamed
 // (which steers the run). Every answer here streams its first words and then waits.

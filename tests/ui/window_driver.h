@@ -258,6 +258,34 @@ protected:
             deadline);
     }
 
+    // Presses the key (or types the character) once the window is active: other test windows on
+    // the display can take the keyboard focus for a while.
+    void pressKey(Qt::Key key, char character = 0, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        ASSERT_TRUE(WindowActivation::activate(window, 10s));
+        if (character)
+            QTest::keyClick(window, character, modifiers);
+        else
+            QTest::keyClick(window, key, modifiers);
+    }
+
+    // Types the text key by key as pressKey does.
+    void typeKeys(const QString &text) const
+    {
+        for (const QChar character : text)
+            ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_unknown, character.toLatin1()));
+    }
+
+    // Whether the keyboard's focus is on the item or inside it.
+    bool holdsFocus(const QQuickItem *item) const
+    {
+        for (const QQuickItem *focused = window->activeFocusItem(); focused; focused = focused->parentItem()) {
+            if (focused == item)
+                return true;
+        }
+        return false;
+    }
+
     // Clicks into the composer and types the text after what it holds, then presses Return unless
     // asked not to send. Other test windows on the display can take the keyboard focus meanwhile,
     // so the window is activated first and the typing is done again until the composer holds the

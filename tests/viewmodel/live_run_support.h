@@ -168,6 +168,8 @@ protected:
         Services services = m_ports.services();
         if (m_realCodexSignIn)
             services.codex = ProductionPorts::codexCLI([location] { return location; });
+        else // the window's answers to a run's approvals reach the running codex
+            m_ports.codex->answersGoTo = ProductionPorts::codexCLI([location] { return location; });
         services.clock = &Clock::system();
         services.agentRunStore = m_store;
         m_services = services;

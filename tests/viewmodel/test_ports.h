@@ -85,10 +85,14 @@ public:
         bool operator==(const Answer &) const = default;
     };
     QList<Answer> answers; // GUI thread only
+    // Where the answers go on to, when they must reach a real codex run; set before the window starts.
+    std::shared_ptr<CodexCLIPort> answersGoTo;
     void respondToApproval(
         const QUuid &runID, const AgentApprovalRequest::RequestID &approvalID, AgentApprovalChoice choice) override
     {
         answers.append({ runID, approvalID, choice });
+        if (answersGoTo)
+            answersGoTo->respondToApproval(runID, approvalID, choice);
     }
 };
 

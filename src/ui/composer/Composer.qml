@@ -25,6 +25,8 @@ Item {
     // Nothing composed: a blank text without skill tokens, no attachments.
     readonly property bool isBare: viewModel.composer.showsPlaceholder
         && viewModel.composerInput.attachments.count === 0
+    // While a card shows above the composer, Tab in the text moves the focus there (tabIntoCard).
+    property bool tabLeavesForCard: false
     property bool showsPlusPanel: false
     property bool showsPermissionPanel: false
     property bool isTerminalVisible: false
@@ -41,6 +43,7 @@ Item {
         return branch.length > 0 ? branch : qsTr("unknown branch");
     }
 
+    signal tabIntoCard
     signal openUsageRequested
     signal openSkillsRequested
     signal openGitHubRequested
@@ -60,6 +63,13 @@ Item {
 
     function focusInput() {
         textBox.focusInput();
+    }
+
+    // Text typed while the focus was elsewhere for the composer (a card above it): into the text,
+    // at its caret, which takes the focus.
+    function insertTypedText(text: string) {
+        textBox.focusInput();
+        textBox.insertTypedText(text);
     }
 
     objectName: "composer"
@@ -156,6 +166,8 @@ Item {
                 Layout.alignment: Qt.AlignBottom
                 viewModel: root.viewModel
                 isDropTargeted: root.isDropTargeted
+                tabLeavesForCard: root.tabLeavesForCard
+                onTabIntoCard: root.tabIntoCard()
             }
             ComposerModelSelectorControl {
                 Layout.alignment: Qt.AlignBottom

@@ -12,10 +12,17 @@ Item {
 
     required property AppViewModel viewModel
     property bool isDropTargeted: false
+    property bool tabLeavesForCard: false
     readonly property alias textView: textView
+
+    signal tabIntoCard
 
     function focusInput() {
         textView.focusInput();
+    }
+
+    function insertTypedText(text: string) {
+        textView.insertTypedText(text);
     }
 
     implicitHeight: Math.max(38, textView.implicitHeight + 6)
@@ -45,6 +52,8 @@ Item {
         anchors.bottomMargin: 3
         height: implicitHeight
         viewModel: root.viewModel
+        tabLeavesForCard: root.tabLeavesForCard
+        onTabPressed: root.tabIntoCard()
     }
 
     PlainText {

@@ -15,9 +15,23 @@ Flickable {
 
     required property AppViewModel viewModel
     readonly property alias textArea: textArea
+    // While a card shows above the composer, Tab leaves the text for it (tabPressed) instead of
+    // moving on to the composer's next control.
+    property bool tabLeavesForCard: false
+
+    signal tabPressed
 
     function focusInput() {
         textArea.forceActiveFocus();
+    }
+
+    // Text typed elsewhere for the composer: it takes the selection's place, and the caret follows it.
+    function insertTypedText(text: string) {
+        const start = Math.min(textArea.selectionStart, textArea.selectionEnd);
+        if (textArea.selectionStart !== textArea.selectionEnd)
+            textArea.remove(textArea.selectionStart, textArea.selectionEnd);
+        textArea.insert(start, text);
+        textArea.cursorPosition = start + text.length;
     }
 
     implicitHeight: composerDocument.textViewHeight(textArea.contentHeight, fontMetrics.lineSpacing)
@@ -89,6 +103,11 @@ Flickable {
         onCursorPositionChanged: composerDocument.caretMovedTo(cursorPosition)
         // Enter sends through the composer, which takes the keys it acts on; paste is the text's.
         Keys.onPressed: event => {
+            if (root.tabLeavesForCard && event.key === Qt.Key_Tab && event.modifiers === Qt.NoModifier) {
+                event.accepted = true;
+                root.tabPressed();
+                return;
+            }
             event.accepted = root.viewModel.composer.handleTextKey(event.key, event.modifiers)
                 || composerDocument.pasteOnKey(event.key, event.modifiers, selectionStart, selectionEnd);
         }

@@ -3,10 +3,11 @@ import Corvane.ViewModel
 import Corvane.Ui.Composer
 import Corvane.Ui.Conversation
 
-// The composer's place at the bottom of the conversation: the composer, or in its stead, while the
+// The composer's place at the bottom of the conversation: the composer, and above it, while the
 // agent waits for an answer in this conversation, the plan question (first) or the permission
-// prompt. The composer stays made while a prompt shows, so its draft and state are kept. A prompt
-// that replaces a composer the user was typing in takes the keyboard focus over.
+// prompt. A card never takes the keyboard's focus by itself, so what the user types in the
+// composer stays there; a click in the card, or Tab from the composer's text, puts the focus into
+// it (its frame then draws a ring), and it hands the focus back to the composer once answered.
 FocusScope {
     id: root
 
@@ -18,78 +19,82 @@ FocusScope {
     readonly property bool showsPermissionPrompt: !showsPlanQuestion && viewModel.requests.hasActivePermissionRequest
     readonly property alias composer: composer
 
-    function moveFocusToPrompt() {
-        if (!root.activeFocus)
-            return;
-        if (root.showsPlanQuestion)
-            planQuestion.forceActiveFocus();
-        else if (root.showsPermissionPrompt)
-            permissionPrompt.forceActiveFocus();
+    function focusComposer(typedText) {
+        if (typedText.length > 0)
+            composer.insertTypedText(typedText);
         else
             composer.focusInput();
     }
 
-    implicitHeight: showsPlanQuestion ? planCard.implicitHeight : (showsPermissionPrompt ? permissionCard.implicitHeight : composer.implicitHeight)
-    onShowsPlanQuestionChanged: focusMove.restart()
-    onShowsPermissionPromptChanged: focusMove.restart()
+    // The height the card above the composer takes, with the gap below it (laid out by bindings, so
+    // the composer's place is known before the next frame).
+    readonly property real cardHeight: showsPlanQuestion ? planCard.implicitHeight + 8
+        : (showsPermissionPrompt ? permissionCard.implicitHeight + 8 : 0)
 
-    // Moves the focus once the swap has been laid out.
-    Timer {
-        id: focusMove
+    implicitHeight: cardHeight + composer.implicitHeight
 
-        interval: 0
-        onTriggered: root.moveFocusToPrompt()
-    }
-
-    Composer {
-        id: composer
+    Item {
+        id: stack
 
         width: root.width
-        visible: !root.showsPlanQuestion && !root.showsPermissionPrompt
-        viewModel: root.viewModel
-        isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
-        isTerminalAvailable: root.composerActions?.isTerminalAvailable ?? false
-        isDiffVisible: root.composerActions?.isDiffVisible ?? false
-        gitRepositoryRoot: root.composerActions?.gitRepositoryRoot ?? ""
-        gitBranchName: root.composerActions?.gitBranchName ?? ""
-        onOpenUsageRequested: root.composerActions?.openUsage()
-        onOpenSkillsRequested: root.composerActions?.openSkills()
-        onOpenGitHubRequested: root.composerActions?.openGitHub()
-        onOpenVersionHistoryRequested: root.composerActions?.openVersionHistory()
-        onToggleTerminalRequested: root.composerActions?.toggleTerminal()
-        onToggleDiffRequested: root.composerActions?.toggleDiff()
-        onGauntletLaunchRequested: (screenPoint, onConfirmed) => root.composerActions?.launchGauntlet(screenPoint,
-            onConfirmed)
-    }
+        height: root.implicitHeight
 
-    ComposerPromptCard {
-        id: planCard
+        ComposerPromptCard {
+            id: planCard
 
-        visible: root.showsPlanQuestion
-        width: root.width
+            visible: root.showsPlanQuestion
+            width: root.width
+            holdsFocus: planQuestion.activeFocus
 
-        PlanQuestionCard {
-            id: planQuestion
+            PlanQuestionCard {
+                id: planQuestion
 
-            objectName: "planQuestionCard"
-            width: parent.width
-            viewModel: root.viewModel
+                objectName: "planQuestionCard"
+                width: parent.width
+                viewModel: root.viewModel
+                onLeaveRequested: root.focusComposer("")
+            }
         }
-    }
 
-    ComposerPromptCard {
-        id: permissionCard
+        ComposerPromptCard {
+            id: permissionCard
 
-        visible: root.showsPermissionPrompt
-        width: root.width
-
-        PermissionPrompt {
-            id: permissionPrompt
-
-            objectName: "permissionPrompt"
-            width: parent.width
             visible: root.showsPermissionPrompt
+            width: root.width
+            holdsFocus: permissionPrompt.activeFocus
+
+            PermissionPrompt {
+                id: permissionPrompt
+
+                objectName: "permissionPrompt"
+                width: parent.width
+                visible: root.showsPermissionPrompt
+                viewModel: root.viewModel
+                onLeaveRequested: typedText => root.focusComposer(typedText)
+            }
+        }
+
+        Composer {
+            id: composer
+
+            y: root.cardHeight
+            width: root.width
+            tabLeavesForCard: root.showsPlanQuestion || root.showsPermissionPrompt
             viewModel: root.viewModel
+            onTabIntoCard: root.showsPlanQuestion ? planQuestion.enterByTab() : permissionPrompt.enterByTab()
+            isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
+            isTerminalAvailable: root.composerActions?.isTerminalAvailable ?? false
+            isDiffVisible: root.composerActions?.isDiffVisible ?? false
+            gitRepositoryRoot: root.composerActions?.gitRepositoryRoot ?? ""
+            gitBranchName: root.composerActions?.gitBranchName ?? ""
+            onOpenUsageRequested: root.composerActions?.openUsage()
+            onOpenSkillsRequested: root.composerActions?.openSkills()
+            onOpenGitHubRequested: root.composerActions?.openGitHub()
+            onOpenVersionHistoryRequested: root.composerActions?.openVersionHistory()
+            onToggleTerminalRequested: root.composerActions?.toggleTerminal()
+            onToggleDiffRequested: root.composerActions?.toggleDiff()
+            onGauntletLaunchRequested: (screenPoint, onConfirmed) => root.composerActions?.launchGauntlet(screenPoint,
+                onConfirmed)
         }
     }
 }

@@ -6,11 +6,13 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
 import Corvane.Ui.Timeline
 
-// The permission prompt that takes the composer's place while a run waits: the question, the
-// command, the file changes it would make, and the three answers. Return allows once, "2" allows
-// for the session and Escape denies, but only while the prompt holds the focus and not in the first
-// half second after a request is shown. Other text typed meanwhile goes to the composer's draft,
-// which shows it once the prompt has gone.
+// The permission prompt shown above the composer while a run waits: the question, the command, the
+// file changes it would make, and the three answers. Only a click on an answer, or a key pressed
+// while the keyboard's focus is inside the prompt, answers it: the prompt never takes the focus by
+// itself; a click on it or Tab from the composer puts the focus there, drawn as a ring. There,
+// Return presses the focused button (Space too, as buttons do), Escape denies and Tab moves between
+// the answers; text typed goes to the composer, at its caret. The focus leaves for the composer
+// when an answer is given, and when another request takes this one's place.
 FocusScope {
     id: root
 
@@ -18,30 +20,77 @@ FocusScope {
     readonly property RequestsViewModel requests: viewModel.requests
     readonly property string requestID: requests.activePermissionRequestID
 
+    // The focus goes back to the composer, which takes the text typed inside the prompt (if any).
+    signal leaveRequested(string typedText)
+
     function answer(choice) {
-        if (root.requestID.length > 0)
-            root.requests.answerPermissionRequestWithID(root.requestID, choice);
+        if (root.requestID.length === 0)
+            return;
+        if (root.activeFocus)
+            root.leaveRequested("");
+        root.requests.answerPermissionRequestWithID(root.requestID, choice);
+    }
+
+    // The focus enters from the composer on Tab: the first answer, drawn with its ring.
+    function enterByTab() {
+        allowOnce.forceActiveFocus(Qt.TabFocusReason);
+    }
+
+    function focusedChoice() {
+        if (allowOnce.activeFocus)
+            return PromptKeyGate.AllowOnce;
+        if (allowAll.activeFocus)
+            return PromptKeyGate.AllowForSession;
+        if (deny.activeFocus)
+            return PromptKeyGate.Deny;
+        return PromptKeyGate.None;
+    }
+
+    function moveFocus(forward) {
+        const chain = [allowOnce, allowAll, deny];
+        let at = -1;
+        for (let index = 0; index < chain.length; ++index) {
+            if (chain[index].activeFocus)
+                at = index;
+        }
+        const next = at < 0 ? (forward ? 0 : chain.length - 1) : (at + (forward ? 1 : chain.length - 1)) % chain.length;
+        chain[next].forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
     }
 
     implicitHeight: column.implicitHeight + 8
     Accessible.role: Accessible.Dialog
     Accessible.name: question.text
 
+    // A request that takes another's place while the focus is here never opens with it.
+    onRequestIDChanged: {
+        if (root.activeFocus)
+            root.leaveRequested("");
+    }
+
     Keys.onPressed: event => {
-        const choice = gate.choiceForKey(event.key, event.text, event.modifiers, root.activeFocus);
+        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            event.accepted = true;
+            root.moveFocus(event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier));
+            return;
+        }
+        const choice = PromptKeyGate.choiceForKey(event.key, event.modifiers, root.focusedChoice());
         if (choice !== PromptKeyGate.None) {
             event.accepted = true;
             root.answer(choice);
-        } else if (gate.isTypedText(event.text, event.modifiers)) {
+        } else if (PromptKeyGate.isTypedText(event.text, event.modifiers)) {
             event.accepted = true;
-            root.viewModel.composer.appendTypedText(event.text);
+            root.leaveRequested(event.text);
         }
     }
 
-    PromptKeyGate {
-        id: gate
+    // The prompt's own place for the focus, under its controls: a click on the prompt beside them.
+    MouseArea {
+        id: ownFocus
 
-        requestID: root.visible ? root.requestID : ""
+        objectName: "permissionPromptFocus"
+        anchors.fill: parent
+        activeFocusOnTab: false
+        onPressed: ownFocus.forceActiveFocus(Qt.MouseFocusReason)
     }
 
     ColumnLayout {
@@ -108,6 +157,8 @@ FocusScope {
             spacing: 10
 
             CardButton {
+                id: allowOnce
+
                 objectName: "permissionAllowOnceButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
@@ -116,6 +167,8 @@ FocusScope {
                 onClicked: root.answer(PromptKeyGate.AllowOnce)
             }
             CardButton {
+                id: allowAll
+
                 objectName: "permissionAllowAllButton"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
@@ -123,6 +176,8 @@ FocusScope {
                 onClicked: root.answer(PromptKeyGate.AllowForSession)
             }
             CardButton {
+                id: deny
+
                 objectName: "permissionDenyButton"
                 text: root.requests.denyLabel
                 onClicked: root.answer(PromptKeyGate.Deny)

@@ -13,6 +13,16 @@ Item {
 
     signal submitted
 
+    // Text typed while another control of the card held the focus: into the field, at its caret,
+    // which takes the focus.
+    function insertTypedText(text: string) {
+        root.form.focusCustomAnswer();
+        field.forceActiveFocus();
+        field.remove(field.selectionStart, field.selectionEnd);
+        field.insert(field.cursorPosition, text);
+        root.form.customAnswer = field.text;
+    }
+
     implicitHeight: field.implicitHeight + 12
 
     Rectangle {

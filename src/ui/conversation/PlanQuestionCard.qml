@@ -7,26 +7,47 @@ import Corvane.Ui.Effects
 import Corvane.Ui.Conversation
 import Corvane.Ui.Timeline
 
-// The plan question that takes the composer's place while the agent waits for an answer: the
-// first question with its numbered options and a field for an answer of one's own, then Dismiss
+// The plan question shown above the composer while the agent waits for an answer: the first
+// question with its numbered options and a field for an answer of one's own, then Dismiss
 // (Escape) and Submit (Return). Only "Waiting for plan answer…" while the request has no question.
-// Tab and Shift+Tab move through the card's controls and stay in the card, which takes the
-// composer's place: the keyboard never wanders into the conversation behind it.
+// The card never takes the keyboard's focus by itself: a click in it, or Tab from the composer,
+// puts it there. Tab and Shift+Tab then move through the card's controls and stay in the card; text
+// typed while an option or a button holds the focus goes to the answer's field, at its caret. The
+// focus leaves for the composer when the question is answered or dismissed.
 FocusScope {
     id: root
 
     required property AppViewModel viewModel
     readonly property RequestsViewModel requests: viewModel.requests
+    readonly property string requestID: requests.activePlanInputRequestID
+
+    // The focus goes back to the composer.
+    signal leaveRequested
 
     function submit() {
         const answer = form.takeAnswer();
-        if (answer.length > 0)
-            root.requests.answerPlanQuestion(answer);
+        if (answer.length === 0)
+            return;
+        if (root.activeFocus)
+            root.leaveRequested();
+        root.requests.answerPlanQuestion(answer);
     }
 
     function dismiss() {
         form.reset();
+        if (root.activeFocus)
+            root.leaveRequested();
         root.requests.dismissPlanInputRequest();
+    }
+
+    // The focus enters from the composer on Tab: the card's first control.
+    function enterByTab() {
+        root.moveFocus(true);
+    }
+
+    onRequestIDChanged: {
+        if (root.activeFocus)
+            root.leaveRequested();
     }
 
     implicitHeight: form.hasQuestion ? column.implicitHeight + 20 : waiting.implicitHeight + 12
@@ -61,6 +82,13 @@ FocusScope {
     Keys.onEscapePressed: root.dismiss()
     Keys.onReturnPressed: root.submit()
     Keys.onEnterPressed: root.submit()
+    Keys.onPressed: event => {
+        if (!form.hasQuestion || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            || event.text.length === 0 || !/^[^\x00-\x1f\x7f]+$/.test(event.text))
+            return;
+        event.accepted = true;
+        customAnswer.insertTypedText(event.text);
+    }
 
     PlanAnswerForm {
         id: form

@@ -1,47 +1,30 @@
 #pragma once
 
-#include "platform/clock.h"
-
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
-
-// Which answer a key gives to the permission prompt: Return allows once, "2" allows for the session,
-// Escape denies, all without modifiers. A key counts only while the prompt itself holds the focus,
-// and not in the first 0.5 s after a request is shown, so that a key meant for the composer (or
-// typed just as the prompt appeared) never answers it. GUI thread.
+// Which answer a key gives to the permission prompt. Keys count only while the keyboard's focus is
+// inside the prompt, which it never is unless the user put it there (a click on the prompt, or Tab
+// from the composer): Return and Enter press the button that holds the focus, Escape denies, both
+// without modifiers; no other key answers. Text typed meanwhile is the composer's.
 class PromptKeyGate : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The request on show; empty while none is. Each new request starts the 0.5 s again.
-    Q_PROPERTY(QString requestID READ requestID WRITE setRequestID NOTIFY requestIDChanged)
+    QML_SINGLETON
 
 public:
-    static constexpr std::chrono::milliseconds guardDelay{ 500 };
     // The answers, as the view model numbers them.
     enum Choice { None = -1, AllowOnce = 0, AllowForSession = 1, Deny = 2 };
     Q_ENUM(Choice)
 
-    explicit PromptKeyGate(QObject *parent = nullptr);
-    void setClock(Clock *clock) { m_clock = clock; }
+    using QObject::QObject;
 
-    QString requestID() const { return m_requestID; }
-    void setRequestID(const QString &requestID);
-
-    // The answer of a key press (Qt key, its text and modifiers); None when it gives none.
-    Q_INVOKABLE int choiceForKey(int key, const QString &text, int modifiers, bool promptHasFocus) const;
+    // The answer of a key press (Qt key and modifiers) inside the prompt, given the answer of the
+    // button that holds the focus (None when the prompt itself holds it); None when it gives none.
+    Q_INVOKABLE static int choiceForKey(int key, int modifiers, int focusedChoice);
     // Whether a key press that gave no answer typed text of its own (printable, without Control,
-    // Alt or Meta): the text the composer's draft takes instead.
+    // Alt or Meta): the text the composer takes instead.
     Q_INVOKABLE static bool isTypedText(const QString &text, int modifiers);
-
-Q_SIGNALS:
-    void requestIDChanged();
-
-private:
-    Clock *m_clock;
-    QString m_requestID;
-    std::chrono::milliseconds m_shownAt{ 0 };
 };

@@ -315,12 +315,6 @@ void ComposerViewModel::setComposerText(const QString &text)
         m_composer->setComposerText(text);
 }
 
-void ComposerViewModel::appendTypedText(const QString &text)
-{
-    if (m_composer && !text.isEmpty())
-        m_composer->setComposerText(m_composer->state().text.get() + text);
-}
-
 void ComposerViewModel::updateSkillSearch(int location, int length, const QString &query)
 {
     if (m_composer)

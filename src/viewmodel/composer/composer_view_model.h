@@ -129,9 +129,6 @@ public:
     Q_INVOKABLE bool handleTextKey(int key, int modifiers);
     // The text view's edits and what it finds at the caret.
     Q_INVOKABLE void setComposerText(const QString &text);
-    // Text typed while a prompt holds the composer's place: it joins the end of the draft, so that
-    // nothing typed is lost.
-    Q_INVOKABLE void appendTypedText(const QString &text);
     Q_INVOKABLE void updateSkillSearch(int location, int length, const QString &query);
     Q_INVOKABLE void clearSkillSearch();
     // Escape, and Backspace in an empty text: whether an open skill list was closed.

@@ -48,6 +48,8 @@ public:
 
     static constexpr qsizetype selectionPrefetchWindow = 140;
     static constexpr qsizetype hoverPrefetchWindow = 96;
+    // The status line while the selected thread loads.
+    static QString loadingThreadStatus() { return QStringLiteral("Loading thread..."); }
 
     // --- Which conversation is on screen ---
 

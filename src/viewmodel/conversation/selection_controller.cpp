@@ -234,7 +234,7 @@ void SelectionController::startSelectedThreadLoad(
     ConversationState &conversation = m_conversation;
     conversation.selectedThreadLoadTask.cancel();
     const quint64 generation = ++conversation.selectedThreadLoadGeneration;
-    m_session.showStatus(u"Loading thread..."_s);
+    m_session.showStatus(Conversation::loadingThreadStatus());
     conversation.loadingThreadID.set(thread.id);
     QList<ClaudeThreadSummary> predecessors = nearestFirst;
     std::ranges::reverse(predecessors); // read oldest first

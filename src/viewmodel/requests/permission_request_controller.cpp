@@ -30,6 +30,7 @@ constexpr std::chrono::milliseconds unmatchedReadInterval = 250ms;
 constexpr int unmatchedReadSightings = 7; // re-read while a request was seen fewer times
 
 const QString waitingForPermission = u"Waiting for permission choice..."_s;
+const QString waitingForApproval = u"Waiting for approval..."_s;
 
 template <typename Entry> QList<std::pair<QString, Entry>> sortedByCreation(const QHash<QString, Entry> &entries)
 {
@@ -180,9 +181,14 @@ void PermissionRequestController::dropRunPermissionRequests(const QUuid &runID)
 void PermissionRequestController::reconcilePendingPermissionRequests()
 {
     PendingRequestsState &requests = m_state;
-    requests.pendingPermissionRequests.clear();
+    // The retries are rebuilt from the messages; a request of a run still at work (its bridge's or
+    // its Codex approval) waits on, whichever conversation is shown.
+    requests.pendingPermissionRequests.removeIf([](const auto &entry) {
+        return std::holds_alternative<PendingPermissionRequestKind::LegacyRetry>(entry.value().kind.value);
+    });
     requests.permissionBridgeRetryCountByRequestID.clear();
-    requests.editPreviewSourceByRequestID.clear();
+    requests.editPreviewSourceByRequestID.removeIf(
+        [&requests](const auto &entry) { return !requests.pendingPermissionRequests.contains(entry.key()); });
 
     const auto unanswered = [](const ChatMessage &message, bool needsID) {
         const auto *permission = std::get_if<ChatMessage::PermissionRequest>(&message.displayKind);
@@ -421,7 +427,7 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
             .editPreview = std::nullopt,
         });
     buildEditPreview(key, m_context.projectPathForRun(runID));
-    m_session.showStatus(u"Waiting for approval..."_s);
+    m_session.showStatus(waitingForApproval);
     changed();
 }
 
@@ -465,6 +471,18 @@ QString PermissionRequestController::activePermissionCommand() const
 {
     const std::optional<PendingPermissionRequest> request = activePermissionRequest();
     return request ? request->command : QString();
+}
+
+std::optional<QString> PermissionRequestController::activeWaitingStatus() const
+{
+    const std::optional<PendingPermissionRequest> request = activePermissionRequest();
+    if (!request)
+        return std::nullopt;
+    if (request->kind.bridgeSessionID())
+        return waitingForPermission;
+    if (std::holds_alternative<PendingPermissionRequestKind::CodexApproval>(request->kind.value))
+        return waitingForApproval;
+    return std::nullopt;
 }
 
 std::optional<PermissionEditPreview> PermissionRequestController::activePermissionEditPreview() const

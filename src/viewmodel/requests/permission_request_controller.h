@@ -76,7 +76,8 @@ public:
     // exchange files.
     void dropRunPermissionRequests(const QUuid &runID);
     // After the conversation's messages were loaded again: only the newest unanswered permission
-    // message stays, registered as a retry of the prompt before it.
+    // message stays, registered as a retry of the prompt before it (in place of every retry). The
+    // requests of runs at work stay as they are.
     void reconcilePendingPermissionRequests();
 
     // Start-up: the bridge's folders are made and its change notification is followed (once), and
@@ -105,6 +106,9 @@ public:
     bool hasActiveRunInCurrentContext() const;
     QString activePermissionPrompt() const;
     QString activePermissionCommand() const;
+    // The status line's wait for the active request: the bridge's permission choice or the Codex
+    // approval; none for a retry (its run has ended) or without a request.
+    std::optional<QString> activeWaitingStatus() const;
     std::optional<PermissionEditPreview> activePermissionEditPreview() const;
     // The label of the "Allow once" button: a legacy retry runs the prompt again with full access.
     static QString allowOnceLabel(const std::optional<PendingPermissionRequest> &request);

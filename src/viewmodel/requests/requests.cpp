@@ -5,6 +5,8 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
 
+using namespace Qt::StringLiterals;
+
 Requests::Requests(Conversation &conversation, const Threads &threads, const RunActivity &activity, Runs &runs,
     Messages &messages, Session &session, Settings &settings, const Services &services,
     const ConversationContext &context, const MessageViews &views, const OtherWindows &otherWindows, QObject *window)
@@ -48,6 +50,15 @@ void Requests::moveRequestsToThread(const QUuid &contextID, const QString &threa
 }
 
 Requests::~Requests() = default;
+
+std::optional<QString> Requests::waitingStatus() const
+{
+    if (const std::optional<PendingPlanInputRequest> plan = m_plans->activePlanInputRequest()) {
+        return plan->kind == PendingPlanInputKind::ImplementPlan ? u"Plan ready to implement."_s
+                                                                 : u"Waiting for plan answer..."_s;
+    }
+    return m_permissions->activeWaitingStatus();
+}
 
 void Requests::notePeerRequestsChanged()
 {

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class Conversation;
 class ConversationContext;
@@ -48,6 +49,10 @@ public:
     const PermissionRequestController &permissions() const { return *m_permissions; }
     PlanRequestController &plans() { return *m_plans; }
     const PlanRequestController &plans() const { return *m_plans; }
+
+    // What the status line says while the conversation on screen waits for the user: the wait of
+    // its plan question, else of its permission request; none while it waits for no answer.
+    std::optional<QString> waitingStatus() const;
 
     // The permission requests of other windows changed (they show here too).
     void notePeerRequestsChanged();

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+using namespace Qt::StringLiterals;
+
 StreamFeatures::StreamFeatures(Services withServices, OtherWindows &withOtherWindows, QObject &withWindow)
     : ThreadFeatures(std::move(withServices))
     , window(withWindow)
@@ -92,13 +94,29 @@ void StreamFeatures::connectConversationAndThreadList()
         if (overlaid != shown)
             messages.show(overlaid);
     });
-    QObject::connect(&conversation, &Conversation::threadLoaded, &window,
-        [this](const ClaudeThreadSummary &) { permissions.reconcilePendingPermissionRequests(); });
+    QObject::connect(&conversation, &Conversation::threadLoaded, &window, [this](const ClaudeThreadSummary &thread) {
+        permissions.reconcilePendingPermissionRequests();
+        showLoadedThreadStatus(thread.id);
+    });
     QObject::connect(
         &conversation, &Conversation::projectContextChanged, &window, [this] { sourceControl.refreshGitState(); });
     QObject::connect(&threads, &Threads::threadListLoaded, &window,
         [this](const QList<ClaudeThreadFolder> &folders) { titles.generateThreadTitles(folders); });
     QObject::connect(&threads, &Threads::threadListShownAgain, &window, [this] { refreshUsageSnapshot(); });
+}
+
+void StreamFeatures::showLoadedThreadStatus(const QString &threadID)
+{
+    // A thread shown again says what it waits for: the user's answer, or its run; not its load.
+    if (const std::optional<QString> waiting = requests.waitingStatus()) {
+        session.showStatus(*waiting);
+        return;
+    }
+    if (session.state().statusText.get() != Conversation::loadingThreadStatus())
+        return;
+    const std::optional<QUuid> runID = activity.runIDForThread(threadID);
+    const Run *run = runID ? runs.run(*runID) : nullptr;
+    session.showStatus(run ? SendController::runningStatus(run->provider.value_or(AIProvider::Claude)) : u"Ready"_s);
 }
 
 void StreamFeatures::refreshUsageSnapshot()

@@ -158,6 +158,7 @@ private:
     void connectRunsToRequests();
     void connectConversationAndThreadList();
     void refreshUsageSnapshot();
+    void showLoadedThreadStatus(const QString &threadID);
 };
 
 struct WindowFeatures : StreamFeatures {

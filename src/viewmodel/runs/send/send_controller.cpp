@@ -42,21 +42,6 @@ bool isAuthenticated(const Session &session)
     return std::holds_alternative<ClaudeAuth::Authenticated>(session.state().authState.get());
 }
 
-QString runningStatus(AIProvider provider)
-{
-    switch (provider) {
-    case AIProvider::Kimi:
-        return u"Running Kimi Code..."_s;
-    case AIProvider::KimiModal:
-        return u"Running Kimi K3 Modal..."_s;
-    case AIProvider::Codex:
-        return u"Running Codex..."_s;
-    case AIProvider::Claude:
-        break;
-    }
-    return u"Running Claude CLI..."_s;
-}
-
 // Why a run cannot start in the chat's project folder, as the status line says it; absent for an
 // existing folder. An agent works only in the folder the user sees for the chat: without one it
 // would run in the application's own working folder, and a folder moved or deleted since its
@@ -81,6 +66,21 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 }
 
 } // namespace
+
+QString SendController::runningStatus(AIProvider provider)
+{
+    switch (provider) {
+    case AIProvider::Kimi:
+        return u"Running Kimi Code..."_s;
+    case AIProvider::KimiModal:
+        return u"Running Kimi K3 Modal..."_s;
+    case AIProvider::Codex:
+        return u"Running Codex..."_s;
+    case AIProvider::Claude:
+        break;
+    }
+    return u"Running Claude CLI..."_s;
+}
 
 SendController::SendController(const Context &use)
     : m_use(use)

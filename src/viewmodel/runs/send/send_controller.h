@@ -69,6 +69,9 @@ public:
     };
     explicit SendController(const Context &use);
 
+    // The status line while a run of the provider works.
+    static QString runningStatus(AIProvider provider);
+
     void sendMessage(const SendMessageRequest &request);
 
     // Runs the send stored while `threadID` loaded, when that thread is selected and loaded now.
