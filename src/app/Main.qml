@@ -79,6 +79,7 @@ ApplicationWindow {
             kimiKey: window.gate.gateKimiKey
             note: window.gate.gateNote
             allowsKimiConnection: window.gate.gateAllowsKimiConnection
+            isCliMissing: window.gate.screen === ContentGate.CliMissingGate
             opacity: 0
             onKimiConnectRequested: key => window.viewModel.composer.connectKimiCode(key)
             Component.onCompleted: opacity = 1

@@ -139,6 +139,9 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
     QQuickItem *signedOut = window->findChild<QQuickItem *>(u"signedOutGate"_s);
     EXPECT_EQ(signedOut->property("title").toString(), u"Welcome to Corvane"_s);
+    // The gate has no Codex route, so it offers none.
+    EXPECT_EQ(signedOut->property("subtitle").toString(), u"Connect Claude Code or Kimi Code"_s);
+    EXPECT_FALSE(signedOut->property("isCliMissing").toBool());
     EXPECT_EQ(
         window->findChild<QQuickItem *>(u"loginGateNote"_s)->property("text").toString(), u"Run claude auth login."_s);
 
@@ -148,6 +151,7 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     ASSERT_TRUE(waitForScreen(u"cliMissingGate"_s));
     EXPECT_EQ(window->findChild<QQuickItem *>(u"cliMissingGate"_s)->property("subtitle").toString(),
         u"Install Claude Code CLI first"_s);
+    EXPECT_TRUE(window->findChild<QQuickItem *>(u"cliMissingGate"_s)->property("isCliMissing").toBool());
 
     vm.checkClaudeAuthentication();
     ASSERT_TRUE(waitForScreen(u"startupStage"_s));

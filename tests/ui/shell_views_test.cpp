@@ -552,6 +552,23 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
                     .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
 }
 
+// The status line speaks of the conversation: over the settings, skills and usage sections it would
+// cover their rows with words of another screen, so it shows with the threads only.
+TEST_F(ShellWindow, TheStatusLineShowsOnlyWithTheThreads)
+{
+    QQuickItem *line = item(u"windowStatusLine"_s);
+    ASSERT_TRUE(line);
+    vm.sessionFeature().showStatus(u"Thread renamed"_s);
+    EXPECT_TRUE(line->isVisible());
+    for (const auto section :
+        { MainShellState::Section::Settings, MainShellState::Section::Skills, MainShellState::Section::Usage }) {
+        state->selectSection(section);
+        EXPECT_FALSE(line->isVisible()) << static_cast<int>(section);
+    }
+    state->selectSection(MainShellState::Section::Threads);
+    EXPECT_TRUE(line->isVisible());
+}
+
 // Beside the composer, at the window's usual size, a long report stands left of the composer and
 // ends with its bottom: it is drawn under no control of the composer. In the smallest window the
 // docked panel leaves no room there: the report stands in the panel's footer, left of its toggles,
