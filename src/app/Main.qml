@@ -127,6 +127,7 @@ ApplicationWindow {
 
     Component.onCompleted: {
         // Before anything opens in the window.
+        WindowPalette.darkenWindow(window);
         WindowPalette.darkenQtDialogs(window);
         window.viewModel.startUp();
     }

@@ -267,6 +267,41 @@ TEST_F(AppWindow, TheComposerHasTheKeyboardOnceTheShellShows)
         << (window->activeFocusItem() ? qPrintable(window->activeFocusItem()->objectName()) : "nothing");
 }
 
+// The standard controls draw in the window's dark style, not the style's light defaults: the
+// sign-in gate's key field and Connect button, and a tool tip opened in the window.
+TEST_F(AppWindow, StandardControlsDrawInTheDarkStyle)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Unauthenticated{ u"Run claude auth login."_s }));
+    ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
+    QQuickItem *gateView = window->findChild<QQuickItem *>(u"signedOutGate"_s);
+    ASSERT_TRUE(waitUntil([&] { return gateView->opacity() == 1; }));
+    // Near the trailing edge, inside: clear of a placeholder or label.
+    const auto lightnessInside = [&](QQuickItem *item) {
+        const QImage frame = window->grabWindow();
+        const QPointF at
+            = item->mapToScene(QPointF(item->width() - 6, item->height() / 2)) * window->devicePixelRatio();
+        return frame.pixelColor(at.toPoint()).lightnessF();
+    };
+    for (const QString &name : { u"kimiKeyField"_s, u"kimiConnectButton"_s }) {
+        QQuickItem *item = window->findChild<QQuickItem *>(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        EXPECT_LT(lightnessInside(item), 0.3) << name.toStdString();
+    }
+
+    auto tip
+        = loader.createFromData("import QtQuick.Controls\nToolTip { text: \"Close search\"; width: 160; height: 28 }");
+    ASSERT_TRUE(tip);
+    tip->setProperty("parent", QVariant::fromValue(window->contentItem()));
+    QMetaObject::invokeMethod(tip.get(), "open");
+    QQuickItem *tipItem = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        tipItem = tip->property("background").value<QQuickItem *>();
+        return tip->property("opened").toBool() && tipItem && tipItem->isVisible();
+    }));
+    EXPECT_LT(lightnessInside(tipItem), 0.3);
+}
+
 TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)
 {
     open();

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.ViewModel
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 import Corvane.Ui.SignIn
 
 // The full-window sign-in gate, shown while the Claude CLI is signed out or missing: the icon, the
@@ -144,13 +145,9 @@ Item {
                 visible: root.allowsKimiConnection
                 spacing: 10
 
-                Image {
-                    Layout.preferredWidth: 20
-                    Layout.preferredHeight: 20
-                    source: "qrc:/Corvane/Ui/SignIn/icons/kimi.svg"
-                    sourceSize.width: 40
-                    sourceSize.height: 40
-                    fillMode: Image.PreserveAspectFit
+                ModelProviderIconView {
+                    provider: "kimi"
+                    size: 20
                     Accessible.ignored: true
                 }
                 SecretTextField {
