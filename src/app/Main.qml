@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Corvane.App
 import Corvane.ViewModel
 import Corvane.Ui.Effects
@@ -123,12 +124,21 @@ ApplicationWindow {
         updates: window.updates
     }
 
+    // The ring around the control the keyboard focus moved to, in the overlay so that it is drawn
+    // over the popups too.
+    WindowFocusRing {
+        parent: T.Overlay.overlay
+        anchors.fill: parent
+    }
+
     // qmllint enable unqualified
 
     Component.onCompleted: {
         // Before anything opens in the window.
         WindowPalette.darkenWindow(window);
         WindowPalette.darkenQtDialogs(window);
+        // The keyboard reaches the window from its first frame, not from a first click.
+        window.requestActivate();
         window.viewModel.startUp();
     }
 }

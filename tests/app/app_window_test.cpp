@@ -267,6 +267,31 @@ TEST_F(AppWindow, TheComposerHasTheKeyboardOnceTheShellShows)
         << (window->activeFocusItem() ? qPrintable(window->activeFocusItem()->objectName()) : "nothing");
 }
 
+// Tab leaves the composer for the next control as from any other, Shift+Tab comes back, and
+// Ctrl+Tab types the tab character where one is wanted.
+TEST_F(AppWindow, TabLeavesTheComposerAndCtrlTabTypesATab)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    auto *input = window->findChild<QQuickItem *>(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(waitUntil([&] {
+        input->forceActiveFocus();
+        return WindowActivation::activate(window) && window->activeFocusItem() == input;
+    }));
+    QTest::keyClick(window, Qt::Key_A);
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_B);
+    EXPECT_EQ(vm.composerController().state().text.get(), u"a\tb"_s);
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_NE(window->activeFocusItem(), input);
+    EXPECT_EQ(vm.composerController().state().text.get(), u"a\tb"_s) << "Tab typed nothing";
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window->activeFocusItem(), input);
+}
+
 // The standard controls draw in the window's dark style, not the style's light defaults: the
 // sign-in gate's key field and Connect button, and a tool tip opened in the window.
 TEST_F(AppWindow, StandardControlsDrawInTheDarkStyle)
