@@ -124,6 +124,13 @@ ApplicationWindow {
         updates: window.updates
     }
 
+    // Quits the application, as closing its last window does, from every screen.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: ["Ctrl+Q"]
+        onActivated: Qt.quit()
+    }
+
     // The ring around the control the keyboard focus moved to, in the overlay so that it is drawn
     // over the popups too.
     WindowFocusRing {

@@ -11,6 +11,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 #include "window_activation.h"
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -290,6 +292,34 @@ TEST_F(AppWindow, TabLeavesTheComposerAndCtrlTabTypesATab)
     EXPECT_EQ(vm.composerController().state().text.get(), u"a\tb"_s) << "Tab typed nothing";
     QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(window->activeFocusItem(), input);
+}
+
+// The window's shortcuts work with Ctrl from the composer: Ctrl+, shows the settings, Ctrl+N a new
+// chat in the threads section, Ctrl+Q quits.
+TEST_F(AppWindow, CtrlShortcutsShowTheSettingsStartANewChatAndQuit)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    auto *state = window->findChild<MainShellState *>(u"mainShellState"_s);
+    auto *input = window->findChild<QQuickItem *>(u"composerTextArea"_s);
+    ASSERT_TRUE(state && input);
+    ASSERT_TRUE(waitUntil([&] {
+        input->forceActiveFocus();
+        return WindowActivation::activate(window) && window->activeFocusItem() == input;
+    }));
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(state->selectedSection(), MainShellState::Section::Settings);
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(state->selectedSection(), MainShellState::Section::Threads);
+    EXPECT_TRUE(waitUntil([&] {
+        auto *stage = window->findChild<QQuickItem *>(u"newChatStage"_s);
+        return stage && stage->isVisible();
+    }));
+
+    QSignalSpy quit(&loader.engine(), &QQmlEngine::quit);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1);
 }
 
 // The standard controls draw in the window's dark style, not the style's light defaults: the

@@ -89,6 +89,24 @@ Item {
             focusBeforeDeck.item = null;
         }
     }
+    // The window's keyboard shortcuts: a new chat in the current project, the settings, and Stop
+    // while the composer offers it.
+    Shortcut {
+        objectName: "newChatShortcut"
+        sequences: ["Ctrl+N"]
+        onActivated: root.chats.notchBar.startNewChat()
+    }
+    Shortcut {
+        objectName: "settingsShortcut"
+        sequences: ["Ctrl+,"]
+        onActivated: root.shellState.selectSection(MainShellState.Settings)
+    }
+    Shortcut {
+        objectName: "stopShortcut"
+        sequences: ["Ctrl+."]
+        enabled: root.viewModel.composer.showsStopButton
+        onActivated: root.viewModel.runs.stopFromComposer()
+    }
     QtObject {
         id: focusBeforeDeck
 
