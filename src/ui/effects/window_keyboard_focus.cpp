@@ -1,5 +1,6 @@
 #include "ui/effects/window_keyboard_focus.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -49,15 +50,16 @@ struct Block {
 // The stops under `node` in reading order: its children's blocks are taken row by row (a block
 // joins the row while it starts above the row's bottom, as a panel beside the content does), each
 // row from left to right, each block's own stops in their order.
-Block collect(QQuickItem *node, const QRectF &window)
+Block collect(QQuickItem *node, const QRectF &window, const QQuickItem *from)
 {
     Block block;
-    if (!node->isVisible() || !node->isEnabled() || node->opacity() <= 0)
+    // The control the focus leaves keeps its place on the road while it fades in or out.
+    if (!node->isVisible() || !node->isEnabled() || (node->opacity() <= 0 && node != from && !node->isAncestorOf(from)))
         return block;
     // A web view that Tab passes by takes its page's own items with it.
     if (node->inherits("QQuickWebEngineView") && !node->activeFocusOnTab())
         return block;
-    if (isStop(node, window)) {
+    if (node == from ? node->activeFocusOnTab() : isStop(node, window)) {
         block.box = sceneRect(node);
         block.stops.append(node);
     }
@@ -65,7 +67,7 @@ Block collect(QQuickItem *node, const QRectF &window)
     for (QQuickItem *child : node->childItems()) {
         if (isOverlay(child))
             continue;
-        Block each = collect(child, window);
+        Block each = collect(child, window, from);
         if (!each.stops.isEmpty())
             children.append(std::move(each));
     }
@@ -100,11 +102,26 @@ QQuickItem *popupItemOf(QQuickItem *item)
     return nullptr;
 }
 
-// Where Tab goes round: the popup that holds the focus, else the last modal popup that is open,
-// else the window's content without its popups.
-QQuickItem *tabScope(QQuickWindow *window)
+// The outermost dialog (an item the tree calls a dialog) that holds `item`, if any: a card inside a
+// dialog scene is part of the scene.
+QQuickItem *dialogOf(QQuickItem *item)
 {
-    if (QQuickItem *popup = popupItemOf(window->activeFocusItem()))
+    QQuickItem *dialog = nullptr;
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (QAccessibleInterface *node = QAccessible::queryAccessibleInterface(at);
+            node && node->role() == QAccessible::Dialog && at->isVisible())
+            dialog = at;
+    }
+    return dialog;
+}
+
+// Where Tab goes round from `from`: the dialog or the popup that holds it, else the last modal popup
+// that is open, else the window's content without its popups.
+QQuickItem *tabScope(QQuickWindow *window, QQuickItem *from)
+{
+    if (QQuickItem *dialog = dialogOf(from))
+        return dialog;
+    if (QQuickItem *popup = popupItemOf(from))
         return popup;
     QQuickItem *modal = nullptr;
     for (QQuickItem *child : window->contentItem()->childItems()) {
@@ -134,9 +151,14 @@ WindowKeyboardFocus::~WindowKeyboardFocus()
 
 QList<QQuickItem *> WindowKeyboardFocus::tabOrder(QQuickWindow *window)
 {
+    return window ? tabOrder(window, window->activeFocusItem()) : QList<QQuickItem *>();
+}
+
+QList<QQuickItem *> WindowKeyboardFocus::tabOrder(QQuickWindow *window, QQuickItem *from)
+{
     if (!window)
         return {};
-    return collect(tabScope(window), QRectF(QPointF(0, 0), window->size())).stops;
+    return collect(tabScope(window, from), QRectF(QPointF(0, 0), window->size()), from).stops;
 }
 
 void WindowKeyboardFocus::itemChange(ItemChange change, const ItemChangeData &value)
@@ -201,7 +223,7 @@ bool WindowKeyboardFocus::eventFilter(QObject *watched, QEvent *event)
 
 void WindowKeyboardFocus::goOn(QQuickItem *from, bool forward)
 {
-    const QList<QQuickItem *> order = tabOrder(m_window);
+    const QList<QQuickItem *> order = tabOrder(m_window, from);
     if (order.isEmpty())
         return;
     const qsizetype at = from ? order.indexOf(from) : -1;

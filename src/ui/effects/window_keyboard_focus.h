@@ -8,7 +8,7 @@
 
 // The keyboard road of a window. Tab and Shift+Tab go from control to control in reading order
 // (top to bottom, and left to right along a row, block by block: a panel beside the content is read
-// before it), within the popup that holds the focus or a modal popup that is open; a control that
+// before it), within the dialog or popup that holds the focus or a modal popup that is open; a control that
 // takes Tab for itself (a terminal, a field typing a tab) keeps it. From a Tab or Shift+Tab until the
 // next press of the pointer the focus moves by keyboard: then a ring shows around the item with the
 // active focus, and that item is scrolled into view in every flickable it lies in. The ring's frame
@@ -29,8 +29,9 @@ public:
     QRectF ringRect() const { return m_ringRect; }
     QQuickItem *target() const { return m_target; }
 
-    // The controls Tab reaches in `window` from where its focus is, in their order.
+    // The controls Tab reaches in `window` from where its focus is (or from `from`), in their order.
     static QList<QQuickItem *> tabOrder(QQuickWindow *window);
+    static QList<QQuickItem *> tabOrder(QQuickWindow *window, QQuickItem *from);
     // Scrolls every flickable that `item` lies in so that the item, with a small margin, is in view.
     static void scrollIntoView(QQuickItem *item);
 
