@@ -127,6 +127,8 @@ Item {
         anchors.topMargin: root.updatePromptsBand
         clip: !root.chats.isDeckMounted
         Accessible.ignored: root.chats.isDeckMounted
+        // Behind the deck its controls can be neither seen nor reached (the tree says so).
+        property bool accessibilityCovered: root.chats.isDeckMounted
 
         Behavior on anchors.leftMargin {
             enabled: !root.shellState.isChatSidebarDragging
