@@ -134,11 +134,14 @@ TEST_P(ChangesInReach, TabReachesTheFilesAndActionsOfThePanel)
         if (!name.isEmpty() && reached.contains(name))
             break;
         reached.append(name);
-        if (name == u"fileHeader"_s)
-            QTest::keyClick(window, Qt::Key_Space);
     }
     for (const QString &name : { u"reloadDiffsButton"_s, u"fileHeader"_s, u"revertAllButton"_s, u"stageAllButton"_s })
         EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u", "_s).toStdString();
+    // Back to the file's row, and Space on it.
+    for (int press = 0; press < 80 && window->activeFocusItem()->objectName() != u"fileHeader"_s; ++press)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem()->objectName(), u"fileHeader"_s);
+    QTest::keyClick(window, Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return drive->textItem(u"gamma"_s) != nullptr; })) << "Space opened the file";
     shot(u"changes-by-keyboard"_s);
 }
