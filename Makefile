@@ -27,13 +27,14 @@ build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 # The application a user runs is an optimised build with debug symbols, in a folder of its own, so
-# the tests keep their Debug build with assertions.
+# the tests keep their Debug build with assertions. The pinned agent CLIs are installed beside it
+# and found by the application after those on PATH (scripts/run-app.sh).
 run:
-	scripts/install-deps.sh
+	scripts/install-deps.sh $(RUN_DIR)
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=OFF \
 		-DCORVANE_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RUN_DIR) --parallel $(JOBS) --target corvane
-	$(RUN_DIR)/src/app/corvane
+	scripts/run-app.sh $(RUN_DIR)
 
 test: deps build
 	scripts/run-tests.sh $(BUILD_DIR) $(JOBS)

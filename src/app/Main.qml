@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Corvane.App
 import Corvane.ViewModel
 import Corvane.Ui.Effects
@@ -79,6 +80,7 @@ ApplicationWindow {
             kimiKey: window.gate.gateKimiKey
             note: window.gate.gateNote
             allowsKimiConnection: window.gate.gateAllowsKimiConnection
+            isCliMissing: window.gate.screen === ContentGate.CliMissingGate
             opacity: 0
             onKimiConnectRequested: key => window.viewModel.composer.connectKimiCode(key)
             Component.onCompleted: opacity = 1
@@ -122,11 +124,28 @@ ApplicationWindow {
         updates: window.updates
     }
 
+    // Quits the application, as closing its last window does, from every screen.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequences: ["Ctrl+Q"]
+        onActivated: Qt.quit()
+    }
+
+    // The ring around the control the keyboard focus moved to, in the overlay so that it is drawn
+    // over the popups too.
+    WindowFocusRing {
+        parent: T.Overlay.overlay
+        anchors.fill: parent
+    }
+
     // qmllint enable unqualified
 
     Component.onCompleted: {
         // Before anything opens in the window.
+        WindowPalette.darkenWindow(window);
         WindowPalette.darkenQtDialogs(window);
+        // The keyboard reaches the window from its first frame, not from a first click.
+        window.requestActivate();
         window.viewModel.startUp();
     }
 }

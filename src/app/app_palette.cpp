@@ -107,7 +107,18 @@ void darkenQtDialogs(QQuickWindow *window)
     findOverlay();
 }
 
+void darkenWindow(QQuickWindow *window)
+{
+    applyTo(window, dark());
+}
+
 } // namespace AppPalette
+
+void WindowPalette::darkenWindow(QQuickWindow *window)
+{
+    if (window)
+        AppPalette::darkenWindow(window);
+}
 
 void WindowPalette::darkenQtDialogs(QQuickWindow *window)
 {

@@ -15,12 +15,15 @@ QPalette dark();
 void applyTo(QObject *holder, const QPalette &palette);
 
 // Qt's own dialogs opened in the window (the folder and file choosers) draw with the dark palette.
-// The application's own controls keep the palette their look was made on.
 void darkenQtDialogs(QQuickWindow *window);
+
+// Every standard control of the window (a field, a button, a menu, a tool tip, a dialog) draws with
+// the dark palette: the style's own palette is light whatever the application's says.
+void darkenWindow(QQuickWindow *window);
 
 } // namespace AppPalette
 
-// Lets a window's QML have Qt's dialogs drawn dark before anything opens in it.
+// Lets a window's QML have its controls and Qt's dialogs drawn dark before anything opens in it.
 class WindowPalette : public QObject
 {
     Q_OBJECT
@@ -31,4 +34,5 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE static void darkenQtDialogs(QQuickWindow *window);
+    Q_INVOKABLE static void darkenWindow(QQuickWindow *window);
 };

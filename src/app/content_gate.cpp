@@ -194,7 +194,7 @@ QString ContentGate::gateSubtitle() const
 {
     switch (m_screen) {
     case Screen::SignedOutGate:
-        return u"Connect Claude Code, Kimi Code, or Codex"_s;
+        return u"Connect Claude Code or Kimi Code"_s;
     case Screen::CliMissingGate:
         return u"Install Claude Code CLI first"_s;
     default:

@@ -11,6 +11,7 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
+#include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 #include "window_activation.h"
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -139,6 +141,9 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
     QQuickItem *signedOut = window->findChild<QQuickItem *>(u"signedOutGate"_s);
     EXPECT_EQ(signedOut->property("title").toString(), u"Welcome to Corvane"_s);
+    // The gate has no Codex route, so it offers none.
+    EXPECT_EQ(signedOut->property("subtitle").toString(), u"Connect Claude Code or Kimi Code"_s);
+    EXPECT_FALSE(signedOut->property("isCliMissing").toBool());
     EXPECT_EQ(
         window->findChild<QQuickItem *>(u"loginGateNote"_s)->property("text").toString(), u"Run claude auth login."_s);
 
@@ -148,6 +153,7 @@ TEST_F(AppWindow, FollowsTheSignInStateThroughItsScreens)
     ASSERT_TRUE(waitForScreen(u"cliMissingGate"_s));
     EXPECT_EQ(window->findChild<QQuickItem *>(u"cliMissingGate"_s)->property("subtitle").toString(),
         u"Install Claude Code CLI first"_s);
+    EXPECT_TRUE(window->findChild<QQuickItem *>(u"cliMissingGate"_s)->property("isCliMissing").toBool());
 
     vm.checkClaudeAuthentication();
     ASSERT_TRUE(waitForScreen(u"startupStage"_s));
@@ -261,6 +267,94 @@ TEST_F(AppWindow, TheComposerHasTheKeyboardOnceTheShellShows)
         60s))
         << "the focus is on "
         << (window->activeFocusItem() ? qPrintable(window->activeFocusItem()->objectName()) : "nothing");
+}
+
+// Tab leaves the composer for the next control as from any other, Shift+Tab comes back, and
+// Ctrl+Tab types the tab character where one is wanted.
+TEST_F(AppWindow, TabLeavesTheComposerAndCtrlTabTypesATab)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    auto *input = window->findChild<QQuickItem *>(u"composerTextArea"_s);
+    ASSERT_TRUE(input);
+    ASSERT_TRUE(waitUntil([&] {
+        input->forceActiveFocus();
+        return WindowActivation::activate(window) && window->activeFocusItem() == input;
+    }));
+    QTest::keyClick(window, Qt::Key_A);
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_B);
+    EXPECT_EQ(vm.composerController().state().text.get(), u"a\tb"_s);
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_NE(window->activeFocusItem(), input);
+    EXPECT_EQ(vm.composerController().state().text.get(), u"a\tb"_s) << "Tab typed nothing";
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window->activeFocusItem(), input);
+}
+
+// The window's shortcuts work with Ctrl from the composer: Ctrl+, shows the settings, Ctrl+N a new
+// chat in the threads section, Ctrl+Q quits.
+TEST_F(AppWindow, CtrlShortcutsShowTheSettingsStartANewChatAndQuit)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Authenticated{}));
+    ASSERT_TRUE(waitForScreen(u"mainShell"_s));
+    auto *state = window->findChild<MainShellState *>(u"mainShellState"_s);
+    auto *input = window->findChild<QQuickItem *>(u"composerTextArea"_s);
+    ASSERT_TRUE(state && input);
+    ASSERT_TRUE(waitUntil([&] {
+        input->forceActiveFocus();
+        return WindowActivation::activate(window) && window->activeFocusItem() == input;
+    }));
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(state->selectedSection(), MainShellState::Section::Settings);
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(state->selectedSection(), MainShellState::Section::Threads);
+    EXPECT_TRUE(waitUntil([&] {
+        auto *stage = window->findChild<QQuickItem *>(u"newChatStage"_s);
+        return stage && stage->isVisible();
+    }));
+
+    QSignalSpy quit(&loader.engine(), &QQmlEngine::quit);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quit.count(), 1);
+}
+
+// The standard controls draw in the window's dark style, not the style's light defaults: the
+// sign-in gate's key field and Connect button, and a tool tip opened in the window.
+TEST_F(AppWindow, StandardControlsDrawInTheDarkStyle)
+{
+    open();
+    ASSERT_TRUE(claude->answer(ClaudeAuth::Unauthenticated{ u"Run claude auth login."_s }));
+    ASSERT_TRUE(waitForScreen(u"signedOutGate"_s));
+    QQuickItem *gateView = window->findChild<QQuickItem *>(u"signedOutGate"_s);
+    ASSERT_TRUE(waitUntil([&] { return gateView->opacity() == 1; }));
+    // Near the trailing edge, inside: clear of a placeholder or label.
+    const auto lightnessInside = [&](QQuickItem *item) {
+        const QImage frame = window->grabWindow();
+        const QPointF at
+            = item->mapToScene(QPointF(item->width() - 6, item->height() / 2)) * window->devicePixelRatio();
+        return frame.pixelColor(at.toPoint()).lightnessF();
+    };
+    for (const QString &name : { u"kimiKeyField"_s, u"kimiConnectButton"_s }) {
+        QQuickItem *item = window->findChild<QQuickItem *>(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        EXPECT_LT(lightnessInside(item), 0.3) << name.toStdString();
+    }
+
+    auto tip
+        = loader.createFromData("import QtQuick.Controls\nToolTip { text: \"Close search\"; width: 160; height: 28 }");
+    ASSERT_TRUE(tip);
+    tip->setProperty("parent", QVariant::fromValue(window->contentItem()));
+    QMetaObject::invokeMethod(tip.get(), "open");
+    QQuickItem *tipItem = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        tipItem = tip->property("background").value<QQuickItem *>();
+        return tip->property("opened").toBool() && tipItem && tipItem->isVisible();
+    }));
+    EXPECT_LT(lightnessInside(tipItem), 0.3);
 }
 
 TEST_F(AppWindow, StageHandOffLastsSevenTenthsOfASecondAfterTheStage)

@@ -111,6 +111,41 @@ const QString longLine = u"int total = "_s + QStringList(40, u"first_value + sec
 
 } // namespace
 
+// The panel by keyboard: Tab reaches its reload, each file's row and the bulk actions, and Space
+// on a file's row opens it as a click does.
+TEST_P(ChangesInReach, TabReachesTheFilesAndActionsOfThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(write(u"notes.txt"_s, "alpha\ngamma\n"));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    GitPanelViewModel *git = m_vm->git()->panel();
+    ASSERT_TRUE(waitUntil([&] { return drive->click(u"diffPanelToggle"_s); }));
+    // Settled: the refresh's spinner has given its place back to the reload.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem *reload = drive->item(u"reloadDiffsButton"_s);
+            return drive->item(u"fileHeader"_s) && !git->state().diffFiles.isEmpty() && reload && reload->isVisible();
+        },
+        30s));
+    QStringList reached;
+    for (int press = 0; press < 80; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        const QString name = focused ? focused->objectName() : QString();
+        if (!name.isEmpty() && reached.contains(name))
+            break;
+        reached.append(name);
+    }
+    for (const QString &name : { u"reloadDiffsButton"_s, u"fileHeader"_s, u"revertAllButton"_s, u"stageAllButton"_s })
+        EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u", "_s).toStdString();
+    // Back to the file's row, and Space on it.
+    for (int press = 0; press < 80 && window->activeFocusItem()->objectName() != u"fileHeader"_s; ++press)
+        QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem()->objectName(), u"fileHeader"_s);
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return drive->textItem(u"gamma"_s) != nullptr; })) << "Space opened the file";
+    shot(u"changes-by-keyboard"_s);
+}
+
 // A changed line far longer than the panel: hovered, its revert and stage buttons stand inside the
 // panel, at its visible right edge; pressed where the tree says, revert reverts. A revert that no
 // longer applies says why, in full, in the panel.

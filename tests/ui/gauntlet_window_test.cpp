@@ -94,6 +94,26 @@ TEST_F(GauntletWindow, LaunchControlAsksFromItsRelicsPlaceOnScreen)
     const QPointF launchedFrom = launches.first().first().toPointF();
     EXPECT_LT(QLineF(launchedFrom, expected).length(), 1) << launchedFrom.x() << launchedFrom.y();
     EXPECT_FALSE(selectorPresented());
+
+    // Once the explanation shows, Tab goes round the scene's buttons and stays in it.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QQuickItem *use = named(u"gauntletUseButton"_s);
+            return use && use->isVisible() && use->isEnabled() && centreWhenStill(u"gauntletUseButton"_s).has_value();
+        },
+        30s));
+    QQuickItem *scene = named(u"gauntletAnimationView"_s);
+    ASSERT_TRUE(scene);
+    QStringList reached;
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        EXPECT_TRUE(focused && scene->isAncestorOf(focused)) << "Tab left the scene";
+        reached.append(focused ? focused->objectName() : QString());
+    }
+    for (const QString &name : { u"gauntletNotNowButton"_s, u"gauntletUseButton"_s, u"gauntletCloseButton"_s })
+        EXPECT_TRUE(reached.contains(name)) << name.toStdString() << " in " << reached.join(u", "_s).toStdString();
+    shot(u"explanation-by-keyboard"_s);
     UserDefaults::remove(gauntletLoopKey);
 }
 

@@ -318,3 +318,175 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutWalk, testing::Values(QSize(1120, 720), QS
     [](const testing::TestParamInfo<QSize> &info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });
+
+namespace {
+
+// The keyboard road of every screen, at both sizes: Tab goes round the screen's controls and
+// reaches every one that the tree shows, each shown whole (scrolled into view where it lay off the
+// screen) and drawn with the focus ring around it.
+class TabWalk : public LayoutWalk
+{
+protected:
+    // The item that has the keyboard.
+    QQuickItem *focusedItem() const
+    {
+        QQuickItem *item = window->activeFocusItem();
+        return item == window->contentItem() ? nullptr : item;
+    }
+
+    // Goes round by Tab from where the focus is: the items reached in order, once each, with what
+    // was wrong with each when it had the focus.
+    QList<QQuickItem *> goRound(QStringList &faults, int limit = 150)
+    {
+        QList<QQuickItem *> reached;
+        for (int press = 0; press < limit; ++press) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *item = nullptr;
+            // The ring and a scroll into view follow the focus within a frame or two.
+            waitUntil(
+                [&] {
+                    item = focusedItem();
+                    QQuickItem *ring = named(u"keyboardFocusRingFrame"_s);
+                    return item && ring && ring->isVisible()
+                        && ring->mapRectToScene(ring->boundingRect())
+                               .contains(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())));
+                },
+                2s);
+            if (!item) {
+                faults.append(u"Tab %1 reached nothing"_s.arg(press));
+                break;
+            }
+            if (reached.contains(item))
+                break;
+            reached.append(item);
+            const QString name = describe(item);
+            QQuickItem *ring = named(u"keyboardFocusRingFrame"_s);
+            if (!ring || !ring->isVisible()
+                || !ring->mapRectToScene(ring->boundingRect())
+                        .contains(item->mapRectToScene(QRectF(QPointF(0, 0), item->size()))))
+                faults.append(u"no focus ring around "_s + name
+                    + (ring ? u" (ring %1 at %2,%3 %4x%5)"_s.arg(ring->isVisible())
+                                    .arg(ring->mapRectToScene(ring->boundingRect()).x())
+                                    .arg(ring->mapRectToScene(ring->boundingRect()).y())
+                                    .arg(ring->width())
+                                    .arg(ring->height())
+                                + u" item at %1,%2 %3x%4"_s
+                                      .arg(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())).x())
+                                      .arg(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())).y())
+                                      .arg(item->width())
+                                      .arg(item->height())
+                            : QString()));
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+            if (!node || node->state().invisible || node->text(QAccessible::Name).isEmpty())
+                faults.append(u"focused without a name in the tree: "_s + name);
+            const QRect extent = node ? node->rect() : QRect();
+            const QList<ShownNode> nodes = shownNodes();
+            const auto shown = std::ranges::find_if(nodes, [&](const ShownNode &each) { return each.node == node; });
+            const qreal shownShare = shown == nodes.end() || extent.isEmpty()
+                ? 0
+                : qreal(shown->shown.width()) * shown->shown.height() / (qreal(extent.width()) * extent.height());
+            if (shownShare < 0.9)
+                faults.append(u"off screen when focused: "_s + name);
+        }
+        return reached;
+    }
+
+    static QString describe(QQuickItem *item)
+    {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        return u"%1 \"%2\""_s.arg(
+            item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName(),
+            node ? node->text(QAccessible::Name).left(40) : QString());
+    }
+
+    // The shown controls of the tree that Tab did not reach.
+    QStringList unreached(const QList<QQuickItem *> &reached) const
+    {
+        QStringList missing;
+        for (const ShownNode &node : shownNodes()) {
+            if (!isControl(node.node->role()) || node.node->state().disabled)
+                continue;
+            auto *item = qobject_cast<QQuickItem *>(node.node->object());
+            if (!item || reached.contains(item))
+                continue;
+            // A control made of a focusable item inside it is reached through that item.
+            if (std::ranges::any_of(reached, [&](QQuickItem *each) { return item->isAncestorOf(each); }))
+                continue;
+            missing.append(node.describe());
+        }
+        return missing;
+    }
+};
+
+} // namespace
+
+TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"Done."_s }));
+    window->resize(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
+    MainShellState *state = shellState();
+    ASSERT_TRUE(state);
+    const auto section = [&](MainShellState::Section shown) { return [&, shown] { state->selectSection(shown); }; };
+    const auto back = [&] { state->selectSection(MainShellState::Section::Threads); };
+    struct Screen {
+        const char *name;
+        std::function<void()> enter;
+        const char *settledOn;
+        std::function<void()> leave;
+    };
+    const QList<Screen> screens{
+        { "stage", [] {}, "projectSelector", [] {} },
+        { "changes", [&] { state->toggleDiffPanel(); }, "diffPanelView", [&] { state->toggleDiffPanel(); } },
+        { "settings", section(MainShellState::Section::Settings), "settingsSection", back },
+        { "dashboard", section(MainShellState::Section::Usage), "usageSection", back },
+        { "skills", section(MainShellState::Section::Skills), "skillsSection", back },
+    };
+    for (const Screen &screen : screens) {
+        screen.enter();
+        // Settled: the screen's last part to enter stands still, fully shown.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const QString name = QString::fromLatin1(screen.settledOn);
+                QQuickItem *item = named(name);
+                return item && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value();
+            },
+            120s))
+            << screen.name;
+        QStringList faults;
+        const QList<QQuickItem *> reached = goRound(faults);
+        const QStringList missing = unreached(reached);
+        shot(u"tab-"_s + QString::fromLatin1(screen.name)
+            + u"-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+        EXPECT_GE(reached.size(), 3) << screen.name;
+        EXPECT_TRUE(faults.isEmpty()) << screen.name << ":\n" << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << screen.name << ", not reached by Tab:\n" << missing.join(u'\n').toStdString();
+        if (screen.name == std::string_view("stage")) {
+            // Read from the top: the notch pill, the workspace's toggle, the project, then the composer's
+            // row from left to right.
+            QStringList order;
+            for (QQuickItem *item : reached) {
+                if (!item->objectName().isEmpty())
+                    order.append(item->objectName());
+            }
+            // The walk began where the focus was: read from the top.
+            const qsizetype top = order.indexOf(u"notchPill"_s);
+            if (top > 0)
+                order = order.mid(top) + order.first(top);
+            const QStringList expected{ u"notchPill"_s, u"projectSelector"_s, u"composerPlusButton"_s,
+                u"composerTextArea"_s, u"composerModelSelectorFace"_s };
+            qsizetype at = 0;
+            for (const QString &name : order) {
+                if (at < expected.size() && name == expected[at])
+                    ++at;
+            }
+            EXPECT_EQ(at, expected.size()) << order.join(u", "_s).toStdString();
+        }
+        screen.leave();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TabWalk, testing::Values(QSize(1120, 720), QSize(1440, 900)), [](const testing::TestParamInfo<QSize> &info) {
+        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+    });

@@ -50,7 +50,7 @@ LoginGateView {
     required property AppViewModel vm
     viewModel: vm
     title: "Welcome to Corvane"
-    subtitle: "Connect Claude Code, Kimi Code, or Codex"
+    subtitle: "Connect Claude Code or Kimi Code"
 })",
             { { u"vm"_s, QVariant::fromValue(&vm) }, { u"allowsKimiConnection"_s, allowsKimi },
                 { u"kimiKey"_s, QVariant::fromValue(&kimiKey) }, { u"note"_s, QVariant::fromValue(&note) } });
@@ -108,15 +108,28 @@ TEST_F(LoginGateKimiRoute, ConnectHandsOnTheKeyAsTyped)
     EXPECT_TRUE(field->property("text").toString().isEmpty());
 }
 
-TEST_F(LoginGateKimiRoute, CliMissingFormOffersOnlyTheLogin)
+// With no CLI there is nothing to log in with: the missing-CLI form says how to install it and
+// looks for it again, the signed-out form offers the login.
+TEST_F(LoginGateKimiRoute, CliMissingFormSaysHowToInstallInsteadOfALogin)
 {
     auto gate = makeGate(false);
     ASSERT_TRUE(gate);
+    gate->setProperty("isCliMissing", true);
     ShownItem shown(gate.get(), QSize(1200, 900));
     EXPECT_FALSE(find(gate.get(), u"kimiKeyRow"_s)->isVisible());
     QMetaObject::invokeMethod(gate.get(), "finishKimiConnect", Q_ARG(QString, u"failed"_s));
     EXPECT_FALSE(find(gate.get(), u"kimiConnectionError"_s)->isVisible());
+    EXPECT_FALSE(find(gate.get(), u"openClaudeLoginButton"_s)->isVisible());
+    QQuickItem *hint = find(gate.get(), u"installClaudeHint"_s);
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->property("text").toString().contains(u"npm install -g @anthropic-ai/claude-code"_s));
+    EXPECT_TRUE(find(gate.get(), u"checkClaudeAgainButton"_s)->isVisible());
+
+    gate->setProperty("isCliMissing", false);
     EXPECT_TRUE(find(gate.get(), u"openClaudeLoginButton"_s)->isVisible());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(find(gate.get(), u"checkClaudeAgainButton"_s)->isVisible());
 }
 
 } // namespace

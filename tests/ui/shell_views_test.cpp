@@ -293,6 +293,29 @@ TEST_F(ShellWindow, DiffToggleOpensThePanelAndItsGripKeeps320To980)
     EXPECT_TRUE(waitUntil([&] { return !state->isHoveringDiffResizer(); }));
 }
 
+// While the deck covers the main content, the tree reports the controls behind it as not showing;
+// once it has gone they show again.
+TEST_F(ShellWindow, ControlsBehindTheDeckAreNotShowing)
+{
+    startNewChat(vm);
+    QQuickItem *composer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (composer = item(u"composerTextArea"_s)) && composer->isVisible(); }));
+    const auto shows = [&] {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(composer);
+        return node && !node->state().invisible && !node->state().offscreen;
+    };
+    EXPECT_TRUE(shows());
+    ShellChatsViewModel *chats = parts->chats();
+    chats->openDeck();
+    ports.clock->advance(std::chrono::milliseconds(140));
+    ASSERT_TRUE(chats->isDeckMounted());
+    EXPECT_FALSE(shows());
+    chats->closeDeck();
+    ports.clock->advance(std::chrono::milliseconds(220));
+    ASSERT_TRUE(waitUntil([&] { return !chats->isDeckMounted(); }));
+    EXPECT_TRUE(shows());
+}
+
 // The chat deck's Add folder button asks for a folder without blocking, and confirming it adds the
 // folder to the sidebar; the plus panel's Diff row opens the shell's diff panel.
 TEST_F(ShellWindow, AddProjectAsksForAFolderAndThePlusPanelReachesTheDiff)
@@ -550,6 +573,23 @@ TEST_F(ShellWindow, TheStatusLineShowsWhatTheWindowReports)
     EXPECT_EQ(read->text(QAccessible::Name), refusal);
     EXPECT_TRUE(root->mapRectToItem(nullptr, QRectF(0, 0, root->width(), root->height()))
                     .contains(line->mapRectToScene(QRectF(0, 0, line->width(), line->height()))));
+}
+
+// The status line speaks of the conversation: over the settings, skills and usage sections it would
+// cover their rows with words of another screen, so it shows with the threads only.
+TEST_F(ShellWindow, TheStatusLineShowsOnlyWithTheThreads)
+{
+    QQuickItem *line = item(u"windowStatusLine"_s);
+    ASSERT_TRUE(line);
+    vm.sessionFeature().showStatus(u"Thread renamed"_s);
+    EXPECT_TRUE(line->isVisible());
+    for (const auto section :
+        { MainShellState::Section::Settings, MainShellState::Section::Skills, MainShellState::Section::Usage }) {
+        state->selectSection(section);
+        EXPECT_FALSE(line->isVisible()) << static_cast<int>(section);
+    }
+    state->selectSection(MainShellState::Section::Threads);
+    EXPECT_TRUE(line->isVisible());
 }
 
 // Beside the composer, at the window's usual size, a long report stands left of the composer and

@@ -75,16 +75,29 @@ ConnectionStatus loginStatus()
     return loginStatus(LocationContext::current());
 }
 
+QString binaryMissingDetailText()
+{
+    return u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s;
+}
+
+QString signedOutDetailText(const QString &message)
+{
+    const QString signedOut = u"Codex CLI is installed but not signed in."_s;
+    QString said = message.trimmed().toLower();
+    if (said.endsWith(u'.'))
+        said.chop(1);
+    if (said.isEmpty() || said == "not logged in"_L1 || said == "not signed in"_L1)
+        return signedOut;
+    return signedOut + u' ' + message;
+}
+
 QString connectionDetailText(const ConnectionStatus &status)
 {
-    if (const auto *signedOut = std::get_if<ConnectionStatus::SignedOut>(&status.value)) {
-        if (signedOut->message.isEmpty())
-            return u"Codex CLI is installed but not signed in."_s;
-        return u"Codex CLI is installed but not signed in. "_s + signedOut->message;
-    }
+    if (const auto *signedOut = std::get_if<ConnectionStatus::SignedOut>(&status.value))
+        return signedOutDetailText(signedOut->message);
     if (const auto *connected = std::get_if<ConnectionStatus::Connected>(&status.value))
         return connected->authDescription + u". GPT models are available in the composer."_s;
-    return u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s;
+    return binaryMissingDetailText();
 }
 
 QStringList codexLoginCommand(const QString &executable, const std::optional<QString> &codexHome)

@@ -60,6 +60,10 @@ CommandOutput runCommand(const QString &path, const QStringList &arguments, cons
 
 // The connection line shown to the user.
 QString connectionDetailText(const ConnectionStatus &status);
+// The connection line of a CLI without its binary, and of one signed out with the CLI's own words
+// (left out where they only say again that it is not signed in).
+QString binaryMissingDetailText();
+QString signedOutDetailText(const QString &message);
 
 // Opens the user's terminal emulator running `codex login`, with CODEX_HOME set to `codexHome` when
 // one is given. Returns once the terminal has started; the login's outcome shows in later status

@@ -9,7 +9,7 @@ import Corvane.Ui.Composer
 // The composer's message field: plain text with the selected skills as inline tokens, growing
 // with its text up to 8 lines, then scrolling. Enter sends (or steers a running answer), Shift+Enter
 // breaks the line, Up, Down, Return and Escape drive the skill list while it shows, paste inserts
-// plain text only. Files dropped on it are attached.
+// plain text only, Tab leaves the field (Ctrl+Tab types a tab). Files dropped on it are attached.
 Flickable {
     id: root
 
@@ -101,6 +101,8 @@ Flickable {
         onCursorRectangleChanged: root.ensureCaretVisible(cursorRectangle)
         onTextChanged: composerDocument.documentEdited(cursorPosition)
         onCursorPositionChanged: composerDocument.caretMovedTo(cursorPosition)
+        Keys.onTabPressed: event => FieldTabKeys.tab(textArea, event)
+        Keys.onBacktabPressed: event => FieldTabKeys.backtab(textArea, event)
         // Enter sends through the composer, which takes the keys it acts on; paste is the text's.
         Keys.onPressed: event => {
             if (root.tabLeavesForCard && event.key === Qt.Key_Tab && event.modifiers === Qt.NoModifier) {

@@ -14,6 +14,16 @@ Menu {
     palette.light: "#3a3a40"
     palette.mid: "#3a3a40"
 
+    // A rounded card of the window's dark glass colours, not the style's square box.
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 32
+        radius: 8
+        color: "#2c2c30"
+        border.width: 1
+        border.color: Theme.glassStroke
+    }
+
     MenuItem {
         objectName: "renameChatMenuItem"
         text: qsTr("Rename Chat…")

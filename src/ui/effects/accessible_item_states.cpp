@@ -9,6 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Set on an item that something else covers whole.
+const char *const coveredProperty = "accessibilityCovered";
+
 // Qt's interface of a Qt Quick item, with the item's enabled state in its state.
 class EnabledAwareQuickItem : public QAccessibleQuickItem
 {
@@ -18,9 +21,19 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleQuickItem::state();
-        if (const auto *item = qobject_cast<const QQuickItem *>(object()); item && !item->isEnabled()) {
+        const auto *item = qobject_cast<const QQuickItem *>(object());
+        if (item && !item->isEnabled()) {
             state.disabled = true;
             state.focusable = false;
+        }
+        // Under a cover (the chat deck over the main content) nothing can be seen or reached.
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (at->property(coveredProperty).toBool()) {
+                state.invisible = true;
+                state.offscreen = true;
+                state.focusable = false;
+                break;
+            }
         }
         return state;
     }

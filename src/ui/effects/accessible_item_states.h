@@ -7,7 +7,9 @@
 // enabled, so a disabled button reads as one that can be pressed. The process's accessibility
 // factory for Qt Quick items is replaced, once the application object exists, by one that makes
 // the same interfaces and adds that a disabled item is disabled (and not focusable), telling the
-// accessibility tree each time an item's enabled state changes. Every binary that links the
+// accessibility tree each time an item's enabled state changes, and that an item under one whose
+// property `accessibilityCovered` is true (a view covered whole by another) is neither shown nor
+// focusable. Every binary that links the
 // Corvane.Ui.Effects module gets it (the module registers this type, which keeps the factory
 // linked in). GUI thread.
 class AccessibleItemStates : public QObject

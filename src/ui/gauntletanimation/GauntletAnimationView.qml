@@ -26,6 +26,11 @@ FocusScope {
     Accessible.role: Accessible.Dialog
     Accessible.name: qsTr("Gauntlet")
     Keys.onPressed: event => {
+        // Tab goes round the scene's buttons (the window's keyboard road keeps it in this dialog).
+        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+            event.accepted = false;
+            return;
+        }
         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && scene.explanationIsVisible)
             scene.confirmActivation();
         // Nothing typed reaches the window underneath.

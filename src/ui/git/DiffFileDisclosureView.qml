@@ -53,6 +53,10 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: root.displayPath
             Accessible.onPressAction: root.expandedChangeRequested(!root.isExpanded)
+            // Reached by Tab; Space or Return opens or closes the file as a click does.
+            activeFocusOnTab: true
+            Keys.onSpacePressed: root.expandedChangeRequested(!root.isExpanded)
+            Keys.onReturnPressed: root.expandedChangeRequested(!root.isExpanded)
 
             TapHandler {
                 onTapped: root.expandedChangeRequested(!root.isExpanded)

@@ -114,6 +114,9 @@ ColumnLayout {
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             onTextChanged: root.sheet.commitMessage = text
+            // Tab goes on to the next control; Ctrl+Tab types a tab.
+            Keys.onTabPressed: event => FieldTabKeys.tab(message, event)
+            Keys.onBacktabPressed: event => FieldTabKeys.backtab(message, event)
             Accessible.name: qsTr("Commit message")
             background: Rectangle {
                 radius: 6

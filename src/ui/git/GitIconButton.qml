@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Corvane.Ui.Effects
 import Corvane.Ui.Git
 
-// A plain button showing one symbol, with its tooltip as its accessible name.
+// A plain button showing one symbol, with its tooltip as its accessible name; Space presses it.
 AbstractButton {
     id: root
 
@@ -17,7 +17,8 @@ AbstractButton {
     implicitWidth: symbolSize + 12
     implicitHeight: symbolSize + 12
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    // Reached by Tab; a click leaves the focus where it was.
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     PlainToolTip {

@@ -128,6 +128,19 @@ Item {
             wrapMode: Text.Wrap
         }
 
+        // What the checkout does to the working tree, said before it is done.
+        Text {
+            id: checkoutEffect
+
+            objectName: "checkoutEffect"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: qsTr("Going to a version checks out that commit without a branch (a detached HEAD): the project's files become the commit's, and uncommitted changes are kept, unless the checkout would overwrite them, in which case nothing changes.")
+            color: Theme.secondaryText
+            font.pixelSize: 11
+            wrapMode: Text.Wrap
+        }
+
         RowLayout {
             Layout.fillWidth: true
 
@@ -143,6 +156,7 @@ Item {
                 objectName: "goToSelectedVersionButton"
                 prominent: true
                 text: qsTr("Go to Selected Version")
+                Accessible.description: checkoutEffect.text
                 busy: root.history.isCheckingOut
                 enabled: root.history.canGoToSelectedVersion
                 onClicked: root.history.goToSelectedVersion()

@@ -106,6 +106,9 @@ Item {
                 required property int index
 
                 objectName: "reasoningStopDot"
+                // Named for the effort it stands for, as the slider's value is.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.labels[index] ?? ""
                 x: geometry.dotXs[index] ?? 0
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6

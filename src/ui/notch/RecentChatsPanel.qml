@@ -76,6 +76,8 @@ Item {
         model: root.controller.cards
         activeFocusOnTab: true
         keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("Recent chats")
 
         delegate: NotchPanelCard {
             width: ListView.view.width - 2 * root.controller.listInset

@@ -89,6 +89,24 @@ Item {
             focusBeforeDeck.item = null;
         }
     }
+    // The window's keyboard shortcuts: a new chat in the current project, the settings, and Stop
+    // while the composer offers it.
+    Shortcut {
+        objectName: "newChatShortcut"
+        sequences: ["Ctrl+N"]
+        onActivated: root.chats.notchBar.startNewChat()
+    }
+    Shortcut {
+        objectName: "settingsShortcut"
+        sequences: ["Ctrl+,"]
+        onActivated: root.shellState.selectSection(MainShellState.Settings)
+    }
+    Shortcut {
+        objectName: "stopShortcut"
+        sequences: ["Ctrl+."]
+        enabled: root.viewModel.composer.showsStopButton
+        onActivated: root.viewModel.runs.stopFromComposer()
+    }
     QtObject {
         id: focusBeforeDeck
 
@@ -109,6 +127,8 @@ Item {
         anchors.topMargin: root.updatePromptsBand
         clip: !root.chats.isDeckMounted
         Accessible.ignored: root.chats.isDeckMounted
+        // Behind the deck its controls can be neither seen nor reached (the tree says so).
+        property bool accessibilityCovered: root.chats.isDeckMounted
 
         Behavior on anchors.leftMargin {
             enabled: !root.shellState.isChatSidebarDragging
@@ -227,7 +247,9 @@ Item {
     // Beside the conversation's composer, it takes the room left of it and ends with the composer's
     // bottom (above a docked terminal), so it is drawn over neither. With no room there and the
     // panel docked (a narrow window), it stands in the panel's footer, left of its toggles, on up to
-    // two lines; else it is not drawn (a refused send says why at the composer itself).
+    // two lines; else it is not drawn (a refused send says why at the composer itself). It belongs to
+    // the conversation: the other sections (settings, skills, usage) have rows where it would stand,
+    // and its words speak of threads, so it is drawn only while the threads are shown.
     WindowStatusLine {
         id: statusLine
 
@@ -254,7 +276,7 @@ Item {
         width: inPanelFooter ? Math.min(320, Math.max(0, dockedSidebar.width - 14 - footerTogglesWidth))
             : Math.min(320, Math.max(0, room))
         maximumLineCount: inPanelFooter ? 2 : 8
-        visible: !root.chats.isDeckMounted && (room >= 96 || inPanelFooter)
+        visible: threadWorkspace.visible && !root.chats.isDeckMounted && (room >= 96 || inPanelFooter)
         text: root.viewModel.session.statusText
     }
 

@@ -3,12 +3,14 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Corvane.ViewModel
 import Corvane.Ui.Effects
+import Corvane.Ui.RichContent
 import Corvane.Ui.SignIn
 
 // The full-window sign-in gate, shown while the Claude CLI is signed out or missing: the icon, the
-// gate's title and subtitle, the button that opens the CLI's own login in a terminal, on the
-// signed-out form the Kimi Code key as another way in, and a note (the view model's sign-in note,
-// else the detail). The gate never decides the sign-in state itself; the window switches screens
+// gate's title and subtitle, on the signed-out form the button that opens the CLI's own login in a
+// terminal and the Kimi Code key as another way in, on the missing-CLI form how to install the CLI
+// and a button that looks for it again, and a note (the view model's sign-in note, else the
+// detail). The gate never decides the sign-in state itself; the window switches screens
 // when the view model's state changes.
 //
 // Connect hands the key, as typed, out through kimiConnectRequested; whoever stores it answers with
@@ -25,6 +27,8 @@ Item {
     required property LoginGateKimiKey kimiKey
     required property LoginGateNote note
     property bool allowsKimiConnection: false
+    // The missing-CLI form: there is no CLI to log in with yet.
+    property bool isCliMissing: false
 
     signal kimiConnectRequested(string key)
 
@@ -88,8 +92,29 @@ Item {
             LoginGateCapsuleButton {
                 objectName: "openClaudeLoginButton"
                 Layout.fillWidth: true
+                visible: !root.isCliMissing
                 text: qsTr("Open Claude Code Login")
                 onClicked: root.viewModel.openClaudeLogin()
+            }
+
+            Text {
+                objectName: "installClaudeHint"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                visible: root.isCliMissing
+                text: qsTr("Install it with “npm install -g @anthropic-ai/claude-code”, or put “claude” on your PATH or in ~/.local/bin, then check again.")
+                color: Theme.primaryText
+                font.pixelSize: 15
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+
+            LoginGateCapsuleButton {
+                objectName: "checkClaudeAgainButton"
+                Layout.fillWidth: true
+                visible: root.isCliMissing
+                text: qsTr("Check Again")
+                onClicked: root.viewModel.checkClaudeAuthentication()
             }
 
             RowLayout {
@@ -120,13 +145,9 @@ Item {
                 visible: root.allowsKimiConnection
                 spacing: 10
 
-                Image {
-                    Layout.preferredWidth: 20
-                    Layout.preferredHeight: 20
-                    source: "qrc:/Corvane/Ui/SignIn/icons/kimi.svg"
-                    sourceSize.width: 40
-                    sourceSize.height: 40
-                    fillMode: Image.PreserveAspectFit
+                ModelProviderIconView {
+                    provider: "kimi"
+                    size: 20
                     Accessible.ignored: true
                 }
                 SecretTextField {

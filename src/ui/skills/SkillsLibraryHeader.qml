@@ -28,6 +28,10 @@ RowLayout {
             font.pixelSize: 11
             Accessible.role: Accessible.Link
             Accessible.name: text
+            // Reached by Tab, opened with Return or Space as with a click.
+            activeFocusOnTab: true
+            Keys.onReturnPressed: root.viewModel.openLearnMore()
+            Keys.onSpacePressed: root.viewModel.openLearnMore()
 
             MouseArea {
                 anchors.fill: parent

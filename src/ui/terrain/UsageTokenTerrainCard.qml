@@ -36,6 +36,8 @@ Item {
         settings.focusOnNavigationEnabled: false
         settings.navigateOnDropEnabled: false
         settings.showScrollBars: false
+        // Turned with the pointer only: Tab passes it by.
+        activeFocusOnTab: false
 
         onNavigationRequested: request => terrain.handleNavigationRequest(request)
         Component.onCompleted: terrain.keepDragsIn(view)

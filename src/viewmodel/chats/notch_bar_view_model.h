@@ -142,10 +142,10 @@ public:
     Q_INVOKABLE void activateCircle(const QString &chatID);
     Q_INVOKABLE void dismissCircle(const QString &chatID);
 
-    // What the panel asks of its host, floating or docked: open a chat, start a new one in the
-    // current project (both show the threads section first).
+    // What the panel asks of its host, floating or docked, and the window's new-chat shortcut: open
+    // a chat, start a new one in the current project (both show the threads section first).
     void openChat(const ChatDeckItem &item);
-    void startNewChat();
+    Q_INVOKABLE void startNewChat();
 
 Q_SIGNALS:
     // To the shell.

@@ -26,12 +26,9 @@ namespace CodexConnection {
 QString detailText(const Status &status)
 {
     if (std::holds_alternative<BinaryMissing>(status))
-        return u"Codex CLI was not found. Install it, or install the ChatGPT app, then refresh."_s;
-    if (const auto *signedOut = std::get_if<SignedOut>(&status)) {
-        if (signedOut->message.isEmpty())
-            return u"Codex CLI is installed but not signed in."_s;
-        return u"Codex CLI is installed but not signed in. "_s + signedOut->message;
-    }
+        return CodexCLIService::binaryMissingDetailText();
+    if (const auto *signedOut = std::get_if<SignedOut>(&status))
+        return CodexCLIService::signedOutDetailText(signedOut->message);
     return std::get<Connected>(status).authDescription + u". GPT models are available in the composer."_s;
 }
 

@@ -62,8 +62,11 @@ TEST(CodexLoginStatus, ReadsTheKindOfSignIn)
         { "echo 'uses an api-key'; exit 0", "connected: Connected with API key", nullptr },
         { "echo 'Logged in with an access token'; exit 0", "connected: Connected with Codex access token", nullptr },
         { "exit 0", "connected: Connected to Codex", nullptr },
-        { "echo 'Not logged in' >&2; exit 1", "signedOut: Not logged in",
-            "Codex CLI is installed but not signed in. Not logged in" },
+        // The CLI's own words are left out where they only say it again.
+        { "echo 'Not logged in' >&2; exit 1", "signedOut: Not logged in", "Codex CLI is installed but not signed in." },
+        { "echo 'not signed in.'; exit 1", "signedOut: not signed in.", "Codex CLI is installed but not signed in." },
+        { "echo 'Token expired; run codex login'; exit 1", "signedOut: Token expired; run codex login",
+            "Codex CLI is installed but not signed in. Token expired; run codex login" },
         { "echo '   '; exit 1", "signedOut: Run `codex login` to continue.", nullptr },
         { "kill -KILL $$", "signedOut: Run `codex login` to continue.", nullptr },
     };
@@ -93,7 +96,7 @@ TEST(CodexLoginStatus, ThePinnedCodexSignedOutSignedInAndMissing)
     const LocationContext location = pinnedCodexLocation(codexHome);
     const ConnectionStatus signedOut = loginStatus(location);
     EXPECT_EQ(describe(signedOut), "signedOut: Not logged in") << "the CLI's own words";
-    EXPECT_EQ(connectionDetailText(signedOut), u"Codex CLI is installed but not signed in. Not logged in"_s);
+    EXPECT_EQ(connectionDetailText(signedOut), u"Codex CLI is installed but not signed in."_s);
 
     // An API key stored by the CLI itself (nothing is sent anywhere).
     const auto program = AgentClis::executable(AgentCli::Codex);

@@ -9,6 +9,7 @@
 #include "viewmodel/session/session.h"
 #include "wait_until.h"
 
+#include <QAccessible>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -500,6 +501,14 @@ TEST_F(GitWindow, CheckingOutACommitClosesTheHistory)
     showSheet("history");
     ASSERT_TRUE(waitUntil([&] { return drive.textItem(u"First"_s) != nullptr; }));
     drive.saveScreenshot("version-history-sheet");
+    // The sheet says what the checkout does to the working tree, to the eye and to a screen reader.
+    QQuickItem *effect = drive.item(u"checkoutEffect"_s);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(effect->isVisible());
+    EXPECT_TRUE(effect->property("text").toString().contains(u"detached HEAD"_s));
+    QAccessibleInterface *go = QAccessible::queryAccessibleInterface(drive.item(u"goToSelectedVersionButton"_s));
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->text(QAccessible::Description), effect->property("text").toString());
     ASSERT_TRUE(drive.click(drive.textItem(u"First"_s)));
     // The checkout's own line, before the window's sessions reload says its own.
     QStringList statusLine;

@@ -170,6 +170,23 @@ TEST(DiscreteReasoningSliderView, StopDotsStandAtTheirStops)
     EXPECT_EQ(dotCentres(), (QList<double>{ 30, 180, 330 }));
     shown.item->setWidth(260);
     EXPECT_EQ(dotCentres(), (QList<double>{ 30, 130, 230 }));
+
+    // Each stop is named for its effort, left to right.
+    QList<std::pair<double, QString>> named;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (item->objectName() == u"reasoningStopDot"_s) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+            named.append({ item->x(), node ? node->text(QAccessible::Name) : QString() });
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(shown.item);
+    std::ranges::sort(named);
+    QStringList names;
+    for (const auto &[x, name] : named)
+        names.append(name);
+    EXPECT_EQ(names, (QStringList{ u"Low"_s, u"Medium"_s, u"High"_s }));
 }
 
 // The generic wheel with a cell of its own, turned by a notch.

@@ -90,13 +90,18 @@ TEST_F(PageScriptTest, ComputedStyles_FollowThePageStyleSheet)
         { "CentredColumn", ".cv-table-wrap td.align-center", "text-align", "center" },
         { "CentredHeading", ".cv-table-wrap th.align-center", "text-align", "center" },
         { "LeftColumn", ".cv-table-wrap td.align-left", "text-align", "left" },
+        // What was sent is shown as it was typed: "hello" is not made "Hello".
+        { "BubbleKeepsItsFirstLetter", ".row.user.bubble .content", "text-transform", "none" },
     };
     evaluate(
         u"const probe = document.createElement('div'); probe.className = 'content cv-probe-plan';"
         "probe.innerHTML = '<input type=checkbox class=plan-long-input><div class=plan-long-content></div>"
         "<label class=plan-expand-label></label>'; document.querySelector('.transcript').appendChild(probe); true"_s);
     for (const StyleCase &c : cases) {
-        const QString pseudo = QLatin1StringView(c.name) == "PlanLabelBeforeTicked"_L1 ? u"'::before'"_s : u"null"_s;
+        const QLatin1StringView name(c.name);
+        const QString pseudo = name == "PlanLabelBeforeTicked"_L1 ? u"'::before'"_s
+            : name == "BubbleKeepsItsFirstLetter"_L1              ? u"'::first-letter'"_s
+                                                                  : u"null"_s;
         EXPECT_EQ(evaluate(u"getComputedStyle(document.querySelector(%1), %2).getPropertyValue(%3)"_s.arg(
                                TranscriptDocument::scriptLiteral(QString::fromLatin1(c.selector)), pseudo,
                                TranscriptDocument::scriptLiteral(QString::fromLatin1(c.property))))
