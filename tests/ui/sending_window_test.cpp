@@ -33,6 +33,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Whether the page's text holds each of the parts once, in this order.
+bool showsOnceInOrder(const QString &text, const QStringList &parts)
+{
+    qsizetype at = 0;
+    for (const QString &part : parts) {
+        if (text.count(part) != 1)
+            return false;
+        at = text.indexOf(part, at);
+        if (at < 0)
+            return false;
+        at += part.size();
+    }
+    return true;
+}
+
+// A reply of the mock's script that runs a command.
+QJsonObject bashCall(const QString &command, const QString &description)
+{
+    return QJsonObject{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+            { u"input"_s, QJsonObject{ { u"command"_s, command }, { u"description"_s, description } } } } } } };
+}
+
 // The live window, for where a message goes, what a refused send leaves, and how a run's end is
 // recorded.
 class SendingWindow : public LiveWindow
@@ -78,18 +101,58 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
     }
 
-    // Opens the reasoning card of the thread's last run, as the user clicks its "Worked for" pill,
-    // and returns its rows as they read (each row's text, then its details: the commands it ran)
-    // once they are `complete`, or as they read at the end of the wait.
-    QStringList reasoningCardRows(const std::function<bool(const QStringList &)> &complete)
+    // Pictures of the window at 1120x720 and at 1440x900, where it stays: "<name>-1120x720" and
+    // "<name>-1440x900".
+    void shotAtBothSizes(const QString &name)
+    {
+        for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+            window->resize(size);
+            const auto laidOut = [&] {
+                QQuickItem *page = transcriptPage();
+                return window->size() == size && page
+                    && WebEngineTest::evaluate(page, u"window.innerWidth"_s).toInt() == int(page->width());
+            };
+            EXPECT_TRUE(waitUntil(laidOut, 20s));
+            settlePage();
+            shot(u"%1-%2x%3"_s.arg(name).arg(size.width()).arg(size.height()));
+        }
+    }
+
+    // The page shows each of the parts once, in order, and goes on showing them once it has
+    // settled; and so after a restart. Pictures named with `shotName`.
+    void expectShownInOrderAcrossARestart(const QStringList &inOrder, const QString &shotName)
+    {
+        const auto check = [&](const char *when) {
+            EXPECT_TRUE(waitUntil([&] { return showsOnceInOrder(visiblePageText(), inOrder); }, 30s))
+                << when << ": " << visiblePageText().toStdString();
+            settleBackgroundWork();
+            settlePage();
+            EXPECT_TRUE(showsOnceInOrder(visiblePageText(), inOrder))
+                << "and stays " << when << ": " << visiblePageText().toStdString();
+        };
+        check("live");
+        shotAtBothSizes(shotName);
+        ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+        check("after a restart");
+        shotAtBothSizes(shotName + u"-restarted"_s);
+    }
+
+    // Opens the reasoning card of one of the thread's runs, as the user clicks its "Worked for" pill
+    // (the `pill`th of the page, the last one by default), and returns its rows as they read (each
+    // row's text, then its details: the commands it ran) once they are `complete`, or as they read
+    // at the end of the wait. A card open already stays open as the other pill is clicked.
+    QStringList reasoningCardRows(const std::function<bool(const QStringList &)> &complete, int pill = -1)
     {
         QStringList rows;
         [&] {
+            const QString click
+                = u"(() => { const pills = document.querySelectorAll('.worked-label[data-cv-reasoning]');"
+                  " const pill = pills[%1 < 0 ? pills.length + %1 : %1];"
+                  " if (!pill) return ''; pill.click(); return pill.getAttribute('data-run-id'); })()"_s.arg(pill);
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    WebEngineTest::evaluate(transcriptPage(),
-                        u"(() => { const pills = document.querySelectorAll('.worked-label[data-cv-reasoning]');"
-                        " if (pills.length) pills[pills.length - 1].click(); })()"_s);
+                    if (WebEngineTest::evaluate(transcriptPage(), click).toString().isEmpty())
+                        return false;
                     return waitUntil([&] { return named(u"reasoningCard"_s); }, 2s);
                 },
                 30s))
@@ -108,7 +171,8 @@ protected:
                     },
                     card);
                 return complete(rows);
-            })) << "the card lists every step";
+            })) << "the card lists every step: "
+                << rows.join(u"\n---\n").toStdString();
         }();
         return rows;
     }
@@ -391,16 +455,11 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     const QString denied = u"rm -rf notes/drafts/"
                            "a-long-folder-name-for-the-drafts-that-the-user-keeps-and-will-not-have-removed "
                            "&& echo denied-step-tail"_s;
-    const auto bashCall = [](const QString &command) {
-        return QJsonObject{ { u"content"_s,
-            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
-                { u"input"_s,
-                    QJsonObject{ { u"command"_s, command }, { u"description"_s, u"Tidy the notes"_s } } } } } } };
-    };
     const QString script = TestEnvironment::scratchHome() + u"/steps-script.json"_s;
     TestEnvironment::writeFile(script,
         QJsonDocument(QJsonObject{ { u"replies"_s,
-                          QJsonArray{ bashCall(allowed), bashCall(denied), textReply(u"The notes are tidy."_s) } } })
+                          QJsonArray{ bashCall(allowed, u"Tidy the notes"_s), bashCall(denied, u"Tidy the notes"_s),
+                              textReply(u"The notes are tidy."_s) } } })
             .toJson());
     ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Tidy the notes folder"_s));
@@ -578,4 +637,96 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     EXPECT_TRUE(waitUntil(marksInOrder, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
     shot(u"cut-answers-restarted"_s);
+}
+
+// Every answer the page showed stays under its message: in plan mode the agent's question is
+// answered in its card, the agent thanks for the answer, and the next message and its answer come
+// below that reply, which stays on the page; and so after a restart.
+TEST_F(SendingWindow, APlanAnswersReplyStaysWhenTheNextMessageIsAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startScripted(tokenizerQuestionScript(QJsonArray{
+                          QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
+                              { u"replies"_s, QJsonArray{ textReply(u"Thanks, we keep that one."_s) } } },
+                          QJsonObject{ { u"contains"_s, u"Make a plan for the refactor"_s },
+                              { u"replies"_s, QJsonArray{ textReply(u"The refactor plan has three steps."_s) } } } }),
+            ToolPermissionMode::Plan));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"planQuestionCard"_s); }, 120s)) << "the question is asked";
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return clickWhenStill(u"planOption1"_s); }, 30s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Thanks, we keep that one."_s); }, 120s))
+        << visiblePageText().toStdString();
+    ASSERT_TRUE(waitForRunsToEnd());
+    shot(u"plan-answer-replied"_s);
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Make a plan for the refactor"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QStringList inOrder{ u"Pick a tokenizer"_s, u"Thanks, we keep that one."_s, u"Make a plan for the refactor"_s,
+        u"The refactor plan has three steps."_s };
+    ASSERT_NO_FATAL_FAILURE(expectShownInOrderAcrossARestart(inOrder, u"plan-answer-kept"_s));
+}
+
+// An answer that streams while the next message is sent keeps the words it had, with its line
+// under them, once the next message is answered; and so after a restart. In plan mode, where each
+// run is one of the plan's: the next run does not take the cut one's place.
+TEST_F(SendingWindow, AnAnswerCutByTheNextMessageKeepsItsWordsOnceThatIsAnswered)
+{
+    QStringList words;
+    for (int i = 1; i <= 100; ++i)
+        words.append(i == 1 ? u"Notes"_s : u"word%1"_s.arg(i));
+    const QString answer = words.join(u' ');
+    const QString cut = words.mid(0, 6).join(u' ');
+    const QJsonObject script{ { u"replies"_s, QJsonArray{ textReply(answer, 400) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"Only the failing ones"_s },
+                { u"replies"_s, QJsonArray{ textReply(u"Two tests fail."_s) } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script, ToolPermissionMode::Plan));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"What changed in the notes?"_s));
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(cut); }, 120s)) << visiblePageText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Only the failing ones"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QStringList inOrder{ u"What changed in the notes?"_s, cut, u"Interrupted by your next message"_s,
+        u"Only the failing ones"_s, u"Two tests fail."_s };
+    ASSERT_NO_FATAL_FAILURE(expectShownInOrderAcrossARestart(inOrder, u"cut-answer-kept"_s));
+}
+
+// A run's card shows that run's steps: with the first run's card open, the second run's pill opens
+// the second run's steps, and the first pill the first run's again.
+TEST_F(SendingWindow, ARunsCardShowsItsOwnRunsSteps)
+{
+    const QJsonObject script{
+        { u"replies"_s,
+            QJsonArray{ bashCall(u"touch first-marker"_s, u"Touch a marker"_s), textReply(u"First done."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"second"_s },
+                { u"replies"_s,
+                    QJsonArray{
+                        bashCall(u"touch second-marker"_s, u"Touch a marker"_s), textReply(u"Second done."_s) } } } } }
+    };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script, ToolPermissionMode::FullAccess));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Make the first marker"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"First done."_s); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Make the second marker"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Second done."_s); }, 30s));
+    ASSERT_TRUE(QFile::exists(m_project + u"/second-marker"_s));
+    settlePage();
+
+    const auto only = [](const QString &shown, const QString &other) {
+        return [=](const QStringList &rows) {
+            return std::ranges::any_of(rows, [&](const QString &row) { return row.contains(shown); })
+                && std::ranges::none_of(rows, [&](const QString &row) { return row.contains(other); });
+        };
+    };
+    const QString first = u"touch first-marker"_s;
+    const QString second = u"touch second-marker"_s;
+    EXPECT_TRUE(only(first, second)(reasoningCardRows(only(first, second), 0)));
+    EXPECT_TRUE(only(second, first)(reasoningCardRows(only(second, first), 1)));
+    shotAtBothSizes(u"second-run-card"_s);
+    EXPECT_TRUE(only(first, second)(reasoningCardRows(only(first, second), 0)));
 }
