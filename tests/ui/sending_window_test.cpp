@@ -33,12 +33,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Whether the page's text holds each of the parts once, in this order.
+// Whether the page's text holds the parts in this order, each as many times as the list names it.
 bool showsOnceInOrder(const QString &text, const QStringList &parts)
 {
     qsizetype at = 0;
     for (const QString &part : parts) {
-        if (text.count(part) != 1)
+        if (text.count(part) != parts.count(part))
             return false;
         at = text.indexOf(part, at);
         if (at < 0)
@@ -694,8 +694,9 @@ TEST_F(SendingWindow, AnAnswerCutByTheNextMessageKeepsItsWordsOnceThatIsAnswered
     ASSERT_NO_FATAL_FAILURE(expectShownInOrderAcrossARestart(inOrder, u"cut-answer-kept"_s));
 }
 
-// A run's card shows that run's steps: with the first run's card open, the second run's pill opens
-// the second run's steps, and the first pill the first run's again.
+// Each run's pill stands under its message, live and after a restart, and a run's card shows that
+// run's steps: with the first run's card open, the second run's pill opens the second run's steps,
+// and the first pill the first run's again.
 TEST_F(SendingWindow, ARunsCardShowsItsOwnRunsSteps)
 {
     const QJsonObject script{
@@ -715,7 +716,11 @@ TEST_F(SendingWindow, ARunsCardShowsItsOwnRunsSteps)
     ASSERT_TRUE(waitForRunsToEnd());
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Second done."_s); }, 30s));
     ASSERT_TRUE(QFile::exists(m_project + u"/second-marker"_s));
-    settlePage();
+    // Each run's "Worked for" pill stands under the message it answers, above its answer.
+    ASSERT_NO_FATAL_FAILURE(
+        expectShownInOrderAcrossARestart({ u"Make the first marker"_s, u"Worked for"_s, u"First done."_s,
+                                             u"Make the second marker"_s, u"Worked for"_s, u"Second done."_s },
+            u"pills-under-their-messages"_s));
 
     const auto only = [](const QString &shown, const QString &other) {
         return [=](const QStringList &rows) {
