@@ -101,6 +101,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
     }
 
+    // Stops the run as the user clicks Stop, and waits for its end.
+    void stopTheRun()
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QQuickItem *button = named(u"composerStopButton"_s))
+                    click(button);
+                return m_vm->runsFeature().state().runs.isEmpty();
+            },
+            30s));
+        ASSERT_TRUE(waitForRunsToEnd());
+    }
+
     // Pictures of the window at 1120x720 and at 1440x900, where it stays: "<name>-1120x720" and
     // "<name>-1440x900".
     void shotAtBothSizes(const QString &name)
@@ -173,6 +186,19 @@ protected:
                 return complete(rows);
             })) << "the card lists every step: "
                 << rows.join(u"\n---\n").toStdString();
+            // As tall as what it shows (a long list scrolls in a card of the most height it takes).
+            qreal shownBottom = 0;
+            const auto fits = [&] {
+                findItem(
+                    [&](QQuickItem *item) {
+                        if (!item->property("rowID").toString().isEmpty())
+                            shownBottom = std::max(shownBottom, item->mapToItem(card, QPointF(0, item->height())).y());
+                        return false;
+                    },
+                    card);
+                return shownBottom > 0 && card->height() <= shownBottom + 24;
+            };
+            EXPECT_TRUE(waitUntil(fits, 10s)) << "card " << card->height() << " px, its rows end at " << shownBottom;
         }();
         return rows;
     }
@@ -591,20 +617,10 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     ASSERT_NO_FATAL_FAILURE(start(
         { u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--hold-file"_s, never, u"--hold-after-pieces"_s, u"3"_s }));
     const auto streamedAnswers = [&] { return visiblePageText().count(cut); };
-    const auto stop = [&] {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (QQuickItem *button = named(u"composerStopButton"_s))
-                    click(button);
-                return m_vm->runsFeature().state().runs.isEmpty();
-            },
-            30s));
-        ASSERT_TRUE(waitForRunsToEnd());
-    };
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"What changed in the notes?"_s));
     ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 1; }, 120s)) << visiblePageText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(stop());
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
     EXPECT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Stopped"_s); }, 20s))
         << visiblePageText().toStdString();
 
@@ -612,7 +628,7 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 2; }, 120s));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Only the failing ones"_s));
     ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 3; }, 120s));
-    ASSERT_NO_FATAL_FAILURE(stop());
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
     settlePage();
     shot(u"cut-answers"_s);
 
@@ -734,4 +750,34 @@ TEST_F(SendingWindow, ARunsCardShowsItsOwnRunsSteps)
     EXPECT_TRUE(only(second, first)(reasoningCardRows(only(second, first), 1)));
     shotAtBothSizes(u"second-run-card"_s);
     EXPECT_TRUE(only(first, second)(reasoningCardRows(only(first, second), 0)));
+}
+
+// While an answer streams its lines, the page ends above the composer's row: none of its text shows
+// through the row's controls, between them or in the strip below them, at either window size.
+TEST_F(SendingWindow, ThePageEndsAboveTheComposerRow)
+{
+    const QString never = TestEnvironment::scratchHome() + u"/never-released"_s;
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.append(u"Line %1 of the streamed answer, long enough to fill the page."_s.arg(i));
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, lines.join(u"\n\n"_s), u"--chunk"_s, u"400"_s, u"--hold-file"_s, never,
+        u"--hold-after-pieces"_s, u"6"_s }));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Write a long answer"_s));
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Line 30 of"_s); }, 120s))
+        << visiblePageText().toStdString();
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+        window->resize(size);
+        const auto pageEndsAboveTheRow = [&] {
+            QQuickItem *view = named(u"webTranscriptView"_s);
+            QQuickItem *row = named(u"composerColumn"_s);
+            if (!view || !row || window->size() != size)
+                return false;
+            const qreal pageBottom = view->mapToScene(QPointF(0, view->height())).y();
+            const qreal rowTop = row->mapToScene(QPointF(0, 0)).y();
+            return pageBottom <= rowTop + 0.5;
+        };
+        EXPECT_TRUE(waitUntil(pageEndsAboveTheRow, 20s)) << size.width() << "x" << size.height();
+    }
+    shotAtBothSizes(u"streaming-above-composer"_s);
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
 }
