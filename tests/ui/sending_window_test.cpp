@@ -161,10 +161,13 @@ protected:
             const QString click
                 = u"(() => { const pills = document.querySelectorAll('.worked-label[data-cv-reasoning]');"
                   " const pill = pills[%1 < 0 ? pills.length + %1 : %1];"
-                  " if (!pill) return ''; pill.click(); return pill.getAttribute('data-run-id'); })()"_s.arg(pill);
+                  " if (!pill) return false; pill.click(); return pill.getAttribute('aria-expanded') === 'true'; })()"_s
+                      .arg(pill);
+            // A pill the page has just drawn anew takes clicks once its handler is bound: until then
+            // it does not expand and the click is made again.
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    if (WebEngineTest::evaluate(transcriptPage(), click).toString().isEmpty())
+                    if (!WebEngineTest::evaluate(transcriptPage(), click).toBool())
                         return false;
                     return waitUntil([&] { return named(u"reasoningCard"_s); }, 2s);
                 },
