@@ -123,7 +123,11 @@ protected:
             const auto laidOut = [&] {
                 QQuickItem *page = transcriptPage();
                 return window->size() == size && page
-                    && WebEngineTest::evaluate(page, u"window.innerWidth"_s).toInt() == int(page->width());
+                    && page->mapToScene(QPointF(page->width(), 0)).x() <= size.width() + 0.5
+                    && WebEngineTest::evaluate(page,
+                        u"window.innerWidth === %1 && document.documentElement.scrollWidth <= window.innerWidth"_s.arg(
+                            int(page->width())))
+                           .toBool();
             };
             EXPECT_TRUE(waitUntil(laidOut, 20s));
             settlePage();
