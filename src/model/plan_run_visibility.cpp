@@ -8,6 +8,11 @@ bool isPlanLikeRunRecord(const AgentRunRecord &record)
         || (record.planFilePath && !record.planFilePath->trimmed().isEmpty());
 }
 
+bool leavesWhenOvertaken(const AgentRunRecord &record)
+{
+    return record.planFilePath && !record.planFilePath->trimmed().isEmpty();
+}
+
 PlanRunVisibilityCache buildPlanRunVisibilityCache(const QList<ChatMessage> &messages)
 {
     PlanRunVisibilityCache cache;

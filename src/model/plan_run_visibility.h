@@ -24,6 +24,11 @@ struct PlanRunVisibilityCache {
 // answer is shown as an answer.
 bool isPlanLikeRunRecord(const AgentRunRecord &record);
 
+// A run whose plan a later one overtakes leaves the conversation only when it recorded a plan file:
+// the newer plan takes its place. A plan-like run without one (a question, an answer to it, a reply
+// in plan mode) keeps its answer where it stands.
+bool leavesWhenOvertaken(const AgentRunRecord &record);
+
 // The cache of a message list. The newest plan-like run (latest start, later message on a tie) is
 // current unless a later user message mentions a "clarification answer" or a later run is still
 // running or plan-like; every other plan-like run is superseded.

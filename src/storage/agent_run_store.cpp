@@ -169,9 +169,14 @@ void writeRuns(const QString &path, const StoredRuns &stored)
     });
 }
 
+// The record's last sign of life: its last log entry, or the end a running record was saved with
+// when its window closed, whichever is later; its start when it has neither.
 QDateTime latestTime(const AgentRunRecord &record)
 {
-    return record.logEntries.isEmpty() ? record.startedAt : record.logEntries.last().timestamp;
+    QDateTime latest = record.logEntries.isEmpty() ? record.startedAt : record.logEntries.last().timestamp;
+    if (record.finishedAt && *record.finishedAt > latest)
+        latest = *record.finishedAt;
+    return latest;
 }
 
 bool hasText(const std::optional<QString> &text)

@@ -340,18 +340,24 @@ TEST_F(AgentRunStoreTest, RunsLeftRunningByAProcessThatIsGoneAreClosedAsInterrup
     upsert(run(u"ours"_s, S::Running, 0, 2, u"still going"_s));
     AgentRunRecord partial = run(u"crashed"_s, S::Running, 10, 3, u"Half an answer"_s);
     AgentRunRecord unnamed = run(u"unnamed"_s, S::Running, 20, 1);
+    // Saved as its window closed, fifteen seconds into an answer that logged one step.
+    AgentRunRecord quit = run(u"quit"_s, S::Running, 40, 1, u"A streamed answer"_s);
+    quit.finishedAt = at(55);
     QJsonObject payload = AgentRunStore::payload({ run(u"ours"_s, S::Running, 0, 2, u"still going"_s), partial, unnamed,
-                                                     run(u"done"_s, S::Completed, 30, 1, u"ok"_s) },
-        { { u"ours"_s, ProcessIdentity::current() }, { u"crashed"_s, *endedIdentity } });
+                                                     run(u"done"_s, S::Completed, 30, 1, u"ok"_s), quit },
+        { { u"ours"_s, ProcessIdentity::current() }, { u"crashed"_s, *endedIdentity }, { u"quit"_s, *endedIdentity } });
     TestEnvironment::writeFile(file(), QJsonDocument(payload).toJson());
 
     const QList<AgentRunRecord> loaded = load();
     EXPECT_EQ(outline(loaded),
         (QStringList{ u"ours running 2 still going"_s, u"crashed failed 4 Half an answer"_s,
-            u"unnamed failed 2 "_s + AgentRunStore::interruptedRunMessage(), u"done completed 1 ok"_s }));
+            u"unnamed failed 2 "_s + AgentRunStore::interruptedRunMessage(), u"done completed 1 ok"_s,
+            u"quit failed 2 A streamed answer"_s }));
     const AgentRunRecord &closed = loaded[1];
     EXPECT_EQ(closed.finishedAt, at(13)) << "ended at its last sign of life";
     EXPECT_EQ(closed.durationSeconds, 3.0);
+    EXPECT_EQ(loaded[4].finishedAt, at(55)) << "the end its window saved it with";
+    EXPECT_EQ(loaded[4].durationSeconds, 15.0);
     EXPECT_EQ(closed.logEntries.last().kind, AgentRunLogKind::Stderr);
     EXPECT_EQ(closed.logEntries.last().text, AgentRunStore::interruptedRunMessage());
 

@@ -33,24 +33,10 @@ protected:
     // A window in plan mode whose agent answers the first message with a question of two options.
     void startAsking()
     {
-        const QJsonObject question{ { u"question"_s, u"Which tokenizer should we keep?"_s },
-            { u"header"_s, u"Tokenizer"_s },
-            { u"options"_s,
-                QJsonArray{ QJsonObject{ { u"label"_s, u"The stream one"_s }, { u"description"_s, u"reads lazily"_s } },
-                    QJsonObject{ { u"label"_s, u"The table one"_s }, { u"description"_s, u"reads at once"_s } } } },
-            { u"multiSelect"_s, false } };
-        const QJsonObject askCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"AskUserQuestion"_s },
-            { u"input"_s, QJsonObject{ { u"questions"_s, QJsonArray{ question } } } } };
-        const QJsonObject script{ { u"replies"_s,
-                                      QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ askCall } } },
-                                          textReply(u"I asked which tokenizer to keep."_s) } },
-            { u"prompts"_s,
-                QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
-                    { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } } } };
-        ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
-        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
-        ASSERT_NO_FATAL_FAILURE(open(*m_vm));
-        ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+        ASSERT_NO_FATAL_FAILURE(startScripted(
+            tokenizerQuestionScript(QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
+                { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } }),
+            ToolPermissionMode::Plan));
     }
 
     QQuickItem *questionCard() const { return named(u"planQuestionCard"_s); }

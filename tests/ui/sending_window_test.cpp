@@ -33,6 +33,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Whether the page's text holds the parts in this order, each as many times as the list names it.
+bool showsOnceInOrder(const QString &text, const QStringList &parts)
+{
+    qsizetype at = 0;
+    for (const QString &part : parts) {
+        if (text.count(part) != parts.count(part))
+            return false;
+        at = text.indexOf(part, at);
+        if (at < 0)
+            return false;
+        at += part.size();
+    }
+    return true;
+}
+
+// A reply of the mock's script that runs a command.
+QJsonObject bashCall(const QString &command, const QString &description)
+{
+    return QJsonObject{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+            { u"input"_s, QJsonObject{ { u"command"_s, command }, { u"description"_s, description } } } } } } };
+}
+
 // The live window, for where a message goes, what a refused send leaves, and how a run's end is
 // recorded.
 class SendingWindow : public LiveWindow
@@ -78,18 +101,78 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
     }
 
-    // Opens the reasoning card of the thread's last run, as the user clicks its "Worked for" pill,
-    // and returns its rows as they read (each row's text, then its details: the commands it ran)
-    // once they are `complete`, or as they read at the end of the wait.
-    QStringList reasoningCardRows(const std::function<bool(const QStringList &)> &complete)
+    // Stops the run as the user clicks Stop, and waits for its end.
+    void stopTheRun()
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (QQuickItem *button = named(u"composerStopButton"_s))
+                    click(button);
+                return m_vm->runsFeature().state().runs.isEmpty();
+            },
+            30s));
+        ASSERT_TRUE(waitForRunsToEnd());
+    }
+
+    // Pictures of the window at 1120x720 and at 1440x900, where it stays: "<name>-1120x720" and
+    // "<name>-1440x900".
+    void shotAtBothSizes(const QString &name)
+    {
+        for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+            window->resize(size);
+            const auto laidOut = [&] {
+                QQuickItem *page = transcriptPage();
+                return window->size() == size && page
+                    && page->mapToScene(QPointF(page->width(), 0)).x() <= size.width() + 0.5
+                    && WebEngineTest::evaluate(page,
+                        u"window.innerWidth === %1 && document.documentElement.scrollWidth <= window.innerWidth"_s.arg(
+                            int(page->width())))
+                           .toBool();
+            };
+            EXPECT_TRUE(waitUntil(laidOut, 20s));
+            settlePage();
+            shot(u"%1-%2x%3"_s.arg(name).arg(size.width()).arg(size.height()));
+        }
+    }
+
+    // The page shows each of the parts once, in order, and goes on showing them once it has
+    // settled; and so after a restart. Pictures named with `shotName`.
+    void expectShownInOrderAcrossARestart(const QStringList &inOrder, const QString &shotName)
+    {
+        const auto check = [&](const char *when) {
+            EXPECT_TRUE(waitUntil([&] { return showsOnceInOrder(visiblePageText(), inOrder); }, 30s))
+                << when << ": " << visiblePageText().toStdString();
+            settleBackgroundWork();
+            settlePage();
+            EXPECT_TRUE(showsOnceInOrder(visiblePageText(), inOrder))
+                << "and stays " << when << ": " << visiblePageText().toStdString();
+        };
+        check("live");
+        shotAtBothSizes(shotName);
+        ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+        check("after a restart");
+        shotAtBothSizes(shotName + u"-restarted"_s);
+    }
+
+    // Opens the reasoning card of one of the thread's runs, as the user clicks its "Worked for" pill
+    // (the `pill`th of the page, the last one by default), and returns its rows as they read (each
+    // row's text, then its details: the commands it ran) once they are `complete`, or as they read
+    // at the end of the wait. A card open already stays open as the other pill is clicked.
+    QStringList reasoningCardRows(const std::function<bool(const QStringList &)> &complete, int pill = -1)
     {
         QStringList rows;
         [&] {
+            const QString click
+                = u"(() => { const pills = document.querySelectorAll('.worked-label[data-cv-reasoning]');"
+                  " const pill = pills[%1 < 0 ? pills.length + %1 : %1];"
+                  " if (!pill) return false; pill.click(); return pill.getAttribute('aria-expanded') === 'true'; })()"_s
+                      .arg(pill);
+            // A pill the page has just drawn anew takes clicks once its handler is bound: until then
+            // it does not expand and the click is made again.
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    WebEngineTest::evaluate(transcriptPage(),
-                        u"(() => { const pills = document.querySelectorAll('.worked-label[data-cv-reasoning]');"
-                        " if (pills.length) pills[pills.length - 1].click(); })()"_s);
+                    if (!WebEngineTest::evaluate(transcriptPage(), click).toBool())
+                        return false;
                     return waitUntil([&] { return named(u"reasoningCard"_s); }, 2s);
                 },
                 30s))
@@ -108,7 +191,21 @@ protected:
                     },
                     card);
                 return complete(rows);
-            })) << "the card lists every step";
+            })) << "the card lists every step: "
+                << rows.join(u"\n---\n").toStdString();
+            // As tall as what it shows (a long list scrolls in a card of the most height it takes).
+            qreal shownBottom = 0;
+            const auto fits = [&] {
+                findItem(
+                    [&](QQuickItem *item) {
+                        if (!item->property("rowID").toString().isEmpty())
+                            shownBottom = std::max(shownBottom, item->mapToItem(card, QPointF(0, item->height())).y());
+                        return false;
+                    },
+                    card);
+                return shownBottom > 0 && card->height() <= shownBottom + 24;
+            };
+            EXPECT_TRUE(waitUntil(fits, 10s)) << "card " << card->height() << " px, its rows end at " << shownBottom;
         }();
         return rows;
     }
@@ -391,16 +488,11 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     const QString denied = u"rm -rf notes/drafts/"
                            "a-long-folder-name-for-the-drafts-that-the-user-keeps-and-will-not-have-removed "
                            "&& echo denied-step-tail"_s;
-    const auto bashCall = [](const QString &command) {
-        return QJsonObject{ { u"content"_s,
-            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
-                { u"input"_s,
-                    QJsonObject{ { u"command"_s, command }, { u"description"_s, u"Tidy the notes"_s } } } } } } };
-    };
     const QString script = TestEnvironment::scratchHome() + u"/steps-script.json"_s;
     TestEnvironment::writeFile(script,
         QJsonDocument(QJsonObject{ { u"replies"_s,
-                          QJsonArray{ bashCall(allowed), bashCall(denied), textReply(u"The notes are tidy."_s) } } })
+                          QJsonArray{ bashCall(allowed, u"Tidy the notes"_s), bashCall(denied, u"Tidy the notes"_s),
+                              textReply(u"The notes are tidy."_s) } } })
             .toJson());
     ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Tidy the notes folder"_s));
@@ -492,20 +584,10 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     ASSERT_NO_FATAL_FAILURE(start(
         { u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--hold-file"_s, never, u"--hold-after-pieces"_s, u"3"_s }));
     const auto streamedAnswers = [&] { return visiblePageText().count(cut); };
-    const auto stop = [&] {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (QQuickItem *button = named(u"composerStopButton"_s))
-                    click(button);
-                return m_vm->runsFeature().state().runs.isEmpty();
-            },
-            30s));
-        ASSERT_TRUE(waitForRunsToEnd());
-    };
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"What changed in the notes?"_s));
     ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 1; }, 120s)) << visiblePageText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(stop());
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
     EXPECT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Stopped"_s); }, 20s))
         << visiblePageText().toStdString();
 
@@ -513,7 +595,7 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 2; }, 120s));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Only the failing ones"_s));
     ASSERT_TRUE(waitUntil([&] { return streamedAnswers() == 3; }, 120s));
-    ASSERT_NO_FATAL_FAILURE(stop());
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
     settlePage();
     shot(u"cut-answers"_s);
 
@@ -538,4 +620,131 @@ TEST_F(SendingWindow, ACutAnswerSaysUnderItWhetherItWasStoppedOrInterrupted)
     ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     EXPECT_TRUE(waitUntil(marksInOrder, 30s)) << "kept after a restart: " << visiblePageText().toStdString();
     shot(u"cut-answers-restarted"_s);
+}
+
+// Every answer the page showed stays under its message: in plan mode the agent's question is
+// answered in its card, the agent thanks for the answer, and the next message and its answer come
+// below that reply, which stays on the page; and so after a restart.
+TEST_F(SendingWindow, APlanAnswersReplyStaysWhenTheNextMessageIsAnswered)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startScripted(tokenizerQuestionScript(QJsonArray{
+                          QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
+                              { u"replies"_s, QJsonArray{ textReply(u"Thanks, we keep that one."_s) } } },
+                          QJsonObject{ { u"contains"_s, u"Make a plan for the refactor"_s },
+                              { u"replies"_s, QJsonArray{ textReply(u"The refactor plan has three steps."_s) } } } }),
+            ToolPermissionMode::Plan));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"planQuestionCard"_s); }, 120s)) << "the question is asked";
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return clickWhenStill(u"planOption1"_s); }, 30s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Thanks, we keep that one."_s); }, 120s))
+        << visiblePageText().toStdString();
+    ASSERT_TRUE(waitForRunsToEnd());
+    shot(u"plan-answer-replied"_s);
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Make a plan for the refactor"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QStringList inOrder{ u"Pick a tokenizer"_s, u"Thanks, we keep that one."_s, u"Make a plan for the refactor"_s,
+        u"The refactor plan has three steps."_s };
+    ASSERT_NO_FATAL_FAILURE(expectShownInOrderAcrossARestart(inOrder, u"plan-answer-kept"_s));
+}
+
+// An answer that streams while the next message is sent keeps the words it had, with its line
+// under them, once the next message is answered; and so after a restart. In plan mode, where each
+// run is one of the plan's: the next run does not take the cut one's place.
+TEST_F(SendingWindow, AnAnswerCutByTheNextMessageKeepsItsWordsOnceThatIsAnswered)
+{
+    QStringList words;
+    for (int i = 1; i <= 100; ++i)
+        words.append(i == 1 ? u"Notes"_s : u"word%1"_s.arg(i));
+    const QString answer = words.join(u' ');
+    const QString cut = words.mid(0, 6).join(u' ');
+    const QJsonObject script{ { u"replies"_s, QJsonArray{ textReply(answer, 400) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"Only the failing ones"_s },
+                { u"replies"_s, QJsonArray{ textReply(u"Two tests fail."_s) } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script, ToolPermissionMode::Plan));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"What changed in the notes?"_s));
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(cut); }, 120s)) << visiblePageText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Only the failing ones"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QStringList inOrder{ u"What changed in the notes?"_s, cut, u"Interrupted by your next message"_s,
+        u"Only the failing ones"_s, u"Two tests fail."_s };
+    ASSERT_NO_FATAL_FAILURE(expectShownInOrderAcrossARestart(inOrder, u"cut-answer-kept"_s));
+}
+
+// Each run's pill stands under its message, live and after a restart, and a run's card shows that
+// run's steps: with the first run's card open, the second run's pill opens the second run's steps,
+// and the first pill the first run's again.
+TEST_F(SendingWindow, ARunsCardShowsItsOwnRunsSteps)
+{
+    const QJsonObject script{
+        { u"replies"_s,
+            QJsonArray{ bashCall(u"touch first-marker"_s, u"Touch a marker"_s), textReply(u"First done."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"second"_s },
+                { u"replies"_s,
+                    QJsonArray{
+                        bashCall(u"touch second-marker"_s, u"Touch a marker"_s), textReply(u"Second done."_s) } } } } }
+    };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script, ToolPermissionMode::FullAccess));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Make the first marker"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"First done."_s); }, 30s));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Make the second marker"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Second done."_s); }, 30s));
+    ASSERT_TRUE(QFile::exists(m_project + u"/second-marker"_s));
+    // Each run's "Worked for" pill stands under the message it answers, above its answer.
+    ASSERT_NO_FATAL_FAILURE(
+        expectShownInOrderAcrossARestart({ u"Make the first marker"_s, u"Worked for"_s, u"First done."_s,
+                                             u"Make the second marker"_s, u"Worked for"_s, u"Second done."_s },
+            u"pills-under-their-messages"_s));
+
+    const auto only = [](const QString &shown, const QString &other) {
+        return [=](const QStringList &rows) {
+            return std::ranges::any_of(rows, [&](const QString &row) { return row.contains(shown); })
+                && std::ranges::none_of(rows, [&](const QString &row) { return row.contains(other); });
+        };
+    };
+    const QString first = u"touch first-marker"_s;
+    const QString second = u"touch second-marker"_s;
+    EXPECT_TRUE(only(first, second)(reasoningCardRows(only(first, second), 0)));
+    EXPECT_TRUE(only(second, first)(reasoningCardRows(only(second, first), 1)));
+    shotAtBothSizes(u"second-run-card"_s);
+    EXPECT_TRUE(only(first, second)(reasoningCardRows(only(first, second), 0)));
+}
+
+// While an answer streams its lines, the page ends above the composer's row: none of its text shows
+// through the row's controls, between them or in the strip below them, at either window size.
+TEST_F(SendingWindow, ThePageEndsAboveTheComposerRow)
+{
+    const QString never = TestEnvironment::scratchHome() + u"/never-released"_s;
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.append(u"Line %1 of the streamed answer, long enough to fill the page."_s.arg(i));
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, lines.join(u"\n\n"_s), u"--chunk"_s, u"400"_s, u"--hold-file"_s, never,
+        u"--hold-after-pieces"_s, u"6"_s }));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Write a long answer"_s));
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Line 30 of"_s); }, 120s))
+        << visiblePageText().toStdString();
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+        window->resize(size);
+        const auto pageEndsAboveTheRow = [&] {
+            QQuickItem *view = named(u"webTranscriptView"_s);
+            QQuickItem *row = named(u"composerColumn"_s);
+            if (!view || !row || window->size() != size)
+                return false;
+            const qreal pageBottom = view->mapToScene(QPointF(0, view->height())).y();
+            const qreal rowTop = row->mapToScene(QPointF(0, 0)).y();
+            return pageBottom <= rowTop + 0.5;
+        };
+        EXPECT_TRUE(waitUntil(pageEndsAboveTheRow, 20s)) << size.width() << "x" << size.height();
+    }
+    shotAtBothSizes(u"streaming-above-composer"_s);
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
 }

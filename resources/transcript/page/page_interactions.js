@@ -359,8 +359,6 @@ function cvSetSeismicPresentation(messageID, holdsReplies, veiled) {
   if (wasVeiled && veiled !== true) {
     Array.prototype.forEach.call(row.children, function (child) { cvFadeIn(child, 200); });
   }
-  var before = row.previousElementSibling;
-  if (before && before.classList.contains("worked-separator")) row.parentNode.insertBefore(before, row.nextSibling);
   Array.prototype.forEach.call(transcript.children, function (child) {
     if (child === row) return;
     child.inert = holding;

@@ -137,6 +137,7 @@ ConversationPaneItem {
                 feed: root.pageFeed
                 timelineHost: root.timelineHost
                 bottomInsetHeight: root.paneState.composerInsetHeight
+                composerRowHeight: composerColumn.height + composerColumn.anchors.bottomMargin
                 topInsetHeight: root.topChromeHeight
                 maxContentWidth: root.transcriptMaxWidth
                 isTerminalVisible: root.composerActions?.isTerminalVisible ?? false

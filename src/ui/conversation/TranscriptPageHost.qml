@@ -19,6 +19,9 @@ Item {
     required property AppViewModel viewModel
     required property TranscriptPageFeed feed
     required property real bottomInsetHeight
+    // How far above the host's bottom the composer's row starts (its height and the strip under it):
+    // the page ends there, so no text shows through or under the row.
+    property real composerRowHeight: 0
     // How far below the pane's top the page starts (the toolbar's band above it): the page's own
     // room above the first message is that much less, so that the message stands where it would.
     property real topInsetHeight: 0
@@ -113,7 +116,7 @@ Item {
         objectName: "webTranscriptCoordinator"
         content: root.feed.content
         topPadding: Math.max(0, root.feed.topPadding() - root.topInsetHeight)
-        bottomPadding: root.feed.bottomPadding(root.bottomInsetHeight)
+        bottomPadding: Math.max(0, root.feed.bottomPadding(root.bottomInsetHeight) - root.composerRowHeight)
         transcriptMaxWidth: root.maxContentWidth
         scrollToBottomToken: root.scrollToBottomRequestID
         reasoningPopoverIsPresented: root.reasoningOpen
@@ -151,6 +154,7 @@ Item {
     WebTranscriptView {
         objectName: "webTranscriptView"
         anchors.fill: parent
+        anchors.bottomMargin: root.composerRowHeight
         coordinator: coordinator
         Accessible.role: Accessible.List
         Accessible.name: qsTr("Messages")

@@ -32,6 +32,11 @@ RunCardChrome {
         root.subagentOpenRequested(threadID);
     }
 
+    // As tall as what it shows: the header and the rows (or the line that says there are none),
+    // inside the frame's margins; the layer that places the card caps it.
+    implicitHeight: 32 + header.implicitHeight + 12
+                    + Math.ceil(reasoning.count > 0 ? rows.contentHeight : emptyState.implicitHeight)
+
     Accessible.role: Accessible.Dialog
     Accessible.name: qsTr("Reasoning")
 
@@ -49,6 +54,8 @@ RunCardChrome {
         spacing: 12
 
         RowLayout {
+            id: header
+
             Layout.fillWidth: true
             spacing: 9
 
@@ -83,6 +90,8 @@ RunCardChrome {
             }
         }
         Row {
+            id: emptyState
+
             Layout.alignment: Qt.AlignHCenter
             visible: reasoning.count === 0
             spacing: 8
@@ -118,7 +127,7 @@ RunCardChrome {
             model: reasoning
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
-                policy: rows.contentHeight > rows.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                policy: rows.contentHeight > rows.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
             delegate: ReasoningCardRow {

@@ -14,7 +14,8 @@ Item {
     required property runPillPayload reasoningPayload
     required property bool changesPresented
     required property runPillPayload changesPayload
-    // The cards themselves, made with the run id of their payload as `runID`. A card sized by its
+    // The cards themselves, made with the run id of their payload as `runID`, which follows the
+    // payload: a pill of another run clicked while a card is open shows that run. A card sized by its
     // content gives its implicit height; one without takes the whole height the layer allows it.
     property Component reasoningCard: null
     property Component changesCard: null
@@ -70,7 +71,7 @@ Item {
         y: root.reasoningFrame.y
         width: root.reasoningFrame.width
         height: root.reasoningFrame.height
-        onLoaded: item.runID = root.reasoningPayload.runID
+        onLoaded: item.runID = Qt.binding(() => root.reasoningPayload.runID)
     }
 
     Loader {
@@ -82,6 +83,6 @@ Item {
         y: root.changesFrame.y
         width: root.changesFrame.width
         height: root.changesFrame.height
-        onLoaded: item.runID = root.changesPayload.runID
+        onLoaded: item.runID = Qt.binding(() => root.changesPayload.runID)
     }
 }

@@ -84,17 +84,19 @@ QString rowsHTML(const Input &input)
         const ChatMessage &row = rows[i];
         if (i > 0)
             html += u'\n';
-        if (row.role == ChatMessage::Role::User && i + 1 < rows.size()) {
-            if (const AgentRunRecord *run = rows[i + 1].agentRun()) {
-                html += WorkedSeparatorHtml::workedSeparatorHTML(
-                    *run, isLiveForSeparator(*run, input.settings.runLiveStateByRunID), input.now);
-            }
-        }
         const bool sent = input.sendLiftOffMessageID && *input.sendLiftOffMessageID == row.id;
         const bool pending
             = sent && row.role == ChatMessage::Role::User && input.entryAnimationMode == EntryAnimationMode::LatestOnly;
         html += messageRowHTML(row, i == rows.size() - 1, sent ? input.sendLiftOffStartedAtMilliseconds : std::nullopt,
             pending, input.settings);
+        // A run's status line stands under the message it answers, above its answer.
+        if (row.role == ChatMessage::Role::User && i + 1 < rows.size()) {
+            if (const AgentRunRecord *run = rows[i + 1].agentRun()) {
+                html += u'\n'
+                    + WorkedSeparatorHtml::workedSeparatorHTML(
+                        *run, isLiveForSeparator(*run, input.settings.runLiveStateByRunID), input.now);
+            }
+        }
     }
     return html;
 }

@@ -227,7 +227,8 @@ QList<ChatMessage> removingSupersededPlanRuns(const QList<ChatMessage> &rows)
     kept.reserve(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const AgentRunRecord *run = rows[i].agentRun();
-        if (run && isPlanLikeRunRecord(*run) && (run->runID != *latest || isSupersededLatest(i, *run)))
+        if (run && isPlanLikeRunRecord(*run) && leavesWhenOvertaken(*run)
+            && (run->runID != *latest || isSupersededLatest(i, *run)))
             continue;
         kept.append(rows[i]);
     }

@@ -1,5 +1,6 @@
 #include "viewmodel/window/window_features.h"
 
+#include "platform/clock.h"
 #include "skills/installed_skill_library.h"
 
 #include <QObject>
@@ -179,8 +180,15 @@ WindowFeatures::WindowFeatures(Services withServices, OtherWindows &withOtherWin
 WindowFeatures::~WindowFeatures()
 {
     startup.tearDown();
+    // A run still working is saved with the window's end as its last sign of life: should the
+    // application end with it, the next start closes the run at that time.
+    const QDateTime now = services.clock->now();
     for (const Run &run : runs.state().runs) {
-        if (run.activeAgentRun)
-            diffs.saveRecord(*run.activeAgentRun);
+        if (!run.activeAgentRun)
+            continue;
+        AgentRunRecord record = *run.activeAgentRun;
+        if (record.status == AgentRunStatus::Running)
+            record.finishedAt = now;
+        diffs.saveRecord(record);
     }
 }

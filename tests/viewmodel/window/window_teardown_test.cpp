@@ -38,6 +38,7 @@ TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreame
     ASSERT_EQ(claudes.size(), 1);
 
     // Mid-stream: the run's reader keeps enqueueing while the window goes, and after.
+    const QDateTime closedAt = QDateTime::currentDateTimeUtc();
     m_vm.reset();
     ASSERT_TRUE(waitUntil([] { return BackgroundJob::running() == 0; }, 120s)) << "the run ends without its window";
     settleBackgroundWork();
@@ -49,4 +50,8 @@ TEST_F(WindowTeardown, AWindowDestroyedMidStreamLetsItsRunEndAndKeepsWhatStreame
     EXPECT_FALSE(streamed.isEmpty());
     EXPECT_LT(streamed.size(), answer.size()) << "the window closed before the answer was complete";
     EXPECT_TRUE(answer.startsWith(streamed)) << streamed.toStdString();
+    // Its last sign of life is the window's end (to the stored whole second), which a later start
+    // that finds the run left running closes it at: its time reads right.
+    ASSERT_TRUE(runs[0].finishedAt);
+    EXPECT_GE(runs[0].finishedAt->toSecsSinceEpoch(), closedAt.toSecsSinceEpoch());
 }

@@ -120,7 +120,9 @@ TEST(TranscriptDocument, AUserRowBeforeARunHasOneWorkedSeparator)
             assistant(u"A"_s, u"Welcome"_s), user(u"U3"_s, u"Bye"_s) }))
                                   .html);
     EXPECT_EQ(count(html, u"class=\"worked-separator"_s), 1);
-    EXPECT_LT(html.indexOf(u"worked-separator"_s), html.indexOf(u"data-message-id=\"U1\""_s));
+    EXPECT_GT(html.indexOf(u"worked-separator"_s), html.indexOf(u"data-message-id=\"U1\""_s))
+        << "under the message the run answers";
+    EXPECT_LT(html.indexOf(u"worked-separator"_s), html.indexOf(u"data-message-id=\"R\""_s)) << "above its answer";
 }
 
 // The load's values go into the places the builder recorded: text of a message that reads like a

@@ -106,12 +106,24 @@ TEST(TranscriptRows, OnlyTheNewestPlanStays)
 {
     AgentRunRecord first = record(u"plan1"_s, AgentRunStatus::Completed, started);
     first.isPlanRun = true;
+    first.planFilePath = u"/repo/plan.md"_s;
     AgentRunRecord second = record(u"plan2"_s, AgentRunStatus::Completed, started.addSecs(60));
     second.planFilePath = u"/repo/plan.md"_s;
     const QList<ChatMessage> rows = transcriptRows({ user(u"U1"_s, u"Plan it"_s), runMessage(u"P1"_s, first),
                                                        user(u"U2"_s, u"Again"_s), runMessage(u"P2"_s, second) },
         {});
     EXPECT_EQ(ids(rows), (QStringList{ u"U1"_s, u"U2"_s, u"P2"_s })) << "a run that recorded a plan file is a plan";
+
+    // A plan-mode run that wrote no plan (a question, a reply to its answer) keeps its answer in
+    // place when the next one comes, plan or not.
+    AgentRunRecord reply = record(u"reply"_s, AgentRunStatus::Completed, started.addSecs(30));
+    reply.isPlanRun = true;
+    reply.hadPlanQuestions = true;
+    const QList<ChatMessage> replied
+        = transcriptRows({ user(u"U1"_s, u"Pick one"_s), runMessage(u"Q"_s, reply), user(u"U2"_s, u"Make a plan"_s),
+                             runMessage(u"P2"_s, second) },
+            {});
+    EXPECT_EQ(ids(replied), (QStringList{ u"U1"_s, u"Q"_s, u"U2"_s, u"P2"_s }));
 
     // An ordinary run that edits a README is no plan: it overtakes nothing and is never dropped.
     AgentRunRecord readme = record(u"run3"_s, AgentRunStatus::Completed, started.addSecs(90));
