@@ -30,8 +30,9 @@ protected:
         : LiveWindow(u"plan-"_s)
     { }
 
-    // A window in plan mode whose agent answers the first message with a question of two options.
-    void startAsking()
+    // A window in plan mode (or the mode given) whose agent answers the first message with a
+    // question of two options.
+    void startAsking(ToolPermissionMode mode = ToolPermissionMode::Plan)
     {
         const QJsonObject question{ { u"question"_s, u"Which tokenizer should we keep?"_s },
             { u"header"_s, u"Tokenizer"_s },
@@ -48,12 +49,32 @@ protected:
                 QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
                     { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } } } };
         ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script }));
-        m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
+        m_vm->settingsFeature().setPermissionMode(mode);
         ASSERT_NO_FATAL_FAILURE(open(*m_vm));
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
 
     QQuickItem *questionCard() const { return named(u"planQuestionCard"_s); }
+
+    // The text of every tool result the model was sent, in order.
+    QStringList toolResultTexts() const
+    {
+        QStringList results;
+        for (const QJsonObject &body : m_mock->requestBodies()) {
+            for (const QJsonValue &message : body.value("messages"_L1).toArray()) {
+                for (const QJsonValue &block : message["content"_L1].toArray()) {
+                    if (block["type"_L1] != "tool_result"_L1)
+                        continue;
+                    QString text = block["content"_L1].toString();
+                    for (const QJsonValue &part : block["content"_L1].toArray())
+                        text += part["text"_L1].toString();
+                    if (!results.contains(text))
+                        results.append(text);
+                }
+            }
+        }
+        return results;
+    }
 
     // The new chat's hand-over to its conversation has played out: the stage's backdrop has left
     // and the transcript stands at its place.
@@ -156,4 +177,54 @@ TEST_F(PlanQuestionWindow, TabMovesThroughTheQuestionWhichStaysAboveTheConversat
     const QRectF after = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
     EXPECT_EQ(after, frame) << "the card stays at its place";
     EXPECT_EQ(window->grabWindow().pixelColor(background), backgroundColour);
+}
+
+// Plan mode through the CLI's own plan tools: the agent writes the plan file the CLI names and
+// hands the plan over by leaving plan mode, a tool the CLI offers only with the window's
+// permission bridge. The plan shows with "Implement this plan?", and "Yes" implements it in the
+// mode chosen before plan mode.
+TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
+{
+    const QString plan = u"## Plan\n\n1. Paint the fence **blue**\n2. Let it dry overnight\n"_s;
+    const QJsonObject writePlan{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Write"_s },
+        { u"input"_s, QJsonObject{ { u"file_path"_s, u"{planFile}"_s }, { u"content"_s, plan } } } };
+    const QJsonObject exitPlan{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"ExitPlanMode"_s },
+        { u"input"_s, QJsonObject() } };
+    const QJsonObject script{ { u"replies"_s,
+                                  QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ writePlan } } },
+                                      QJsonObject{ { u"content"_s, QJsonArray{ exitPlan } } },
+                                      textReply(u"The plan waits for you."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"Let's implement this plan."_s },
+                { u"replies"_s, QJsonArray{ textReply(u"The fence is blue."_s) } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
+    m_vm->requests()->togglePlanMode();
+    ASSERT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Plan);
+    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Plan painting the fence"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QStringList results = toolResultTexts();
+    EXPECT_FALSE(results.join(u'\n').contains(u"No such tool available"_s)) << results.join(u'\n').toStdString();
+    const auto questionShown = [&] {
+        const QQuickItem *question = named(u"planQuestionText"_s);
+        return questionCard() && question && question->property("text").toString() == u"Implement this plan?"_s;
+    };
+    ASSERT_TRUE(waitUntil(questionShown, 30s)) << "status: " << m_vm->session()->statusText().toStdString();
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
+    QQuickItem *shownPlan = named(u"planReadyText"_s);
+    ASSERT_TRUE(shownPlan) << "the plan shows with its question";
+    EXPECT_TRUE(readableText(shownPlan).contains(u"Let it dry overnight"_s));
+    ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"planQuestionCard"_s).has_value(); }, 30s));
+    shot(u"plan-ready"_s);
+
+    ASSERT_TRUE(clickWhenStill(u"planOption0"_s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"The fence is blue."_s); }, 90s))
+        << pageText().toStdString();
+    EXPECT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Ask)
+        << "implemented in the mode chosen before plan mode";
+    ASSERT_TRUE(waitForRunsToEnd());
 }

@@ -254,7 +254,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
     if (attempt == 0) {
         if (requests.planCompletionContextByRunID.contains(runID))
             return;
-        requests.planCompletionContextByRunID.insert(runID, {});
+        requests.planCompletionContextByRunID.insert(runID, { .conversation = conversation });
     } else if (!requests.planCompletionContextByRunID.contains(runID)) {
         return;
     }
@@ -389,11 +389,13 @@ QString PlanRequestController::plansFolder()
 void PlanRequestController::presentPlanReadyQuestion(
     const QUuid &runID, ChatExecutionMode executionMode, const std::optional<PendingPermissionTarget> &target)
 {
-    const std::optional<PendingPermissionTarget> conversation = target ? target : conversationOfRun(runID);
+    const PlanCompletionContext kept = m_state.planCompletionContextByRunID.value(runID);
+    std::optional<PendingPermissionTarget> conversation = kept.conversation;
+    if (!conversation)
+        conversation = target ? target : conversationOfRun(runID);
     if (!conversation)
         return;
     removePlanRequests(runID, conversation);
-    const PlanCompletionContext kept = m_state.planCompletionContextByRunID.value(runID);
     std::optional<QString> sessionID = runSessionID(runID);
     if (!sessionID)
         sessionID = PlainText::nonBlankTrimmed(kept.sessionID);
