@@ -228,3 +228,23 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
         << "implemented in the mode chosen before plan mode";
     ASSERT_TRUE(waitForRunsToEnd());
 }
+
+// In Ask mode too the agent's question is a question, not an approval of its tool: the run does not
+// wait on it, the status never asks for a permission choice, and dismissing the question ends it
+// with the composer back and no approval card after it.
+TEST_F(PlanQuestionWindow, ADismissedQuestionInAskModeLeavesNoApprovalBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsking(ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 90s)) << "the question is asked";
+    EXPECT_TRUE(waitForRunsToEnd()) << "the run does not wait for an approval of the question";
+    EXPECT_NE(m_vm->session()->statusText().toStdString(), "Waiting for permission choice...");
+    EXPECT_FALSE(named(u"permissionPrompt"_s));
+
+    ASSERT_TRUE(clickWhenStill(u"planDismissButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return !questionCard() && named(u"composerTextArea"_s); }, 10s));
+    settleBackgroundWork();
+    EXPECT_FALSE(named(u"permissionPrompt"_s)) << "no approval of AskUserQuestion follows";
+    EXPECT_EQ(m_vm->session()->statusText(), u"Ready"_s);
+    shot(u"ask-mode-question-dismissed"_s);
+}
