@@ -78,6 +78,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openListedThread(threadID));
     }
 
+    // A window in Ask mode whose agent runs these shell commands one after the other, each asking
+    // first, and then answers.
+    void startAskingFor(const QStringList &commands, const QString &answer)
+    {
+        QJsonArray replies;
+        for (const QString &command : commands) {
+            const QJsonObject call{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+                { u"input"_s, QJsonObject{ { u"command"_s, command }, { u"description"_s, u"Run it"_s } } } };
+            replies.append(QJsonObject{ { u"content"_s, QJsonArray{ call } } });
+        }
+        replies.append(textReply(answer));
+        const QString script = TestEnvironment::scratchHome() + u"/commands-script.json"_s;
+        TestEnvironment::writeFile(script, QJsonDocument(QJsonObject{ { u"replies"_s, replies } }).toJson());
+        ASSERT_NO_FATAL_FAILURE(
+            start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
+    }
+
     // Opens the reasoning card of the thread's last run, as the user clicks its "Worked for" pill,
     // and returns its rows as they read (each row's text, then its details: the commands it ran)
     // once they are `complete`, or as they read at the end of the wait.
@@ -391,18 +408,7 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     const QString denied = u"rm -rf notes/drafts/"
                            "a-long-folder-name-for-the-drafts-that-the-user-keeps-and-will-not-have-removed "
                            "&& echo denied-step-tail"_s;
-    const auto bashCall = [](const QString &command) {
-        return QJsonObject{ { u"content"_s,
-            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
-                { u"input"_s,
-                    QJsonObject{ { u"command"_s, command }, { u"description"_s, u"Tidy the notes"_s } } } } } } };
-    };
-    const QString script = TestEnvironment::scratchHome() + u"/steps-script.json"_s;
-    TestEnvironment::writeFile(script,
-        QJsonDocument(QJsonObject{ { u"replies"_s,
-                          QJsonArray{ bashCall(allowed), bashCall(denied), textReply(u"The notes are tidy."_s) } } })
-            .toJson());
-    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(startAskingFor({ allowed, denied }, u"The notes are tidy."_s));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Tidy the notes folder"_s));
     for (const QString &button : { u"permissionAllowOnceButton"_s, u"permissionDenyButton"_s }) {
         ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
@@ -439,6 +445,62 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     settlePage();
     stepsSay(reasoningCardRows(listsBoth));
     shot(u"run-steps-restarted"_s);
+}
+
+// A command's step follows what happened to it: "Waiting for approval" only until the user
+// answers, "Running" once allowed and while it runs, and, when Stop ends the run while the next
+// command still waits, that this one never ran; so the run's card tells after the run and again
+// after a restart, with no step left waiting or running.
+TEST_F(SendingWindow, AStepSaysWhatBecameOfItsCommandLiveAndAfterARestart)
+{
+    const QString slow = u"until [ -e release-marker ]; do sleep 0.1; done"_s;
+    const QString never = u"touch never-run-marker"_s;
+    ASSERT_NO_FATAL_FAILURE(startAskingFor({ slow, never }, u"Both are done."_s));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Wait for the marker"_s));
+    // The live steps of the one run, as its record holds them.
+    const auto liveSteps = [&] {
+        QStringList texts;
+        for (const ::Run &run : m_vm->runsFeature().state().runs) {
+            if (run.activeAgentRun) {
+                for (const AgentRunLogEntry &entry : run.activeAgentRun->logEntries)
+                    texts.append(entry.text);
+            }
+        }
+        return texts;
+    };
+    const auto hasStep = [&](const QString &line) { return liveSteps().contains(line); };
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    EXPECT_TRUE(hasStep(u"Waiting for approval: "_s + slow)) << liveSteps().join(u'\n').toStdString();
+    ASSERT_TRUE(answerPermissionPrompt(u"permissionAllowOnceButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return hasStep(u"Running "_s + slow); }, 20s))
+        << "allowed, it runs: " << liveSteps().join(u'\n').toStdString();
+    EXPECT_FALSE(hasStep(u"Waiting for approval: "_s + slow));
+    shot(u"step-allowed-running"_s);
+
+    TestEnvironment::writeFile(m_project + u"/release-marker"_s, "");
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s)) << "the next command asks";
+    m_vm->runs()->stopFromComposer();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_FALSE(QFile::exists(m_project + u"/never-run-marker"_s));
+
+    const auto stepsSay = [&](const QStringList &rows) {
+        const QString all = rows.join(u"\n---\n");
+        EXPECT_TRUE(all.contains(u"Stopped before it ran: "_s + never)) << all.toStdString();
+        EXPECT_FALSE(all.contains(u"Waiting for approval"_s)) << all.toStdString();
+        EXPECT_FALSE(std::ranges::any_of(rows, [](const QString &row) { return row.startsWith(u"Running"_s); }))
+            << all.toStdString();
+    };
+    const auto listsBoth = [&](const QStringList &rows) {
+        const QString all = rows.join(u'\n');
+        return all.contains(slow) && all.contains(never);
+    };
+    stepsSay(reasoningCardRows(listsBoth));
+    shot(u"step-stopped"_s);
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    settlePage();
+    stepsSay(reasoningCardRows(listsBoth));
+    shot(u"step-stopped-restarted"_s);
 }
 
 // A send the model refuses keeps its message in place with the failure under it, once: the next
