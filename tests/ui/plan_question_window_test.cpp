@@ -216,7 +216,14 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
     EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
     QQuickItem *shownPlan = named(u"planReadyText"_s);
     ASSERT_TRUE(shownPlan) << "the plan shows with its question";
-    EXPECT_TRUE(readableText(shownPlan).contains(u"Let it dry overnight"_s));
+    // Drawn from its markdown: the words as they read, without the marks.
+    QString planWords = readableText(shownPlan);
+    if (shownPlan->metaObject()->indexOfMethod("getText(int,int)") >= 0)
+        QMetaObject::invokeMethod(shownPlan, "getText", Q_RETURN_ARG(QString, planWords), Q_ARG(int, 0),
+            Q_ARG(int, shownPlan->property("length").toInt()));
+    EXPECT_TRUE(planWords.contains(u"Paint the fence blue"_s)) << planWords.toStdString();
+    EXPECT_TRUE(planWords.contains(u"Let it dry overnight"_s)) << planWords.toStdString();
+    EXPECT_FALSE(planWords.contains(u"##"_s) || planWords.contains(u"**"_s)) << planWords.toStdString();
     ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"planQuestionCard"_s).has_value(); }, 30s));
     shot(u"plan-ready"_s);
 
