@@ -378,9 +378,19 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never asked"_s }, ToolPermissionMode::Ask));
     const QString refusal = u"Claude refuses Full access while Corvane runs as root. Choose another mode."_s;
 
-    m_vm->requests()->selectApprovalMode(u"fullAccess"_s);
+    // Chosen in the approval-mode menu, the refusal shows there, in the menu that stays open.
+    ASSERT_TRUE(clickWhenStill(u"composerPlusButton"_s));
+    ASSERT_TRUE(clickWhenStill(u"plusPanelPermissionsRow"_s));
+    ASSERT_TRUE(clickWhenStill(u"approvalMode_fullAccess"_s));
+    EXPECT_TRUE(waitUntil([&] {
+        const QQuickItem *said = named(u"approvalModeRefusal"_s);
+        return said && said->property("text").toString().startsWith(refusal) && named(u"approvalMode_fullAccess"_s);
+    })) << "the menu says why";
+    shot(u"full-access-refused-in-menu"_s);
     EXPECT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_TRUE(m_vm->session()->statusText().startsWith(refusal)) << m_vm->session()->statusText().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !named(u"approvalMode_fullAccess"_s); }));
 
     // A mode kept from before this session.
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
