@@ -112,10 +112,31 @@ TEST_F(PlanQuestionWindow, TheFirstTurnsQuestionShowsOverTheNewChatsConversation
     EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"We keep the table tokenizer."_s); }, 90s))
         << pageText().toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
+    // The answer is the user's own message, in its place above what it brought, also once the
+    // conversation is read back from the transcript; the words sent to the agent around it are not.
+    const auto answerInPlace = [&] {
+        const QString text = visiblePageText();
+        const qsizetype answer = text.indexOf(u"The table one"_s);
+        return answer > text.indexOf(u"Pick a tokenizer"_s) && answer < text.indexOf(u"We keep the table tokenizer."_s)
+            && !text.contains(u"My answer"_s);
+    };
+    EXPECT_TRUE(waitUntil(answerInPlace, 30s)) << visiblePageText().toStdString();
     EXPECT_EQ(m_vm->conversation()->selectedThreadID(), threadID) << "the answer stays in the chat";
     EXPECT_TRUE(waitUntil([&] { return !visiblePageText().contains(u"Running"_s); }, 30s))
         << visiblePageText().toStdString();
     shot(u"first-turn-answered"_s);
+    closeWindow();
+    restartViewModel();
+    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *card = threadCard(threadID))
+                click(card);
+            return m_vm->conversation()->selectedThreadID() == threadID
+                && !m_vm->conversation()->isSelectedThreadLoading();
+        },
+        30s));
+    EXPECT_TRUE(waitUntil(answerInPlace, 30s)) << "read back: " << visiblePageText().toStdString();
 }
 
 // Tab and Shift+Tab move the focus through the question's controls and keep it in the card, which

@@ -471,8 +471,11 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
     if (isRunInProgress(request.runID))
         Q_EMIT m_requests.runCancelRequested(request.runID, true);
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
-    if (!text.trimmed().isEmpty())
+    if (!text.trimmed().isEmpty()) {
+        // The agent is sent the answer with its question; the conversation shows the user's words.
+        showAnswer(trimmed, request);
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
+    }
     m_session.showStatus(u"Queued plan response"_s);
 }
 
@@ -593,6 +596,13 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         m_session.showStatus(u"Plan ready for feedback"_s);
         return;
     }
+    showAnswer(answer, request);
+    handOverFollowUp(answer, sessionID, projectPath, false, request.executionMode);
+    m_session.showStatus(u"Queued plan feedback"_s);
+}
+
+void PlanRequestController::showAnswer(const QString &answer, const PendingPlanInputRequest &request)
+{
     ChatMessage message;
     message.id = newKey();
     message.role = ChatMessage::Role::User;
@@ -603,8 +613,6 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
     message.executionMode = request.executionMode;
     message.isInterimNarration = false;
     addOptimisticPlanInputMessage(message, request.target);
-    handOverFollowUp(answer, sessionID, projectPath, false, request.executionMode);
-    m_session.showStatus(u"Queued plan feedback"_s);
 }
 
 void PlanRequestController::addOptimisticPlanInputMessage(
