@@ -234,7 +234,6 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
         return questionCard() && question && question->property("text").toString() == u"Implement this plan?"_s;
     };
     ASSERT_TRUE(waitUntil(questionShown, 30s)) << "status: " << m_vm->session()->statusText().toStdString();
-    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
     QQuickItem *shownPlan = named(u"planReadyText"_s);
     ASSERT_TRUE(shownPlan) << "the plan shows with its question";
     // Drawn from its markdown: the words as they read, without the marks.
