@@ -27,6 +27,9 @@ inline constexpr qint64 inlineRenderLimit = 1200; // changed lines above which a
 void appendRunLogEntry(AgentRunRecord &record, AgentRunLogKind kind, const QString &text,
     const std::optional<QString> &detailText = std::nullopt);
 
+// The entry ids of the steps of a tool use: this prefix and the tool use's id.
+inline constexpr QLatin1StringView toolUseEntryPrefix{ "tool-use-" };
+
 // The milestone of one step that changes as the step goes on (a command waiting, then finished), kept
 // under the step's own entry id: each text replaces the step's earlier entry by a new last one, as
 // appendRunLogEntry appends it (so its time is the time the step got there, and a text that repeats

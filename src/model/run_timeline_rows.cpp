@@ -271,8 +271,11 @@ QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive, Ext
                 QStringList commands;
                 if (!RunTimelineText::isTerminalActivityText(entry->text))
                     commands.append(*entry->detailText);
-                appendTimelineItem(
-                    items, { "m-"_L1 + entry->id, entry->text, false, entry->timestamp, commands, position });
+                const std::optional<QString> ended = record.status == AgentRunStatus::Running
+                    ? std::nullopt
+                    : RunTimelineText::endedCommandLine(entry->text);
+                appendTimelineItem(items,
+                    { "m-"_L1 + entry->id, ended.value_or(entry->text), false, entry->timestamp, commands, position });
                 break;
             }
             const std::optional<QString> milestone = RunTimelineText::normalizeMilestoneText(entry->text);

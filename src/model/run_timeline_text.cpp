@@ -386,6 +386,19 @@ bool isTerminalActivityText(QStringView text)
         std::to_array<QStringView>({ u"background terminal finished with ", u"running command", u"ran " }), anyCase);
 }
 
+std::optional<QString> endedCommandLine(const QString &text)
+{
+    static constexpr std::array endings{
+        std::pair{ QLatin1StringView("Waiting for approval: "), QLatin1StringView("Stopped before it ran: ") },
+        std::pair{ QLatin1StringView("Running "), QLatin1StringView("Stopped: ") },
+    };
+    for (const auto &[line, ended] : endings) {
+        if (text.startsWith(line))
+            return ended + text.sliced(line.size());
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> displayTerminalCommand(const QString &text)
 {
     const QString oneLine = isOneLine(text) ? text : PlainText::collapseWhitespace(text).trimmed();

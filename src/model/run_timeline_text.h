@@ -99,6 +99,11 @@ std::optional<QString> readTargetFileName(const QString &token);
 // Whether the text announces a terminal command: it starts with "background terminal finished with ",
 // "running command" or "ran ".
 bool isTerminalActivityText(QStringView text);
+// The line of a command's step in a run that has ended, when the step's line still says it waits
+// for approval or runs: it never got its result, so the run ended first. "Stopped before it ran: "
+// for one that waited, "Stopped: " for one that ran, each with the line's command. None for any
+// other line.
+std::optional<QString> endedCommandLine(const QString &text);
 
 // The one-line display form of a command: newlines and white-space runs made one blank, trimmed;
 // nothing when empty or when it is the agent's own launch line; "apply_patch (editing files)" for a

@@ -20,8 +20,17 @@ template <> struct RawEnumTraits<ToolPermissionMode> {
     } };
 };
 
-// In these modes the Claude runner routes the CLI's permission prompts to the application.
+// In these modes the agent asks the user before it acts: the Claude runner routes the CLI's
+// permission prompts to the application, and tells the agent to ask where it cannot.
 inline bool needsApprovalBridge(ToolPermissionMode mode)
 {
     return mode == ToolPermissionMode::Ask || mode == ToolPermissionMode::Auto;
+}
+
+// In these modes the Claude runner starts the CLI with the application's permission bridge as its
+// permission prompt tool: the approving modes, and plan mode, where the CLI in print mode offers
+// its plan tools (leaving plan mode with the plan, asking the user) only with such a tool.
+inline bool usesPermissionBridge(ToolPermissionMode mode)
+{
+    return needsApprovalBridge(mode) || mode == ToolPermissionMode::Plan;
 }

@@ -78,6 +78,14 @@ bool isClarificationAnswer(const QString &userText)
         && text.contains(PromptLiterals::clarificationMyAnswerMarker);
 }
 
+QString clarificationAnswerOf(const QString &userText)
+{
+    const qsizetype at = userText.lastIndexOf(PromptLiterals::clarificationMyAnswer.trimmed(), -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    return userText.sliced(at + PromptLiterals::clarificationMyAnswer.trimmed().size()).trimmed();
+}
+
 QString normalizedMessageKey(const QString &text)
 {
     return PlainText::collapseWhitespace(QStringView(text).trimmed()).toLower();

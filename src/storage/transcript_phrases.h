@@ -18,6 +18,9 @@ bool isRelayedAgentResponse(const QString &assistantText);
 bool isApprovalRequestText(const QString &assistantText);
 // An answer to a plan question (the user text after clean-up).
 bool isClarificationAnswer(const QString &userText);
+// The user's own answer in such a message: what follows its "My answer: ", trimmed; empty when
+// there is none.
+QString clarificationAnswerOf(const QString &userText);
 // The comparison key of a user message: white space collapsed, trimmed, lower-cased.
 QString normalizedMessageKey(const QString &text);
 

@@ -152,7 +152,7 @@ TEST(ClaudeTranscriptParser, UserRecordsThatAreNotConversation)
         user(u"<command-name>/clear</command-name> <command-args></command-args>"_s),
         user(u"[Request interrupted by user for tool use]"_s),
         user(u"<task-notification><task-id>b1</task-id><status>completed</status></task-notification>"_s),
-        user(u"Clarification answer (Scope):\nWhich files?\n\nMy answer: all"_s),
+        user(u"Clarification answer (Scope):\nWhich files?\n\nMy answer:  "_s),
         R"({"type":"system","subtype":"local_command","content":"<local-command-stdout>x</local-command-stdout>"})",
         R"({"type":"system","subtype":"api_error","level":"error","error":{"status":529}})",
         R"({"type":"assistant","message":{"id":"m","content":[{"type":"thinking","thinking":"hmm"}]}})",
@@ -175,6 +175,16 @@ TEST(ClaudeTranscriptParser, UserMessageBodyAttachmentsSkillsAndMode)
     EXPECT_EQ(state.messages[1].text, u"ship it"_s);
     EXPECT_EQ(state.messages[1].executionMode, ChatExecutionMode::Gauntlet);
     EXPECT_EQ(state.messages[1].role, ChatMessage::Role::User);
+}
+
+// The answer to the agent's question reads as the user's own words, without the question sent
+// around them.
+TEST(ClaudeTranscriptParser, AClarificationAnswerIsTheUsersAnswer)
+{
+    const auto state = parse({ user(u"Clarification answer (Scope):\nWhich files?\n\nMy answer: all of them"_s) });
+    ASSERT_EQ(state.messages.size(), 1);
+    EXPECT_EQ(state.messages[0].role, ChatMessage::Role::User);
+    EXPECT_EQ(state.messages[0].text, u"all of them"_s);
 }
 
 TEST(ClaudeTranscriptParser, RepeatOfARequestThatNeededApprovalShowsOnce)

@@ -30,16 +30,37 @@ protected:
         : LiveWindow(u"plan-"_s)
     { }
 
-    // A window in plan mode whose agent answers the first message with a question of two options.
-    void startAsking()
+    // A window in plan mode (or the mode given) whose agent answers the first message with a
+    // question of two options.
+    void startAsking(ToolPermissionMode mode = ToolPermissionMode::Plan)
     {
         ASSERT_NO_FATAL_FAILURE(startScripted(
             tokenizerQuestionScript(QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
                 { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } }),
-            ToolPermissionMode::Plan));
+            mode));
     }
 
     QQuickItem *questionCard() const { return named(u"planQuestionCard"_s); }
+
+    // The text of every tool result the model was sent, in order.
+    QStringList toolResultTexts() const
+    {
+        QStringList results;
+        for (const QJsonObject &body : m_mock->requestBodies()) {
+            for (const QJsonValue &message : body.value("messages"_L1).toArray()) {
+                for (const QJsonValue &block : message["content"_L1].toArray()) {
+                    if (block["type"_L1] != "tool_result"_L1)
+                        continue;
+                    QString text = block["content"_L1].toString();
+                    for (const QJsonValue &part : block["content"_L1].toArray())
+                        text += part["text"_L1].toString();
+                    if (!results.contains(text))
+                        results.append(text);
+                }
+            }
+        }
+        return results;
+    }
 
     // The new chat's hand-over to its conversation has played out: the stage's backdrop has left
     // and the transcript stands at its place.
@@ -77,10 +98,31 @@ TEST_F(PlanQuestionWindow, TheFirstTurnsQuestionShowsOverTheNewChatsConversation
     EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"We keep the table tokenizer."_s); }, 90s))
         << pageText().toStdString();
     ASSERT_TRUE(waitForRunsToEnd());
+    // The answer is the user's own message, in its place above what it brought, also once the
+    // conversation is read back from the transcript; the words sent to the agent around it are not.
+    const auto answerInPlace = [&] {
+        const QString text = visiblePageText();
+        const qsizetype answer = text.indexOf(u"The table one"_s);
+        return answer > text.indexOf(u"Pick a tokenizer"_s) && answer < text.indexOf(u"We keep the table tokenizer."_s)
+            && !text.contains(u"My answer"_s);
+    };
+    EXPECT_TRUE(waitUntil(answerInPlace, 30s)) << visiblePageText().toStdString();
     EXPECT_EQ(m_vm->conversation()->selectedThreadID(), threadID) << "the answer stays in the chat";
     EXPECT_TRUE(waitUntil([&] { return !visiblePageText().contains(u"Running"_s); }, 30s))
         << visiblePageText().toStdString();
     shot(u"first-turn-answered"_s);
+    closeWindow();
+    restartViewModel();
+    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *card = threadCard(threadID))
+                click(card);
+            return m_vm->conversation()->selectedThreadID() == threadID
+                && !m_vm->conversation()->isSelectedThreadLoading();
+        },
+        30s));
+    EXPECT_TRUE(waitUntil(answerInPlace, 30s)) << "read back: " << visiblePageText().toStdString();
 }
 
 // Tab and Shift+Tab move the focus through the question's controls and keep it in the card, which
@@ -187,4 +229,80 @@ TEST_F(PlanQuestionWindow, KeysTypedWhileTheQuestionShowsLandWhereTheyAreTyped)
     EXPECT_TRUE(named(u"planSubmitButton"_s)->isEnabled()) << "the typed answer can be submitted";
     EXPECT_EQ(draft(), u"do it later"_s) << "the composer kept its own text";
     shot(u"typed-while-asked"_s);
+}
+
+// Plan mode through the CLI's own plan tools: the agent writes the plan file the CLI names and
+// hands the plan over by leaving plan mode, a tool the CLI offers only with the window's
+// permission bridge. The plan shows with "Implement this plan?", and "Yes" implements it in the
+// mode chosen before plan mode.
+TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
+{
+    const QString plan = u"## Plan\n\n1. Paint the fence **blue**\n2. Let it dry overnight\n"_s;
+    const QJsonObject writePlan{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Write"_s },
+        { u"input"_s, QJsonObject{ { u"file_path"_s, u"{planFile}"_s }, { u"content"_s, plan } } } };
+    const QJsonObject exitPlan{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"ExitPlanMode"_s },
+        { u"input"_s, QJsonObject() } };
+    const QJsonObject script{ { u"replies"_s,
+                                  QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ writePlan } } },
+                                      QJsonObject{ { u"content"_s, QJsonArray{ exitPlan } } },
+                                      textReply(u"The plan waits for you."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"Let's implement this plan."_s },
+                { u"replies"_s, QJsonArray{ textReply(u"The fence is blue."_s) } } } } } };
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Ask);
+    m_vm->requests()->togglePlanMode();
+    ASSERT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Plan);
+    ASSERT_NO_FATAL_FAILURE(open(*m_vm));
+    ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Plan painting the fence"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QStringList results = toolResultTexts();
+    EXPECT_FALSE(results.join(u'\n').contains(u"No such tool available"_s)) << results.join(u'\n').toStdString();
+    const auto questionShown = [&] {
+        const QQuickItem *question = named(u"planQuestionText"_s);
+        return questionCard() && question && question->property("text").toString() == u"Implement this plan?"_s;
+    };
+    ASSERT_TRUE(waitUntil(questionShown, 30s)) << "status: " << m_vm->session()->statusText().toStdString();
+    QQuickItem *shownPlan = named(u"planReadyText"_s);
+    ASSERT_TRUE(shownPlan) << "the plan shows with its question";
+    // Drawn from its markdown: the words as they read, without the marks.
+    QString planWords = readableText(shownPlan);
+    if (shownPlan->metaObject()->indexOfMethod("getText(int,int)") >= 0)
+        QMetaObject::invokeMethod(shownPlan, "getText", Q_RETURN_ARG(QString, planWords), Q_ARG(int, 0),
+            Q_ARG(int, shownPlan->property("length").toInt()));
+    EXPECT_TRUE(planWords.contains(u"Paint the fence blue"_s)) << planWords.toStdString();
+    EXPECT_TRUE(planWords.contains(u"Let it dry overnight"_s)) << planWords.toStdString();
+    EXPECT_FALSE(planWords.contains(u"##"_s) || planWords.contains(u"**"_s)) << planWords.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"planQuestionCard"_s).has_value(); }, 30s));
+    shot(u"plan-ready"_s);
+
+    ASSERT_TRUE(clickWhenStill(u"planOption0"_s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"The fence is blue."_s); }, 90s))
+        << pageText().toStdString();
+    EXPECT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Ask)
+        << "implemented in the mode chosen before plan mode";
+    ASSERT_TRUE(waitForRunsToEnd());
+}
+
+// In Ask mode too the agent's question is a question, not an approval of its tool: the run does not
+// wait on it, the status never asks for a permission choice, and dismissing the question ends it
+// with the composer back and no approval card after it.
+TEST_F(PlanQuestionWindow, ADismissedQuestionInAskModeLeavesNoApprovalBehind)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsking(ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 90s)) << "the question is asked";
+    EXPECT_TRUE(waitForRunsToEnd()) << "the run does not wait for an approval of the question";
+    EXPECT_NE(m_vm->session()->statusText().toStdString(), "Waiting for permission choice...");
+    EXPECT_FALSE(named(u"permissionPrompt"_s));
+
+    ASSERT_TRUE(clickWhenStill(u"planDismissButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return !questionCard() && named(u"composerTextArea"_s); }, 10s));
+    settleBackgroundWork();
+    EXPECT_FALSE(named(u"permissionPrompt"_s)) << "no approval of AskUserQuestion follows";
+    EXPECT_EQ(m_vm->session()->statusText(), u"Ready"_s);
+    shot(u"ask-mode-question-dismissed"_s);
 }

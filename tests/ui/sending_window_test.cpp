@@ -154,6 +154,23 @@ protected:
         shotAtBothSizes(shotName + u"-restarted"_s);
     }
 
+    // A window in Ask mode whose agent runs these shell commands one after the other, each asking
+    // first, and then answers.
+    void startAskingFor(const QStringList &commands, const QString &answer)
+    {
+        QJsonArray replies;
+        for (const QString &command : commands) {
+            const QJsonObject call{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Bash"_s },
+                { u"input"_s, QJsonObject{ { u"command"_s, command }, { u"description"_s, u"Run it"_s } } } };
+            replies.append(QJsonObject{ { u"content"_s, QJsonArray{ call } } });
+        }
+        replies.append(textReply(answer));
+        const QString script = TestEnvironment::scratchHome() + u"/commands-script.json"_s;
+        TestEnvironment::writeFile(script, QJsonDocument(QJsonObject{ { u"replies"_s, replies } }).toJson());
+        ASSERT_NO_FATAL_FAILURE(
+            start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
+    }
+
     // Opens the reasoning card of one of the thread's runs, as the user clicks its "Worked for" pill
     // (the `pill`th of the page, the last one by default), and returns its rows as they read (each
     // row's text, then its details: the commands it ran) once they are `complete`, or as they read
@@ -458,9 +475,19 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"never asked"_s }, ToolPermissionMode::Ask));
     const QString refusal = u"Claude refuses Full access while Corvane runs as root. Choose another mode."_s;
 
-    m_vm->requests()->selectApprovalMode(u"fullAccess"_s);
+    // Chosen in the approval-mode menu, the refusal shows there, in the menu that stays open.
+    ASSERT_TRUE(clickWhenStill(u"composerPlusButton"_s));
+    ASSERT_TRUE(clickWhenStill(u"plusPanelPermissionsRow"_s));
+    ASSERT_TRUE(clickWhenStill(u"approvalMode_fullAccess"_s));
+    EXPECT_TRUE(waitUntil([&] {
+        const QQuickItem *said = named(u"approvalModeRefusal"_s);
+        return said && said->property("text").toString().startsWith(refusal) && named(u"approvalMode_fullAccess"_s);
+    })) << "the menu says why";
+    shot(u"full-access-refused-in-menu"_s);
     EXPECT_EQ(m_vm->settingsFeature().state().selectedPermissionMode.get(), ToolPermissionMode::Ask);
     EXPECT_TRUE(m_vm->session()->statusText().startsWith(refusal)) << m_vm->session()->statusText().toStdString();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !named(u"approvalMode_fullAccess"_s); }));
 
     // A mode kept from before this session.
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
@@ -531,6 +558,62 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     settlePage();
     stepsSay(reasoningCardRows(listsBoth));
     shot(u"run-steps-restarted"_s);
+}
+
+// A command's step follows what happened to it: "Waiting for approval" only until the user
+// answers, "Running" once allowed and while it runs, and, when Stop ends the run while the next
+// command still waits, that this one never ran; so the run's card tells after the run and again
+// after a restart, with no step left waiting or running.
+TEST_F(SendingWindow, AStepSaysWhatBecameOfItsCommandLiveAndAfterARestart)
+{
+    const QString slow = u"until [ -e release-marker ]; do sleep 0.1; done"_s;
+    const QString never = u"touch never-run-marker"_s;
+    ASSERT_NO_FATAL_FAILURE(startAskingFor({ slow, never }, u"Both are done."_s));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Wait for the marker"_s));
+    // The live steps of the one run, as its record holds them.
+    const auto liveSteps = [&] {
+        QStringList texts;
+        for (const ::Run &run : m_vm->runsFeature().state().runs) {
+            if (run.activeAgentRun) {
+                for (const AgentRunLogEntry &entry : run.activeAgentRun->logEntries)
+                    texts.append(entry.text);
+            }
+        }
+        return texts;
+    };
+    const auto hasStep = [&](const QString &line) { return liveSteps().contains(line); };
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    EXPECT_TRUE(hasStep(u"Waiting for approval: "_s + slow)) << liveSteps().join(u'\n').toStdString();
+    ASSERT_TRUE(answerPermissionPrompt(u"permissionAllowOnceButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return hasStep(u"Running "_s + slow); }, 20s))
+        << "allowed, it runs: " << liveSteps().join(u'\n').toStdString();
+    EXPECT_FALSE(hasStep(u"Waiting for approval: "_s + slow));
+    shot(u"step-allowed-running"_s);
+
+    TestEnvironment::writeFile(m_project + u"/release-marker"_s, "");
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s)) << "the next command asks";
+    m_vm->runs()->stopFromComposer();
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_FALSE(QFile::exists(m_project + u"/never-run-marker"_s));
+
+    const auto stepsSay = [&](const QStringList &rows) {
+        const QString all = rows.join(u"\n---\n");
+        EXPECT_TRUE(all.contains(u"Stopped before it ran: "_s + never)) << all.toStdString();
+        EXPECT_FALSE(all.contains(u"Waiting for approval"_s)) << all.toStdString();
+        EXPECT_FALSE(std::ranges::any_of(rows, [](const QString &row) { return row.startsWith(u"Running"_s); }))
+            << all.toStdString();
+    };
+    const auto listsBoth = [&](const QStringList &rows) {
+        const QString all = rows.join(u'\n');
+        return all.contains(slow) && all.contains(never);
+    };
+    stepsSay(reasoningCardRows(listsBoth));
+    shot(u"step-stopped"_s);
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    settlePage();
+    stepsSay(reasoningCardRows(listsBoth));
+    shot(u"step-stopped-restarted"_s);
 }
 
 // A send the model refuses keeps its message in place with the failure under it, once: the next

@@ -245,6 +245,18 @@ protected:
         return true;
     }
 
+    // Clicks the permission prompt's button of that name until the prompt has gone.
+    bool answerPermissionPrompt(const QString &buttonName)
+    {
+        return waitUntil(
+            [&] {
+                if (QQuickItem *button = named(buttonName))
+                    click(button);
+                return !named(u"permissionPrompt"_s);
+            },
+            20s);
+    }
+
     // Presses the key until `done` holds: other test windows on the display can take the keyboard
     // focus at any time, so the window is made active before each press.
     bool pressKeyUntil(Qt::Key key, const std::function<bool()> &done, std::chrono::milliseconds deadline = 60s) const

@@ -114,7 +114,7 @@ std::expected<BuiltOptions, AgentCLIError> buildOptions(
 
     QList<MCPServerEntry> servers;
     bool usesBridge = false;
-    if (withBridge && inputs.permissionBridgeSessionID && needsApprovalBridge(inputs.permissionMode)) {
+    if (withBridge && inputs.permissionBridgeSessionID && usesPermissionBridge(inputs.permissionMode)) {
         const QString sessionID = inputs.permissionBridgeSessionID->trimmed();
         if (sessionID.isEmpty())
             return std::unexpected(
@@ -373,7 +373,7 @@ void setPermissionBridgeExecutablePath(const std::optional<QString> &path)
 bool canUseNativePermissionBridge(
     ToolPermissionMode mode, const std::optional<QString> &bridgeSessionID, const QString &executable)
 {
-    return needsApprovalBridge(mode) && PlainText::nonBlank(bridgeSessionID) && permissionBridgeExecutablePath()
+    return usesPermissionBridge(mode) && PlainText::nonBlank(bridgeSessionID) && permissionBridgeExecutablePath()
         && supportsPermissionPromptTool(executable);
 }
 

@@ -51,7 +51,7 @@ public:
     {
         const bool native = canUseNativePermissionBridge(
             m_request.options.permissionMode, m_request.options.permissionBridgeSessionID, m_executable);
-        if (needsApprovalBridge(m_request.options.permissionMode))
+        if (usesPermissionBridge(m_request.options.permissionMode))
             report(E::PermissionBridgeModeChanged{
                 native ? PermissionBridgeMode::NativeMCP : PermissionBridgeMode::LegacyPrompt });
 
@@ -176,7 +176,7 @@ private:
 
         report(E::Command{ commandDisplayText(m_executable, built->arguments) });
         AttemptCapture capture;
-        capture.setAsksApproval(needsApprovalBridge(options.permissionMode) && settings.bridgeSessionID
+        capture.setAsksApproval(usesPermissionBridge(options.permissionMode) && settings.bridgeSessionID
             && !settings.bridgeSessionID->trimmed().isEmpty());
         const QUuid runID = m_request.runID;
         const EventHandler &onEvent = m_onEvent;

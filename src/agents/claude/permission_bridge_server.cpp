@@ -167,6 +167,12 @@ void NativePermissionPromptBridgeServer::sendError(int code, const QString &mess
     m_transport.send(QJsonObject{ { u"jsonrpc"_s, u"2.0"_s }, { u"error"_s, error }, { u"id"_s, id } });
 }
 
+void NativePermissionPromptBridgeServer::sendDecision(const QString &decisionText, const QJsonValue &id)
+{
+    const QJsonObject content{ { u"type"_s, u"text"_s }, { u"text"_s, decisionText } };
+    sendResult(QJsonObject{ { u"content"_s, QJsonArray{ content } }, { u"isError"_s, false } }, id);
+}
+
 void NativePermissionPromptBridgeServer::handleToolCall(const QJsonObject &message, const QJsonValue &id)
 {
     const QJsonValue paramsValue = message.value("params"_L1);
@@ -184,6 +190,10 @@ void NativePermissionPromptBridgeServer::handleToolCall(const QJsonObject &messa
     const QString toolName
         = PermissionPromptBridge::firstNonEmptyString(arguments.value("tool_name"_L1)).value_or(u"Tool"_s);
     const QJsonValue toolInput = arguments.value("input"_L1);
+    if (const std::optional<QString> decision = PermissionPromptBridge::conversationToolDecisionText(toolName)) {
+        sendDecision(*decision, id);
+        return;
+    }
 
     const NativePermissionBridgeRequest request{
         .id = freshUuid(),
@@ -204,12 +214,9 @@ void NativePermissionPromptBridgeServer::handleToolCall(const QJsonObject &messa
     QFile::remove(PermissionPromptBridge::permissionBridgeResponsePath(m_rootURL, m_bridgeSessionID, request.id));
 
     switch (end) {
-    case WaitEnd::decided: {
-        const QJsonObject content{ { u"type"_s, u"text"_s },
-            { u"text"_s, PermissionPromptBridge::permissionDecisionText(behavior, toolInput) } };
-        sendResult(QJsonObject{ { u"content"_s, QJsonArray{ content } }, { u"isError"_s, false } }, id);
+    case WaitEnd::decided:
+        sendDecision(PermissionPromptBridge::permissionDecisionText(behavior, toolInput), id);
         break;
-    }
     case WaitEnd::timedOut:
         // The app may still show the request: tell it the request is gone.
         PermissionPromptBridge::postPermissionBridgeRequestsDidChange(m_bridgeSessionID);

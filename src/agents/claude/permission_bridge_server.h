@@ -47,6 +47,8 @@ private:
     void dispatch(const QJsonObject &message);
     void sendResult(const QJsonValue &result, const QJsonValue &id);
     void sendError(int code, const QString &message, const QJsonValue &id);
+    // The tool call's result: the decision text `claude` reads.
+    void sendDecision(const QString &decisionText, const QJsonValue &id);
     void handleToolCall(const QJsonObject &message, const QJsonValue &id);
     WaitEnd awaitDecision(
         const NativePermissionBridgeRequest &request, NativePermissionBridgeDecisionBehavior &behavior);

@@ -165,15 +165,20 @@ PreparedClaudeRecord::UserText prepareUserText(const QString &text, bool isSubag
     user.taskNotificationID = taskNotificationID(text);
     if (user.taskNotificationID)
         return user;
-    const QString cleaned = userMessageDisplayText(text);
+    QString cleaned = userMessageDisplayText(text);
     if (!isSubagent) {
         user.relayTargetAgentID = relayTargetAgentID(text);
         if (user.relayTargetAgentID)
             return user;
     }
-    user.isClarificationAnswer = isClarificationAnswer(cleaned);
-    if (user.isClarificationAnswer)
-        return user;
+    // The answer to an agent's question is the user's own message: its words, without the
+    // question the application put around them for the agent.
+    if (isClarificationAnswer(cleaned)) {
+        cleaned = clarificationAnswerOf(cleaned);
+        user.isClarificationAnswer = cleaned.isEmpty();
+        if (user.isClarificationAnswer)
+            return user;
+    }
     user.split = splitAttachedFiles(cleaned);
     user.key = normalizedMessageKey(user.split.body);
     user.isGauntlet = text.contains(PromptLiterals::gauntletOpen) && text.contains(PromptLiterals::gauntletClose);

@@ -18,10 +18,14 @@ Popup {
 
     signal modeChosen(string mode)
 
+    // Why the mode last chosen here cannot be taken: said in the menu, which stays open.
+    property string refusal: ""
+
     objectName: "composerApprovalMenu"
     width: 330
     padding: 8
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    onOpened: root.refusal = ""
     background: GlassSurface {
         radius: 18
         floating: true
@@ -79,10 +83,28 @@ Popup {
                 isSelected: root.markedMode === modelData.mode
                 trailingMark: isSelected ? "\u2713" : ""
                 onClicked: {
+                    const refused = root.viewModel.requests.approvalModeRefusal(modelData.mode);
                     root.viewModel.requests.selectApprovalMode(modelData.mode);
-                    root.modeChosen(modelData.mode);
+                    root.refusal = refused;
+                    if (refused.length === 0)
+                        root.modeChosen(modelData.mode);
                 }
             }
+        }
+
+        PlainText {
+            objectName: "approvalModeRefusal"
+            visible: root.refusal.length > 0
+            width: parent.width
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 4
+            text: root.refusal
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.systemOrange
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: root.refusal
         }
     }
 }

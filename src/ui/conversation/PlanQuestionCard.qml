@@ -137,38 +137,38 @@ FocusScope {
             minimumPixelSize: 14
             elide: Text.ElideRight
         }
-        // The plan the question is about, as the agent wrote it: its first lines, all of it on
-        // request (scrolled within the card when long).
+        // The plan the question is about, drawn from the markdown the agent wrote: its start, all
+        // of it on request (scrolled within the card when long).
         ScrollView {
             id: planView
 
             property bool expanded: false
+            readonly property real collapsedHeight: 120
+            readonly property bool isLong: planText.implicitHeight > planView.collapsedHeight
 
-            visible: planText.text.length > 0
+            visible: root.requests.activePlanText.length > 0
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(planText.implicitHeight, 280)
+            Layout.preferredHeight: Math.min(planText.implicitHeight, planView.expanded ? 280 : planView.collapsedHeight)
             clip: true
             contentWidth: availableWidth
 
-            PlainText {
+            TimelineMarkdownText {
                 id: planText
 
                 objectName: "planReadyText"
                 width: planView.availableWidth
-                text: root.requests.activePlanText
-                color: Theme.primaryText
-                font.pixelSize: 13
-                wrapMode: Text.Wrap
-                maximumLineCount: planView.expanded ? 100000 : 6
-                elide: Text.ElideRight
-                onTextChanged: planView.expanded = false
+                markdown: root.requests.activePlanText
+                // The card's keys stay the card's: the plan takes no focus.
+                selectable: false
+                pixelSize: 13
+                onMarkdownChanged: planView.expanded = false
             }
         }
         CardButton {
             id: planToggle
 
             objectName: "planReadyTextToggle"
-            visible: planView.visible && (planText.truncated || planView.expanded)
+            visible: planView.visible && planView.isLong
             activeFocusOnTab: false
             text: planView.expanded ? qsTr("Show less") : qsTr("Show the whole plan")
             onClicked: planView.expanded = !planView.expanded

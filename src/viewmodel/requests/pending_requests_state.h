@@ -78,6 +78,9 @@ struct PlanCompletionContext {
     QString planText; // the plan the agent handed over when it left plan mode
     std::optional<QString> projectPath;
     std::optional<QString> sessionID;
+    // The conversation the question is to be asked in, fixed when the evaluation starts; a new
+    // chat's moves to its thread once the chat is a listed thread.
+    std::optional<PendingPermissionTarget> conversation;
 };
 
 // Permission and plan requests waiting for the user, and the permission bridge's bookkeeping;

@@ -320,6 +320,7 @@ void PermissionRequestController::handleNativePermissionBridgeRequests(
         if (requests.autoApprovedPermissionBridgeSessionIDs.contains(request.bridgeSessionID)) {
             requests.pendingPermissionRequests.remove(request.id);
             writeBridgeResponse(request.id, request.bridgeSessionID, NativePermissionBridgeDecisionBehavior::allow);
+            m_runs.commandAllowed(request.bridgeSessionID, request.command);
             continue;
         }
         const std::optional<PendingPermissionTarget> target
@@ -530,6 +531,8 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
         writeBridgeResponse(requestID, bridge->bridgeSessionID,
             choice == PermissionPromptChoice::Deny ? NativePermissionBridgeDecisionBehavior::deny
                                                    : NativePermissionBridgeDecisionBehavior::allow);
+        if (choice != PermissionPromptChoice::Deny)
+            m_runs.commandAllowed(bridge->bridgeSessionID, request.command);
         m_session.showStatus(hasRunsInFlight() ? u"Running Claude CLI..."_s : u"Ready"_s);
         return;
     }

@@ -254,7 +254,7 @@ void PlanRequestController::schedulePlanImplementation(const QUuid &runID, ChatE
     if (attempt == 0) {
         if (requests.planCompletionContextByRunID.contains(runID))
             return;
-        requests.planCompletionContextByRunID.insert(runID, {});
+        requests.planCompletionContextByRunID.insert(runID, { .conversation = conversation });
     } else if (!requests.planCompletionContextByRunID.contains(runID)) {
         return;
     }
@@ -389,11 +389,13 @@ QString PlanRequestController::plansFolder()
 void PlanRequestController::presentPlanReadyQuestion(
     const QUuid &runID, ChatExecutionMode executionMode, const std::optional<PendingPermissionTarget> &target)
 {
-    const std::optional<PendingPermissionTarget> conversation = target ? target : conversationOfRun(runID);
+    const PlanCompletionContext kept = m_state.planCompletionContextByRunID.value(runID);
+    std::optional<PendingPermissionTarget> conversation = kept.conversation;
+    if (!conversation)
+        conversation = target ? target : conversationOfRun(runID);
     if (!conversation)
         return;
     removePlanRequests(runID, conversation);
-    const PlanCompletionContext kept = m_state.planCompletionContextByRunID.value(runID);
     std::optional<QString> sessionID = runSessionID(runID);
     if (!sessionID)
         sessionID = PlainText::nonBlankTrimmed(kept.sessionID);
@@ -469,8 +471,11 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
     if (isRunInProgress(request.runID))
         Q_EMIT m_requests.runCancelRequested(request.runID, true);
     const QString text = RunPrompt::clarificationAnswerText(request.request.questions, trimmed);
-    if (!text.trimmed().isEmpty())
+    if (!text.trimmed().isEmpty()) {
+        // The agent is sent the answer with its question; the conversation shows the user's words.
+        showAnswer(trimmed, request);
         handOverFollowUp(text, sessionID, projectPath, false, request.executionMode);
+    }
     m_session.showStatus(u"Queued plan response"_s);
 }
 
@@ -591,6 +596,13 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
         m_session.showStatus(u"Plan ready for feedback"_s);
         return;
     }
+    showAnswer(answer, request);
+    handOverFollowUp(answer, sessionID, projectPath, false, request.executionMode);
+    m_session.showStatus(u"Queued plan feedback"_s);
+}
+
+void PlanRequestController::showAnswer(const QString &answer, const PendingPlanInputRequest &request)
+{
     ChatMessage message;
     message.id = newKey();
     message.role = ChatMessage::Role::User;
@@ -601,8 +613,6 @@ void PlanRequestController::sendPlanFeedback(const PendingPlanInputRequest &requ
     message.executionMode = request.executionMode;
     message.isInterimNarration = false;
     addOptimisticPlanInputMessage(message, request.target);
-    handOverFollowUp(answer, sessionID, projectPath, false, request.executionMode);
-    m_session.showStatus(u"Queued plan feedback"_s);
 }
 
 void PlanRequestController::addOptimisticPlanInputMessage(

@@ -91,6 +91,9 @@ public:
     void sendPlanFeedback(const PendingPlanInputRequest &request, const QString &answer,
         const std::optional<QString> &sessionID, const std::optional<QString> &projectPath);
     // Typed feedback shown in its conversation before the agent's transcript holds it.
+    // The user's answer to a question of the request, shown as their message until the transcript
+    // holds it.
+    void showAnswer(const QString &answer, const PendingPlanInputRequest &request);
     void addOptimisticPlanInputMessage(const ChatMessage &message, const PendingPermissionTarget &target);
 
 private:

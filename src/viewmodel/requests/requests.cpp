@@ -39,6 +39,10 @@ void Requests::moveRequestsToThread(const QUuid &contextID, const QString &threa
     move(m_state.pendingPermissionRequests);
     move(m_state.pendingPlanInputRequests);
     move(m_state.pendingPlanExitRequests);
+    for (PlanCompletionContext &evaluation : m_state.planCompletionContextByRunID) {
+        if (evaluation.conversation == from)
+            evaluation.conversation = to;
+    }
     if (auto answer = m_state.recentPlanClarificationAnswersByTarget.constFind(from);
         answer != m_state.recentPlanClarificationAnswersByTarget.cend()) {
         m_state.recentPlanClarificationAnswersByTarget.insert(to, *answer);

@@ -207,6 +207,12 @@ void RequestsViewModel::togglePlanMode()
     m_permissions.togglePlanMode();
 }
 
+QString RequestsViewModel::approvalModeRefusal(const QString &mode) const
+{
+    const std::optional<ToolPermissionMode> chosen = fromRawValue<ToolPermissionMode>(mode);
+    return chosen ? m_settings.unavailableModeText(*chosen).value_or(QString()) : QString();
+}
+
 void RequestsViewModel::selectApprovalMode(const QString &mode)
 {
     const std::optional<ToolPermissionMode> chosen = fromRawValue<ToolPermissionMode>(mode);

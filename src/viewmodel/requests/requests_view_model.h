@@ -85,6 +85,9 @@ public:
     Q_INVOKABLE void togglePlanMode();
     // A row of the approval-mode menu: "ask", "auto" or "fullAccess" (anything else is ignored).
     Q_INVOKABLE void selectApprovalMode(const QString &mode);
+    // Why the approval mode cannot be chosen here (Full access that the CLI refuses), said where it
+    // is chosen; empty when it can be.
+    Q_INVOKABLE QString approvalModeRefusal(const QString &mode) const;
 
 Q_SIGNALS:
     void changed();

@@ -1,5 +1,7 @@
 #include "viewmodel/runs/runs.h"
 
+#include "json/claude/claude_tool_activity.h"
+#include "model/run_log.h"
 #include "model/uuid_text.h"
 #include "platform/clock.h"
 #include "runs/run_message_placement.h"
@@ -102,6 +104,31 @@ void Runs::handleStreamingEvent(
     const QUuid &runID, const ClaudeCLIService::StreamingEvent &event, const std::optional<QUuid> &composingContextID)
 {
     m_stream->handleStreamingEvent(runID, event, composingContextID);
+}
+
+void Runs::commandAllowed(const QString &bridgeSessionID, const QString &command)
+{
+    using ClaudeRecords::CommandProgress;
+    const QString asked = command.trimmed();
+    const QString waiting = ClaudeRecords::commandProgressLine(CommandProgress::AwaitingApproval, asked);
+    for (const Run &run : std::as_const(m_state.runs)) {
+        if (run.permissionBridgeSessionID != bridgeSessionID || !run.activeAgentRun)
+            continue;
+        for (const AgentRunLogEntry &entry : run.activeAgentRun->logEntries) {
+            if (!entry.id.startsWith(RunLog::toolUseEntryPrefix) || entry.text != waiting
+                || entry.detailText.value_or(QString()).trimmed() != asked)
+                continue;
+            // Through the run's own events: the step's line is settled, saved and drawn as the
+            // stream's lines are, and the command's result replaces it when it comes.
+            const ClaudeCLIService::StreamingEvent running{ ClaudeCLIService::StreamingEvent::JsonEvent{
+                .kind = ClaudeCLIService::MilestoneKind::Tool,
+                .summary = ClaudeRecords::commandProgressLine(CommandProgress::Running, asked),
+                .toolUseID = entry.id.sliced(RunLog::toolUseEntryPrefix.size()),
+                .command = asked } };
+            handleStreamingEvent(run.runID, running, m_activity.composingContextOfRun(run.runID));
+            return;
+        }
+    }
 }
 
 void Runs::appendOptimisticSteerMessage(const QUuid &runID, const ChatMessage &message)

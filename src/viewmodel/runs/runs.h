@@ -83,6 +83,9 @@ public:
     // One streamed event, applied to the run's live record and streaming state, then saved and drawn.
     void handleStreamingEvent(const QUuid &runID, const ClaudeCLIService::StreamingEvent &event,
         const std::optional<QUuid> &composingContextID);
+    // The user allowed a command the CLI of a run asked about through this permission bridge
+    // session: the command's step, still waiting for approval, runs now.
+    void commandAllowed(const QString &bridgeSessionID, const QString &command);
     // A steer the run's live turn took, shown until the transcript holds it.
     void appendOptimisticSteerMessage(const QUuid &runID, const ChatMessage &message);
     // A re-read of the run's transcript: the steers it holds are no longer kept by the run; they

@@ -258,12 +258,12 @@ void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const Str
     if (!line) {
         // A step's earlier line is not left standing for a later one that says nothing.
         if (json.toolUseID)
-            RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, QString());
+            RunLog::settleRunLogEntry(record, RunLog::toolUseEntryPrefix + *json.toolUseID, QString());
         return;
     }
     m_edits.recordObservedFilePaths(*line, run.runID);
     if (json.toolUseID)
-        RunLog::settleRunLogEntry(record, u"tool-use-"_s + *json.toolUseID, *line, json.command);
+        RunLog::settleRunLogEntry(record, RunLog::toolUseEntryPrefix + *json.toolUseID, *line, json.command);
     else
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
     const std::optional<QString> editing = RunNarrative::editingTargetName(*line);

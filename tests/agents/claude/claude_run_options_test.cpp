@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(Claude, RunOptionArguments,
                 u"ignored in native mode"_s, u"--permission-mode"_s, u"default"_s, u"--effort"_s, u"high"_s,
                 u"--model"_s, u"sonnet"_s },
             { u"corvane_permissions"_s } },
+        // The CLI offers its plan tools in print mode only with a permission prompt tool.
+        OptionCase{ "PlanWithBridge", { {}, {}, ToolPermissionMode::Plan, false, {}, u"S1"_s }, false,
+            { u"--permission-prompt-tool"_s, tool, u"--mcp-config"_s, u"<config>"_s, u"--permission-mode"_s,
+                u"plan"_s },
+            { u"corvane_permissions"_s } },
         OptionCase{ "AutoIsAutoWhenTheHelpListsIt", { {}, {}, ToolPermissionMode::Auto, false, {}, {} }, false,
             { u"--permission-mode"_s, u"auto"_s }, {} },
         OptionCase{ "FullAccessIgnoresTheBridgeAndKeepsPromptBlanks",
@@ -287,12 +292,12 @@ TEST_F(RunOptions, ProbesAskTheCliOncePerProcessEvenWhenTheyFail)
     EXPECT_EQ(older.probes(), QStringList{ u"version"_s });
 }
 
-TEST_F(RunOptions, NativeBridgeNeedsAnApprovalModeASessionAndAPromptToolCli)
+TEST_F(RunOptions, NativeBridgeNeedsAModeThatAsksASessionAndAPromptToolCli)
 {
     const FakeClaude claude(FakeClaude::Behaviour::Succeeds);
     EXPECT_TRUE(canUseNativePermissionBridge(ToolPermissionMode::Ask, u"S"_s, claude.executable()));
     EXPECT_TRUE(canUseNativePermissionBridge(ToolPermissionMode::Auto, u"S"_s, claude.executable()));
-    EXPECT_FALSE(canUseNativePermissionBridge(ToolPermissionMode::Plan, u"S"_s, claude.executable()));
+    EXPECT_TRUE(canUseNativePermissionBridge(ToolPermissionMode::Plan, u"S"_s, claude.executable()));
     EXPECT_FALSE(canUseNativePermissionBridge(ToolPermissionMode::FullAccess, u"S"_s, claude.executable()));
     EXPECT_FALSE(canUseNativePermissionBridge(ToolPermissionMode::Ask, u"  "_s, claude.executable()));
     EXPECT_FALSE(canUseNativePermissionBridge(ToolPermissionMode::Ask, std::nullopt, claude.executable()));

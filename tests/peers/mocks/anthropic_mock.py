@@ -24,7 +24,8 @@ after the last block, before the message ends), "hold_until_file": optional (the
 exists)} with text,
 thinking ({"type": "thinking", "thinking": "..."}) and tool_use blocks (ids are made up when
 missing), or {"error": {"status": 529, "type": "overloaded_error", "message": "..."}}.
-Strings may hold {cwd}: the CLI's working folder, read from the request or given by --cwd.
+Strings may hold {cwd}: the CLI's working folder, read from the request or given by --cwd; and
+{planFile}: the plan file that the CLI in plan mode asks the model to write (empty when it names none).
 
 Requests that offer no tools (side requests such as a title) get --side-text whatever the scenario.
 Each request is logged as one JSON line: method, path, header names, values of harmless headers
@@ -146,14 +147,14 @@ class AnthropicHandler(mock_base.Handler):
         if not body.get("tools"):
             return {"content": [{"type": "text", "text": a.side_text}]}
         prompt, step = turn_position(body)
-        cwd = a.cwd or mock_base.working_folder(
-            [system_text(body)] + [text_of(m.get("content")) for m in body.get("messages") or []]) or os.getcwd()
+        texts = [system_text(body)] + [text_of(m.get("content")) for m in body.get("messages") or []]
+        cwd = a.cwd or mock_base.working_folder(texts) or os.getcwd()
         if a.scenario == "script":
             reply = self.mock.script.pick(prompt, step, has_earlier_turns(body),
                                           mock_base.credential_fingerprint(self.headers))
             if reply is None:
                 return {"content": [{"type": "text", "text": "mock: the script has no reply for this prompt"}]}
-            return mock_base.substitute(reply, {"cwd": cwd})
+            return mock_base.substitute(reply, {"cwd": cwd, "planFile": mock_base.plan_file(texts) or ""})
         if a.scenario in ("write", "bash") and step == 0:
             if a.scenario == "write":
                 call = {"name": "Write", "input": {"file_path": os.path.join(cwd, a.write_name),

@@ -322,6 +322,15 @@ def working_folder(texts):
     return None
 
 
+def plan_file(texts):
+    """The plan file a CLI in plan mode names in its prompt text, where it asks for the plan."""
+    for text in texts:
+        m = re.search(r"(?:create your plan at|plan file (?:already )?exists at:?)\s+(/\S+?\.md)\b", text)
+        if m:
+            return m.group(1)
+    return None
+
+
 def write_atomically(path, text):
     with open(path + ".tmp", "w") as f:
         f.write(text)

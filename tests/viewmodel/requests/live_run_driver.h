@@ -81,7 +81,7 @@ public:
         run.sendTask = TaskHandle::start();
         run.eventBuffer = m_features.runs.makeEventBuffer(runID);
         std::optional<QString> bridgeSessionID;
-        if (needsApprovalBridge(mode))
+        if (usesPermissionBridge(mode))
             run.permissionBridgeSessionID = bridgeSessionID
                 = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         m_features.runs.registerRun(run);

@@ -326,9 +326,10 @@ TEST(PlanQuestions, AnAnswerHidesThePlanRunsItOvertakes)
     ASSERT_EQ(w.requests.state().pendingPlanInputRequests.begin()->createdAt, asked);
     w.plans.answerPlanQuestion(*w.plans.activePlanInputRequestID(), u"A"_s);
 
+    // The answer itself shows below them, as the user's message.
     QStringList shown;
     for (const ChatMessage &message : w.messages.list())
-        shown.append(message.id);
-    EXPECT_EQ(shown, (QStringList{ u"before"_s, u"running"_s, u"ordinary"_s }));
-    EXPECT_EQ(w.conversation.cache().cachedMessagesByThreadID.value(u"T1"_s).size(), 3);
+        shown.append(message.role == ChatMessage::Role::User ? u"user: "_s + message.text : message.id);
+    EXPECT_EQ(shown, (QStringList{ u"before"_s, u"running"_s, u"ordinary"_s, u"user: A"_s }));
+    EXPECT_EQ(w.conversation.cache().cachedMessagesByThreadID.value(u"T1"_s).size(), 4);
 }

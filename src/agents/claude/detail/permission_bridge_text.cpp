@@ -1,5 +1,6 @@
 #include "agents/claude/detail/permission_bridge_text.h"
 
+#include "json/claude/claude_tool_activity.h"
 #include "model/visible_characters.h"
 
 #include <QJsonArray>
@@ -75,6 +76,22 @@ QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, 
             decision.insert(u"updatedInput"_s, toolInput);
         break;
     }
+    return QString::fromUtf8(QJsonDocument(decision).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QString> conversationToolDecisionText(const QString &toolName)
+{
+    QString message;
+    if (ClaudeRecords::isQuestionToolName(toolName))
+        message = u"The user sees these questions in Corvane and answers them in their next message. End your "
+                  u"turn now and wait for that answer."_s;
+    else if (ClaudeRecords::isExitPlanModeToolName(toolName))
+        message = u"The user sees the plan in Corvane and decides in their next message whether to implement it. "
+                  u"Stay in plan mode, make no changes and end your turn now."_s;
+    else
+        return std::nullopt;
+    const QJsonObject decision{ { u"behavior"_s, toString(NativePermissionBridgeDecisionBehavior::deny) },
+        { u"message"_s, message } };
     return QString::fromUtf8(QJsonDocument(decision).toJson(QJsonDocument::Compact));
 }
 

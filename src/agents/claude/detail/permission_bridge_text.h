@@ -36,4 +36,10 @@ bool isPermissionRefusalText(const QString &text);
 // The JSON text `claude` expects back from a permission-prompt tool.
 QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, const QJsonValue &toolInput);
 
+// The decision for a tool whose call the conversation itself answers, not an approval: a question
+// to the user, or leaving plan mode with the plan. The window shows the question, or the plan with
+// "Implement this plan?", from the run's stream, and the user's answer is their next message; so
+// the call is declined at once, telling the agent to end its turn. None for any other tool.
+std::optional<QString> conversationToolDecisionText(const QString &toolName);
+
 } // namespace PermissionPromptBridge

@@ -187,7 +187,7 @@ std::optional<SendController::SendPlan> SendController::planSend(const SendMessa
         Q_EMIT refused(u"Use the gear beside Kimi K3 Modal to add both Modal credentials."_s);
         return std::nullopt;
     }
-    plan.bridgeSessionID = needsApprovalBridge(plan.permissionMode) && !usesCodexCLI(plan.provider)
+    plan.bridgeSessionID = usesPermissionBridge(plan.permissionMode) && !usesCodexCLI(plan.provider)
         ? std::optional(UuidText::random())
         : std::nullopt;
     return plan;
