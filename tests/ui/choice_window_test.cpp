@@ -29,6 +29,21 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 namespace {
 
+// The shortest part of `name`, two letters at least, that none of `paths` holds in any case; empty
+// when each part is in one of them.
+QString partAbsentFrom(const QString &name, const QStringList &paths)
+{
+    for (qsizetype length = 2; length <= name.size(); ++length) {
+        for (qsizetype from = 0; from + length <= name.size(); ++from) {
+            const QString part = name.mid(from, length);
+            if (std::ranges::none_of(
+                    paths, [&](const QString &path) { return path.contains(part, Qt::CaseInsensitive); }))
+                return part;
+        }
+    }
+    return {};
+}
+
 // A signed-in window composing a new chat, whose sends run the real claude against the loopback
 // mock (every request body kept); the composer's model selector and the new-chat stage's project
 // picker are driven with mouse and key events.
@@ -184,6 +199,11 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
 {
     const QString other = TestEnvironment::scratchHome() + u"/projects/zephyr"_s;
     QDir().mkpath(other);
+    // The filter matches a folder's path as well as its title, and both folders lie in the scratch
+    // home, whose name is random: the filter typed is a part of zephyr's name that neither the
+    // other folder's path nor the scratch home's holds.
+    const QString filter = partAbsentFrom(u"zephyr"_s, { m_project });
+    ASSERT_FALSE(filter.isEmpty()) << "every part of \"zephyr\" is in " << m_project.toStdString();
     ASSERT_NO_FATAL_FAILURE(start());
     m_vm->threadsFeature().addProjectToSidebar(m_project);
     m_vm->threadsFeature().addProjectToSidebar(other);
@@ -210,19 +230,19 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
     // again until the field holds it, and the choice is made again until the folder is chosen.
     ASSERT_TRUE(waitUntil(
         [&] {
-            const bool typed = search->property("text").toString() == u"ph"_s && selector->picker()->query() == u"ph"_s;
+            const bool typed = search->property("text").toString() == filter && selector->picker()->query() == filter;
             if (!typed && WindowActivation::activate(window, 5s)) {
                 search->setProperty("text", QString());
                 selector->picker()->setQuery(QString());
-                for (const QChar character : u"ph"_s)
+                for (const QChar character : filter)
                     QTest::keyClick(window, character.toLatin1());
             }
             return waitUntil([&] { return selector->picker()->rowCount() == 1; }, 1s);
         },
         60s))
-        << "\"ph\" leaves zephyr alone; field " << search->property("text").toString().toStdString() << ", query "
-        << selector->picker()->query().toStdString() << ", rows " << selector->picker()->rowCount() << ", picker "
-        << selector->showsPicker();
+        << "\"" << filter.toStdString() << "\" leaves zephyr alone; field "
+        << search->property("text").toString().toStdString() << ", query " << selector->picker()->query().toStdString()
+        << ", rows " << selector->picker()->rowCount() << ", picker " << selector->showsPicker();
     ASSERT_TRUE(waitUntil(
         [&] {
             if (selector->showsPicker() && WindowActivation::activate(window, 5s)) {
