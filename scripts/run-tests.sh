@@ -2,10 +2,20 @@
 # Runs every test under a private D-Bus session and an Xvfb display, so GUI tests, notifications and
 # the keychain have what they need without touching the user's desktop session. CORVANE_TEST_LABELS,
 # when set, names the test binaries to run (space-separated ctest labels, e.g. "storage_test
-# gitdiff_test"); otherwise every test runs.
+# gitdiff_test"); otherwise every test runs. CORVANE_TEST_TIMEOUT, when set, is each test's time-out in
+# seconds (300 otherwise). CORVANE_TEST_TMPDIR, when set, names the folder (made when missing) that
+# every scratch folder of the run lies in, the tests' homes among them, instead of TMPDIR or /tmp:
+# no test may depend on the names of the folders above its scratch, so the suite must pass under a
+# folder whose name holds spaces, non-ASCII letters or the letters that a test searches for, e.g.
+# CORVANE_TEST_TMPDIR="/tmp/Corvane tëst ph" scripts/run-tests.sh build 6.
 set -euo pipefail
 build_dir=${1:-build}
 jobs=${2:-$(nproc)}
+if [ -n "${CORVANE_TEST_TMPDIR:-}" ]; then
+    mkdir -p "$CORVANE_TEST_TMPDIR"
+    TMPDIR=$(cd "$CORVANE_TEST_TMPDIR" && pwd)
+    export TMPDIR
+fi
 
 run_ctest() {
     local labels=""
