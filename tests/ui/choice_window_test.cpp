@@ -148,7 +148,7 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return selectedModelID() != before; })) << "a notch commits the next model";
     const QString notched = selectedModelID();
     ASSERT_TRUE(wheelsAtRest());
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Down, [&] { return selectedModelID() != notched; }))
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Down, [&] { return selectedModelID() != notched; }))
         << "Down commits the next model";
     const ClaudeModelOption picked = m_vm->settingsFeature().selectedModelOption();
     ASSERT_FALSE(picked.supportedEfforts.isEmpty());
@@ -162,7 +162,7 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return m_vm->settingsFeature().state().selectedEffort.get() == lowest; }));
     shot(u"selector-panel"_s);
 
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return !selectorPresented(); }))
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Return, [&] { return !selectorPresented(); }))
         << "Return is done: the popover closes";
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"which model"_s));
@@ -181,7 +181,7 @@ TEST_F(ChoiceWindow, SignedOutProviderRaisesItsChallenge)
     ASSERT_NO_FATAL_FAILURE(start());
     const QString before = selectedModelID();
     ASSERT_NO_FATAL_FAILURE(openWheel());
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Right, [&] { return named(u"modelPickerSignInPrompt"_s) != nullptr; }))
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Right, [&] { return named(u"modelPickerSignInPrompt"_s) != nullptr; }))
         << "Right moves to the wheel's next provider, which offers Codex's sign-in";
     ASSERT_TRUE(clickWhenStill(u"modelPickerSignInPrompt"_s));
     ASSERT_TRUE(waitUntil([&] { return m_vm->sessionFeature().state().providerAuthChallenge.get().has_value(); }));
@@ -226,33 +226,15 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
     ASSERT_TRUE(waitUntil([&] { return (search = named(u"projectSearchField"_s)) && search->hasActiveFocus(); }));
     EXPECT_GE(selector->picker()->rowCount(), 2);
     shot(u"project-picker"_s);
-    // Other test windows on the display can take the keyboard at any time: the search is typed
-    // again until the field holds it, and the choice is made again until the folder is chosen.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const bool typed = search->property("text").toString() == filter && selector->picker()->query() == filter;
-            if (!typed && WindowActivation::activate(window, 5s)) {
-                search->setProperty("text", QString());
-                selector->picker()->setQuery(QString());
-                for (const QChar character : filter)
-                    QTest::keyClick(window, character.toLatin1());
-            }
-            return waitUntil([&] { return selector->picker()->rowCount() == 1; }, 1s);
-        },
-        60s))
+    for (const QChar character : filter)
+        QTest::keyClick(window, character.toLatin1());
+    ASSERT_TRUE(waitUntil([&] { return selector->picker()->rowCount() == 1; }))
         << "\"" << filter.toStdString() << "\" leaves zephyr alone; field "
         << search->property("text").toString().toStdString() << ", query " << selector->picker()->query().toStdString()
         << ", rows " << selector->picker()->rowCount() << ", picker " << selector->showsPicker();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (selector->showsPicker() && WindowActivation::activate(window, 5s)) {
-                QTest::keyClick(window, Qt::Key_Up);
-                QTest::keyClick(window, Qt::Key_Return);
-            }
-            return waitUntil(
-                [&] { return m_vm->conversationFeature().state().activeFolderProjectPath.get() == other; }, 1s);
-        },
-        60s));
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_vm->conversationFeature().state().activeFolderProjectPath.get() == other; }));
     EXPECT_FALSE(selector->showsPicker());
     EXPECT_EQ(selector->projectTitle(), u"zephyr"_s);
 
@@ -333,7 +315,8 @@ TEST_F(ChoiceWindow, MissingStageFolderRunsNothingAndSaysSo)
         ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt, false));
         QQuickItem *status = named(u"windowStatusLine"_s);
         ASSERT_TRUE(status);
-        ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
+        ASSERT_TRUE(
+            pressKeyAndWait(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
         shot(u"missing-folder-"_s + QString::fromLatin1(test.name));
         EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty()) << "no agent is started";
         EXPECT_EQ(m_vm->composerController().state().text.get(), prompt) << "the message stays to be sent";

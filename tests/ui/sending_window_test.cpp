@@ -154,7 +154,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
 
     const QString reply = u"Reply with PONG once more"_s;
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, reply, false));
-    ASSERT_TRUE(pressKeyUntil(
+    ASSERT_TRUE(pressKeyAndWait(
         Qt::Key_Return, [&] { return challenge().has_value(); }, 30s))
         << "the send is refused with the sign-in offered";
     EXPECT_EQ(challenge()->provider, AIProvider::Codex);
@@ -172,7 +172,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
 
     m_vm->authController().dismissProviderAuthChallenge();
     ASSERT_NO_FATAL_FAILURE(setCodexSignedIn(true));
-    ASSERT_TRUE(pressKeyUntil(
+    ASSERT_TRUE(pressKeyAndWait(
         Qt::Key_Return, [&] { return composerText().isEmpty(); }, 30s));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
@@ -369,7 +369,7 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const QString message = u"Clean the build folder"_s;
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, message, false));
-    ASSERT_TRUE(pressKeyUntil(
+    ASSERT_TRUE(pressKeyAndWait(
         Qt::Key_Return, [&] { return m_vm->session()->statusText().startsWith(refusal); }, 30s));
     shot(u"full-access-as-root"_s);
     settleBackgroundWork();
@@ -493,21 +493,12 @@ TEST_F(SendingWindow, TextTypedWhileTheApprovalCardShowsGoesToTheDraft)
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Run the check"_s));
     ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
     QQuickItem *prompt = named(u"permissionPrompt"_s);
-    // Other test windows on the display can take the focus at any time: each key is pressed while
-    // the card holds it.
+    ASSERT_TRUE(waitUntil([&] { return prompt->hasActiveFocus(); })) << "the card takes the keyboard";
     const QString typed = u"and then the tests"_s;
-    for (qsizetype i = 0; i < typed.size(); ++i) {
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (!WindowActivation::activate(window, 5s) || !prompt->hasActiveFocus())
-                    return false;
-                QTest::keyClick(window, typed[i].toLatin1());
-                return composerText().size() > i;
-            },
-            30s))
-            << "the card holds the focus and takes the key";
-    }
-    EXPECT_EQ(composerText(), typed) << "the keys went to the draft";
+    for (const QChar character : typed)
+        QTest::keyClick(window, character.toLatin1());
+    EXPECT_TRUE(waitUntil([&] { return composerText() == typed; }))
+        << "the keys went to the draft: " << composerText().toStdString();
     shot(u"typed-while-approving"_s);
     EXPECT_TRUE(waitUntil(
         [&] {
