@@ -2,10 +2,22 @@
 # Runs every test under a private D-Bus session and an Xvfb display, so GUI tests, notifications and
 # the keychain have what they need without touching the user's desktop session. CORVANE_TEST_LABELS,
 # when set, names the test binaries to run (space-separated ctest labels, e.g. "storage_test
-# gitdiff_test"); otherwise every test runs.
+# gitdiff_test"); otherwise every test runs. CORVANE_TEST_TIMEOUT, when set, is each test's time-out in
+# seconds (300 otherwise). CORVANE_TEST_TMPDIR, when set, names the folder (made when missing) that
+# every scratch folder of the run lies in, the tests' homes among them, instead of TMPDIR or /tmp:
+# no test may depend on the names of the folders above its scratch, so the suite must pass under a
+# folder whose name holds spaces, non-ASCII letters or the letters that a test searches for, e.g.
+# CORVANE_TEST_TMPDIR="/tmp/Corvane tëst ph" scripts/run-tests.sh build 6.
 set -euo pipefail
 build_dir=${1:-build}
 jobs=${2:-$(nproc)}
+# The run's scratch parent: CORVANE_TEST_TMPDIR, else TMPDIR. It becomes TMPDIR inside the test
+# session only: xvfb-run keeps the display's cookie in a folder of TMPDIR and hands it to Xvfb
+# unquoted, so a parent whose name holds a space would leave the display unreachable.
+scratch_parent=${CORVANE_TEST_TMPDIR:-${TMPDIR:-/tmp}}
+mkdir -p "$scratch_parent"
+CORVANE_TEST_TMPDIR=$(cd "$scratch_parent" && pwd)
+export CORVANE_TEST_TMPDIR
 
 run_ctest() {
     local labels=""
@@ -54,14 +66,15 @@ if [ "${CORVANE_TEST_SESSION:-}" != 1 ]; then
     # the machine would share one accessibility bus and registry, each test reading the trees of
     # every other session's windows, and a session that ends would take the bus from the others.
     # This session has a folder of its own.
-    runtime_dir=$(mktemp -d "${TMPDIR:-/tmp}/corvane-test-runtime.XXXXXX")
+    runtime_dir=$(mktemp -d "$CORVANE_TEST_TMPDIR/corvane-test-runtime.XXXXXX")
     trap 'rm -rf "$runtime_dir"' EXIT
     export XDG_RUNTIME_DIR=$runtime_dir
     session_status=0
-    dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" "$jobs" \
-        || session_status=$?
+    TMPDIR=/tmp dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp -noreset" "$0" "$build_dir" \
+        "$jobs" || session_status=$?
     exit "$session_status"
 fi
+export TMPDIR=$CORVANE_TEST_TMPDIR
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
 # Each GUI test starts a display of its own (tests/support/own_display.h): no test's keys, focus or
 # windows reach another's.

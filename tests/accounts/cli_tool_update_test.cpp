@@ -157,22 +157,22 @@ protected:
         m_versionFile = bin + u"/claude.version"_s;
         m_log = bin + u"/updates.log"_s;
         TestEnvironment::writeFile(m_versionFile, "2.0.10\n");
+        // The paths are quoted: the scratch home's name can hold a space.
         m_claude = writeScript(bin + u"/claude"_s,
-            ("V=" + m_versionFile.toUtf8() + "; LOG=" + m_log.toUtf8()
-                + "\n"
+            ("V='" + m_versionFile.toUtf8() + "'; LOG='" + m_log.toUtf8()
+                + "'\n"
                   "case \"$1\" in\n"
-                  "  --version) echo \"$(cat $V) (Claude Code)\" ;;\n"
-                  "  update) [ -e \"$LOG.codex-running\" ] && echo overlapped >> $LOG; echo claude >> $LOG;"
-                  " echo 2.0.14 > $V; echo 'Updated to 2.0.14' ;;\n"
+                  "  --version) echo \"$(cat \"$V\") (Claude Code)\" ;;\n"
+                  "  update) [ -e \"$LOG.codex-running\" ] && echo overlapped >> \"$LOG\"; echo claude >> \"$LOG\";"
+                  " echo 2.0.14 > \"$V\"; echo 'Updated to 2.0.14' ;;\n"
                   "esac\n"));
         m_codex = writeScript(bin + u"/codex"_s,
-            ("LOG=" + m_log.toUtf8()
-                + "\n"
+            ("LOG='" + m_log.toUtf8()
+                + "'\n"
                   "case \"$1\" in\n"
                   "  --version) echo 'codex-cli 0.1.0' ;;\n"
-                  "  update) trap 'rm -f $LOG.codex-running; exit 143' TERM; touch $LOG.codex-running; echo codex >> "
-                  "$LOG;"
-                  " echo working; sleep 60 & wait ;;\n"
+                  "  update) trap 'rm -f \"$LOG.codex-running\"; exit 143' TERM; touch \"$LOG.codex-running\";"
+                  " echo codex >> \"$LOG\"; echo working; sleep 60 & wait ;;\n"
                   "esac\n"));
         m_registry.setLatest(u"@anthropic-ai/claude-code"_s, u"2.0.14"_s);
         m_registry.setLatest(u"@openai/codex"_s, u"0.2.0"_s);

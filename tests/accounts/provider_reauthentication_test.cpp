@@ -48,23 +48,24 @@ protected:
         m_terminalLog = home + u"/terminal.args"_s;
         m_claude = writeScript(home + u"/.local/bin/claude"_s,
             ("if [ \"$1 $2\" = 'auth status' ]; then\n"
-             "  if [ -e "
+             "  if [ -e '"
                 + m_marker.toUtf8()
-                + " ]; then echo '{\"loggedIn\": true}'; else echo '{\"loggedIn\": false}'; fi\n"
+                + "' ]; then echo '{\"loggedIn\": true}'; else echo '{\"loggedIn\": false}'; fi\n"
                   "fi\n"));
         writeScript(home + u"/.codex/bin/codex"_s,
             ("case \"$1 $2\" in\n"
              "  '--version '*) echo 'codex-cli 0.177.3' ;;\n"
-             "  'login status') if [ -e "
+             "  'login status') if [ -e '"
                 + m_marker.toUtf8()
-                + " ]; then echo 'Logged in using ChatGPT'; "
+                + "' ]; then echo 'Logged in using ChatGPT'; "
                   "else echo 'Not logged in'; exit 1; fi ;;\n"
                   "esac\n"));
         // The argument list appears whole (written aside, then renamed), so a test that sees the
-        // file reads all of it.
+        // file reads all of it. The scripts quote their paths: the scratch home's name can hold a
+        // space.
         const QByteArray args = m_terminalLog.toUtf8();
         const QString terminal = writeScript(home + u"/bin/fake-terminal"_s,
-            "printf '%s\\n' \"$@\" > " + args + ".part && mv " + args + ".part " + args + "\n");
+            "printf '%s\\n' \"$@\" > '" + args + ".part' && mv '" + args + ".part' '" + args + "'\n");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"TERMINAL"_s, terminal);
         m_signIn = std::make_shared<AgentCliSignIn>(ClaudeCLIService::LocationContext{ home, environment });

@@ -1,6 +1,7 @@
 #include "peers_test_support.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -114,7 +115,8 @@ TEST_P(ClaudeToolRounds, ToolCallRoundTrip)
     ASSERT_TRUE(toolResult) << "no tool result among " << types(events).join(u' ').toStdString();
     const QJsonObject block = toolResult->value("message"_L1).toObject().value("content"_L1).toArray().at(0).toObject();
     EXPECT_EQ(block.value("type"_L1).toString(), u"tool_result"_s);
-    EXPECT_EQ(block.value("is_error"_L1).toBool(), !round.allowed);
+    EXPECT_EQ(block.value("is_error"_L1).toBool(), !round.allowed)
+        << QJsonDocument(block).toJson(QJsonDocument::Compact).toStdString();
 
     const auto final = firstOfType(events, u"result"_s);
     ASSERT_TRUE(final);

@@ -31,14 +31,8 @@ public:
     {
         const QString folder = TestEnvironment::scratchHome() + u"/bus"_s;
         QDir().mkpath(folder);
-        const QString config = TestEnvironment::writeFile(folder + u"/bus.conf"_s,
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-            "<busconfig><type>session</type><listen>unix:dir="
-                + folder.toUtf8()
-                + "</listen><auth>EXTERNAL</auth>"
-                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        const QString config
+            = TestEnvironment::writeFile(folder + u"/bus.conf"_s, TestEnvironment::privateBusConfiguration(folder));
         m_daemon.setProgram(u"dbus-daemon"_s);
         m_daemon.setArguments(
             { u"--config-file="_s + config, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });

@@ -1,5 +1,6 @@
 #include "private_secret_service.h"
 
+#include "test_environment.h"
 #include "wait_until.h"
 
 #include <QDBusConnection>
@@ -17,18 +18,6 @@ namespace {
 
 constexpr QByteArrayView keyringPassword = "corvane-test-keyring";
 constexpr int startTimeoutMs = 15000;
-
-// A session bus that only routes: no service files, so nothing on it is started by activation.
-QByteArray busConfiguration(const QString &socketFolder)
-{
-    return QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n  <type>session</type>\n  <listen>unix:dir=")
-        + socketFolder.toUtf8()
-        + QByteArrayLiteral("</listen>\n  <auth>EXTERNAL</auth>\n"
-                            "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
-}
 
 // GLib's shared session-bus connection (libsecret's) raises SIGTERM in its process when the bus
 // goes away, unless told otherwise; the private bus is stopped while this process still runs.
@@ -110,7 +99,8 @@ void PrivateSecretService::start()
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(root + u"/data"_s);
     const QString config = root + u"/bus.conf"_s;
-    if (QFile file(config); !file.open(QIODevice::WriteOnly) || file.write(busConfiguration(runtime)) < 0) {
+    if (QFile file(config);
+        !file.open(QIODevice::WriteOnly) || file.write(TestEnvironment::privateBusConfiguration(runtime)) < 0) {
         m_error = u"cannot write the bus configuration"_s;
         return;
     }

@@ -64,6 +64,19 @@ QString writeFile(const QString &path, const QByteArray &content)
     return info.absoluteFilePath();
 }
 
+QByteArray privateBusConfiguration(const QString &socketFolder)
+{
+    // A D-Bus address spells every byte but [-0-9A-Za-z_/.\*] escaped, a space or a non-ASCII letter
+    // of the folder's name too (which also leaves nothing to escape for XML).
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
+        + socketFolder.toUtf8().toPercentEncoding("/\\*", "~")
+        + "</listen>\n  <auth>EXTERNAL</auth>\n"
+          "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+          "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
+}
+
 // Installed by the test main: a fresh scratch home around every single test.
 class ScratchHomeListener : public testing::EmptyTestEventListener
 {

@@ -21,6 +21,10 @@ QByteArray readFixture(const QString &relativePath);
 QString sourceDir();
 QString binaryDir();
 
+// The configuration of a private D-Bus session bus that only routes, listening in `socketFolder`: no
+// service files, so nothing on it is started by activation.
+QByteArray privateBusConfiguration(const QString &socketFolder);
+
 // Writes a file (making its parent folders) and returns its absolute path.
 QString writeFile(const QString &path, const QByteArray &content);
 

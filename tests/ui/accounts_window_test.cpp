@@ -378,10 +378,10 @@ TEST_F(AccountsWindow, TheUpdateCardOfAnOlderCliAppearsInTheCornerAndUpdatesIt)
     const QString versionFile = bin + u"/claude.version"_s;
     TestEnvironment::writeFile(versionFile, "2.0.10\n");
     const QString claude = writeScript(bin + u"/claude"_s,
-        "V=" + versionFile.toUtf8()
-            + "\ncase \"$1\" in\n"
-              "  --version) echo \"$(cat $V) (Claude Code)\" ;;\n"
-              "  update) echo 2.0.14 > $V; echo 'Updated to 2.0.14' ;;\n"
+        "V='" + versionFile.toUtf8()
+            + "'\ncase \"$1\" in\n"
+              "  --version) echo \"$(cat \"$V\") (Claude Code)\" ;;\n"
+              "  update) echo 2.0.14 > \"$V\"; echo 'Updated to 2.0.14' ;;\n"
               "esac\n");
     m_registry.setLatest(u"@anthropic-ai/claude-code"_s, u"2.0.14"_s);
     m_updates = std::make_unique<CLIToolUpdateService>(

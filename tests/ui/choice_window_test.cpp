@@ -29,6 +29,21 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 namespace {
 
+// The shortest part of `name`, two letters at least, that none of `paths` holds in any case; empty
+// when each part is in one of them.
+QString partAbsentFrom(const QString &name, const QStringList &paths)
+{
+    for (qsizetype length = 2; length <= name.size(); ++length) {
+        for (qsizetype from = 0; from + length <= name.size(); ++from) {
+            const QString part = name.mid(from, length);
+            if (std::ranges::none_of(
+                    paths, [&](const QString &path) { return path.contains(part, Qt::CaseInsensitive); }))
+                return part;
+        }
+    }
+    return {};
+}
+
 // A signed-in window composing a new chat, whose sends run the real claude against the loopback
 // mock (every request body kept); the composer's model selector and the new-chat stage's project
 // picker are driven with mouse and key events.
@@ -133,7 +148,7 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return selectedModelID() != before; })) << "a notch commits the next model";
     const QString notched = selectedModelID();
     ASSERT_TRUE(wheelsAtRest());
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Down, [&] { return selectedModelID() != notched; }))
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Down, [&] { return selectedModelID() != notched; }))
         << "Down commits the next model";
     const ClaudeModelOption picked = m_vm->settingsFeature().selectedModelOption();
     ASSERT_FALSE(picked.supportedEfforts.isEmpty());
@@ -147,7 +162,7 @@ TEST_F(ChoiceWindow, SelectorPicksTheModelAndEffortTheRunGets)
     ASSERT_TRUE(waitUntil([&] { return m_vm->settingsFeature().state().selectedEffort.get() == lowest; }));
     shot(u"selector-panel"_s);
 
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return !selectorPresented(); }))
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Return, [&] { return !selectorPresented(); }))
         << "Return is done: the popover closes";
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"which model"_s));
@@ -166,7 +181,7 @@ TEST_F(ChoiceWindow, SignedOutProviderRaisesItsChallenge)
     ASSERT_NO_FATAL_FAILURE(start());
     const QString before = selectedModelID();
     ASSERT_NO_FATAL_FAILURE(openWheel());
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Right, [&] { return named(u"modelPickerSignInPrompt"_s) != nullptr; }))
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Right, [&] { return named(u"modelPickerSignInPrompt"_s) != nullptr; }))
         << "Right moves to the wheel's next provider, which offers Codex's sign-in";
     ASSERT_TRUE(clickWhenStill(u"modelPickerSignInPrompt"_s));
     ASSERT_TRUE(waitUntil([&] { return m_vm->sessionFeature().state().providerAuthChallenge.get().has_value(); }));
@@ -184,6 +199,11 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
 {
     const QString other = TestEnvironment::scratchHome() + u"/projects/zephyr"_s;
     QDir().mkpath(other);
+    // The filter matches a folder's path as well as its title, and both folders lie in the scratch
+    // home, whose name is random: the filter typed is a part of zephyr's name that neither the
+    // other folder's path nor the scratch home's holds.
+    const QString filter = partAbsentFrom(u"zephyr"_s, { m_project });
+    ASSERT_FALSE(filter.isEmpty()) << "every part of \"zephyr\" is in " << m_project.toStdString();
     ASSERT_NO_FATAL_FAILURE(start());
     m_vm->threadsFeature().addProjectToSidebar(m_project);
     m_vm->threadsFeature().addProjectToSidebar(other);
@@ -206,33 +226,15 @@ TEST_F(ChoiceWindow, StagePickerChoosesTheFolderTheRunWorksIn)
     ASSERT_TRUE(waitUntil([&] { return (search = named(u"projectSearchField"_s)) && search->hasActiveFocus(); }));
     EXPECT_GE(selector->picker()->rowCount(), 2);
     shot(u"project-picker"_s);
-    // Other test windows on the display can take the keyboard at any time: the search is typed
-    // again until the field holds it, and the choice is made again until the folder is chosen.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const bool typed = search->property("text").toString() == u"ph"_s && selector->picker()->query() == u"ph"_s;
-            if (!typed && WindowActivation::activate(window, 5s)) {
-                search->setProperty("text", QString());
-                selector->picker()->setQuery(QString());
-                for (const QChar character : u"ph"_s)
-                    QTest::keyClick(window, character.toLatin1());
-            }
-            return waitUntil([&] { return selector->picker()->rowCount() == 1; }, 1s);
-        },
-        60s))
-        << "\"ph\" leaves zephyr alone; field " << search->property("text").toString().toStdString() << ", query "
-        << selector->picker()->query().toStdString() << ", rows " << selector->picker()->rowCount() << ", picker "
-        << selector->showsPicker();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (selector->showsPicker() && WindowActivation::activate(window, 5s)) {
-                QTest::keyClick(window, Qt::Key_Up);
-                QTest::keyClick(window, Qt::Key_Return);
-            }
-            return waitUntil(
-                [&] { return m_vm->conversationFeature().state().activeFolderProjectPath.get() == other; }, 1s);
-        },
-        60s));
+    for (const QChar character : filter)
+        QTest::keyClick(window, character.toLatin1());
+    ASSERT_TRUE(waitUntil([&] { return selector->picker()->rowCount() == 1; }))
+        << "\"" << filter.toStdString() << "\" leaves zephyr alone; field "
+        << search->property("text").toString().toStdString() << ", query " << selector->picker()->query().toStdString()
+        << ", rows " << selector->picker()->rowCount() << ", picker " << selector->showsPicker();
+    QTest::keyClick(window, Qt::Key_Up);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return m_vm->conversationFeature().state().activeFolderProjectPath.get() == other; }));
     EXPECT_FALSE(selector->showsPicker());
     EXPECT_EQ(selector->projectTitle(), u"zephyr"_s);
 
@@ -313,7 +315,8 @@ TEST_F(ChoiceWindow, MissingStageFolderRunsNothingAndSaysSo)
         ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, prompt, false));
         QQuickItem *status = named(u"windowStatusLine"_s);
         ASSERT_TRUE(status);
-        ASSERT_TRUE(pressKeyUntil(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
+        ASSERT_TRUE(
+            pressKeyAndWait(Qt::Key_Return, [&] { return status->property("text").toString() == test.status; }));
         shot(u"missing-folder-"_s + QString::fromLatin1(test.name));
         EXPECT_TRUE(m_vm->runsFeature().state().runs.isEmpty()) << "no agent is started";
         EXPECT_EQ(m_vm->composerController().state().text.get(), prompt) << "the message stays to be sent";

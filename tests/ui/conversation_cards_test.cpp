@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -172,7 +173,8 @@ TEST_F(NativePane, TheListShowsMarkdownFormatted)
             u"## Findings\n\nThe **bold claim** and snake_case_name hold, with `x + 1`.\n\n- first point\n- second "
             u"point\n\n"
             "```\nlet x = 1;\n```\n\n| Stage | Time |\n| --- | --- |\n| parse | 4 ms |\n\n![diagram]("_s
-                + picturePath + u")\n"_s) });
+                // A link's target holds no raw space: the scratch home's name can.
+                + QUrl::fromLocalFile(picturePath).toString(QUrl::FullyEncoded) + u")\n"_s) });
     // The answer's document holds a table and the picture (a long answer is drawn plain for a moment
     // before its parse).
     const auto answerDocument = [&]() -> QTextDocument * {

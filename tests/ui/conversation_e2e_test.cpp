@@ -266,7 +266,7 @@ TEST_F(ConversationWindow, ThePageOpensALongMessageAsASheetAndEscapeClosesTheLig
         60s));
     EXPECT_TRUE(sheet->property("markdown").toString().endsWith(u" the long request"_s));
     shot(u"long-message-sheet"_s);
-    EXPECT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !sheet->property("opened").toBool(); }));
+    EXPECT_TRUE(pressKeyAndWait(Qt::Key_Escape, [&] { return !sheet->property("opened").toBool(); }));
 
     // The keyboard in the composer, an image full size in the page.
     QQuickItem *input = named(u"composerTextArea"_s);
@@ -280,7 +280,7 @@ TEST_F(ConversationWindow, ThePageOpensALongMessageAsASheetAndEscapeClosesTheLig
         60s));
     WebEngineTest::evaluate(transcriptPage(), u"cvOpenLightbox('')"_s);
     ASSERT_TRUE(waitUntil([&] { return host->property("isLightboxOpen").toBool(); }));
-    EXPECT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !host->property("isLightboxOpen").toBool(); }));
+    EXPECT_TRUE(pressKeyAndWait(Qt::Key_Escape, [&] { return !host->property("isLightboxOpen").toBool(); }));
     EXPECT_FALSE(
         WebEngineTest::evaluate(transcriptPage(), u"document.getElementById('lightbox').classList.contains('open')"_s)
             .toBool());

@@ -268,7 +268,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
 
     const QString reply = u"Reply with PONG once more"_s;
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, reply, false));
-    ASSERT_TRUE(pressKeyUntil(
+    ASSERT_TRUE(pressKeyAndWait(
         Qt::Key_Return, [&] { return challenge().has_value(); }, 30s))
         << "the send is refused with the sign-in offered";
     EXPECT_EQ(challenge()->provider, AIProvider::Codex);
@@ -286,7 +286,7 @@ TEST_F(SendingWindow, AReplyInACodexThreadGoesToCodexOrIsRefusedWithItsSignIn)
 
     m_vm->authController().dismissProviderAuthChallenge();
     ASSERT_NO_FATAL_FAILURE(setCodexSignedIn(true));
-    ASSERT_TRUE(pressKeyUntil(
+    ASSERT_TRUE(pressKeyAndWait(
         Qt::Key_Return, [&] { return composerText().isEmpty(); }, 30s));
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return shownText(u"PONG again"_s); }));
@@ -493,7 +493,7 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::FullAccess);
     const QString message = u"Clean the build folder"_s;
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, message, false));
-    ASSERT_TRUE(pressKeyUntil(
+    ASSERT_TRUE(pressKeyAndWait(
         Qt::Key_Return, [&] { return m_vm->session()->statusText().startsWith(refusal); }, 30s));
     shot(u"full-access-as-root"_s);
     settleBackgroundWork();

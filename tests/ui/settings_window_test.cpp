@@ -206,21 +206,13 @@ TEST_F(KeychainSettingsWindow, AConnectedKimiKeyReachesTheHostedRoute)
     QQuickItem *field = named(u"kimiKeyField"_s);
     ASSERT_TRUE(screen && field);
     screen->setProperty("contentY", std::max(0.0, screen->property("contentHeight").toReal() - screen->height()));
-    // Other test windows on the display may take the keyboard: type until the field holds the key.
     const QString key = u" sk-settings-key "_s;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QMetaObject::invokeMethod(field, "clear");
-            if (!WindowActivation::activate(window))
-                return false;
-            click(field);
-            if (!waitUntil([&] { return field->hasActiveFocus(); }, 2s))
-                return false;
-            for (const QChar character : key)
-                QTest::keyClick(window, character.toLatin1());
-            return field->property("secret").toString() == key;
-        },
-        60s));
+    ASSERT_TRUE(WindowActivation::activate(window));
+    click(field);
+    ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
+    for (const QChar character : key)
+        QTest::keyClick(window, character.toLatin1());
+    ASSERT_TRUE(waitUntil([&] { return field->property("secret").toString() == key; }));
     QQuickItem *connect = named(u"kimiConnectButton"_s);
     ASSERT_TRUE(connect && connect->isEnabled());
     click(connect);

@@ -459,7 +459,7 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
         EXPECT_LT(meanLightness(frame, area, window->devicePixelRatio()), 0.3)
             << part->metaObject()->className() << " drawn light";
     }
-    ASSERT_TRUE(pressKeyUntil(Qt::Key_Escape, [&] { return !chooserShown(); }));
+    ASSERT_TRUE(pressKeyAndWait(Qt::Key_Escape, [&] { return !chooserShown(); }));
     ports.clock->advance(1s);
     EXPECT_TRUE(chats->isDeckOpen()) << "Escape closed the chooser only";
 

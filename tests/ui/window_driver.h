@@ -257,17 +257,14 @@ protected:
             20s);
     }
 
-    // Presses the key until `done` holds: other test windows on the display can take the keyboard
-    // focus at any time, so the window is made active before each press.
-    bool pressKeyUntil(Qt::Key key, const std::function<bool()> &done, std::chrono::milliseconds deadline = 60s) const
+    // Presses the key once, the window active, and waits until `done` holds: the test's window has
+    // its display to itself, so nothing takes the key from it.
+    bool pressKeyAndWait(Qt::Key key, const std::function<bool()> &done, std::chrono::milliseconds deadline = 30s) const
     {
-        return waitUntil(
-            [&] {
-                if (WindowActivation::activate(window, 5s))
-                    QTest::keyClick(window, key);
-                return waitUntil(done, 500ms);
-            },
-            deadline);
+        if (!WindowActivation::activate(window))
+            return false;
+        QTest::keyClick(window, key);
+        return waitUntil(done, deadline);
     }
 
     // Presses the key (or types the character) once the window is active: other test windows on
@@ -299,35 +296,27 @@ protected:
     }
 
     // Clicks into the composer and types the text after what it holds, then presses Return unless
-    // asked not to send. Other test windows on the display can take the keyboard focus meanwhile,
-    // so the window is activated first and the typing is done again until the composer holds the
-    // text and Return has sent it.
+    // asked not to send, each step once, waiting for its effect: the composer holds the text, and
+    // Return has sent it.
     void typeIntoComposer(AppViewModel &viewModel, const QString &text, bool send = true)
     {
         QQuickItem *input = named(u"composerTextArea"_s);
         ASSERT_TRUE(input);
         const auto composerText = [&] { return viewModel.composerController().state().text.get(); };
         const QString before = composerText();
-        // Many test windows share the display: a busy one can hold the focus for a while.
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            viewModel.composerController().setComposerText(before);
-            if (!WindowActivation::activate(window))
-                continue;
-            click(input);
-            if (!waitUntil([&] { return input->hasActiveFocus(); }))
-                continue;
-            QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
-            for (const QChar character : text)
-                QTest::keyClick(window, character.toLatin1());
-            if (composerText() != before + text)
-                continue;
-            if (!send)
-                return;
-            QTest::keyClick(window, Qt::Key_Return);
-            if (waitUntil([&] { return composerText().isEmpty(); }))
-                return;
-        }
-        FAIL() << "the composer did not take the text" << (send ? " and send it" : "");
+        ASSERT_TRUE(WindowActivation::activate(window));
+        click(input);
+        ASSERT_TRUE(waitUntil([&] { return input->hasActiveFocus(); })) << "a click gives the composer the keyboard";
+        QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
+        ASSERT_TRUE(waitUntil([&] { return composerText() == before + text; }))
+            << "the composer holds \"" << composerText().toStdString() << "\"";
+        if (!send)
+            return;
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return composerText().isEmpty(); }))
+            << "Return did not send \"" << composerText().toStdString() << "\"";
     }
 
     void shot(const QString &name) const

@@ -163,15 +163,11 @@ protected:
         return screen && screen->session() && screen->hasActiveFocus() && !screen->screenText().trimmed().isEmpty();
     }
 
-    // Until the terminal is ready. Other test windows on the display can take the activation (and
-    // with it the screen's focus) at any time, so the window asks for it again on every turn.
+    // Until the terminal is ready: the window active, the screen holding the keyboard and the shell's
+    // prompt shown.
     bool untilTerminalReady() const
     {
-        return untilTheShellShows([&] {
-            if (!window->isActive())
-                WindowActivation::request(window);
-            return terminalReady();
-        });
+        return WindowActivation::activate(window) && untilTheShellShows([&] { return terminalReady(); });
     }
 
     bool terminalHasLine(const QString &text) const
@@ -190,32 +186,18 @@ protected:
         return {};
     }
 
-    // Types a line into the shell and enters it. Other test windows on the display can take the
-    // keyboard at any time and keys go missing: the line is typed again (after Ctrl+U clears what
-    // did arrive) until the shell echoes it whole, and Return is pressed again until the shell took
-    // the line (an extra one enters an empty line).
+    // Types a line into the shell once its prompt shows, and enters it once the shell echoed it whole.
     void typeIntoTerminal(const QString &line)
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            ASSERT_TRUE(untilTerminalReady());
-            QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
-            for (const QChar c : line)
-                QTest::keyClick(window, c.toLatin1());
-            if (!waitUntil([&] { return lastScreenLine().endsWith(line); }, 10s))
-                continue;
-            const bool entered = waitUntil(
-                [&] {
-                    if (!window->isActive())
-                        WindowActivation::request(window);
-                    else if (lastScreenLine().endsWith(line) && terminalReady())
-                        QTest::keyClick(window, Qt::Key_Return);
-                    return waitUntil([&] { return !lastScreenLine().endsWith(line); }, 2s);
-                },
-                shellDeadline);
-            ASSERT_TRUE(entered) << terminalScreen()->screenText().toStdString();
-            return;
-        }
-        FAIL() << "the shell did not take the line " << line.toStdString();
+        ASSERT_TRUE(untilTerminalReady());
+        for (const QChar c : line)
+            QTest::keyClick(window, c.toLatin1());
+        ASSERT_TRUE(waitUntil([&] { return lastScreenLine().endsWith(line); }, shellDeadline))
+            << "the shell did not echo " << line.toStdString() << ":\n"
+            << terminalScreen()->screenText().toStdString();
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !lastScreenLine().endsWith(line); }, shellDeadline))
+            << terminalScreen()->screenText().toStdString();
     }
 
     // The value of the last "<name>=<number>" line on the terminal's screen.

@@ -92,10 +92,12 @@ TEST(MarkdownInline, UnderscoresInsideWordsStayAsTyped)
 
 TEST(MarkdownInline, ImagesLoadThroughTheFileSchemeOrShowTheirName)
 {
-    const QString home = QDir::homePath();
+    // A home of the test's own, whose name a URL spells escaped (the next test gets its scratch home
+    // again).
+    qputenv("HOME", "/home/Ann L\u00e9e");
     const InlineCase cases[] = {
         { u"![](~/shot.png)"_s,
-            u"<img loading=\"lazy\" alt=\"shot.png\" src=\"cv-file://local"_s + home + u"/shot.png\">"_s },
+            u"<img loading=\"lazy\" alt=\"shot.png\" src=\"cv-file://local/home/Ann%20L%C3%A9e/shot.png\">"_s },
         { u"![](~/shot.png)"_s, u"[Image: shot.png]"_s, false },
         { u"![chart](data:image/png;base64,AAAA)"_s,
             u"<img loading=\"lazy\" alt=\"chart\" src=\"data:image/png;base64,AAAA\">"_s },
@@ -137,7 +139,8 @@ TEST(MarkdownInline, RelativeLinksResolveAgainstTheProjectFolder)
     };
     for (const InlineCase &c : cases)
         expectInline(c);
-    EXPECT_EQ(MarkdownLinks::linkHref(u"~/notes.md#a b"_s, {}), u"file://"_s + QDir::homePath() + u"/notes.md#a%20b"_s);
+    qputenv("HOME", "/home/Ann L\u00e9e"); // the next test gets its own scratch home again
+    EXPECT_EQ(MarkdownLinks::linkHref(u"~/notes.md#a b"_s, {}), u"file:///home/Ann%20L%C3%A9e/notes.md#a%20b"_s);
     EXPECT_EQ(MarkdownLinks::linkHref(u"  "_s, {}), u"#"_s);
 }
 

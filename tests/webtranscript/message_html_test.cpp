@@ -1,7 +1,6 @@
 #include "model/timeline_text.h"
 #include "model/transcript_markup.h"
 #include "qt_test_printers.h"
-#include "test_environment.h"
 #include "ui/webtranscript/html/message_content_html.h"
 #include "ui/webtranscript/html/message_row_html.h"
 #include "ui/webtranscript/html/narrative_text.h"
@@ -203,12 +202,14 @@ TEST(MessageRowHtml, PartsAndBody)
 
 TEST(MessageRowHtml, Attachments)
 {
-    const QString home = TestEnvironment::scratchHome();
+    // A folder whose name a URL spells escaped.
+    const QString folder = u"/home/Ann L\u00e9e"_s;
     ChatMessage user = message(ChatMessage::Role::User, u"look"_s);
-    user.attachmentPaths = { home + u"/a b.png"_s, home + u"/notes.txt"_s, home + u"/c.JPG"_s, home + u"/d.gif"_s };
+    user.attachmentPaths
+        = { folder + u"/a b.png"_s, folder + u"/notes.txt"_s, folder + u"/c.JPG"_s, folder + u"/d.gif"_s };
     const auto [stack, files] = attachmentsHTML(user);
     EXPECT_TRUE(stack.startsWith(u"<div class=\"attachment-image-stack\" data-count=\"3\">"_s)) << stack.toStdString();
-    EXPECT_TRUE(stack.contains(u"src=\"cv-file://local"_s + home + u"/a%20b.png\" alt=\"a b.png\""_s))
+    EXPECT_TRUE(stack.contains(u"src=\"cv-file://local/home/Ann%20L%C3%A9e/a%20b.png\" alt=\"a b.png\""_s))
         << stack.toStdString();
     EXPECT_TRUE(stack.contains(u"--cv-i: 2; --cv-rev: 0"_s));
     EXPECT_EQ(files, u"<div class=\"attachment\">notes.txt</div>"_s);

@@ -20,11 +20,18 @@ std::optional<QString> normalizedDirectoryPath(const std::optional<QString> &rep
         return std::nullopt;
     if (!trimmed.startsWith("file://"_L1))
         return trimmed;
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != "file"_L1)
-        return trimmed;
     // The host a shell puts in its report ("file://machine/path") is not part of the path.
-    QString path = url.path(QUrl::FullyDecoded);
+    const qsizetype pathStart = trimmed.indexOf(u'/', "file://"_L1.size());
+    const QUrl url(trimmed, QUrl::StrictMode);
+    QString path;
+    if (url.isValid() && url.scheme() == "file"_L1)
+        path = url.path(QUrl::FullyDecoded);
+    else if (pathStart >= 0)
+        // Many a shell's report spells the folder as it is, spaces and letters beyond ASCII
+        // unescaped: the text after the host is the path as written.
+        path = trimmed.mid(pathStart);
+    else
+        return trimmed;
     // "file:///Users/me/My%20Proj/" names the folder, not an empty last component.
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);

@@ -316,7 +316,7 @@ def working_folder(texts):
     """The CLI's working folder as it states it in its prompt text."""
     for text in texts:
         m = re.search(r"<cwd>([^<]+)</cwd>", text) or re.search(
-            r"(?:Primary working directory|Working directory|cwd)\s*:\s*(/[^\s<]+)", text)
+            r"(?:Primary working directory|Working directory|cwd)[ \t]*:[ \t]*(/[^\n<]+)", text)
         if m:
             return m.group(1).strip()
     return None

@@ -114,7 +114,7 @@ protected:
               "GauntletAnimationHost { objectName: \"host\"; anchors.fill: parent } }");
         ASSERT_TRUE(host);
         shown = std::make_unique<ShownItem>(host.get(), QSize(1000, 700));
-        // Keys go to the active window, and other tests' windows share the display.
+        // Keys go to the active window.
         ASSERT_TRUE(WindowActivation::activate(&shown->window));
     }
     void TearDown() override

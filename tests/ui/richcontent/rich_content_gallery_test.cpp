@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QUrl>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,8 @@ TEST(RichContentGallery, AnswerWithHeadingsListsCodeTableAndImage)
             property alias markdown: view.markdown
             ChatMarkdownView { id: view; x: 20; y: 20; width: 600; allowsDeferredRendering: false }
         })",
-        { { u"markdown"_s, answerWithEverything(imagePath) } });
+        // A link's target holds no raw space: the scratch home's name can.
+        { { u"markdown"_s, answerWithEverything(QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded)) } });
     ShownItem shown(object.get(), QSize(640, 900));
     auto *text = object->findChild<ChatMarkdownText *>();
     ASSERT_TRUE(text);

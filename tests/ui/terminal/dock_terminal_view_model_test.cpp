@@ -38,6 +38,10 @@ INSTANTIATE_TEST_SUITE_P(Terminal, ReportedDirectories,
         DirectoryCase{ "FileURL", u"file:///Users/me/My%20Proj/"_s, u"/Users/me/My Proj"_s },
         DirectoryCase{ "FileURLWithHost", u"file://build-box/home/me/src"_s, u"/home/me/src"_s },
         DirectoryCase{ "FileURLOfTheRoot", u"file:///"_s, u"/"_s },
+        // As a shell's printf of "$PWD" spells it: spaces, letters beyond ASCII and a per cent sign
+        // as they are.
+        DirectoryCase{ "FileURLSpelledAsThePath", u"file://box/home/Ann L\u00e9e/100% done/"_s,
+            u"/home/Ann L\u00e9e/100% done"_s },
         DirectoryCase{ "NotAURL", u"file://[bad"_s, u"file://[bad"_s }),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "test_environment.h"
 #include "wait_until.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// A PulseAudio server of the test's own, in its scratch home, whose one output is a null sink (it
+// A PulseAudio server of the test's own, whose one output is a null sink (it
 // takes samples at the real rate and drops them). Qt Multimedia finds it through PULSE_SERVER,
 // which must be set before the process first asks for audio devices.
 class PulseNullSink
@@ -16,7 +16,10 @@ class PulseNullSink
 public:
     PulseNullSink()
     {
-        const QString home = TestEnvironment::scratchHome();
+        // PULSE_SERVER is a list of servers split at white space, so the socket lies in a folder
+        // of the sink's own naming rather than in the scratch home, whose parents' names can hold
+        // a space.
+        const QString home = m_folder.path();
         m_socket = home + QStringLiteral("/pulse-native");
         qputenv("PULSE_SERVER", "unix:" + m_socket.toUtf8());
         m_server.setProgram(QStringLiteral("pulseaudio"));
@@ -56,6 +59,7 @@ public:
     bool started = false;
 
 private:
+    QTemporaryDir m_folder{ QStringLiteral("/tmp/corvane-pulse-XXXXXX") };
     QString m_socket;
     QProcess m_server;
 };

@@ -140,8 +140,8 @@ std::optional<QDBusConnection> accessibilityBus()
     return bus.isConnected() ? std::optional(bus) : std::nullopt;
 }
 
-// Whether an application on the bus is this process: every test process of a run shares one
-// accessibility bus, and all of them carry the same application name.
+// Whether an application on the bus is this process: a test run by hand reads the accessibility bus
+// of the session it is given, which other processes of the same name can share.
 bool isThisProcess(QDBusConnection &bus, const Reference &application)
 {
     const QDBusMessage reply = call(bus,
@@ -184,8 +184,8 @@ QList<Node> applicationNodes(const QString &applicationName, qsizetype limit)
     const Reference desktop{ u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/root"_s };
     QList<Reference> level;
     for (const Reference &application : children(*bus, desktop)) {
-        // The bus tells whose an application is at once; the other test processes are asked
-        // nothing, since one that is busy or ending would keep each call waiting its time-out.
+        // The bus tells whose an application is at once; other processes are asked nothing, since
+        // one that is busy or ending would keep each call waiting its time-out.
         if (isThisProcess(*bus, application) && name(*bus, application) == applicationName)
             level.append(application);
     }

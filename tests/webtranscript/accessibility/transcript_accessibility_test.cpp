@@ -1,6 +1,6 @@
 // The transcript page read through the desktop's accessibility tree (AT-SPI), as a screen reader
-// reads it. Runs on a display with a session bus (scripts/run-tests.sh gives both); the
-// accessibility bus starts on demand through the session bus.
+// reads it. Runs on an X display, each test with a session bus, an accessibility bus and a registry
+// of its own (tests/support/own_session_bus.h), started and answering before the application.
 
 #include "accessibility_tree.h"
 #include "page_fixtures.h"

@@ -1,3 +1,5 @@
+#include "own_display.h"
+#include "own_session_bus.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 
 #include <QGuiApplication>
@@ -16,11 +18,14 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    // Offscreen, unless CORVANE_TEST_ON_DISPLAY asks for the X display that scripts/run-tests.sh
-    // starts (with the accessibility bridge on, as a screen reader would have it); software
-    // drawing, no GPU, no proxy (only 127.0.0.1 is reached), and no Chromium sandbox when the tests
-    // run as root.
+    // Offscreen, unless CORVANE_TEST_ON_DISPLAY asks for an X display (the process's own when
+    // scripts/run-tests.sh asks for one, tests/support/own_display.h) with the accessibility bridge
+    // on, as a screen reader would have it, and, when asked, a session bus of its own with the
+    // accessibility bus and registry on it (tests/support/own_session_bus.h); software drawing, no
+    // GPU, no proxy (only 127.0.0.1 is reached), and no Chromium sandbox when the tests run as root.
     if (qEnvironmentVariableIntValue("CORVANE_TEST_ON_DISPLAY") == 1) {
+        if (!OwnDisplay::startIfAsked() || !OwnSessionBus::startIfAsked())
+            return 1;
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     } else {
