@@ -113,7 +113,7 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
         return fail(QString::fromLocal8Bit(::strerror(errno)));
     if (status.st_size != m_device->written())
         return fail(u"the file holds %1 of %2 bytes"_s.arg(status.st_size).arg(m_device->written()));
-    if (::fsync(m_fd) != 0)
+    if (m_syncs && ::fsync(m_fd) != 0)
         return fail(QString::fromLocal8Bit(::strerror(errno)));
     m_device.reset();
     const int fd = std::exchange(m_fd, -1);
@@ -124,8 +124,9 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
         return fail(QString::fromLocal8Bit(::strerror(errno)));
     m_temporaryPath.clear();
     // The rename itself reaches the disk with the folder.
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = m_syncs
+        ? ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+        : -1;
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -137,6 +138,16 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
 std::expected<void, StoreFileFailure> StoreFile::write(const QString &path, QByteArrayView bytes)
 {
     StoreFile file(path);
+    if (auto opened = file.open(); !opened)
+        return opened;
+    file.device().write(bytes.data(), bytes.size());
+    return file.commit();
+}
+
+std::expected<void, StoreFileFailure> StoreFile::writeScratch(const QString &path, QByteArrayView bytes)
+{
+    StoreFile file(path);
+    file.m_syncs = false;
     if (auto opened = file.open(); !opened)
         return opened;
     file.device().write(bytes.data(), bytes.size());

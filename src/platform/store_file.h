@@ -45,6 +45,10 @@ public:
 
     // The whole save of `bytes` at once.
     static std::expected<void, StoreFileFailure> write(const QString &path, QByteArrayView bytes);
+    // The same for a scratch file that another process reads while this one runs and that is
+    // removed after: checked, private and complete once in place, but not synced to the disk (a
+    // crash leaves nothing worth keeping, and a sync on a busy disk holds up the reader's start).
+    static std::expected<void, StoreFileFailure> writeScratch(const QString &path, QByteArrayView bytes);
 
     const QString &path() const { return m_path; }
 
@@ -55,6 +59,7 @@ private:
     class Device;
     QString m_path;
     QString m_temporaryPath;
+    bool m_syncs = true;
     int m_fd = -1;
     std::unique_ptr<Device> m_device;
 };

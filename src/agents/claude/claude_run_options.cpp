@@ -271,8 +271,10 @@ std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &
 
     const QString path = QDir::tempPath() + mcpConfigFilePrefix + UuidText::random() + u".json"_s;
     // Readable by the user only: it names the bridge session the application listens on. QJsonObject
-    // keeps its keys sorted, so the indented document is in key order at every level.
-    if (const auto written = StoreFile::write(path, QJsonDocument(config).toJson(QJsonDocument::Indented)); !written)
+    // keeps its keys sorted, so the indented document is in key order at every level. The CLI reads
+    // it as it starts and the run removes it when it ends: it is not synced.
+    if (const auto written = StoreFile::writeScratch(path, QJsonDocument(config).toJson(QJsonDocument::Indented));
+        !written)
         return std::unexpected(written.error().reason);
     return path;
 }
