@@ -23,6 +23,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -395,6 +396,29 @@ bool supportsPermissionPromptTool(const QString &executable)
     const QMutexLocker locker(&state.lock);
     state.promptToolSupport = supported;
     return supported;
+}
+
+void prepareProbes(const QString &executable, bool withPromptTool)
+{
+    ProcessState &state = processState();
+    bool helpKept = false;
+    bool promptToolKept = false;
+    {
+        const QMutexLocker locker(&state.lock);
+        helpKept = state.help.has_value();
+        promptToolKept = state.promptToolSupport.has_value();
+    }
+    if (!withPromptTool || promptToolKept) {
+        helpProbe(executable);
+        return;
+    }
+    if (helpKept) {
+        supportsPermissionPromptTool(executable);
+        return;
+    }
+    std::thread help([&executable] { helpProbe(executable); });
+    supportsPermissionPromptTool(executable);
+    help.join();
 }
 
 QSet<QString> supportedPermissionModes(const QString &executable)
