@@ -368,7 +368,7 @@ int measureFirstWords(int argc, char **argv, bool reducedMotion)
             return !seen.isEmpty();
         };
         watch();
-        // A send the window turned down without a word (a sign-in check under way) is sent again.
+        // A send that started no run (the window turned it down) is sent again, up to five times.
         for (int attempt = 0; attempt < 5; ++attempt) {
             sentAt.insert(mark, wallMs());
             (*live)->sendMessage(promptOf(turn));
