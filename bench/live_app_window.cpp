@@ -113,22 +113,30 @@ QString LiveAppWindow::projectFolder(const QString &name) const
 
 std::expected<QString, QString> LiveAppWindow::runMessage(const QString &prompt)
 {
+    sendMessage(prompt);
+    return finishRun();
+}
+
+void LiveAppWindow::sendMessage(const QString &prompt)
+{
     SendMessageRequest request;
     request.prompt = prompt;
     m_viewModel->sendController().sendMessage(request);
+}
+
+std::expected<QString, QString> LiveAppWindow::finishRun(bool started)
+{
     QString session;
-    if (!StartupProcess::runEventsUntil(
-            [&] {
-                for (const auto &entry : std::as_const(m_viewModel->runsFeature().state().runs)) {
-                    if (entry.pendingRunSessionID)
-                        session = *entry.pendingRunSessionID;
-                }
-                return !m_viewModel->runsFeature().state().runs.isEmpty();
-            },
-            30000))
+    const auto running = [&] {
+        for (const auto &entry : std::as_const(m_viewModel->runsFeature().state().runs)) {
+            if (entry.pendingRunSessionID)
+                session = *entry.pendingRunSessionID;
+        }
+        return !m_viewModel->runsFeature().state().runs.isEmpty();
+    };
+    if (!started && !StartupProcess::runEventsUntil(running, 30000))
         return std::unexpected(u"the run did not start"_s);
-    if (!StartupProcess::runEventsUntil(
-            [&] { return m_viewModel->runsFeature().state().runs.isEmpty() && BackgroundJob::running() == 0; }, 120000))
+    if (!StartupProcess::runEventsUntil([&] { return !running() && BackgroundJob::running() == 0; }, 120000))
         return std::unexpected(u"the run did not end"_s);
     return session;
 }

@@ -42,6 +42,10 @@ public:
     // ended and the background work it set off is over: the run's session (empty when none was
     // told), or what failed.
     std::expected<QString, QString> runMessage(const QString &prompt);
+    // The two halves of runMessage: the send alone (as the composer's Enter makes it), and the wait
+    // for its run to start (unless it is known to have started) and end.
+    void sendMessage(const QString &prompt);
+    std::expected<QString, QString> finishRun(bool started = false);
     // A project folder in the home, made when missing.
     QString projectFolder(const QString &name) const;
     // Ends the mock: for a child that leaves with std::_Exit, which runs no destructor.

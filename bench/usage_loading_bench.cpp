@@ -51,6 +51,7 @@ qint64 g_bytes = 0;
 int g_cores = 1;
 // The best time of each benchmark in this run, in milliseconds, and peaks in MB.
 double g_bare = 0, g_cold = 0, g_warm = 0, g_walk = 0, g_coldPeak = 0, g_barePeak = 0, g_dashboard = 0;
+double g_warmChanged = 0;
 double g_saved = 0, g_bareUncached = 0, g_coldUncached = 0, g_savedUncached = 0;
 QString g_recordsPath; // the saved records of the history, made by the first load that uses them
 qsizetype g_entries = 0;
@@ -297,6 +298,27 @@ void warmLoad(benchmark::State &state)
 }
 BENCHMARK(warmLoad)->Name("WarmLoad")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// One log touched before each load (a new time, the same bytes): every folder is walked again and
+// that log read again, as the first load after a change does.
+void warmLoadOneChanged(benchmark::State &state)
+{
+    ClaudeDataLoader loader;
+    loader.loadEntries(std::nullopt);
+    const QString touched = g_files.last(); // the smallest
+    qint64 second = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(touched);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + ++second), QFileDevice::FileModificationTime);
+        file.close();
+        state.ResumeTiming();
+        const BestTime time(g_warmChanged);
+        benchmark::DoNotOptimize(loader.loadEntries(std::nullopt));
+    }
+}
+BENCHMARK(warmLoadOneChanged)->Name("WarmLoad/oneLogChanged")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The cost statistics of the whole history, from entries already loaded.
 void costStatistics(benchmark::State &state)
 {
@@ -373,9 +395,9 @@ int main(int argc, char **argv)
             g_bareUncached, g_coldUncached, g_coldUncached / g_bareUncached, g_savedUncached,
             g_savedUncached / g_bareUncached);
     if (g_warm > 0 && g_walk > 0)
-        std::printf("unchanged reload %.1f ms = %.2f x a bare walk of the same folders on one core (%.1f ms); goal "
-                    "30 ms\n",
-            g_warm, g_warm / g_walk, g_walk);
+        std::printf("unchanged reload %.2f ms = %.3f x a bare walk of the same folders on one core (%.1f ms); goal "
+                    "10 ms; after one log changed %.1f ms\n",
+            g_warm, g_warm / g_walk, g_walk, g_warmChanged);
     if (g_cold > 0 && g_dashboard > 0)
         std::printf("dashboard data ready %.0f ms after the cold load: %.2f x the cold load (goal 1.25 x)\n",
             g_dashboard, (g_cold + g_dashboard) / g_cold);

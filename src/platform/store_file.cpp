@@ -114,7 +114,7 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
         return fail(QString::fromLocal8Bit(::strerror(errno)));
     if (status.st_size != m_device->written())
         return fail(u"the file holds %1 of %2 bytes"_s.arg(status.st_size).arg(m_device->written()));
-    if (::fsync(m_fd) != 0)
+    if (m_syncs && ::fsync(m_fd) != 0)
         return fail(QString::fromLocal8Bit(::strerror(errno)));
     m_device.reset();
     const int fd = std::exchange(m_fd, -1);
@@ -125,8 +125,9 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
         return fail(QString::fromLocal8Bit(::strerror(errno)));
     m_temporaryPath.clear();
     // The rename itself reaches the disk with the folder.
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = m_syncs
+        ? ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+        : -1;
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -138,7 +139,19 @@ std::expected<void, StoreFileFailure> StoreFile::commit()
 
 std::expected<void, StoreFileFailure> StoreFile::write(const QString &path, QByteArrayView bytes, Reporting reporting)
 {
+    return save(path, bytes, reporting, true);
+}
+
+std::expected<void, StoreFileFailure> StoreFile::writeScratch(const QString &path, QByteArrayView bytes)
+{
+    return save(path, bytes, Reporting::Status, false);
+}
+
+std::expected<void, StoreFileFailure> StoreFile::save(
+    const QString &path, QByteArrayView bytes, Reporting reporting, bool syncs)
+{
     StoreFile file(path, reporting);
+    file.m_syncs = syncs;
     if (auto opened = file.open(); !opened)
         return opened;
     file.device().write(bytes.data(), bytes.size());

@@ -49,10 +49,16 @@ public:
     // The whole save of `bytes` at once.
     static std::expected<void, StoreFileFailure> write(
         const QString &path, QByteArrayView bytes, Reporting reporting = Reporting::Status);
+    // The same for a scratch file that another process reads while this one runs and that is
+    // removed after: checked, private and complete once in place, but not synced to the disk (a
+    // crash leaves nothing worth keeping, and a sync on a busy disk holds up the reader's start).
+    static std::expected<void, StoreFileFailure> writeScratch(const QString &path, QByteArrayView bytes);
 
     const QString &path() const { return m_path; }
 
 private:
+    static std::expected<void, StoreFileFailure> save(
+        const QString &path, QByteArrayView bytes, Reporting reporting, bool syncs);
     std::expected<void, StoreFileFailure> fail(const QString &reason);
     void discard();
 
@@ -60,6 +66,7 @@ private:
     QString m_path;
     Reporting m_reporting;
     QString m_temporaryPath;
+    bool m_syncs = true;
     int m_fd = -1;
     std::unique_ptr<Device> m_device;
 };

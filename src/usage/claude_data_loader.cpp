@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <latch>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,17 +74,104 @@ std::vector<FolderEntry> folderEntries(DIR *listing)
     return entries;
 }
 
-void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found);
+} // namespace
+
+// What tells an unchanged history without walking it again: a kernel watch on every folder a walk
+// listed, set before the folder is listed, so that whatever changes in it after the listing (a log
+// written, touched, made, removed or renamed, a folder made or removed) is an event. While no event
+// has come since a complete walk, that walk's listing still holds. A folder the kernel would not
+// watch (too many watches) leaves the watch incomplete, and every load walks as before.
+struct ClaudeDataLoader::ListingWatch {
+    static constexpr uint32_t events = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+        | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+    QMutex lock; // held through a whole walk
+    QMutex adding; // the walk's threads add folders at once
+    int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QSet<QByteArray> watched; // the folders with a watch
+    QHash<int, QByteArray> folders; // by watch
+    bool complete = false; // every folder of the last walk is watched
+    std::optional<QStringList> roots; // of the last walk
+    QList<FileDescriptor> listing; // of the last walk
+
+    ListingWatch() = default;
+    ListingWatch(const ListingWatch &) = delete;
+    ListingWatch &operator=(const ListingWatch &) = delete;
+    ~ListingWatch()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Whether anything changed since the last walk; reads every event that came.
+    bool changed()
+    {
+        bool any = false;
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t size = ::read(fd, buffer, sizeof buffer);
+            if (size <= 0)
+                break;
+            any = true;
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+                if (event->mask & IN_IGNORED) // the folder is gone, or no longer the one watched
+                    watched.remove(folders.take(event->wd));
+                at += ssize_t(sizeof(struct inotify_event)) + event->len;
+            }
+        }
+        return any;
+    }
+
+    // Called for each folder before it is listed.
+    void add(const QByteArray &path)
+    {
+        const QMutexLocker locker(&adding);
+        if (watched.contains(path))
+            return;
+        const int wd = ::inotify_add_watch(fd, path.constData(), events);
+        if (wd < 0) {
+            complete = false;
+            return;
+        }
+        watched.insert(path);
+        folders.insert(wd, path);
+    }
+};
+
+namespace {
+
+using ListingWatch = ClaudeDataLoader::ListingWatch;
+
+QList<ClaudeDataLoader::FileDescriptor> allFiles(
+    const QStringList &roots, QThreadPool *pool = nullptr, ListingWatch *watch = nullptr);
+
+// Every log below the roots as allFiles finds them; the last walk's when nothing changed since.
+QList<ClaudeDataLoader::FileDescriptor> watchedFiles(const QStringList &roots, QThreadPool *pool, ListingWatch &watch)
+{
+    if (watch.fd < 0)
+        return allFiles(roots, pool);
+    const QMutexLocker locker(&watch.lock);
+    if (!watch.changed() && watch.complete && watch.roots == roots)
+        return watch.listing;
+    watch.complete = true;
+    watch.listing = allFiles(roots, pool, &watch);
+    watch.roots = roots;
+    return watch.listing;
+}
+
+void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found, ListingWatch *watch);
 
 // One entry of a folder below `parent`: a folder walked, a log's size and time read (not following
 // links to folders: a link may point back up the tree).
-void visit(int parent, const QByteArray &path, const FolderEntry &entry, QList<ClaudeDataLoader::FileDescriptor> &found)
+void visit(int parent, const QByteArray &path, const FolderEntry &entry, QList<ClaudeDataLoader::FileDescriptor> &found,
+    ListingWatch *watch)
 {
     const QByteArray childPath = path + '/' + entry.name;
     if (entry.isFolder) {
         const int child = ::openat(parent, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (child >= 0)
-            walk(child, childPath, found);
+            walk(child, childPath, found, watch);
         return;
     }
     ClaudeDataLoader::FileDescriptor file{ QFile::decodeName(childPath), std::nullopt, 0 };
@@ -101,22 +189,24 @@ void visit(int parent, const QByteArray &path, const FolderEntry &entry, QList<C
 }
 
 // Walks a folder tree below an open folder, in name order; closes the folder.
-void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found)
+void walk(int folder, const QByteArray &path, QList<ClaudeDataLoader::FileDescriptor> &found, ListingWatch *watch)
 {
+    if (watch)
+        watch->add(path);
     DIR *listing = ::fdopendir(folder);
     if (!listing) {
         ::close(folder);
         return;
     }
     for (const FolderEntry &entry : folderEntries(listing))
-        visit(folder, path, entry, found);
+        visit(folder, path, entry, found, watch);
     ::closedir(listing);
 }
 
 // Every log below the roots, in the order of one walk of each root after the other. Each root's
 // entries (its project folders, as a rule) are visited on the calling thread and, given a pool, on
 // its threads as well: on an unchanged history the listing is all a load does.
-QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots, QThreadPool *pool = nullptr)
+QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots, QThreadPool *pool, ListingWatch *watch)
 {
     QList<ClaudeDataLoader::FileDescriptor> found;
     for (const QString &root : roots) {
@@ -126,6 +216,8 @@ QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots, QThre
         const int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
             continue;
+        if (watch)
+            watch->add(path);
         DIR *listing = ::fdopendir(folder);
         if (!listing) {
             ::close(folder);
@@ -136,7 +228,7 @@ QList<ClaudeDataLoader::FileDescriptor> allFiles(const QStringList &roots, QThre
         std::atomic<size_t> next = 0;
         const auto work = [&] {
             for (size_t index = next++; index < entries.size(); index = next++)
-                visit(folder, path, entries[index], parts[index]);
+                visit(folder, path, entries[index], parts[index], watch);
         };
         const qsizetype helpers = pool ? std::min<qsizetype>(pool->maxThreadCount(), qsizetype(entries.size()) - 1) : 0;
         std::latch done(std::max<qsizetype>(helpers, 0));
@@ -186,6 +278,7 @@ struct ClaudeDataLoader::ReadJob {
 ClaudeDataLoader::ClaudeDataLoader(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_listingWatch(std::make_unique<ListingWatch>())
     , m_network(new QNetworkAccessManager(this))
 {
     m_workers.setMaxThreadCount(1);
@@ -370,7 +463,7 @@ ClaudeUsageEntries ClaudeDataLoader::load(const std::optional<QDateTime> &since,
         inScope = allFiles(own, &m_readers);
         all = inScope + allFiles(others, &m_readers);
     } else {
-        all = allFiles(roots, &m_readers);
+        all = watchedFiles(roots, &m_readers, *m_listingWatch);
         inScope = all;
     }
     const QList<FileDescriptor> selected = modifiedAfter(inScope, since);

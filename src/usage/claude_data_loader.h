@@ -116,6 +116,8 @@ public:
     // The cost statistics, from the cache when it is younger than 300 s. Blocks the caller.
     std::optional<ClaudeEstimatedCostUsage> loadEstimatedCostUsage();
 
+    struct ListingWatch; // the folders of the last listing and what changed in them since
+
 private:
     struct CachedFile {
         std::optional<qint64> modifiedAtNs;
@@ -160,6 +162,7 @@ private:
     std::atomic<qint64> m_filesRead = 0;
     std::optional<QString> m_savedRecordsPath;
     std::unique_ptr<SavedLogs> m_savedLogs; // read at the first load
+    std::unique_ptr<ListingWatch> m_listingWatch;
 
     // The endpoint's state; the loader's own thread only.
     QNetworkAccessManager *m_network = nullptr;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,24 +31,31 @@ QByteArray contentOf(const QString &path)
 } // namespace
 
 // A save is private whatever the umask, makes its missing folders private, and replaces the file
-// whole; a name as long as the file system takes still saves.
+// whole; a name as long as the file system takes still saves. A scratch file, which is not synced,
+// is saved the same way.
 TEST(StoreFile, SavesPrivatelyAndWhole)
 {
-    const mode_t previous = ::umask(0);
-    const QString folder = TestEnvironment::scratchHome() + u"/new/deeper"_s;
-    const QString path = folder + u"/store.json"_s;
-    ASSERT_TRUE(StoreFile::write(path, "first"));
-    ASSERT_TRUE(StoreFile::write(path, "second, longer"));
-    ::umask(previous);
-    EXPECT_EQ(contentOf(path), "second, longer");
-    EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(modeOf(TestEnvironment::scratchHome() + u"/new"_s), 0700u);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ u"store.json"_s }) << "no temporary";
+    using Writer = std::expected<void, StoreFileFailure> (*)(const QString &, QByteArrayView);
+    for (const auto &[name, write] : { std::pair<const char *, Writer>{ "kept", &StoreFile::write },
+             std::pair<const char *, Writer>{ "scratch", &StoreFile::writeScratch } }) {
+        SCOPED_TRACE(name);
+        const mode_t previous = ::umask(0);
+        const QString top = TestEnvironment::scratchHome() + u"/new-"_s + QString::fromLatin1(name);
+        const QString folder = top + u"/deeper"_s;
+        const QString path = folder + u"/store.json"_s;
+        ASSERT_TRUE(write(path, "first"));
+        ASSERT_TRUE(write(path, "second, longer"));
+        ::umask(previous);
+        EXPECT_EQ(contentOf(path), "second, longer");
+        EXPECT_EQ(modeOf(path), 0600u);
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(top), 0700u);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{ u"store.json"_s }) << "no temporary";
 
-    const QString longest = folder + u'/' + QString(u'\u6587').repeated(85);
-    ASSERT_TRUE(StoreFile::write(longest, "x"));
-    EXPECT_EQ(contentOf(longest), "x");
+        const QString longest = folder + u'/' + QString(u'\u6587').repeated(85);
+        ASSERT_TRUE(write(longest, "x"));
+        EXPECT_EQ(contentOf(longest), "x");
+    }
 }
 
 // A save that cannot be made leaves the old file and no temporary, and a file that keeps failing is

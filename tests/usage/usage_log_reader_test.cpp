@@ -370,6 +370,38 @@ TEST_F(UsageLogReader, Cache_ReadsOnlyFilesThatChanged)
     EXPECT_EQ(loader.filesRead(), 3);
 }
 
+// A load after an unchanged one sees every kind of change below the roots, however deep: a log made
+// in a new folder, a log that grew or was only touched, a log renamed, a folder removed.
+TEST_F(UsageLogReader, AReloadSeesEveryChangeBelowTheRoots)
+{
+    const QString root = useLogRoot();
+    const QString session = root + u"/-a/session"_s;
+    const QString kept = writeFile(root + u"/-a/kept.jsonl"_s, assistantLine("2025-03-01T09:00:00Z", "m0", "r0", 1, 1));
+    ClaudeDataLoader loader;
+    ASSERT_EQ(loader.loadEntries(std::nullopt).size(), 1);
+    ASSERT_EQ(loader.loadEntries(std::nullopt).size(), 1);
+
+    const QString agent
+        = writeFile(session + u"/subagents/agent.jsonl"_s, assistantLine("2025-03-01T10:00:00Z", "m1", "r1", 1, 1));
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 2) << "a log in a new folder";
+    writeFile(agent,
+        assistantLine("2025-03-01T10:00:00Z", "m1", "r1", 1, 1) + '\n'
+            + assistantLine("2025-03-01T11:00:00Z", "m2", "r2", 1, 1));
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 3) << "a log that grew";
+    const qint64 read = loader.filesRead();
+    setModified(kept, utc("2025-03-02T09:00:00Z"));
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 3);
+    EXPECT_EQ(loader.filesRead(), read + 1) << "a log touched is read again";
+    ASSERT_TRUE(QFile::rename(agent, session + u"/subagents/agent.txt"_s));
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 1) << "a log renamed away";
+    ASSERT_TRUE(QFile::rename(session + u"/subagents/agent.txt"_s, agent));
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 3) << "a log renamed back";
+    ASSERT_TRUE(QDir(session).removeRecursively());
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 1) << "a folder removed";
+    writeFile(session + u"/again.jsonl"_s, assistantLine("2025-03-01T12:00:00Z", "m3", "r3", 1, 1));
+    EXPECT_EQ(loader.loadEntries(std::nullopt).size(), 2) << "a folder made again where one was removed";
+}
+
 TEST_F(UsageLogReader, AnUnreadableFileGivesNoEntriesAndIsTriedAgain)
 {
     const QString root = useLogRoot();

@@ -23,6 +23,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -271,8 +272,10 @@ std::expected<QString, QString> writeMCPConfigFile(const QList<MCPServerEntry> &
 
     const QString path = QDir::tempPath() + mcpConfigFilePrefix + UuidText::random() + u".json"_s;
     // Readable by the user only: it names the bridge session the application listens on. QJsonObject
-    // keeps its keys sorted, so the indented document is in key order at every level.
-    if (const auto written = StoreFile::write(path, QJsonDocument(config).toJson(QJsonDocument::Indented)); !written)
+    // keeps its keys sorted, so the indented document is in key order at every level. The CLI reads
+    // it as it starts and the run removes it when it ends: it is not synced.
+    if (const auto written = StoreFile::writeScratch(path, QJsonDocument(config).toJson(QJsonDocument::Indented));
+        !written)
         return std::unexpected(written.error().reason);
     return path;
 }
@@ -393,6 +396,29 @@ bool supportsPermissionPromptTool(const QString &executable)
     const QMutexLocker locker(&state.lock);
     state.promptToolSupport = supported;
     return supported;
+}
+
+void prepareProbes(const QString &executable, bool withPromptTool)
+{
+    ProcessState &state = processState();
+    bool helpKept = false;
+    bool promptToolKept = false;
+    {
+        const QMutexLocker locker(&state.lock);
+        helpKept = state.help.has_value();
+        promptToolKept = state.promptToolSupport.has_value();
+    }
+    if (!withPromptTool || promptToolKept) {
+        helpProbe(executable);
+        return;
+    }
+    if (helpKept) {
+        supportsPermissionPromptTool(executable);
+        return;
+    }
+    std::thread help([&executable] { helpProbe(executable); });
+    supportsPermissionPromptTool(executable);
+    help.join();
 }
 
 QSet<QString> supportedPermissionModes(const QString &executable)

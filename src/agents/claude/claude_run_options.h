@@ -145,6 +145,9 @@ bool supportsPermissionPromptTool(const QString &executable);
 // empty when the help cannot be read).
 QSet<QString> supportedPermissionModes(const QString &executable);
 QStringList supportedEffortLevels(const QString &executable);
+// Asks `claude --help`, and with withPromptTool the prompt tool's probe beside it, at once, where no
+// answer is kept yet: a run's first attempt needs both, and each is a start of the CLI.
+void prepareProbes(const QString &executable, bool withPromptTool);
 // Forgets both probe answers, so the next call asks the CLI again; for tests.
 void forgetProbeResults();
 

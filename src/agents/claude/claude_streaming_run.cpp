@@ -5,6 +5,7 @@
 #include "agents/claude/detail/claude_failure_text.h"
 #include "agents/claude/detail/claude_logging.h"
 #include "agents/claude/detail/claude_process_runner.h"
+#include "model/plain_text.h"
 
 #include <cstring>
 
@@ -49,6 +50,10 @@ public:
 
     std::expected<QString, AgentCLIError> run()
     {
+        prepareProbes(m_executable,
+            needsApprovalBridge(m_request.options.permissionMode)
+                && PlainText::nonBlank(m_request.options.permissionBridgeSessionID)
+                && permissionBridgeExecutablePath().has_value());
         const bool native = canUseNativePermissionBridge(
             m_request.options.permissionMode, m_request.options.permissionBridgeSessionID, m_executable);
         if (usesPermissionBridge(m_request.options.permissionMode))
