@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utility>
@@ -35,8 +36,9 @@ QByteArray contentOf(const QString &path)
 // is saved the same way.
 TEST(StoreFile, SavesPrivatelyAndWhole)
 {
-    using Writer = std::expected<void, StoreFileFailure> (*)(const QString &, QByteArrayView);
-    for (const auto &[name, write] : { std::pair<const char *, Writer>{ "kept", &StoreFile::write },
+    using Writer = std::function<std::expected<void, StoreFileFailure>(const QString &, QByteArrayView)>;
+    const Writer kept = [](const QString &path, QByteArrayView bytes) { return StoreFile::write(path, bytes); };
+    for (const auto &[name, write] : { std::pair<const char *, Writer>{ "kept", kept },
              std::pair<const char *, Writer>{ "scratch", &StoreFile::writeScratch } }) {
         SCOPED_TRACE(name);
         const mode_t previous = ::umask(0);
