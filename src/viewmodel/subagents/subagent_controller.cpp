@@ -375,28 +375,6 @@ SpawnedSubagentInfo SubagentController::spawnedSubagentInfo(
         meta ? meta->description : std::nullopt };
 }
 
-bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
-{
-    if (record.status != AgentRunStatus::Running)
-        return false;
-    if (const QUuid runID = QUuid::fromString(record.runID); !runID.isNull()) {
-        const Run *run = m_runs.run(runID);
-        if (run && run->activeAgentRun && run->activeAgentRun->status == AgentRunStatus::Running) {
-            // A run that only relays a message to a subagent does not make the relay target live.
-            if (!run->isSubagentRelay)
-                return true;
-        }
-    }
-    if (m_context.hasActiveRunInCurrentContext())
-        return true;
-    if (const auto &selected = m_conversation.state().selectedThread.get()) {
-        if (selected->kind == ClaudeThreadKind::Subagent)
-            return isSubagentThreadRunning(*selected);
-        return m_threads.isThreadBusy(selected->id);
-    }
-    return false;
-}
-
 bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thread)
 {
     if (thread.kind != ClaudeThreadKind::Subagent)
@@ -415,9 +393,4 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
     // The transcript may have moved on since the thread was listed: it is looked at again.
     const std::optional<SubagentFileFacts> facts = m_files->recheckedFacts(thread.transcriptPath);
     return facts && facts->snapshot && !facts->snapshot->isCompleted;
-}
-
-AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const
-{
-    return currentRunRecord(m_runs.state(), m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
 }

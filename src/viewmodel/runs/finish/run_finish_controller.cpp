@@ -409,26 +409,3 @@ std::optional<QString> RunFinishController::lastToolCallCommand() const
     }
     return std::nullopt;
 }
-
-QString RunFinishController::userPromptBeforeMessage(qsizetype index) const
-{
-    const QList<ChatMessage> &messages = m_use.messages.list();
-    for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
-        const ChatMessage &message = messages[i];
-        if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind)
-            && !message.text.trimmed().isEmpty())
-            return message.text.trimmed();
-    }
-    return {};
-}
-
-ChatExecutionMode RunFinishController::executionModeBeforeMessage(qsizetype index) const
-{
-    const QList<ChatMessage> &messages = m_use.messages.list();
-    for (qsizetype i = std::min(index, messages.size()) - 1; i >= 0; --i) {
-        const ChatMessage &message = messages[i];
-        if (message.role == ChatMessage::Role::User && std::holds_alternative<ChatMessage::Plain>(message.displayKind))
-            return message.executionMode;
-    }
-    return ChatExecutionMode::Standard;
-}

@@ -84,8 +84,6 @@ public:
         const QUuid &runID, const std::optional<QString> &sessionID);
     std::optional<QString> lastCommandFromRunLog(const QUuid &runID) const;
     std::optional<QString> lastToolCallCommand() const;
-    QString userPromptBeforeMessage(qsizetype index) const;
-    ChatExecutionMode executionModeBeforeMessage(qsizetype index) const;
 
 private:
     RunCompletion currentCompletion(const RunCompletion &started) const;

@@ -176,14 +176,6 @@ void RunsViewModel::cancelRun(const QString &runID)
         m_operations.cleanup->cancelRun(id, false);
 }
 
-bool RunsViewModel::canSendFromComposer(const QString &composerText) const
-{
-    if (hasActiveRunInCurrentContext())
-        return true;
-    return std::holds_alternative<ClaudeAuth::Authenticated>(m_session.state().authState.get())
-        && !composerText.trimmed().isEmpty();
-}
-
 QString RunsViewModel::sendButtonTitle(const QString &composerText) const
 {
     if (!hasActiveRunInCurrentContext())

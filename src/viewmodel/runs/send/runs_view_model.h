@@ -86,8 +86,6 @@ public:
     Q_INVOKABLE void sendPendingSteerInstruction(const QString &instructionID);
     // Stops the run with this id (the user's Stop).
     Q_INVOKABLE void cancelRun(const QString &runID);
-    // Whether the button is enabled with this composer text, and its help text.
-    Q_INVOKABLE bool canSendFromComposer(const QString &composerText) const;
     Q_INVOKABLE QString sendButtonTitle(const QString &composerText) const;
     Q_INVOKABLE bool cachedMessages(const QString &threadID) const;
     Q_INVOKABLE void updateSiriResponseBackdropHeight(const QString &renderID, double height);
