@@ -11,7 +11,7 @@
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/flows/send_controller.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"

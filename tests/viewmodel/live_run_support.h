@@ -14,7 +14,7 @@
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/flows/send_controller.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/codex_run_route.h"
 #include "viewmodel/session/session.h"

@@ -7,7 +7,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/runs_view_model.h"
+#include "viewmodel/flows/runs_view_model.h"
 #include "viewmodel/services/clipboard.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/subagents/subagent_controller.h"

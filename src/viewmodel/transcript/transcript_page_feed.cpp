@@ -5,7 +5,7 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/run_view_queries.h"
+#include "viewmodel/flows/run_view_queries.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/subagents/subagent_conversations.h"

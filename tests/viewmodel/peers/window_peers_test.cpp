@@ -10,7 +10,7 @@
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/runs/context/message_views.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/steer_controller.h"
+#include "viewmodel/flows/steer_controller.h"
 #include "viewmodel/status/status_queries.h"
 #include "viewmodel/window/app_view_model_peers.h"
 

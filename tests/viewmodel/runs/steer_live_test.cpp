@@ -10,7 +10,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/context/conversation_context.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/steer_controller.h"
+#include "viewmodel/flows/steer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"

@@ -9,7 +9,7 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/subagents/subagent_controller.h"

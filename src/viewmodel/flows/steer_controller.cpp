@@ -1,4 +1,4 @@
-#include "viewmodel/runs/send/steer_controller.h"
+#include "viewmodel/flows/steer_controller.h"
 
 #include "model/ai_provider.h"
 #include "model/plain_text.h"
@@ -12,9 +12,9 @@
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/runs/context/conversation_context.h"
 #include "viewmodel/runs/context/peer_run_control.h"
-#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/run_view_queries.h"
+#include "viewmodel/flows/run_view_queries.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/flows/send_controller.h"
 
 #include "agents/claude/claude_run_options.h"
 #include "model/agent_activity_label.h"
@@ -20,7 +20,7 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/finish/run_finish_controller.h"
+#include "viewmodel/flows/run_finish_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
 
 #include "agents/claude/permission_bridge.h"
 #include "model/interrupted_run.h"

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/send/runs_view_model.h"
+#include "viewmodel/flows/runs_view_model.h"
 
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/base/face_values.h"
@@ -7,11 +7,11 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/context/peer_run_control.h"
-#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/run_view_queries.h"
-#include "viewmodel/runs/send/send_controller.h"
-#include "viewmodel/runs/send/steer_controller.h"
+#include "viewmodel/flows/run_view_queries.h"
+#include "viewmodel/flows/send_controller.h"
+#include "viewmodel/flows/steer_controller.h"
 #include "viewmodel/session/session.h"
 
 using namespace FaceValues;

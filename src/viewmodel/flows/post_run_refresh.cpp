@@ -1,4 +1,4 @@
-#include "viewmodel/runs/finish/post_run_refresh.h"
+#include "viewmodel/flows/post_run_refresh.h"
 
 #include "model/answer_identity.h"
 #include "platform/chat_completion_notification_center.h"

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/finish/run_finish_controller.h"
+#include "viewmodel/flows/run_finish_controller.h"
 
 #include "model/answer_identity.h"
 #include "model/message_text.h"
@@ -17,8 +17,8 @@
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/finish/post_run_refresh.h"
-#include "viewmodel/runs/finish/run_cleanup_controller.h"
+#include "viewmodel/flows/post_run_refresh.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"

@@ -1,4 +1,4 @@
-#include "viewmodel/runs/send/run_view_queries.h"
+#include "viewmodel/flows/run_view_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_changes_controller.h"
