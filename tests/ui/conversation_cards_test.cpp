@@ -11,7 +11,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/send_message_request.h"
+#include "model/send_message_request.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"

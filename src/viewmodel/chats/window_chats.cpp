@@ -11,7 +11,7 @@
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/lookups/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"

@@ -6,8 +6,8 @@
 #include "model/skill_library_item.h"
 #include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/composer/composer_submission.h"
-#include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/context/send_message_request.h"
+#include "viewmodel/lookups/conversation_context.h"
+#include "model/send_message_request.h"
 
 #include <QList>
 #include <QSet>

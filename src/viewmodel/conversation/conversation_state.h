@@ -10,7 +10,7 @@
 #include "model/tool_permission_mode.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 
 #include <QDateTime>
 #include <QHash>

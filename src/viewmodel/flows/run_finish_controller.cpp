@@ -16,7 +16,7 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/flows/post_run_refresh.h"
 #include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"

@@ -2,7 +2,7 @@
 
 #include "model/ai_provider.h"
 #include "model/tool_permission_mode.h"
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 #include "viewmodel/services/run_task.h"
 
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/git/run_changes_controller.h"
-#include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/context/peer_run_control.h"
+#include "viewmodel/lookups/conversation_context.h"
+#include "viewmodel/lookups/peer_run_control.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/threads/threads.h"
 

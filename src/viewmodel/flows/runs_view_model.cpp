@@ -6,7 +6,7 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/context/peer_run_control.h"
+#include "viewmodel/lookups/peer_run_control.h"
 #include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/flows/run_view_queries.h"

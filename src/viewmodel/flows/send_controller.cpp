@@ -19,7 +19,7 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/flows/run_finish_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"

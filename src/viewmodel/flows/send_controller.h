@@ -7,7 +7,7 @@
 #include "model/tool_permission_mode.h"
 #include "runs/run_prompt.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/runs/context/send_message_request.h"
+#include "model/send_message_request.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -8,7 +8,7 @@
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/context/current_run_record.h"
+#include "viewmodel/lookups/current_run_record.h"
 #include "viewmodel/runs/run_edit_tracker.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"

@@ -8,7 +8,7 @@
 #include "runs/pending_permission_request_kind.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 
 #include <QDateTime>
 #include <QHash>

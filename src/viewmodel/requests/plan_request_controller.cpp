@@ -14,7 +14,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"

@@ -14,7 +14,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
-#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/lookups/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/threads.h"

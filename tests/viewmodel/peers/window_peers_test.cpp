@@ -8,7 +8,7 @@
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/lookups/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/flows/steer_controller.h"
 #include "viewmodel/status/status_queries.h"

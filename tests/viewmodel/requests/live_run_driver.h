@@ -11,7 +11,7 @@
 #include "built_features.h"
 #include "cli_environment.h"
 #include "test_environment.h"
-#include "viewmodel/runs/context/send_message_request.h"
+#include "model/send_message_request.h"
 
 #include <QFileInfo>
 #include <QUuid>

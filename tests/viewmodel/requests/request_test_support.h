@@ -6,7 +6,7 @@
 #include "agents/claude/permission_bridge.h"
 #include "built_features.h"
 #include "test_ports.h"
-#include "viewmodel/runs/context/send_message_request.h"
+#include "model/send_message_request.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/flows/runs_view_model.h"

@@ -8,7 +8,7 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/flows/steer_controller.h"
 #include "viewmodel/services/stream_event_buffer.h"

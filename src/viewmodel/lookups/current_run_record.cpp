@@ -1,4 +1,4 @@
-#include "viewmodel/runs/context/current_run_record.h"
+#include "viewmodel/lookups/current_run_record.h"
 
 #include "viewmodel/runs/run_table_state.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/claude_thread_summary.h"
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 
 #include <QString>
 #include <QUuid>

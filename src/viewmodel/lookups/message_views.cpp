@@ -1,4 +1,4 @@
-#include "viewmodel/runs/context/message_views.h"
+#include "viewmodel/lookups/message_views.h"
 
 #include "model/uuid_text.h"
 #include "model/visible_characters.h"
@@ -6,7 +6,7 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
-#include "viewmodel/runs/context/other_windows.h"
+#include "viewmodel/lookups/other_windows.h"
 #include "viewmodel/runs/runs.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/runs/context/peer_window.h"
+#include "viewmodel/lookups/peer_window.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "viewmodel/runs/context/conversation_context.h"
+#include "viewmodel/lookups/conversation_context.h"
 
 #include "model/plain_text.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/runs/context/message_views.h"
-#include "viewmodel/runs/context/peer_run_control.h"
+#include "viewmodel/lookups/message_views.h"
+#include "viewmodel/lookups/peer_run_control.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/threads/threads.h"
 

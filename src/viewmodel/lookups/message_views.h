@@ -4,7 +4,7 @@
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "viewmodel/runs/context/peer_window.h"
+#include "viewmodel/lookups/peer_window.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "model/chat_execution_mode.h"
 #include "model/skill_library_item.h"
 #include "model/tool_permission_mode.h"
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 
 #include <QList>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 
 #include "model/model_hash.h"
 
