@@ -5,7 +5,7 @@
 #include "ui/signin/login_gate_kimi_key.h"
 #include "ui/signin/login_gate_note.h"
 #include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/parts/window_parts.h"
+#include "viewmodel/assembly/window_parts.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -20,7 +20,7 @@
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/window/parts/window_parts.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
 

@@ -10,7 +10,7 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/window/parts/window_parts.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

@@ -15,7 +15,7 @@
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "viewmodel/transcript/web_transcript_host_values.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/window/parts/window_parts.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 

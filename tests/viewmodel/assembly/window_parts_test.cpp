@@ -10,7 +10,7 @@
 #include "test_window.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_view_model.h"
-#include "viewmodel/window/parts/window_parts.h"
+#include "viewmodel/assembly/window_parts.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "viewmodel/conversation/pane/conversation_pane_parts.h"
+#include "viewmodel/assembly/conversation_pane_parts.h"
 
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
