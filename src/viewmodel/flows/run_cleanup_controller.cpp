@@ -24,8 +24,8 @@
 
 using namespace Qt::StringLiterals;
 
-RunCleanupController::RunCleanupController(const Context &use)
-    : m_use(use)
+RunCleanupController::RunCleanupController(const RunFlow &flow, const Context &use)
+    : m_use{ flow, use }
 { }
 
 void RunCleanupController::cleanUpRun(const QUuid &runID, bool keepComposingContext)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewmodel/flows/run_flow.h"
+
 #include <QUuid>
 
 class Threads;
@@ -27,12 +29,6 @@ class RunCleanupController
 public:
     // What a run's clean-up and cancel work with, handed in by the window.
     struct Context {
-        Runs &runs;
-        Conversation &conversation;
-        RunActivity &activity;
-        const Messages &messages;
-        Session &session;
-        const Services &services;
         Requests &requests;
         TranscriptSyncController &transcripts;
         Threads &threads;
@@ -42,7 +38,7 @@ public:
         ThreadMetadata &metadata;
         ThreadTitleController &titles;
     };
-    explicit RunCleanupController(const Context &use);
+    RunCleanupController(const RunFlow &flow, const Context &use);
 
     // Removes the run from all bookkeeping; with keepComposingContext a new chat keeps its session,
     // sidebar row, messages, draft and steer queue for the run that replaces this one.
@@ -64,5 +60,5 @@ private:
     void removeBridgeSessionLater(const QString &bridgeSessionID);
 
     // What it works with, as the window handed it in.
-    const Context m_use;
+    const RunFlowUses<Context> m_use;
 };

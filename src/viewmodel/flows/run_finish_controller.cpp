@@ -11,14 +11,14 @@
 #include "viewmodel/accounts/account_switch_controller.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/flows/post_run_refresh.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/git/run_diff_controller.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/lookups/conversation_context.h"
-#include "viewmodel/flows/post_run_refresh.h"
-#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -66,8 +66,8 @@ QString failureMessage(AIProvider provider, const RunError &error)
 
 } // namespace
 
-RunFinishController::RunFinishController(const Context &use)
-    : m_use(use)
+RunFinishController::RunFinishController(const RunFlow &flow, const Context &use)
+    : m_use{ flow, use }
 { }
 
 void RunFinishController::finishRun(const RunCompletion &started, const RunOutcome &outcome)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "model/ai_provider.h"
-#include "model/tool_permission_mode.h"
 #include "model/conversation_target.h"
+#include "model/tool_permission_mode.h"
+#include "viewmodel/flows/run_flow.h"
 #include "viewmodel/services/run_task.h"
 
 #include <QString>
@@ -50,13 +51,7 @@ public:
     // What a run's completion works with, handed in by the window.
     struct Context {
         const Threads &threads;
-        Runs &runs;
-        Conversation &conversation;
-        RunActivity &activity;
         SoundRequests &sounds;
-        Messages &messages;
-        Session &session;
-        const Services &services;
         Requests &requests;
         AuthController &auth;
         RunDiffController &diffs;
@@ -65,7 +60,7 @@ public:
         const ConversationContext &context;
         AccountSwitchController &accounts;
     };
-    explicit RunFinishController(const Context &use);
+    RunFinishController(const RunFlow &flow, const Context &use);
 
     void finishRun(const RunCompletion &completion, const RunOutcome &outcome);
 
@@ -94,5 +89,5 @@ private:
         const std::optional<QString> &completedThreadID);
 
     // What it works with, as the window handed it in.
-    const Context m_use;
+    const RunFlowUses<Context> m_use;
 };

@@ -5,13 +5,13 @@
 #include "viewmodel/composer/composer_controller.h"
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/messages/messages.h"
-#include "viewmodel/lookups/peer_run_control.h"
 #include "viewmodel/flows/run_cleanup_controller.h"
-#include "viewmodel/runs/runs.h"
 #include "viewmodel/flows/run_view_queries.h"
 #include "viewmodel/flows/send_controller.h"
 #include "viewmodel/flows/steer_controller.h"
+#include "viewmodel/lookups/peer_run_control.h"
+#include "viewmodel/messages/messages.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
 
 using namespace FaceValues;

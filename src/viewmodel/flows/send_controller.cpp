@@ -14,13 +14,13 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/flows/run_finish_controller.h"
 #include "viewmodel/git/run_diff_controller.h"
+#include "viewmodel/lookups/conversation_context.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/lookups/conversation_context.h"
-#include "viewmodel/flows/run_finish_controller.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/services/stream_event_buffer.h"
@@ -82,8 +82,8 @@ QList<ChatMessage::SelectedSkill> selectedSkillsForMessage(const QList<SkillLibr
 
 } // namespace
 
-SendController::SendController(const Context &use)
-    : m_use(use)
+SendController::SendController(const RunFlow &flow, const Context &use)
+    : m_use{ flow, use }
 { }
 
 void SendController::sendMessage(const SendMessageRequest &request)

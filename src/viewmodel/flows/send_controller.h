@@ -4,10 +4,11 @@
 #include "model/claude_effort.h"
 #include "model/claude_model_option.h"
 #include "model/claude_thread_summary.h"
+#include "model/send_message_request.h"
 #include "model/tool_permission_mode.h"
 #include "runs/run_prompt.h"
 #include "viewmodel/conversation/conversation_state.h"
-#include "model/send_message_request.h"
+#include "viewmodel/flows/run_flow.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -51,12 +52,6 @@ class SendController : public QObject
 public:
     // What a send works with, handed in by the window.
     struct Context {
-        Runs &runs;
-        Conversation &conversation;
-        RunActivity &activity;
-        Messages &messages;
-        Session &session;
-        const Services &services;
         Requests &requests;
         TranscriptSyncController &transcripts;
         Threads &threads;
@@ -67,7 +62,7 @@ public:
         const ConversationContext &context;
         AuthController &auth;
     };
-    explicit SendController(const Context &use);
+    SendController(const RunFlow &flow, const Context &use);
 
     void sendMessage(const SendMessageRequest &request);
 
@@ -148,7 +143,7 @@ private:
     };
 
     // What it works with, as the window handed it in.
-    const Context m_use;
+    const RunFlowUses<Context> m_use;
     // Dropped when the conversation on screen is no longer its thread.
     std::optional<DeferredThreadSend> m_deferredThreadSend;
 };

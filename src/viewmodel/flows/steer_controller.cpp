@@ -6,15 +6,15 @@
 #include "platform/clock.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
+#include "viewmodel/flows/run_view_queries.h"
+#include "viewmodel/lookups/conversation_context.h"
+#include "viewmodel/lookups/peer_run_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/follow_up_controller.h"
-#include "viewmodel/lookups/conversation_context.h"
-#include "viewmodel/lookups/peer_run_control.h"
-#include "viewmodel/flows/run_cleanup_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/flows/run_view_queries.h"
 #include "viewmodel/services/run_task.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -31,8 +31,8 @@ bool queuedOrSent(FollowUpController::Delivery delivery)
 
 } // namespace
 
-SteerController::SteerController(const Context &use)
-    : m_use(use)
+SteerController::SteerController(const RunFlow &flow, const Context &use)
+    : m_use{ flow, use }
 { }
 
 ChatExecutionMode SteerController::currentExecutionMode() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/chat_execution_mode.h"
+#include "viewmodel/flows/run_flow.h"
 
 #include <QString>
 #include <QUuid>
@@ -31,12 +32,6 @@ class SteerController
 public:
     // What a steer works with, handed in by the window.
     struct Context {
-        Runs &runs;
-        Conversation &conversation;
-        RunActivity &activity;
-        Messages &messages;
-        Session &session;
-        const Services &services;
         const Settings &settings;
         ThreadMetadata &metadata;
         const ConversationContext &context;
@@ -45,7 +40,7 @@ public:
         const RunViewQueries &queries;
         const WindowPeers &peers;
     };
-    explicit SteerController(const Context &use);
+    SteerController(const RunFlow &flow, const Context &use);
 
     // The text is trimmed; a blank one changes nothing.
     void steerRun(const QString &text);
@@ -58,5 +53,5 @@ private:
     std::optional<QUuid> currentRunID() const;
 
     // What it works with, as the window handed it in.
-    const Context m_use;
+    const RunFlowUses<Context> m_use;
 };
