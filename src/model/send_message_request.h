@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/chat_execution_mode.h"
+#include "model/conversation_target.h"
 #include "model/skill_library_item.h"
 #include "model/tool_permission_mode.h"
-#include "model/conversation_target.h"
 
 #include <QList>
 #include <QSet>

@@ -10,6 +10,7 @@
 #include "test_environment.h"
 #include "test_window.h"
 #include "viewmodel/activity/run_activity.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
@@ -18,7 +19,6 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/assembly/window_parts.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

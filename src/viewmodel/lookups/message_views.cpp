@@ -5,8 +5,8 @@
 #include "runs/run_message_placement.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/messages/messages.h"
 #include "viewmodel/lookups/other_windows.h"
+#include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/runs.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "viewmodel/peers/peer_state.h"
 #include "viewmodel/lookups/peer_window.h"
+#include "viewmodel/peers/peer_state.h"
 
 #include <QHash>
 #include <QList>

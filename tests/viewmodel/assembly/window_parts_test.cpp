@@ -8,9 +8,9 @@
 #include "fake_skills_platform.h"
 #include "platform/user_defaults.h"
 #include "test_window.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_view_model.h"
-#include "viewmodel/assembly/window_parts.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

@@ -4,10 +4,10 @@
 #include "thread_list_window.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/flows/post_run_refresh.h"
-#include "viewmodel/runs/runs.h"
 #include "viewmodel/flows/run_view_queries.h"
 #include "viewmodel/flows/runs_view_model.h"
 #include "viewmodel/flows/send_controller.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/preferences.h"
 
 namespace {
