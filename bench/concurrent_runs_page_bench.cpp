@@ -24,8 +24,8 @@
 #include "startup_process.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/base/background_job.h"
+#include "viewmodel/flows/send_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 

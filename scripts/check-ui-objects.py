@@ -5,11 +5,14 @@ extension point (an image provider or response, a URL scheme handler, a text obj
 text layout), or a pure view helper named in scripts/ui-view-helpers.txt or
 scripts/qml-view-helpers.txt, each with its reason after a `#`: it holds only what one view shows
 (hover, geometry, an animation, a text layout) and keeps no state of the window. A named helper
-calls no feature: it holds no pointer or reference to a class of the view model's features (a class
-under src/viewmodel, outside base/, that is a QObject or has virtual functions) and derives from none,
-includes none of their headers (a header under src/viewmodel that declares only values is fine), and
+calls no feature: it holds no pointer or reference to a class of the view model's features and derives
+from none, includes none of their headers (a header under src/viewmodel that declares only values is
+fine), and
 neither starts a process nor writes to the disk (the rules of scripts/check-ui-holdings.py) in its
-header and source. The plain QObjects that do not keep to this yet are listed in
+header and source. A feature is told by its shape, not its name: every class under src/viewmodel,
+outside base/, that is not a value, where a value is no QObject, has no virtual function, and holds
+only values, by value or through a const reference or pointer (so a controller that writes a state
+through a reference, or a bundle of references to features, is a feature). The plain QObjects that do not keep to this yet are listed in
 scripts/ui-object-exceptions.txt, one `file: Class` a line; the check fails on a plain QObject that is
 neither a clean helper nor listed, on a listed one that is gone or no longer a plain QObject (so the
 list can only shrink), and on a named helper that is no plain QObject of src/ui. Comments do not
@@ -58,11 +61,61 @@ for path in source_files(root / 'src', ('.h', '.cpp')):
         bases.setdefault(found_class.name, found_class.bases)
         if name.startswith('src/ui/'):
             ui_classes.append((name, found_class))
+# A data member held by reference or pointer: its type's name and whether it is const.
+held_member = re.compile(r'^[ \t]*(?:mutable\s+)?(const\s+)?(?:\w+::)*(\w+)(?:<[^;()]*>)?\s*(const\s*)?[&*]\s*'
+                         r'(?:const\s+)?\w+\s*(?:=[^;]*|\{[^;]*\})?;', re.M)
+# A data member held by value (or in a smart pointer or a list): the class names it mentions.
+value_member = re.compile(r'^[ \t]*(?:mutable\s+)?(?:const\s+)?([\w:]+(?:<[^;()]*>)?)\s+\w+\s*(?:=[^;]*|\{[^;]*\})?;',
+                          re.M)
+
+
+def top_level(body):
+    """A class body without the bodies of its functions and nested classes."""
+    kept, depth = [], 0
+    for char in body:
+        if char == '{':
+            depth += 1
+        if depth == 0:
+            kept.append(char)
+        if char == '}':
+            depth -= 1
+    return ''.join(kept)
+
+
+# Every class of src/ by name, and whether it is a value: no QObject, no virtual function, and every
+# member either a value or a const view of one. A class that holds anything writable by reference or
+# pointer, or a QObject or an interface in any form, is a feature: a controller, a port, a face.
+all_classes = {}
+for name, text in texts.items():
+    for found_class in cpp_classes.classes(text):
+        all_classes.setdefault(found_class.name, found_class)
+
+
+def is_value(class_name, seen=()):
+    if cpp_classes.reaches(bases, class_name, {'QObject'}):
+        return False
+    found_class = all_classes.get(class_name)
+    if found_class is None or class_name in seen:
+        return True
+    if re.search(r'\bvirtual\b', found_class.body) or any(not is_value(base, (*seen, class_name))
+                                                           for base in found_class.bases):
+        return False
+    members = top_level(found_class.body)
+    for match in held_member.finditer(members):
+        if not (match.group(1) or match.group(3)) or not is_value(match.group(2), (*seen, class_name)):
+            return False
+    for match in value_member.finditer(members):
+        if any(not is_value(word, (*seen, class_name)) for word in re.findall(r'\w+', match.group(1))
+               if word in all_classes and word != class_name):
+            return False
+    return True
+
+
 for name, text in texts.items():
     if (name.startswith('src/viewmodel/') and not name.startswith('src/viewmodel/base/') and name.endswith('.h')
             and name not in READ_BY_VIEWS):
         for found_class in cpp_classes.classes(text):
-            if cpp_classes.reaches(bases, found_class.name, {'QObject'}) or re.search(r'\bvirtual\b', found_class.body):
+            if not is_value(found_class.name):
                 features[found_class.name] = name[len('src/'):]
 feature_headers = set(features.values())
 feature_use = re.compile(r'(?:\b(' + '|'.join(sorted(features)) + r')\b\s*(?:const\s*)?[*&]|<\s*(?:const\s+)?('

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks the folder graph of src/viewmodel and who may write a feature's state.
 
-Layers: an edge a -> b is an `#include "viewmodel/b/..."` in a file of folder a. Every edge must
-point down the folder order that src/viewmodel/README.md gives on its line "Folder order (lowest
-first): ...", and every folder must be in that order. A folder inside a feature's folder that holds
-sources (`runs/send/`) is a folder of its own: it has its place in the order, and its files are not
-its parent's.
+Layers: the order is the tree's own. Each folder of src/viewmodel is one layer, together with the
+folders inside it (`sound/engine/` is the sound's); an edge a -> b is an `#include "viewmodel/b/..."`
+in a file of a. The layers' graph has no cycle, so no two layers include each other, directly or
+through others, and its order (lowest first: a layer comes after every layer it includes, ties by
+name) is what the check prints with -v and what src/viewmodel/README.md lists.
 
 Writers: a feature's state is a struct whose name ends in `State`, declared in a `*_state.h` file of
 the feature's folder (its owner). Only the owner's folder holds it writable, so only code there can
@@ -31,13 +31,6 @@ repository = pathlib.Path(arguments[0] if arguments else pathlib.Path(__file__).
 root = repository / 'src' / 'viewmodel'
 include = re.compile(r'^\s*#\s*include\s+"viewmodel/((?:[^/"]+/)*?[^/"]+)/([^/"]+)"')
 
-order_line = next((line for line in (root / 'README.md').read_text().splitlines()
-                   if line.startswith('Folder order (lowest first):')), None)
-if order_line is None:
-    sys.exit('src/viewmodel/README.md has no line "Folder order (lowest first): ..."')
-order = [name.strip(' `.') for name in order_line.split(':', 1)[1].split(',')]
-rank = {name: position for position, name in enumerate(order)}
-
 def sources(folder):
     """The folder's own .h and .cpp files (not those of the folders inside it)."""
     return sorted(path for path in (root / folder).glob('*') if path.suffix in ('.h', '.cpp'))
@@ -46,9 +39,12 @@ def sources(folder):
 folders = sorted({path.parent.relative_to(root).as_posix() for path in root.rglob('*')
                   if path.suffix in ('.h', '.cpp') and path.parent != root}
                  | {path.name for path in root.iterdir() if path.is_dir()})
-faults = [f'folder {name}/ is not in the README\'s folder order' for name in folders if name not in rank]
-faults += [f'the README\'s folder order names {name}/, which does not exist' for name in order
-           if name not in folders]
+faults = []
+
+
+def layer(folder):
+    """The layer a folder belongs to: its first part."""
+    return folder.split('/', 1)[0]
 
 
 def layout_rows():
@@ -86,14 +82,48 @@ for folder in folders:
     for path in sources(folder):
         for line in path.read_text(errors='replace').splitlines():
             match = include.match(line)
-            if match and match.group(1) != folder:
-                edges[(folder, match.group(1))].append(f'{path.relative_to(root)} -> {match.group(2)}')
+            if match and layer(match.group(1)) != layer(folder):
+                edges[(layer(folder), layer(match.group(1)))].append(f'{path.relative_to(root)} -> {match.group(2)}')
 
-for (source, target), places in sorted(edges.items()):
-    if '-v' in sys.argv:
+layers = sorted({layer(folder) for folder in folders})
+below = collections.defaultdict(set)
+for source, target in edges:
+    below[source].add(target)
+if '-v' in sys.argv:
+    for (source, target), places in sorted(edges.items()):
         print(f'{source} -> {target} ({len(places)})')
-    if source in rank and target in rank and rank[target] >= rank[source]:
-        faults.append(f'{source}/ includes the later {target}/: ' + '; '.join(places))
+
+# The order: each round takes the layers whose includes are all placed. What is left is on a cycle, or
+# above one; each cycle is named once, by the edges that close it.
+order, placed = [], set()
+while True:
+    ready = [name for name in layers if name not in placed and below[name] <= placed]
+    if not ready:
+        break
+    order += ready
+    placed |= set(ready)
+left = [name for name in layers if name not in placed]
+named = set()
+for start in left:
+    path, seen = [start], {start: 0}
+    while True:
+        step = next((target for target in sorted(below[path[-1]]) if target not in placed), None)
+        if step is None:
+            break
+        if step in seen:
+            cycle = path[seen[step]:] + [step]
+            key = frozenset(cycle)
+            if key not in named:
+                named.add(key)
+                places = '; '.join(edges[(a, b)][0] for a, b in zip(cycle, cycle[1:]))
+                words = (f'{cycle[0]}/ and {cycle[1]}/ include each other' if len(cycle) == 3
+                         else ' -> '.join(f'{name}/' for name in cycle) + ' include each other in a ring')
+                faults.append(f'{words}: {places}')
+            break
+        seen[step] = len(path)
+        path.append(step)
+if '-v' in sys.argv:
+    print('order (lowest first): ' + ', '.join(order + left))
 
 
 def code_of(path):
@@ -136,6 +166,6 @@ for fault in faults:
     print(fault, file=sys.stderr)
 if faults:
     sys.exit(1)
-print(f'viewmodel layers: {len(edges)} folder edges, all down the order of {len(order)} folders; '
+print(f'viewmodel layers: {len(edges)} edges between {len(layers)} layers, none on a cycle; '
       f'{len(owners)} states, each written in its owner\'s folder only; '
       f'{len(layout)} folders in the README\'s layout table, as the tree has them')

@@ -4,8 +4,8 @@
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/signin/login_gate_kimi_key.h"
 #include "ui/signin/login_gate_note.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/app_view_model.h"
-#include "viewmodel/window/parts/window_parts.h"
 
 #include <QDateTime>
 #include <QObject>

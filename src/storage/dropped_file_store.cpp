@@ -96,11 +96,6 @@ const QStringList &droppedImageMimeTypes()
     return types;
 }
 
-QStringList droppableTypes()
-{
-    return QStringList{ uriListType } + droppedImageMimeTypes();
-}
-
 QList<QUrl> droppedFileURLs(const QMimeData *mimeData)
 {
     QList<QUrl> found;

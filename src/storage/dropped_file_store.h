@@ -16,8 +16,6 @@ namespace DroppedFileStore {
 
 // The image formats taken from a drag, in the order they are tried.
 const QStringList &droppedImageMimeTypes();
-// The formats a drop target registers for: file lists, then the image formats.
-QStringList droppableTypes();
 
 // Whether a drop of this drag can be received: it names existing local files (folders included:
 // they are refused, with a message, at the drop) or carries image data of a known format.

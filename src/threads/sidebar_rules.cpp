@@ -65,17 +65,6 @@ std::optional<ClaudeThreadSummary> displayOverridesOf(const ClaudeThreadSummary 
     return shown;
 }
 
-ClaudeThreadSummary applyThreadDisplayOverrides(const ClaudeThreadSummary &thread, const ThreadMetadataEntry *entry,
-    const QHash<QString, QString> &threadTitleOverrides)
-{
-    return displayOverridesOf(thread, entry, threadTitleOverrides).value_or(thread);
-}
-
-bool compareSidebarFolders(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b, const QStringList &folderOrder)
-{
-    return folderPrecedes(a, folderOrder.indexOf(a.projectPath), b, folderOrder.indexOf(b.projectPath));
-}
-
 QList<ClaudeThreadFolder> applySidebarFolderCustomizations(
     const QList<ClaudeThreadFolder> &folders, const Customizations &customizations, const ThreadMetadataStore &metadata)
 {

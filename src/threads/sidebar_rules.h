@@ -35,12 +35,6 @@ std::optional<QString> displayThreadTitle(const ClaudeThreadSummary &thread, con
 // shown as it is.
 std::optional<ClaudeThreadSummary> displayOverridesOf(const ClaudeThreadSummary &thread,
     const ThreadMetadataEntry *entry, const QHash<QString, QString> &threadTitleOverrides);
-// The thread with its display title and its provider override applied.
-ClaudeThreadSummary applyThreadDisplayOverrides(const ClaudeThreadSummary &thread, const ThreadMetadataEntry *entry,
-    const QHash<QString, QString> &threadTitleOverrides);
-// Whether folder a comes before folder b: by first position in folderOrder, listed folders first,
-// then by title in the user's locale with case ignored.
-bool compareSidebarFolders(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b, const QStringList &folderOrder);
 // The loaded folders as the sidebar lists them: added folders joined in, hidden ones dropped, the
 // titles and providers overridden, sorted.
 QList<ClaudeThreadFolder> applySidebarFolderCustomizations(const QList<ClaudeThreadFolder> &folders,

@@ -157,11 +157,6 @@ std::optional<QString> normalizedProjectPath(const std::optional<QString> &path)
     return QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
 }
 
-bool mayHoldUsage(std::string_view line)
-{
-    return line.find("\"usage\"") != std::string_view::npos && line.find("\"timestamp\"") != std::string_view::npos;
-}
-
 std::optional<ClaudeUsageEntry> parseUsageLine(QByteArrayView line, const std::optional<QString> &fallbackProjectPath)
 {
     QByteArray padded(line.size() + qsizetype(simdjson::SIMDJSON_PADDING), '\0');

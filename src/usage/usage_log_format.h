@@ -23,10 +23,6 @@ std::optional<qint64> parseTimestamp(std::string_view utf8);
 // folder) and cleaned of "." and ".." segments and trailing slashes; absent when nothing is left.
 std::optional<QString> normalizedProjectPath(const std::optional<QString> &path);
 
-// Whether a line can hold a usage record at all: it contains both quoted words "timestamp" and
-// "usage". Lines without them are never parsed.
-bool mayHoldUsage(std::string_view line);
-
 // The usage record of one line, or nothing when the line is not a JSON object, has no acceptable
 // "timestamp", or names the "<synthetic>" model at its top level. A line without usage counts
 // still gives a record, with counts of 0. The project path falls back to the given one only when

@@ -21,6 +21,12 @@ TREE = {
     'scripts/ui-object-exceptions.txt': '# comment\nsrc/ui/git/panel_model.h: PanelModel\n',
     'src/viewmodel/git/git_panel_view_model.h': FEATURES,
     'src/viewmodel/git/git_values.h': 'struct GitFileRow {\n    Q_GADGET\n    QString path;\n};\n',
+    # A plain controller (it writes a state through a reference), a bundle that reaches one, and values:
+    # a row and a const view of rows.
+    'src/viewmodel/requests/plan_request_controller.h': '#pragma once\nstruct PendingRequestsState\n{\n'
+    '    QList<GitFileRow> rows;\n};\nclass PlanRequestController\n{\npublic:\n    void answer();\n\nprivate:\n'
+    '    PendingRequestsState &m_state;\n};\nstruct RequestInputs\n{\n    const PlanRequestController *plans;\n};\n'
+    'struct RowsView\n{\n    const PendingRequestsState &state;\n    QList<GitFileRow> extra;\n};\n',
     'src/viewmodel/base/published.h': 'template <typename T> class Published\n{\n    virtual void set(T);\n};\n',
     'src/viewmodel/settings/preferences.h': qobject('Preferences'),
     # A list model, an item through a class of its own, an image provider and its response, a text object.
@@ -32,6 +38,7 @@ TREE = {
     # Helpers that read values and preferences; a feature named only in a comment; a plain class.
     'src/ui/deck/deck_geometry.h': '#include "viewmodel/git/git_values.h"\n#include "viewmodel/base/published.h"\n'
     + qobject('DeckGeometry', body='    GitFileRow m_row; // GitPanelViewModel *m_panel\n'
+              '    void show(const RowsView &rows);\n'
               '    Published<int> m_count;\n'),
     'src/ui/deck/deck_geometry.cpp': '#include "viewmodel/settings/preferences.h"\n'
     'double width() { return Preferences::instance().value(Preferences::deckWidth); }\nQFile file(path);\n'
@@ -63,6 +70,11 @@ CASES = [
         '(viewmodel/git/git_panel_view_model.h)'),
     ('a helper that holds an interface by reference', helper('    explicit DeckGeometry(const GitWindow &window);\n'),
         'DeckGeometry, a named view helper (scripts/ui-view-helpers.txt:2), holds GitWindow'),
+    ('a helper that holds a plain controller', helper('    explicit DeckGeometry(PlanRequestController &plans);\n'),
+        'DeckGeometry, a named view helper (scripts/ui-view-helpers.txt:2), holds PlanRequestController '
+        '(viewmodel/requests/plan_request_controller.h)'),
+    ('a helper that holds a bundle of controllers', helper('    const RequestInputs *m_inputs = nullptr;\n'),
+        'DeckGeometry, a named view helper (scripts/ui-view-helpers.txt:2), holds RequestInputs'),
     ('a helper that holds a feature through its base',
         {'src/ui/deck/deck_geometry.h': qobject('Client', body='    QPointer<GitPanelViewModel> m_panel;\n')
          + qobject('DeckGeometry', 'Client'), 'src/ui/deck/deck_geometry.cpp': '',

@@ -9,10 +9,11 @@ checker = pathlib.Path(__file__).resolve().parents[2] / 'scripts' / 'check-viewm
 
 # A feature `low` that owns LowState, and a feature `high` above it that reads it.
 LAYOUT = ('## Layout\n\n| area | what it holds |\n| --- | --- |\n| `src/ui/` | views |\n'
-          '| `src/viewmodel/` | the view model |\n| `src/viewmodel/low/` | low |\n| `src/viewmodel/high/` | high |\n')
+          '| `src/viewmodel/` | the view model |\n| `src/viewmodel/low/` | low |\n| `src/viewmodel/mid/` | mid |\n'
+          '| `src/viewmodel/high/` | high |\n')
 TREE = {
     'README.md': LAYOUT,
-    'src/viewmodel/README.md': 'Folder order (lowest first): low, high.\n',
+    'src/viewmodel/mid/mid.h': '#include "viewmodel/low/low.h"\n',
     'src/viewmodel/low/low_state.h': 'struct LowState {\n    int value = 0;\n};\n',
     'src/viewmodel/low/low.h': '#include "viewmodel/low/low_state.h"\n'
     'class Low {\npublic:\n    const LowState &state() const { return m_state; }\n'
@@ -26,12 +27,13 @@ TREE = {
 
 # Each case adds one file (or replaces one) and names the fault the check must report.
 CASES = [
-    ('an include up the order', 'src/viewmodel/low/up.cpp', '#include "viewmodel/high/high.h"\n',
-        'low/ includes the later high/'),
-    ('a folder missing from the order', 'src/viewmodel/other/other.cpp', 'int x;\n',
-        'folder other/ is not in the README'),
-    ('a folder inside a feature missing from the order', 'src/viewmodel/low/deep/deep.cpp', 'int z;\n',
-        'folder low/deep/ is not in the README'),
+    ('two layers that include each other', 'src/viewmodel/low/up.cpp', '#include "viewmodel/high/high.h"\n',
+        'high/ and low/ include each other: high/high.cpp -> low.h; low/up.cpp -> high.h'),
+    ('a folder inside a layer that includes a layer above it', 'src/viewmodel/low/deep/deep.cpp',
+        '#include "viewmodel/high/high.h"\n', 'high/ and low/ include each other'),
+    ('three layers in a ring', {'src/viewmodel/high/high.cpp': '#include "viewmodel/mid/mid.h"\n',
+                                'src/viewmodel/low/up.cpp': '#include "viewmodel/high/high.h"\n'},
+        'high/ -> mid/ -> low/ -> high/ include each other in a ring'),
     ('a writable reference outside the owner', 'src/viewmodel/high/writer.cpp',
         'void write(LowState &state) { state.value = 1; }\n', 'a writable LowState outside low/'),
     ('a writable pointer in src/ui', 'src/ui/writer.cpp', 'void write(LowState *state);\n',

@@ -15,12 +15,12 @@
 #include "usage/claude_usage_endpoint.h"
 #include "viewmodel/accounts/cli_tool_update_view_model.h"
 #include "viewmodel/accounts/provider_accounts_view_model.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/window/parts/window_parts.h"
 #include "virtual_clock.h"
 #include "window_driver.h"
 

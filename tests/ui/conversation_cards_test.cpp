@@ -1,4 +1,5 @@
 #include "held_route.h"
+#include "model/send_message_request.h"
 #include "new_chat.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
@@ -11,7 +12,6 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/permission_request_controller.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/send_message_request.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"

@@ -4,7 +4,7 @@
 #include "shown_item.h"
 #include "test_window.h"
 #include "ui/effects/motion_preferences.h"
-#include "viewmodel/conversation/pane/conversation_pane_parts.h"
+#include "viewmodel/assembly/conversation_pane_parts.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/preferences.h"

@@ -5,8 +5,8 @@
 #include "accessibility_tree.h"
 #include "app/window_qml_plugins.h"
 #include "live_window.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/window/parts/window_parts.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"
 

@@ -3,6 +3,7 @@
 #include "model/display_text.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/chats/notch_bar_view_model.h"
 #include "viewmodel/chats/shell_chats_view_model.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -10,7 +11,6 @@
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/main_shell_state.h"
-#include "viewmodel/window/parts/window_parts.h"
 #include "wait_until.h"
 #include "window_driver.h"
 

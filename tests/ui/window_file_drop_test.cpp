@@ -6,8 +6,8 @@
 #include "ui/drop/window_file_drop_model.h"
 #include "ui/drop/window_file_drop_receiver.h"
 #include "ui/skills/skills_library_platform.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/composer/composer_controller.h"
-#include "viewmodel/window/parts/window_parts.h"
 #include "wait_until.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 // unless a test lists one. What the requests ask of the runs is recorded by `runCommands`.
 // (ThreadFeatures, the layer below, takes the services alone.)
 
-#include "viewmodel/runs/context/other_windows.h"
+#include "viewmodel/lookups/other_windows.h"
 #include "viewmodel/window/window_features.h"
 
 #include <QList>

@@ -17,19 +17,6 @@ namespace {
 
 using E = StreamingEvent;
 
-QStringList firstArguments(StreamOutputMode mode)
-{
-    switch (mode) {
-    case StreamOutputMode::StreamJsonWithPartialMessages:
-        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s, u"--include-partial-messages"_s };
-    case StreamOutputMode::StreamJson:
-        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s };
-    case StreamOutputMode::Text:
-        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"text"_s };
-    }
-    return {};
-}
-
 // How one attempt differs from the others of its run.
 struct AttemptSettings {
     StreamOutputMode output = StreamOutputMode::StreamJsonWithPartialMessages;
@@ -169,7 +156,7 @@ private:
 
     std::expected<AttemptResult, AgentCLIError> attempt(const AttemptSettings &settings)
     {
-        QStringList arguments = firstArguments(settings.output);
+        QStringList arguments = attemptArguments(settings.output);
         if (settings.resume && m_request.sessionID)
             arguments << u"--resume"_s << *m_request.sessionID;
         RunOptionInputs options = m_request.options;
@@ -311,6 +298,19 @@ QString combinedFailureText(const QString &a, const QString &b)
     if (!a.isEmpty() && !b.isEmpty())
         return a + u'\n' + b;
     return a.isEmpty() ? b : a;
+}
+
+QStringList attemptArguments(StreamOutputMode mode)
+{
+    switch (mode) {
+    case StreamOutputMode::StreamJsonWithPartialMessages:
+        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s, u"--include-partial-messages"_s };
+    case StreamOutputMode::StreamJson:
+        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s };
+    case StreamOutputMode::Text:
+        return { u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"text"_s };
+    }
+    return {};
 }
 
 QString commandDisplayText(const QString &executable, const QStringList &arguments)

@@ -75,6 +75,10 @@ std::expected<QString, AgentCLIError> sendMessageStreaming(
 // starting. sendMessageStreaming then returns as usual. Any thread; an unknown id does nothing.
 void stopStreamingRun(const QUuid &runID);
 
+// The arguments every attempt starts with, for its output: print mode, the output format and, for
+// stream-json with partial messages, that flag; the prompt is no argument (it goes on standard input).
+QStringList attemptArguments(StreamOutputMode mode);
+
 // a, a line feed and b when both are non-empty; otherwise the one that is.
 QString combinedFailureText(const QString &a, const QString &b);
 

@@ -106,15 +106,6 @@ QString rawValue(PermissionBridgeMode mode)
     return {};
 }
 
-std::optional<PermissionBridgeMode> permissionBridgeModeFromRaw(QStringView raw)
-{
-    for (const PermissionBridgeMode mode : { PermissionBridgeMode::NativeMCP, PermissionBridgeMode::LegacyPrompt }) {
-        if (raw == rawValue(mode))
-            return mode;
-    }
-    return std::nullopt;
-}
-
 QString StreamingEvent::name() const
 {
     static const std::array<QLatin1StringView, std::variant_size_v<Value>> names{

@@ -17,7 +17,6 @@ namespace ClaudeCLIService {
 // or (when the CLI cannot use it) through the appended system prompt.
 enum class PermissionBridgeMode { NativeMCP, LegacyPrompt };
 QString rawValue(PermissionBridgeMode mode);
-std::optional<PermissionBridgeMode> permissionBridgeModeFromRaw(QStringView raw);
 
 // What a milestone (StreamingEvent::JsonEvent) reports: the kinds the application names itself,
 // or Raw for a stream-json line's own type.

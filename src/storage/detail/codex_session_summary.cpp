@@ -235,13 +235,6 @@ void applyLine(Scanner &scanner, PaddedText line, CodexSummaryState &state)
 
 } // namespace
 
-void applyCodexSummaryLine(QByteArrayView line, CodexSummaryState &state)
-{
-    Scanner scanner;
-    const simdjson::padded_string padded = TranscriptScan::padded(line);
-    applyLine(scanner, PaddedText(padded.data(), padded.size()), state);
-}
-
 QString codexThreadTitle(const CodexSummaryState &state, const QString &fallbackTitle)
 {
     if (state.agentNickname)

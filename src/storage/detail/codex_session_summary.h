@@ -37,11 +37,6 @@ struct CodexSummaryState {
     bool operator==(const CodexSummaryState &) const = default;
 };
 
-// Applies one rollout line (without its line feed): "session_meta" lines give
-// the session's identity, "response_item" messages are counted, every typed
-// line moves the latest timestamp.
-void applyCodexSummaryLine(QByteArrayView line, CodexSummaryState &state);
-
 // The title: the subagent's nickname, else the first words of the first user
 // message, else the fallback.
 QString codexThreadTitle(const CodexSummaryState &state, const QString &fallbackTitle);

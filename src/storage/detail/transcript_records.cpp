@@ -178,16 +178,6 @@ QString transcriptRecordText(const QJsonObject &record)
     return TranscriptJson::recordText<QtJson>(QJsonValue(record));
 }
 
-QString transcriptContentText(const QJsonValue &content)
-{
-    return TranscriptJson::contentText<QtJson>(content);
-}
-
-std::optional<QString> transcriptContentBlockText(const QJsonObject &block)
-{
-    return TranscriptJson::blockText<QtJson>(QJsonValue(block));
-}
-
 std::optional<QDateTime> parseTranscriptTimestamp(QStringView text)
 {
     return IsoDate::parse(text, true);

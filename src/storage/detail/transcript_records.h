@@ -125,8 +125,6 @@ AssistantContent parseAssistantContent(const QJsonObject &record);
 QList<ParsedToolResult> parseToolResults(const QJsonObject &record);
 // The display text of a user, assistant, system or progress record; empty for anything else.
 QString transcriptRecordText(const QJsonObject &record);
-QString transcriptContentText(const QJsonValue &content);
-std::optional<QString> transcriptContentBlockText(const QJsonObject &block);
 
 // An ISO 8601 internet date-time (2025-01-31T08:15:30.123Z or without the fraction, Z or an
 // offset). Absent for anything else.

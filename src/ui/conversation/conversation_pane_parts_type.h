@@ -3,7 +3,7 @@
 // A conversation pane's view-model parts (src/viewmodel/conversation/pane/) as the pane's views name
 // them, made in C++ by the pane's item.
 
-#include "viewmodel/conversation/pane/conversation_pane_parts.h"
+#include "viewmodel/assembly/conversation_pane_parts.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

@@ -202,11 +202,6 @@ double retreatDuration(bool reduceMotion)
     return reduceMotion ? 0.17 : 0.43;
 }
 
-double cardTransitionDuration(bool reduceMotion)
-{
-    return reduceMotion ? 0.16 : 0.46;
-}
-
 Frame frame(QSizeF window, QPointF source, double travel, double kick, double energy, bool reduceMotion)
 {
     const double w = window.width();

@@ -82,8 +82,6 @@ double cardAppearsAfter(bool reduceMotion);
 // The retreat after a confirmation, and how long after it starts the confirmation is handed on.
 Transaction retreat(bool reduceMotion);
 double retreatDuration(bool reduceMotion);
-// How long the card takes to come into view and to go.
-double cardTransitionDuration(bool reduceMotion);
 
 // The scene of a W x H window. `source` is the launch point in the window, clamped into it.
 struct Frame {

@@ -3,7 +3,7 @@
 // The parts of a signed-in window as the shell's views name them, made in C++ by the window's
 // content gate.
 
-#include "viewmodel/window/parts/window_parts.h"
+#include "viewmodel/assembly/window_parts.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

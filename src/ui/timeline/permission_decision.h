@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/agent_approval_request.h"
-
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,7 +11,5 @@ QML_ELEMENT
 
 enum Value { AllowOnce = 0, AllowForSession = 1, Deny = 2 };
 Q_ENUM_NS(Value)
-
-AgentApprovalChoice approvalChoice(Value decision);
 
 } // namespace PermissionDecision

@@ -137,9 +137,4 @@ void withdrawDocument(const QString &token)
         made().documents->documents.remove(token);
 }
 
-qsizetype publishedDocumentCount()
-{
-    return instance().documents->documents.size();
-}
-
 } // namespace TranscriptPageProfile

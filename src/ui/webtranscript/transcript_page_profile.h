@@ -16,6 +16,5 @@ QQuickWebEngineProfile *profile();
 // The document served at PageUrlSchemes::documentUrl(token) until it is withdrawn.
 void publishDocument(const QString &token, const QString &html);
 void withdrawDocument(const QString &token);
-qsizetype publishedDocumentCount();
 
 } // namespace TranscriptPageProfile

@@ -10,11 +10,6 @@ void NotchFilterPillModel::setRows(QList<Row> rows)
         Q_EMIT countChanged();
 }
 
-int NotchFilterPillModel::rowOfPill(const QString &pillID) const
-{
-    return m_rows.rowOf(pillID);
-}
-
 int NotchFilterPillModel::rowCount(const QModelIndex &parent) const
 {
     return m_rows.count(parent);

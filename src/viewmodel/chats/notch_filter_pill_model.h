@@ -32,7 +32,6 @@ public:
 
     void setRows(QList<Row> rows);
     const QList<Row> &rows() const { return m_rows.rows(); }
-    Q_INVOKABLE int rowOfPill(const QString &pillID) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -3,11 +3,11 @@
 #include "model/ai_provider.h"
 #include "model/composer_button_state.h"
 #include "model/composer_text.h"
+#include "model/send_message_request.h"
 #include "model/skill_library_item.h"
 #include "viewmodel/composer/composer_input_state.h"
 #include "viewmodel/composer/composer_submission.h"
-#include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/context/send_message_request.h"
+#include "viewmodel/lookups/conversation_context.h"
 
 #include <QList>
 #include <QSet>

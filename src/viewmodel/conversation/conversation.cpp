@@ -170,14 +170,6 @@ void Conversation::setSendLiftOff(const ComposerSendLiftOff &liftOff)
     m_state.composerSendLiftOff.set(liftOff);
 }
 
-void Conversation::retargetSendLiftOff(const QString &oldMessageID, const QString &newMessageID)
-{
-    const std::optional<ComposerSendLiftOff> &liftOff = m_state.composerSendLiftOff.get();
-    if (oldMessageID == newMessageID || !liftOff || liftOff->messageID != oldMessageID)
-        return;
-    m_state.composerSendLiftOff.set(ComposerSendLiftOff{ newMessageID, liftOff->startedAt });
-}
-
 std::optional<QString> Conversation::currentComposerContextKey() const
 {
     return m_contexts->currentComposerContextKey();

@@ -90,7 +90,6 @@ public:
     void updateBackdropHeight(const QString &renderID, double height);
     // The send animation of a user message; a message that replaced the optimistic one keeps it.
     void setSendLiftOff(const ComposerSendLiftOff &liftOff);
-    void retargetSendLiftOff(const QString &oldMessageID, const QString &newMessageID);
 
     // "draft:<UUID>" while composing, "thread:<id>" with a thread selected; none otherwise.
     std::optional<QString> currentComposerContextKey() const;

@@ -4,13 +4,13 @@
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
 #include "model/composer_send_lift_off.h"
+#include "model/conversation_target.h"
 #include "model/pending_sidebar_thread.h"
 #include "model/pending_steer_instruction.h"
 #include "model/skill_library_item.h"
 #include "model/tool_permission_mode.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/conversation/conversation_target.h"
 
 #include <QDateTime>
 #include <QHash>

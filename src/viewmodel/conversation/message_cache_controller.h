@@ -3,7 +3,7 @@
 #include "messages/reply_previews.h"
 #include "model/chat_message.h"
 #include "model/claude_thread_summary.h"
-#include "viewmodel/conversation/conversation_target.h"
+#include "model/conversation_target.h"
 #include "viewmodel/conversation/message_cache_state.h"
 
 #include <QList>

@@ -12,15 +12,6 @@ void GitCommitListModel::setCommits(const QList<GitCommit> &commits)
     KeyedRows::apply(*this, m_rows, std::move(next));
 }
 
-int GitCommitListModel::rowOfHash(const QString &hash) const
-{
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).id == hash)
-            return int(i);
-    }
-    return -1;
-}
-
 int GitCommitListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -17,8 +17,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setCommits(const QList<GitCommit> &commits);
-    // The row of the commit with that hash; -1 when none.
-    Q_INVOKABLE int rowOfHash(const QString &hash) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

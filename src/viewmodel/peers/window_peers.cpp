@@ -2,10 +2,10 @@
 
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/lookups/message_views.h"
+#include "viewmodel/lookups/other_windows.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/message_views.h"
-#include "viewmodel/runs/context/other_windows.h"
 #include "viewmodel/threads/threads.h"
 
 #include <QSet>

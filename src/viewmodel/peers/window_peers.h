@@ -1,7 +1,7 @@
 #pragma once
 
+#include "viewmodel/lookups/peer_window.h"
 #include "viewmodel/peers/peer_state.h"
-#include "viewmodel/runs/context/peer_window.h"
 
 #include <QHash>
 #include <QList>

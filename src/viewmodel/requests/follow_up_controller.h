@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/runs/context/send_message_request.h"
+#include "model/send_message_request.h"
 
 #include <QString>
 

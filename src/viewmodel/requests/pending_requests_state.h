@@ -3,12 +3,12 @@
 #include "model/agent_approval_request.h"
 #include "model/chat_execution_mode.h"
 #include "model/chat_message.h"
+#include "model/conversation_target.h"
 #include "model/permission_edit_preview.h"
 #include "model/plan_requests.h"
 #include "runs/pending_permission_request_kind.h"
 #include "viewmodel/base/published.h"
 #include "viewmodel/base/task_handle.h"
-#include "viewmodel/conversation/conversation_target.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/send_message_request.h"
 #include "viewmodel/requests/pending_requests_state.h"
-#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QObject>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "viewmodel/status/status_queries.h"
 
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/lookups/message_views.h"
 #include "viewmodel/peers/window_peers.h"
-#include "viewmodel/runs/context/message_views.h"
 
 StatusQueries::StatusQueries(const Conversation &conversation, const MessageViews &views, const WindowPeers &peers)
     : m_conversation(conversation)

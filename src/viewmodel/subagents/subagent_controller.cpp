@@ -11,12 +11,12 @@
 #include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
+#include "viewmodel/lookups/conversation_context.h"
+#include "viewmodel/lookups/current_run_record.h"
+#include "viewmodel/lookups/message_views.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/requests.h"
-#include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/context/current_run_record.h"
-#include "viewmodel/runs/context/message_views.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/threads/threads.h"
@@ -375,28 +375,6 @@ SpawnedSubagentInfo SubagentController::spawnedSubagentInfo(
         meta ? meta->description : std::nullopt };
 }
 
-bool SubagentController::isAgentRunLive(const AgentRunRecord &record)
-{
-    if (record.status != AgentRunStatus::Running)
-        return false;
-    if (const QUuid runID = QUuid::fromString(record.runID); !runID.isNull()) {
-        const Run *run = m_runs.run(runID);
-        if (run && run->activeAgentRun && run->activeAgentRun->status == AgentRunStatus::Running) {
-            // A run that only relays a message to a subagent does not make the relay target live.
-            if (!run->isSubagentRelay)
-                return true;
-        }
-    }
-    if (m_context.hasActiveRunInCurrentContext())
-        return true;
-    if (const auto &selected = m_conversation.state().selectedThread.get()) {
-        if (selected->kind == ClaudeThreadKind::Subagent)
-            return isSubagentThreadRunning(*selected);
-        return m_threads.isThreadBusy(selected->id);
-    }
-    return false;
-}
-
 bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thread)
 {
     if (thread.kind != ClaudeThreadKind::Subagent)
@@ -415,9 +393,4 @@ bool SubagentController::isSubagentThreadRunning(const ClaudeThreadSummary &thre
     // The transcript may have moved on since the thread was listed: it is looked at again.
     const std::optional<SubagentFileFacts> facts = m_files->recheckedFacts(thread.transcriptPath);
     return facts && facts->snapshot && !facts->snapshot->isCompleted;
-}
-
-AgentRunRecord SubagentController::activeAgentRunRecord(const AgentRunRecord &record) const
-{
-    return currentRunRecord(m_runs.state(), m_messages.list(), RunKeys::effectiveRunID(record)).value_or(record);
 }

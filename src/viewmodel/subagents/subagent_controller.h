@@ -64,9 +64,7 @@ public:
     // The run view.
     QList<SpawnedSubagentInfo> spawnedSubagents(const AgentRunRecord &record);
     SpawnedSubagentInfo spawnedSubagentInfo(const ClaudeThreadSummary &thread, const QDateTime &createdAt);
-    bool isAgentRunLive(const AgentRunRecord &record);
     bool isSubagentThreadRunning(const ClaudeThreadSummary &thread);
-    AgentRunRecord activeAgentRunRecord(const AgentRunRecord &record) const;
 
     // The sign-in reset: what was read and the card cache are dropped.
     void clearCaches();

@@ -200,12 +200,6 @@ void SidebarViewModel::addProjectToSidebar(const QString &path)
     m_threads.addProjectToSidebar(path);
 }
 
-void SidebarViewModel::addProjectFolder(const QUrl &folder)
-{
-    if (folder.isLocalFile())
-        addProjectToSidebar(folder.toLocalFile());
-}
-
 QString SidebarViewModel::activeFolderProjectPath() const
 {
     return m_conversation.state().activeFolderProjectPath.get().value_or(QString());

@@ -60,7 +60,6 @@ public:
     Q_INVOKABLE void resetSidebarCustomizations();
     // Adds a folder to the sidebar by hand: a path, or the folder a folder dialog chose.
     Q_INVOKABLE void addProjectToSidebar(const QString &path);
-    Q_INVOKABLE void addProjectFolder(const QUrl &folder);
 
 Q_SIGNALS:
     void activeFolderProjectPathChanged();

@@ -166,11 +166,6 @@ QString inlineDiffTaskID(const AgentRunRecord &record, const QString &path)
         .join(u'|');
 }
 
-Row presentRow(const TimelineRow &source, const Context &context)
-{
-    return presentRowWith(source, context, context.entries.listedEditedEntries());
-}
-
 QList<Row> presentRows(const QList<TimelineRow> &rows, const Context &context)
 {
     const QList<EditedTimelineEntry> listed = context.entries.listedEditedEntries();

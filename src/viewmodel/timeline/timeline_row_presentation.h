@@ -104,7 +104,6 @@ struct Context {
 
 // The rows as drawn, in order; a row without text that is neither group nor subagent is Nothing.
 QList<Row> presentRows(const QList<RunTimeline::TimelineRow> &rows, const Context &context);
-Row presentRow(const RunTimeline::TimelineRow &row, const Context &context);
 
 // The thinking panel's row for an edited file no row names (key "worked-fallback|<id>|<name>").
 Row presentWorkedEntry(const RunTimeline::EditedTimelineEntry &entry, const Context &context);

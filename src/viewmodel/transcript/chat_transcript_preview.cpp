@@ -90,14 +90,6 @@ void ChatTranscriptPreview::setShowImagesEnabled(bool enabled)
     apply();
 }
 
-void ChatTranscriptPreview::setRunChangeActionsInFlight(const QHash<QString, AgentRunChangeAction> &actions)
-{
-    if (m_actionsInFlight == actions)
-        return;
-    m_actionsInFlight = actions;
-    apply();
-}
-
 bool ChatTranscriptPreview::isEmpty() const
 {
     return previewMessages(m_messages.messages, m_conversationID, m_isLive, liveness()).isEmpty();

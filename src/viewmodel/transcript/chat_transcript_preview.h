@@ -52,8 +52,6 @@ public:
     QVariant contentBottomPadding() const;
     void setContentBottomPadding(const QVariant &padding);
     void setShowImagesEnabled(bool enabled);
-    // The window's undo and redo in flight, by run id (shown on the runs' change controls).
-    void setRunChangeActionsInFlight(const QHash<QString, AgentRunChangeAction> &actions);
     bool isEmpty() const;
     // What the page shows, and the room above its first row and below its last one.
     const WebTranscriptContent &content() const { return m_content; }

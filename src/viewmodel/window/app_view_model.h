@@ -1,7 +1,7 @@
 #pragma once
 
-#include "viewmodel/runs/context/peer_run_control.h"
-#include "viewmodel/runs/context/peer_window.h"
+#include "viewmodel/lookups/peer_run_control.h"
+#include "viewmodel/lookups/peer_window.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/window/accounts_inputs.h"
 #include "viewmodel/window/chat_deck_inputs.h"

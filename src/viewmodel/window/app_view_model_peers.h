@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "viewmodel/runs/context/peer_window.h"
+#include "viewmodel/lookups/peer_window.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/runs/context/other_windows.h"
+#include "viewmodel/lookups/other_windows.h"
 
 class QObject;
 

@@ -24,10 +24,20 @@
 #include "viewmodel/composer/steer_queue_controller.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/conversation/conversation_view_model.h"
+#include "viewmodel/flows/post_run_refresh.h"
+#include "viewmodel/flows/run_cleanup_controller.h"
+#include "viewmodel/flows/run_finish_controller.h"
+#include "viewmodel/flows/run_view_queries.h"
+#include "viewmodel/flows/runs_view_model.h"
+#include "viewmodel/flows/send_controller.h"
+#include "viewmodel/flows/steer_controller.h"
 #include "viewmodel/git/git_view_model.h"
 #include "viewmodel/git/run_changes_controller.h"
 #include "viewmodel/git/run_diff_controller.h"
 #include "viewmodel/git/source_control.h"
+#include "viewmodel/lookups/conversation_context.h"
+#include "viewmodel/lookups/message_views.h"
+#include "viewmodel/lookups/other_windows.h"
 #include "viewmodel/messages/message_token_estimate.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
@@ -37,17 +47,7 @@
 #include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
 #include "viewmodel/requests/requests_view_model.h"
-#include "viewmodel/runs/context/conversation_context.h"
-#include "viewmodel/runs/context/message_views.h"
-#include "viewmodel/runs/context/other_windows.h"
-#include "viewmodel/runs/finish/post_run_refresh.h"
-#include "viewmodel/runs/finish/run_cleanup_controller.h"
-#include "viewmodel/runs/finish/run_finish_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/run_view_queries.h"
-#include "viewmodel/runs/send/runs_view_model.h"
-#include "viewmodel/runs/send/send_controller.h"
-#include "viewmodel/runs/send/steer_controller.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
@@ -168,65 +168,52 @@ struct WindowFeatures : StreamFeatures {
 
     RunDiffController diffs{ runs, activity, conversation, messages, services, &window };
     RunChangesController changes{ session, messages, runs, diffs, sourceControl, services, &window };
-    RunCleanupController cleanup{ RunCleanupController::Context{ .runs = runs,
+    // What the run flows below share.
+    RunFlow runFlow{ .runs = runs,
         .conversation = conversation,
         .activity = activity,
         .messages = messages,
         .session = session,
-        .services = services,
-        .requests = requests,
-        .transcripts = transcripts,
-        .threads = threads,
-        .git = sourceControl,
-        .diffs = diffs,
-        .changes = changes,
-        .metadata = metadata,
-        .titles = titles } };
+        .services = services };
+    RunCleanupController cleanup{ runFlow,
+        RunCleanupController::Context{ .requests = requests,
+            .transcripts = transcripts,
+            .threads = threads,
+            .git = sourceControl,
+            .diffs = diffs,
+            .changes = changes,
+            .metadata = metadata,
+            .titles = titles } };
     PostRunRefresh postRunRefresh{ settings, conversation, activity, sounds, messages, session, services, titles,
         &window, threads, metadata };
     // A run's end and its send.
-    RunFinishController finish{ RunFinishController::Context{ .threads = threads,
-        .runs = runs,
-        .conversation = conversation,
-        .activity = activity,
-        .sounds = sounds,
-        .messages = messages,
-        .session = session,
-        .services = services,
-        .requests = requests,
-        .auth = auth,
-        .diffs = diffs,
-        .cleanup = cleanup,
-        .refresh = postRunRefresh,
-        .context = context,
-        .accounts = accounts } };
-    SendController send{ SendController::Context{ .runs = runs,
-        .conversation = conversation,
-        .activity = activity,
-        .messages = messages,
-        .session = session,
-        .services = services,
-        .requests = requests,
-        .transcripts = transcripts,
-        .threads = threads,
-        .settings = settings,
-        .metadata = metadata,
-        .diffs = diffs,
-        .finish = finish,
-        .context = context,
-        .auth = auth } };
+    RunFinishController finish{ runFlow,
+        RunFinishController::Context{ .threads = threads,
+            .sounds = sounds,
+            .requests = requests,
+            .auth = auth,
+            .diffs = diffs,
+            .cleanup = cleanup,
+            .refresh = postRunRefresh,
+            .context = context,
+            .accounts = accounts } };
+    SendController send{ runFlow,
+        SendController::Context{ .requests = requests,
+            .transcripts = transcripts,
+            .threads = threads,
+            .settings = settings,
+            .metadata = metadata,
+            .diffs = diffs,
+            .finish = finish,
+            .context = context,
+            .auth = auth } };
     RunViewQueries runViews{ threads, runs, conversation, changes, context };
-    SteerController steer{ SteerController::Context{ .runs = runs,
-        .conversation = conversation,
-        .activity = activity,
-        .messages = messages,
-        .session = session,
-        .services = services,
-        .settings = settings,
-        .metadata = metadata,
-        .context = context,
-        .followUps = followUps,
-        .cleanup = cleanup,
-        .queries = runViews,
-        .peers = peers } };
+    SteerController steer{ runFlow,
+        SteerController::Context{ .settings = settings,
+            .metadata = metadata,
+            .context = context,
+            .followUps = followUps,
+            .cleanup = cleanup,
+            .queries = runViews,
+            .peers = peers } };
 };

@@ -1,4 +1,5 @@
 #include "agent_clis.h"
+#include "agents/claude/claude_streaming_run.h"
 #include "agents/claude/detail/claude_process_runner.h"
 #include "agents/claude/detail/stream_json_parser.h"
 #include "cli_environment.h"
@@ -47,7 +48,8 @@ protected:
         return true;
     }
 
-    // Runs one attempt as the streaming run starts its first one, collecting the events.
+    // Runs one attempt as the streaming run starts its first one: its arguments from the run's own
+    // builders, the prompt on standard input; the events collected.
     std::expected<ChildExit, ChildProcessError> runAttempt(const QString &prompt)
     {
         const QProcessEnvironment cliEnvironment = CliEnvironment::claude(CliFolders::ofRunningTest(), *m_mock);
@@ -58,14 +60,17 @@ protected:
             const QMutexLocker locker(&m_lock);
             m_events.append(event);
         };
-        const QStringList arguments{ u"--verbose"_s, u"-p"_s, u"--output-format"_s, u"stream-json"_s,
-            u"--include-partial-messages"_s, prompt };
+        const StreamOutputMode output = StreamOutputMode::StreamJsonWithPartialMessages;
+        auto built = buildRunOptionArguments(m_claude, RunOptionInputs{}, attemptArguments(output));
+        if (!built) {
+            ADD_FAILURE() << userMessage(built.error()).toStdString();
+            return std::unexpected(ChildProcessError::CannotStart);
+        }
         return runClaudeProcess(
-            m_claude, arguments, m_work, overrides, m_runID,
-            [&](QByteArrayView line) {
-                parseStreamLine(line, StreamOutputMode::StreamJsonWithPartialMessages, onEvent, m_capture, m_runID);
-            },
-            [&](QByteArrayView line) { handleStderrLine(line, m_capture, onEvent); });
+            m_claude, built->arguments, m_work, overrides, m_runID,
+            [&](QByteArrayView line) { parseStreamLine(line, output, onEvent, m_capture, m_runID); },
+            [&](QByteArrayView line) { handleStderrLine(line, m_capture, onEvent); },
+            { .standardInput = prompt.toUtf8(), .timeLimit = std::nullopt });
     }
 
     // The events as debug text, ids replaced by a placeholder and the "Thinking" milestones of

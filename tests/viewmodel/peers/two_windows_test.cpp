@@ -3,11 +3,11 @@
 #include "storage/thread_metadata_file.h"
 #include "thread_list_window.h"
 #include "viewmodel/composer/composer_view_model.h"
-#include "viewmodel/runs/finish/post_run_refresh.h"
+#include "viewmodel/flows/post_run_refresh.h"
+#include "viewmodel/flows/run_view_queries.h"
+#include "viewmodel/flows/runs_view_model.h"
+#include "viewmodel/flows/send_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/runs/send/run_view_queries.h"
-#include "viewmodel/runs/send/runs_view_model.h"
-#include "viewmodel/runs/send/send_controller.h"
 #include "viewmodel/settings/preferences.h"
 
 namespace {

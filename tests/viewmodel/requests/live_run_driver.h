@@ -10,8 +10,8 @@
 #include "agents/claude/detail/claude_process_runner.h"
 #include "built_features.h"
 #include "cli_environment.h"
+#include "model/send_message_request.h"
 #include "test_environment.h"
-#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QFileInfo>
 #include <QUuid>

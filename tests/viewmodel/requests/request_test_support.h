@@ -5,8 +5,8 @@
 
 #include "agents/claude/permission_bridge.h"
 #include "built_features.h"
+#include "model/send_message_request.h"
 #include "test_ports.h"
-#include "viewmodel/runs/context/send_message_request.h"
 
 #include <QFile>
 #include <QJsonDocument>

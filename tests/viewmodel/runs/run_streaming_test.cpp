@@ -3,8 +3,8 @@
 #include "item_model_tester.h"
 #include "run_test_support.h"
 #include "storage/agent_run_store.h"
+#include "viewmodel/flows/runs_view_model.h"
 #include "viewmodel/messages/run_card_model.h"
-#include "viewmodel/runs/send/runs_view_model.h"
 
 #include <QDir>
 #include <QFileInfo>

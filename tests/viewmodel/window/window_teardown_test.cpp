@@ -6,7 +6,7 @@
 
 #include "live_run_support.h"
 #include "viewmodel/base/background_job.h"
-#include "viewmodel/runs/send/send_controller.h"
+#include "viewmodel/flows/send_controller.h"
 #include "viewmodel/settings/settings.h"
 
 #include <csignal>

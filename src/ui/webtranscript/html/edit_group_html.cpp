@@ -98,13 +98,6 @@ void appendDiffLineHTML(QString &out, const GitDiffLine &line)
 
 } // namespace
 
-QString diffLineHTML(const GitDiffLine &line)
-{
-    QString html;
-    appendDiffLineHTML(html, line);
-    return html;
-}
-
 QString editDiffBodyHTML(const QString &path, bool tooLargeToRenderInline, const AgentRunRecord &record)
 {
     if (tooLargeToRenderInline)

@@ -29,6 +29,4 @@ QString editDiffBodyHTML(const QString &path, bool tooLargeToRenderInline, const
 // file name (case ignored); empty when none.
 QList<GitDiffLine> persistedDiffLines(const QString &path, const AgentRunRecord &record);
 
-QString diffLineHTML(const GitDiffLine &line);
-
 } // namespace EditGroupHtml
