@@ -4,6 +4,7 @@
 // does. Part of sending_window_test, which imports the application's QML.
 
 #include "live_window.h"
+#include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/chats/chat_deck_card_model.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/shell_chats_view_model.h"
@@ -11,7 +12,6 @@
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/session/session.h"
 #include "viewmodel/settings/settings.h"
-#include "viewmodel/window/parts/window_parts.h"
 #include "wait_until.h"
 #include "window_activation.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// A conversation pane's view-model parts (src/viewmodel/conversation/pane/) as the pane's views name
+// A conversation pane's view-model parts (src/viewmodel/assembly/) as the pane's views name
 // them, made in C++ by the pane's item.
 
 #include "viewmodel/assembly/conversation_pane_parts.h"
