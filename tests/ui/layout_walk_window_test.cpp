@@ -377,7 +377,12 @@ protected:
                                       .arg(item->height())
                             : QString()));
             QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
-            if (!node || node->state().invisible || node->text(QAccessible::Name).isEmpty())
+            // Qt withholds a password field's name from assistive technology: its placeholder
+            // reaches it as the description.
+            const bool said = node
+                && (!node->text(QAccessible::Name).isEmpty()
+                    || (node->state().passwordEdit && !node->text(QAccessible::Description).isEmpty()));
+            if (!node || node->state().invisible || !said)
                 faults.append(u"focused without a name in the tree: "_s + name);
             const QRect extent = node ? node->rect() : QRect();
             const QList<ShownNode> nodes = shownNodes();

@@ -125,8 +125,8 @@ protected:
                 return window->size() == size && page
                     && page->mapToScene(QPointF(page->width(), 0)).x() <= size.width() + 0.5
                     && WebEngineTest::evaluate(page,
-                        u"window.innerWidth === %1 && document.documentElement.scrollWidth <= window.innerWidth"_s.arg(
-                            int(page->width())))
+                        u"window.innerWidth === %1 && !!document.documentElement"
+                        " && document.documentElement.scrollWidth <= window.innerWidth"_s.arg(int(page->width())))
                            .toBool();
             };
             EXPECT_TRUE(waitUntil(laidOut, 20s));

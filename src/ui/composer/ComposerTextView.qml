@@ -101,15 +101,17 @@ Flickable {
         onCursorRectangleChanged: root.ensureCaretVisible(cursorRectangle)
         onTextChanged: composerDocument.documentEdited(cursorPosition)
         onCursorPositionChanged: composerDocument.caretMovedTo(cursorPosition)
-        Keys.onTabPressed: event => FieldTabKeys.tab(textArea, event)
-        Keys.onBacktabPressed: event => FieldTabKeys.backtab(textArea, event)
-        // Enter sends through the composer, which takes the keys it acts on; paste is the text's.
-        Keys.onPressed: event => {
-            if (root.tabLeavesForCard && event.key === Qt.Key_Tab && event.modifiers === Qt.NoModifier) {
+        Keys.onTabPressed: event => {
+            if (root.tabLeavesForCard && event.modifiers === Qt.NoModifier) {
                 event.accepted = true;
                 root.tabPressed();
                 return;
             }
+            FieldTabKeys.tab(textArea, event);
+        }
+        Keys.onBacktabPressed: event => FieldTabKeys.backtab(textArea, event)
+        // Enter sends through the composer, which takes the keys it acts on; paste is the text's.
+        Keys.onPressed: event => {
             event.accepted = root.viewModel.composer.handleTextKey(event.key, event.modifiers)
                 || composerDocument.pasteOnKey(event.key, event.modifiers, selectionStart, selectionEnd);
         }

@@ -204,8 +204,13 @@ bool WindowKeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         m_delivering = true;
         QCoreApplication::sendEvent(watched, event);
         m_delivering = false;
-        if (m_window && m_window->activeFocusItem() != from.data())
-            goOn(from, plainTab);
+        // A control that sent the focus into a card of its own choosing (a dialog that did not
+        // hold the focus, such as the approval card over the composer) chose where it goes.
+        if (m_window && m_window->activeFocusItem() != from.data()) {
+            QQuickItem *dialog = dialogOf(m_window->activeFocusItem());
+            if (!dialog || (from && dialog->isAncestorOf(from)))
+                goOn(from, plainTab);
+        }
         return true;
     }
     case QEvent::MouseButtonPress:
