@@ -15,6 +15,7 @@
 #include "wait_until.h"
 #include "window_activation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -135,7 +136,9 @@ TEST_P(ApprovalWindow, OnlyADeliberateChoiceAnswersTheCardAndTypingStaysInTheCom
     ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Home));
     ASSERT_NO_FATAL_FAILURE(typeKeysInto(u"> "_s, u"> abc 2 x"_s));
     ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_End));
-    QTest::qWait(600); // a key that answered would have done so by now; it decides nothing
+    // A key that answered the card would have done so while it was handled: what it set off is
+    // queued, so the queue is drained before the card is looked at.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(prompt()) << "the card still waits";
     EXPECT_FALSE(markerExists()) << "the command did not run";
 
@@ -184,7 +187,7 @@ TEST_P(ApprovalWindow, OnlyADeliberateChoiceAnswersTheCardAndTypingStaysInTheCom
     EXPECT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s)->hasActiveFocus(); }, 5s));
     ASSERT_NO_FATAL_FAILURE(typeKeysInto(u"2"_s, u"2"_s));
     ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Escape));
-    QTest::qWait(600); // as above
+    QCoreApplication::processEvents(); // as above
     EXPECT_TRUE(prompt()) << "the next card waits too";
     EXPECT_FALSE(markerExists());
     shot(u"next-card-waits"_s);

@@ -325,7 +325,8 @@ def working_folder(texts):
 def plan_file(texts):
     """The plan file a CLI in plan mode names in its prompt text, where it asks for the plan."""
     for text in texts:
-        m = re.search(r"(?:create your plan at|plan file (?:already )?exists at:?)\s+(/\S+?\.md)\b", text)
+        # The path may hold spaces: it runs to the first ".md" that ends a word.
+        m = re.search(r"(?:create your plan at|plan file (?:already )?exists at:?)\s+(/[^\n]*?\.md)(?![\w-])", text)
         if m:
             return m.group(1)
     return None

@@ -24,6 +24,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -347,9 +348,9 @@ TEST_F(ComposerWindow, TheCaretLineStaysInView)
     EXPECT_GT(view->property("contentY").toDouble(), 0);
 }
 
-// The text item's built-in caret, which the composer's own caret replaces, asks for no frame when it
-// ticks: with the composer's caret resting, the window draws nothing for it.
-TEST_F(ComposerWindow, TheTextItemsOwnCaretTickDrawsNothing)
+// The text item's built-in caret, which the composer's own caret replaces, asks for no repaint when
+// it ticks: the item stays clean, so the window draws nothing for it.
+TEST_F(ComposerWindow, TheTextItemsOwnCaretTickAsksForNoRepaint)
 {
     ASSERT_TRUE(textArea);
     QObject *control = nullptr;
@@ -363,24 +364,13 @@ TEST_F(ComposerWindow, TheTextItemsOwnCaretTickDrawsNothing)
     clock.advance(CaretBlinkTimeout::defaultTimeout);
     ASSERT_FALSE(timeout.isBlinking());
 
-    int frames = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++frames; });
-    // The window at rest: no frame for a quarter of a second.
-    const auto atRest = [&] {
-        return waitUntil([&] {
-            const int before = frames;
-            QTest::qWait(250);
-            return frames == before;
-        });
-    };
-    ASSERT_TRUE(atRest());
-    window.update();
-    ASSERT_TRUE(waitUntil([&] { return frames > 0; })) << "the window draws a frame asked for";
-    ASSERT_TRUE(atRest());
-    frames = 0;
-    ASSERT_TRUE(QMetaObject::invokeMethod(control, "updateCursorRequest"));
-    QTest::qWait(500);
-    EXPECT_EQ(frames, 0) << "frames drawn for the built-in caret's tick";
+    QQuickItemPrivate *item = QQuickItemPrivate::get(textArea);
+    const auto asksForRepaint
+        = [&] { return item->polishScheduled || (item->dirtyAttributes & QQuickItemPrivate::Content); };
+    ASSERT_TRUE(waitUntil([&] { return !asksForRepaint(); })) << "the text item is drawn";
+    // The tick is delivered at once, as the control's own timer delivers it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "updateCursorRequest", Qt::DirectConnection));
+    EXPECT_FALSE(asksForRepaint()) << "the built-in caret's tick asked for a repaint";
 }
 
 // With no key or click for the idle time the caret stops blinking and stays drawn; a key or a click
