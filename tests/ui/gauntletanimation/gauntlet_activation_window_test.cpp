@@ -8,6 +8,7 @@
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/settings/settings.h"
+#include "virtual_clock.h"
 #include "window_driver.h"
 
 #include <QJsonDocument>
@@ -140,8 +141,19 @@ TEST_F(ActivationWindow, UseGauntletTurnsTheModeOnOnceTheActivationIsGone)
     auto *strikes = border->property("strikes").value<GauntletStrikeLoop *>();
     ASSERT_TRUE(strikes);
     EXPECT_TRUE(strikes->isRunning());
-    // A strike comes within 13 s of the border showing.
-    ASSERT_TRUE(waitUntil([&] { return strikes->isStriking() && strikes->intensity() > 0.8; }, 20s));
+    // A strike comes within 13 s of the border showing, and the window's frames draw it. The strike
+    // runs 0.62 s, too short to be caught by the wall clock on a loaded machine: the loop starts
+    // again on the test's clock, which stands halfway into the strike while frames come.
+    VirtualClock clock;
+    strikes->setRunning(false);
+    strikes->setClock(clock);
+    strikes->setRunning(true);
+    ASSERT_TRUE(clock.nextDueIn());
+    EXPECT_LE(*clock.nextDueIn(), GauntletEdgeLightning::longestPause);
+    clock.advance(*clock.nextDueIn());
+    ASSERT_TRUE(strikes->isStriking());
+    clock.advance(GauntletEdgeLightning::strikeDuration / 2);
+    ASSERT_TRUE(waitUntil([&] { return strikes->intensity() > 0.8; }, 20s)) << "a frame of the window ticks the strike";
     shot(u"border"_s);
 
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"polish the gauntlet goal"_s));
