@@ -76,14 +76,13 @@ protected:
 
     VirtualClock clock;
     FakeNotchChatWindow window;
-    ChatDeckItemMemo memo;
 };
 
 } // namespace
 
 TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
 {
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     ItemModelTester cardsTester(panel.cards());
     ItemModelTester pillsTester(panel.pills());
     panel.appear();
@@ -140,7 +139,7 @@ TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
 
 TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 {
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     ItemModelTester cardsTester(panel.cards());
     panel.appear();
     clock.advance(16ms);
@@ -171,7 +170,7 @@ TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 TEST_F(NotchTest, PanelCardsOpenPrefetchAndAskForImages)
 {
     window.pending = { pendingChat(u"n1"_s, 45) };
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     panel.appear();
     clock.advance(16ms);
     QSignalSpy selected(&panel, &NotchPanelViewModel::itemSelected);
@@ -204,7 +203,7 @@ TEST_F(NotchTest, PanelCardsOpenPrefetchAndAskForImages)
 
 TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     EXPECT_EQ(bar.pillTitle(), u"Add search"_s);
     EXPECT_EQ(bar.accessibleLabel(), u"Add search. Show recent chats"_s);
 
@@ -250,7 +249,7 @@ TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
 // the panel keeps it open (the user clicked to open it); the next click closes it.
 TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     bar.pointerHoverChanged(true);
     clock.advance(NotchBarViewModel::hoverIntentDelay);
     ASSERT_TRUE(bar.isOverlayOpen());
@@ -289,7 +288,7 @@ TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 
 TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     QSignalSpy sections(&bar, &NotchBarViewModel::selectedSectionChanged);
     bar.setSelectedSection(NotchBarViewModel::Section::Skills);
     bar.click();
@@ -307,7 +306,7 @@ TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 
 TEST_F(NotchTest, CirclesShowWorkWaitingAndUnseenRunsUntilOpened)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     NotchFloatingChatModel &circles = *bar.floatingChats();
     ItemModelTester tester(&circles);
     EXPECT_EQ(circles.rowCount(), 0);
@@ -355,7 +354,7 @@ TEST_F(NotchTest, CirclesShowWorkWaitingAndUnseenRunsUntilOpened)
 
 TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     ChatMessage question;
     question.id = u"m1"_s;
     question.role = ChatMessage::Role::User;
