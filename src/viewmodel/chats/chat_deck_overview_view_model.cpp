@@ -16,6 +16,7 @@ ChatDeckOverviewViewModel::ChatDeckOverviewViewModel(ChatDeckWindow &window, con
     , m_orderModel(orderModel)
     , m_clock(clock)
     , m_gate(clock)
+    , m_announcedPass(clock, *this, [this] { evaluate(); })
 {
     connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &ChatDeckOverviewViewModel::evaluate);
     evaluate();
@@ -165,7 +166,8 @@ void ChatDeckOverviewViewModel::disappear()
 
 void ChatDeckOverviewViewModel::evaluate()
 {
-    const quint64 pass = ++m_pass;
+    if (m_announcedPass.defersEvaluation())
+        return;
     const ChatListing &listing = m_listing.current();
     m_items = listing.items();
     m_chatsByID.clear();
@@ -194,17 +196,11 @@ void ChatDeckOverviewViewModel::evaluate()
         rows.append(cardRow(m_chatsByID.value(item.id()), faces));
     m_faces = std::move(faces);
 
-    // What this pass worked out is stored; now it is announced. A handler that starts another pass
-    // (a card's frame revealing the deck) leaves the rest to that newer one.
+    // What this pass worked out is stored; now it is announced.
+    const AnnouncedPass::Announcing announcing(m_announcedPass);
     m_folderFilters.setRows(ChatDeckRows::folderPills(m_ordered, m_selectedProjectPath));
-    if (pass != m_pass)
-        return;
     m_cards.setRows(std::move(rows));
-    if (pass != m_pass)
-        return;
     Q_EMIT cardsChanged();
-    if (pass != m_pass)
-        return;
     if (m_hasAppeared && (!m_hasAnchoredHero || m_anchoredHeroID != m_heroID))
         runHeroAnchorTask();
 }

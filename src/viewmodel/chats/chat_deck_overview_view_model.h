@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "viewmodel/chats/announced_pass.h"
 #include "viewmodel/chats/chat_deck_card_model.h"
 #include "viewmodel/chats/chat_deck_folder_filter_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
@@ -182,6 +183,7 @@ private:
     ChatDeckOrderModel &m_orderModel;
     Clock &m_clock;
     ChatDeckRefreshGate m_gate;
+    AnnouncedPass m_announcedPass;
     ChatDeckCardModel m_cards;
     ChatDeckFolderFilterModel m_folderFilters;
 
@@ -222,6 +224,4 @@ private:
     bool m_hasAnchoredHero = false;
     std::optional<QString> m_anchoredHeroID;
     bool m_isRefreshing = false;
-    // Raised by each evaluation: one started by a handler of what another announces supersedes it.
-    quint64 m_pass = 0;
 };

@@ -10,8 +10,6 @@
 #include "viewmodel/chats/notch_overlay_controls.h"
 #include "viewmodel/settings/preferences.h"
 
-#include <utility>
-
 using namespace Qt::StringLiterals;
 using namespace ChatDeckFilters;
 
@@ -22,6 +20,7 @@ NotchPanelViewModel::NotchPanelViewModel(
     , m_listing(listing)
     , m_clock(clock)
     , m_gate(clock)
+    , m_announcedPass(clock, *this, [this] { evaluate(); })
     , m_compactCards(Preferences::instance().value(Preferences::compactCards))
 {
     connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &NotchPanelViewModel::evaluate);
@@ -276,7 +275,8 @@ void NotchPanelViewModel::setHasSettled(bool settled)
 
 void NotchPanelViewModel::evaluate()
 {
-    const quint64 evaluation = ++m_evaluation;
+    if (m_announcedPass.defersEvaluation())
+        return;
     const ChatListing &listing = m_listing.current();
     const QList<NotchPanelOrder::Entry> entries = NotchPanelOrder::entries(listing);
     m_itemsByID.clear();
@@ -295,11 +295,12 @@ void NotchPanelViewModel::evaluate()
         folderIDs.append(folder.id);
 
     // Filters whose choice went away fall back to none (a change, not the first pass).
+    bool filtersFellBack = false;
     if (statuses != m_availableStatuses) {
         m_availableStatuses = statuses;
         if (const auto kept = NotchPanelOrder::keptStatus(m_selectedStatus, statuses); kept != m_selectedStatus) {
             m_selectedStatus = kept;
-            m_filtersFellBack = true;
+            filtersFellBack = true;
         }
     }
     if (folderIDs != m_folderIDs) {
@@ -307,7 +308,7 @@ void NotchPanelViewModel::evaluate()
         if (const auto kept = NotchPanelOrder::keptProjectPath(m_selectedProjectPath, folderIDs);
             kept != m_selectedProjectPath) {
             m_selectedProjectPath = kept;
-            m_filtersFellBack = true;
+            filtersFellBack = true;
         }
     }
 
@@ -344,25 +345,18 @@ void NotchPanelViewModel::evaluate()
     m_emptyState = NotchPanelOrder::emptyState(!entries.isEmpty(), !terms.isEmpty(), listing.hiddenThreadsNote);
     m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
 
-    // What this pass worked out is stored; now it is announced. A handler that starts another pass
-    // (a filter falling back) leaves the rest to that newer one.
+    const bool scrollTargetMoved = scrollTarget != m_scrollTargetID;
+    m_scrollTargetID = scrollTarget;
+
+    // What this pass worked out is stored; now it is announced.
+    const AnnouncedPass::Announcing announcing(m_announcedPass);
     m_cards.setRows(std::move(rows));
-    if (evaluation != m_evaluation)
-        return;
     m_pills.setRows(NotchOverlayControls::pills(statuses, folders, m_selectedStatus, m_selectedProjectPath));
-    if (evaluation != m_evaluation)
-        return;
-    if (std::exchange(m_filtersFellBack, false))
+    if (filtersFellBack)
         Q_EMIT filtersChanged();
-    if (evaluation != m_evaluation)
-        return;
     Q_EMIT listChanged();
-    if (evaluation != m_evaluation)
-        return;
-    if (scrollTarget != m_scrollTargetID) {
-        m_scrollTargetID = scrollTarget;
+    if (scrollTargetMoved)
         Q_EMIT scrollTargetChanged();
-    }
 }
 
 NotchPanelCardModel::Row NotchPanelViewModel::cardRow(

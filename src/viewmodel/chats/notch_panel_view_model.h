@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "viewmodel/chats/announced_pass.h"
 #include "viewmodel/chats/chat_deck_item.h"
 #include "viewmodel/chats/chat_deck_refresh_gate.h"
 #include "viewmodel/chats/chat_preview_image_tint.h"
@@ -170,6 +171,7 @@ private:
     const ChatListingFeed &m_listing;
     Clock &m_clock;
     ChatDeckRefreshGate m_gate;
+    AnnouncedPass m_announcedPass;
     NotchPanelCardModel m_cards;
     NotchFilterPillModel m_pills;
 
@@ -200,8 +202,4 @@ private:
     QHash<QString, QHash<QString, ChatPreviewImageTint>> m_imageTints;
     // The activity each card's images were last looked up for.
     QHash<QString, QDateTime> m_imageLookups;
-    // A filter fell back in a pass that has not announced it yet.
-    bool m_filtersFellBack = false;
-    // Raised by each pass: one started by a handler of what another announces supersedes it.
-    quint64 m_evaluation = 0;
 };

@@ -187,6 +187,23 @@ TEST_F(DeckTest, SearchEscapeAndFolders)
     EXPECT_EQ(cardIDs(deck).size(), 3);
 }
 
+// A view that answers what a pass announces by changing the deck (a new folder's pill chosen at
+// once) is heard once the models are done: the next pass shows what it chose.
+TEST_F(DeckTest, AChangeMadeWhileAPassAnnouncesIsShownNext)
+{
+    ChatDeckOverviewViewModel &deck = openDeck();
+    QObject context;
+    QObject::connect(
+        deck.folderFilters(), &QAbstractItemModel::rowsInserted, &context, [&] { deck.selectFolder(u"/p/docs"_s); });
+    QSignalSpy cardsChanged(&deck, &ChatDeckOverviewViewModel::cardsChanged);
+    window.folderList.append(folder(u"/p/docs"_s, u"docs"_s, { thread(u"D"_s, 5) }));
+    window.touch();
+    clock.advance(400ms);
+    EXPECT_EQ(cardIDs(deck), QStringList{ u"thread:D"_s }) << "the folder the handler chose";
+    EXPECT_EQ(deck.selectedProjectPath(), u"/p/docs"_s);
+    EXPECT_EQ(cardsChanged.count(), 2) << "the pass, then the one after the change";
+}
+
 TEST_F(DeckTest, NewChatStartsInTheFilteredFolderWhenListed)
 {
     ChatDeckOverviewViewModel &deck = openDeck();

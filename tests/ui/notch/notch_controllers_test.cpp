@@ -137,6 +137,28 @@ TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
     EXPECT_EQ(panel.cards()->rowCount(), 4);
 }
 
+// A view that answers the cards of a pass by changing the panel (a search typed, as a new card is
+// made) is heard once the models are done: the pass ends whole, the next one shows the search.
+TEST_F(NotchTest, AChangeMadeWhileAPassAnnouncesIsShownNext)
+{
+    window.busyThreads = { u"C"_s };
+    NotchPanelViewModel panel(window, window.feed(), clock);
+    panel.appear();
+    clock.advance(16ms);
+    panel.choosePill(u"status:Working"_s);
+    ASSERT_EQ(cardIDs(*panel.cards()), QStringList{ u"thread:C"_s });
+
+    QObject context;
+    QObject::connect(
+        panel.cards(), &QAbstractItemModel::rowsInserted, &context, [&] { panel.setSearchQuery(u"login"_s); });
+    QSignalSpy filters(&panel, &NotchPanelViewModel::filtersChanged);
+    window.busyThreads.clear();
+    touch();
+    EXPECT_EQ(panel.selectedPillID(), u"all"_s);
+    EXPECT_EQ(cardIDs(*panel.cards()), (QStringList{ u"thread:A"_s, u"thread:D"_s }));
+    EXPECT_EQ(filters.count(), 1) << "the fall-back is announced once";
+}
+
 TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 {
     NotchPanelViewModel panel(window, window.feed(), clock);
