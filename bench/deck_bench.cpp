@@ -3,6 +3,7 @@
 #include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 #include "viewmodel/chats/chat_deck_window.h"
+#include "viewmodel/chats/chat_listing.h"
 #include "virtual_clock.h"
 
 #include <QGuiApplication>
@@ -36,8 +37,8 @@ BenchCorpus::Corpus g_corpus;
 QList<ClaudeThreadFolder> g_folders;
 
 // A window as the deck reads it: its listed folders, and per-thread answers from hashes as the
-// view model keeps them.
-class BenchDeckWindow final : public ChatDeckWindow
+// view model keeps them, published as its chats' listing.
+class BenchDeckWindow final : public ChatDeckWindow, public ChatCardContent
 {
 public:
     QList<ClaudeThreadFolder> folderList;
@@ -45,36 +46,18 @@ public:
     QHash<QString, QStringList> images;
     QSet<QString> busy;
     std::optional<QString> selected;
+    ChatListingFeed feed;
+    ChatDeckItemMemo memo;
 
-    ChatDeckListing listing() const override { return { {}, folderList, false, {} }; }
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
     qint64 chatImageRevision(const QString &) const override { return 0; }
     QStringList imagePathsForThread(const QString &id) const override { return images.value(id); }
-    bool isUnseenCompletedThread(const QString &) const override { return false; }
-    bool endsWithInterruptedRun(const QString &) const override { return false; }
-    bool hasPendingPlanRequestForThread(const QString &) const override { return false; }
-    bool hasPendingPermissionRequestForThread(const QString &) const override { return false; }
-    bool isThreadBusy(const QString &id) const override { return busy.contains(id); }
-    std::optional<ReasoningEnergyTint> runActivityForThread(const QString &) const override { return std::nullopt; }
     qint64 messageCountForComposingContext(const QUuid &) const override { return 0; }
     QList<ChatMessage> messagesForComposingContext(const QUuid &) const override { return {}; }
     QList<AIProvider> providersForComposingContext(const QUuid &) const override { return {}; }
     std::optional<QString> messagePreviewForComposingContext(const QUuid &) const override { return std::nullopt; }
     QStringList imagePathsForComposingContext(const QUuid &) const override { return {}; }
-    bool hasPendingPlanRequestForPendingThread(const PendingSidebarThread &) const override { return false; }
-    bool hasPendingPermissionRequestForPendingThread(const PendingSidebarThread &) const override { return false; }
-    bool hasPendingRunForComposingContext(const QUuid &) const override { return false; }
-    std::optional<ReasoningEnergyTint> runActivityForComposingContext(const QUuid &) const override
-    {
-        return std::nullopt;
-    }
     QString selectedModelID() const override { return u"claude-sonnet-4-5"_s; }
-    ChatDeckSelection selection() const override
-    {
-        return { selected, std::nullopt, false, std::nullopt, selected ? u"thread:"_s + *selected : u"none"_s };
-    }
-    std::optional<QString> conversationRenderIDForThread(const QString &id) const override { return u"thread:"_s + id; }
-    QString currentProjectPath() const override { return {}; }
     void selectThread(const QString &) override { }
     void selectComposingContext(const PendingSidebarThread &) override { }
     void prefetchThread(const QString &) override { }
@@ -84,7 +67,20 @@ public:
     void addProjectToSidebar(const QString &) override { }
     void renameThread(const ClaudeThreadSummary &, const QString &) override { }
 
-    void touch() { Q_EMIT changed(); }
+    // Makes and publishes the listing, as the window's chats do on a change.
+    void touch()
+    {
+        ChatListing listing;
+        listing.folders = folderList;
+        listing.selection
+            = { selected, std::nullopt, false, std::nullopt, selected ? u"thread:"_s + *selected : u"none"_s };
+        for (const ChatDeckItem &item : ChatDeckItems::buildChatDeckItems({}, folderList, *this, memo)) {
+            const QString &id = item.thread()->id;
+            listing.chats.append(
+                ListedChat(item, ChatFacts{ .isWorking = busy.contains(id), .renderID = u"thread:"_s + id }));
+        }
+        feed.publish(std::move(listing));
+    }
 };
 
 double threadCpuMs()
@@ -146,7 +142,7 @@ void buildCold(benchmark::State &state)
     for (auto _ : state) {
         ChatDeckItemMemo memo;
         const double start = threadCpuMs();
-        cards = ChatDeckItems::buildChatDeckItems(window, memo).size();
+        cards = ChatDeckItems::buildChatDeckItems({}, window.folderList, window, memo).size();
         times.push_back(threadCpuMs() - start);
     }
     report(state, times, cards);
@@ -158,12 +154,12 @@ void buildUnchanged(benchmark::State &state)
     BenchDeckWindow window;
     fill(window);
     ChatDeckItemMemo memo;
-    (void)ChatDeckItems::buildChatDeckItems(window, memo);
+    (void)ChatDeckItems::buildChatDeckItems({}, window.folderList, window, memo);
     std::vector<double> times;
     qsizetype cards = 0;
     for (auto _ : state) {
         const double start = threadCpuMs();
-        cards = ChatDeckItems::buildChatDeckItems(window, memo).size();
+        cards = ChatDeckItems::buildChatDeckItems({}, window.folderList, window, memo).size();
         times.push_back(threadCpuMs() - start);
     }
     report(state, times, cards);
@@ -171,22 +167,22 @@ void buildUnchanged(benchmark::State &state)
 BENCHMARK(buildUnchanged)->Name("Deck/BuildUnchanged")->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The open, settled overview told that its window changed when nothing did: the whole
-// re-evaluation (cards, order, filter, pills, the card model's comparison).
+// re-evaluation (the listing, cards, order, filter, pills, the card model's comparison).
 void overviewUnchanged(benchmark::State &state)
 {
     BenchDeckWindow window;
     fill(window);
+    window.touch();
     VirtualClock clock;
     ChatDeckOrderModel order;
-    ChatDeckItemMemo memo;
-    ChatDeckOverviewViewModel overview(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel overview(window, window.feed, order, clock);
     overview.appear();
     overview.setOpen(true);
     clock.advance(std::chrono::seconds(1));
     std::vector<double> times;
     for (auto _ : state) {
-        window.touch();
         const double start = threadCpuMs();
+        window.touch();
         clock.advance(ChatDeckRefreshGate::throttleInterval);
         times.push_back(threadCpuMs() - start);
     }
@@ -211,7 +207,6 @@ void openDeck(benchmark::State &state)
         fill(window);
         VirtualClock clock;
         ChatDeckOrderModel order;
-        ChatDeckItemMemo memo;
         QQuickWindow view;
         view.resize(1000, 800);
         view.show();
@@ -221,7 +216,8 @@ void openDeck(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
         const double start = threadCpuMs();
-        ChatDeckOverviewViewModel overview(window, order, clock, nullptr, memo);
+        window.touch();
+        ChatDeckOverviewViewModel overview(window, window.feed, order, clock);
         const double controllerMade = threadCpuMs();
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Corvane.Ui.Deck\nChatDeckOverview {}", QUrl(u"qrc:/bench.qml"_s));

@@ -66,21 +66,20 @@ struct ShownPanel {
     FakeNotchChatWindow window;
     QStringList ids;
     VirtualClock clock;
-    ChatDeckItemMemo memo;
     std::unique_ptr<NotchPanelViewModel> panel;
 
     ShownPanel()
     {
         ids = fill(window);
-        panel = std::make_unique<NotchPanelViewModel>(window, clock, nullptr, memo);
+        panel = std::make_unique<NotchPanelViewModel>(window, window.feed(), clock);
         panel->appear();
         clock.advance(std::chrono::seconds(1));
     }
-    // The window says it changed; the panel's gate passes it.
+    // The window publishes its listing; the panel's gate passes it.
     double refresh()
     {
-        window.touch();
         const double start = threadCpuMs();
+        window.touch();
         clock.advance(ChatDeckRefreshGate::throttleInterval);
         return threadCpuMs() - start;
     }
@@ -133,8 +132,7 @@ void pillUnchanged(benchmark::State &state)
     FakeNotchChatWindow window;
     fill(window);
     VirtualClock clock;
-    ChatDeckItemMemo memo;
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     std::vector<double> times;
     for (auto _ : state) {
         const double start = threadCpuMs();

@@ -795,7 +795,7 @@ TEST_F(LiveChats, WorkingChatShowsItsCircleBesideThePill)
     m_vm->threadsFeature().startNewThread(m_project);
     ASSERT_TRUE(waitUntil([&] { return bar->floatingChats()->rowCount() == 1; }, 20s));
     EXPECT_TRUE(bar->runTint().isEmpty()) << "the new chat does not work";
-    const QString chatID = bar->floatingItems().first().id();
+    const QString chatID = bar->floatingItems().first().item.id();
     EXPECT_EQ(bar->floatingChats()->rows().first().status, int(ChatDeckStatus::Working));
     ASSERT_TRUE(waitUntil([&] { return named(u"notchCircle:"_s + chatID); }));
     QTest::qWait(300); // for the picture only: it decides nothing

@@ -1,8 +1,8 @@
 #include "viewmodel/chats/chat_deck_filters.h"
 
-#include "model/context_key.h"
 #include "model/text_order.h"
 #include "viewmodel/chats/chat_deck_window.h"
+#include "viewmodel/chats/chat_listing.h"
 
 #include <QHash>
 
@@ -69,31 +69,6 @@ QList<ChatDeckItem> filterChatDeckItems(
     return kept;
 }
 
-ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
-{
-    if (const auto *thread = std::get_if<ClaudeThreadSummary>(&source)) {
-        if (window.hasPendingPlanRequestForThread(thread->id))
-            return ChatDeckStatus::NeedsResponse;
-        if (window.hasPendingPermissionRequestForThread(thread->id))
-            return ChatDeckStatus::NeedsApproval;
-        if (window.isThreadBusy(thread->id))
-            return ChatDeckStatus::Working;
-        if (window.isUnseenCompletedThread(thread->id))
-            return ChatDeckStatus::Completed;
-        if (window.endsWithInterruptedRun(thread->id))
-            return ChatDeckStatus::Interrupted;
-        return ChatDeckStatus::Done;
-    }
-    const auto &chat = std::get<PendingSidebarThread>(source);
-    if (window.hasPendingPlanRequestForPendingThread(chat))
-        return ChatDeckStatus::NeedsResponse;
-    if (window.hasPendingPermissionRequestForPendingThread(chat))
-        return ChatDeckStatus::NeedsApproval;
-    if (window.hasPendingRunForComposingContext(chat.composingContextID))
-        return ChatDeckStatus::Working;
-    return ChatDeckStatus::Done;
-}
-
 bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckSelection &shown)
 {
     if (const auto *chat = std::get_if<PendingSidebarThread>(&source))
@@ -102,30 +77,20 @@ bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeck
     return shown.threadID == id || (shown.thread && shown.thread->id == id);
 }
 
-std::optional<QString> chatDeckRenderID(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
-{
-    if (const auto *chat = std::get_if<PendingSidebarThread>(&source))
-        return ContextKey::ofDraft(chat->composingContextID);
-    return window.conversationRenderIDForThread(std::get<ClaudeThreadSummary>(source).id);
-}
-
-bool isCurrentChatDeckSource(
-    const ChatDeckItem::Source &source, const ChatDeckWindow &window, const ChatDeckSelection &shown)
+bool isCurrentChat(const ChatDeckItem::Source &source, const ChatFacts &facts, const ChatDeckSelection &shown)
 {
     if (isSelectedChatDeckSource(source, shown))
         return true;
-    const std::optional<QString> renderID = chatDeckRenderID(source, window);
-    return renderID && *renderID == shown.conversationRenderID;
+    return facts.renderID && *facts.renderID == shown.conversationRenderID;
 }
 
-bool isCurrentChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window)
+bool isCurrentChat(const ListedChat &chat, const ChatDeckSelection &shown)
 {
-    return isCurrentChatDeckSource(source, window, window.selection());
+    return isCurrentChat(chat.item.source(), chat.facts, shown);
 }
 
-bool selectChatDeckSource(const ChatDeckItem::Source &source, ChatDeckWindow &window)
+bool selectChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckSelection &shown, ChatDeckWindow &window)
 {
-    const ChatDeckSelection shown = window.selection();
     if (const auto *chat = std::get_if<PendingSidebarThread>(&source)) {
         if (shown.isPendingThreadActive(*chat))
             return false;

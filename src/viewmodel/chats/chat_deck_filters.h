@@ -10,10 +10,11 @@
 
 class ChatDeckWindow;
 struct ChatDeckSelection;
+struct ChatFacts;
+struct ListedChat;
 
-// The deck's folder pills and search, a chat's status badge, and whether a chat is the one the
-// window shows. Stateless: they read the items given and the window's state at the call. GUI thread
-// for those that take the window; the others are pure.
+// The deck's folder pills and search, and whether a chat is the one the window shows. Pure but for
+// the selection, which asks the window to select.
 namespace ChatDeckFilters {
 
 // One pill per distinct project path, carrying the latest activity of its items and the folder
@@ -30,23 +31,12 @@ QStringList chatSearchTerms(const QString &query);
 QList<ChatDeckItem> filterChatDeckItems(
     const QList<ChatDeckItem> &items, const std::optional<QString> &selectedProjectPath, const QStringList &terms);
 
-// The most urgent of: a plan waiting, a permission waiting, working, finished unseen, its latest run
-// cut short when the application ended; else done. A pending chat is never completed nor
-// interrupted.
-ChatDeckStatus chatDeckStatus(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
-
 // The window's selection is the chat: its selected thread, or it composes in the chat's context.
 bool isSelectedChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckSelection &shown);
-// Selected, or the chat's render id is what the conversation pane shows; `shown` is the window's
-// selection, read once for many chats.
-bool isCurrentChatDeckSource(
-    const ChatDeckItem::Source &source, const ChatDeckWindow &window, const ChatDeckSelection &shown);
-bool isCurrentChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
+// Selected, or the chat's render id is what the conversation pane shows.
+bool isCurrentChat(const ChatDeckItem::Source &source, const ChatFacts &facts, const ChatDeckSelection &shown);
+bool isCurrentChat(const ListedChat &chat, const ChatDeckSelection &shown);
 // Makes the chat the window's selection; false when it already was (nothing reloads then).
-bool selectChatDeckSource(const ChatDeckItem::Source &source, ChatDeckWindow &window);
-
-// "draft:" and the composing context's upper-case UUID for a pending chat; the window's render id
-// for a thread (none for a blank id).
-std::optional<QString> chatDeckRenderID(const ChatDeckItem::Source &source, const ChatDeckWindow &window);
+bool selectChatDeckSource(const ChatDeckItem::Source &source, const ChatDeckSelection &shown, ChatDeckWindow &window);
 
 } // namespace ChatDeckFilters

@@ -1,7 +1,6 @@
 #include "viewmodel/chats/chat_deck_items.h"
 
 #include "model/visible_characters.h"
-#include "viewmodel/chats/chat_deck_window.h"
 
 #include <algorithm>
 
@@ -21,21 +20,21 @@ QString cleanedPreview(const QString &text)
     return cleaned.size() > previewLength ? VisibleCharacters::prefix(cleaned, previewLength) : cleaned;
 }
 
-ChatDeckItemStamp pendingStamp(const PendingSidebarThread &chat, const ChatDeckWindow &window)
+ChatDeckItemStamp pendingStamp(const PendingSidebarThread &chat, const ChatCardContent &content)
 {
-    const qint64 count = window.messageCountForComposingContext(chat.composingContextID);
+    const qint64 count = content.messageCountForComposingContext(chat.composingContextID);
     return { count, count, 0, chat.modifiedAt, chat.title, chat.folderTitle, count > 0 };
 }
 
 ChatDeckItemStamp threadStamp(
-    const ClaudeThreadSummary &thread, const ClaudeThreadFolder &folder, const ChatDeckWindow &window)
+    const ClaudeThreadSummary &thread, const ClaudeThreadFolder &folder, const ChatCardContent &content)
 {
-    return { thread.messageCount, window.messageCountForThread(thread.id), window.chatImageRevision(thread.id),
-        thread.lastMessageAt, thread.title, folder.title, window.hasMessagesForThread(thread.id) };
+    return { thread.messageCount, content.messageCountForThread(thread.id), content.chatImageRevision(thread.id),
+        thread.lastMessageAt, thread.title, folder.title, content.hasMessagesForThread(thread.id) };
 }
 
 ChatDeckItem makeThreadItem(const ClaudeThreadSummary &thread, const ClaudeThreadFolder &folder, const QString &id,
-    const ChatDeckWindow &window)
+    const ChatCardContent &content)
 {
     return ChatDeckItem::Fields{
         .source = thread,
@@ -46,7 +45,7 @@ ChatDeckItem makeThreadItem(const ClaudeThreadSummary &thread, const ClaudeThrea
         .assistantPreview = thread.latestAssistantPreview,
         .latestMessagePreview
         = thread.latestAssistantPreview.isEmpty() ? thread.latestUserPreview : thread.latestAssistantPreview,
-        .latestImagePaths = window.imagePathsForThread(thread.id),
+        .latestImagePaths = content.imagePathsForThread(thread.id),
         .folderTitle = folder.title,
         .projectPath = folder.projectPath,
         .lastMessageAt = thread.lastMessageAt,
@@ -63,52 +62,9 @@ const ChatDeckItem &memoised(ChatDeckItemMemo &memo, const QString &id, const Ch
     return memo.find(id)->item;
 }
 
-bool pendingNeedsAttention(const PendingSidebarThread &chat, const ChatDeckWindow &window)
-{
-    return window.hasPendingPlanRequestForPendingThread(chat)
-        || window.hasPendingPermissionRequestForPendingThread(chat)
-        || window.hasPendingRunForComposingContext(chat.composingContextID);
-}
-
-bool threadNeedsAttention(const QString &threadID, const ChatDeckWindow &window)
-{
-    return window.hasPendingPlanRequestForThread(threadID) || window.hasPendingPermissionRequestForThread(threadID)
-        || window.isThreadBusy(threadID) || window.isUnseenCompletedThread(threadID);
-}
-
-// Walks the window's chats, pending ones first, keeping those `take` accepts; records the ids it
-// walked in `built` when given.
-template <typename TakePending, typename TakeThread>
-QList<ChatDeckItem> build(const ChatDeckWindow &window, ChatDeckItemMemo &memo, QSet<QString> *built,
-    TakePending takePending, TakeThread takeThread)
-{
-    QList<ChatDeckItem> items;
-    const ChatDeckListing listing = window.listing();
-    for (const PendingSidebarThread &chat : listing.pendingChats) {
-        if (!takePending(chat))
-            continue;
-        const QString id = ChatDeckItemID::forPending(chat.id);
-        if (built)
-            built->insert(id);
-        items.append(memoised(memo, id, pendingStamp(chat, window),
-            [&] { return ChatDeckItems::makePendingChatDeckItem(chat, id, window); }));
-    }
-    for (const ClaudeThreadFolder &folder : listing.folders) {
-        for (const ClaudeThreadSummary &thread : folder.threads) {
-            if (thread.kind == ClaudeThreadKind::Subagent || !takeThread(thread))
-                continue;
-            const QString id = ChatDeckItemID::forThread(thread.id);
-            if (built)
-                built->insert(id);
-            items.append(memoised(memo, id, threadStamp(thread, folder, window),
-                [&] { return makeThreadItem(thread, folder, id, window); }));
-        }
-    }
-    ChatDeckItems::sortChatDeckItems(items);
-    return items;
-}
-
 } // namespace
+
+ChatCardContent::~ChatCardContent() = default;
 
 ChatDeckItemMemo &ChatDeckItemMemo::shared()
 {
@@ -136,33 +92,43 @@ void ChatDeckItemMemo::prune(const QSet<QString> &builtIDs)
 
 namespace ChatDeckItems {
 
-QList<ChatDeckItem> buildChatDeckItems(const ChatDeckWindow &window, ChatDeckItemMemo &memo)
+QList<ChatDeckItem> buildChatDeckItems(const QList<PendingSidebarThread> &pendingChats,
+    const QList<ClaudeThreadFolder> &folders, const ChatCardContent &content, ChatDeckItemMemo &memo)
 {
     QSet<QString> built;
-    QList<ChatDeckItem> items = build(
-        window, memo, &built, [](const PendingSidebarThread &) { return true; },
-        [](const ClaudeThreadSummary &) { return true; });
+    QList<ChatDeckItem> items;
+    for (const PendingSidebarThread &chat : pendingChats) {
+        const QString id = ChatDeckItemID::forPending(chat.id);
+        built.insert(id);
+        items.append(memoised(memo, id, pendingStamp(chat, content),
+            [&] { return ChatDeckItems::makePendingChatDeckItem(chat, id, content); }));
+    }
+    for (const ClaudeThreadFolder &folder : folders) {
+        for (const ClaudeThreadSummary &thread : folder.threads) {
+            if (thread.kind == ClaudeThreadKind::Subagent)
+                continue;
+            const QString id = ChatDeckItemID::forThread(thread.id);
+            built.insert(id);
+            items.append(memoised(memo, id, threadStamp(thread, folder, content),
+                [&] { return makeThreadItem(thread, folder, id, content); }));
+        }
+    }
+    sortChatDeckItems(items);
     memo.prune(built);
     return items;
 }
 
-QList<ChatDeckItem> buildFloatingChatItems(const ChatDeckWindow &window, ChatDeckItemMemo &memo)
-{
-    return build(
-        window, memo, nullptr, [&](const PendingSidebarThread &chat) { return pendingNeedsAttention(chat, window); },
-        [&](const ClaudeThreadSummary &thread) { return threadNeedsAttention(thread.id, window); });
-}
-
-ChatDeckItem makePendingChatDeckItem(const PendingSidebarThread &chat, const QString &id, const ChatDeckWindow &window)
+ChatDeckItem makePendingChatDeckItem(
+    const PendingSidebarThread &chat, const QString &id, const ChatCardContent &content)
 {
     const QUuid context = chat.composingContextID;
-    QList<AIProvider> providers = window.providersForComposingContext(context);
+    QList<AIProvider> providers = content.providersForComposingContext(context);
     if (providers.isEmpty())
-        providers = { providerForModelID(window.selectedModelID()) };
-    const QList<ChatMessage> messages = window.messagesForComposingContext(context);
+        providers = { providerForModelID(content.selectedModelID()) };
+    const QList<ChatMessage> messages = content.messagesForComposingContext(context);
     const QString preview = latestUserPreview(messages);
     const QString assistantPreview = latestAssistantPreview(messages).value_or(QString());
-    const QString latest = window.messagePreviewForComposingContext(context).value_or(
+    const QString latest = content.messagePreviewForComposingContext(context).value_or(
         assistantPreview.isEmpty() ? preview : assistantPreview);
     return ChatDeckItem::Fields{
         .source = chat,
@@ -172,7 +138,7 @@ ChatDeckItem makePendingChatDeckItem(const PendingSidebarThread &chat, const QSt
         .preview = preview,
         .assistantPreview = assistantPreview,
         .latestMessagePreview = latest,
-        .latestImagePaths = window.imagePathsForComposingContext(context),
+        .latestImagePaths = content.imagePathsForComposingContext(context),
         .folderTitle = chat.folderTitle,
         .projectPath = chat.projectPath,
         .lastMessageAt = chat.modifiedAt,

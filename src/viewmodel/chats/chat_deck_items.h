@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/ai_provider.h"
 #include "model/chat_message.h"
+#include "model/claude_thread_summary.h"
+#include "model/pending_sidebar_thread.h"
 #include "viewmodel/chats/chat_deck_item.h"
 
 #include <QDateTime>
@@ -8,8 +11,38 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 
-class ChatDeckWindow;
+#include <optional>
+
+// What a card shows of a chat's content beyond its listing entry, as the window's chats read it:
+// the counts and image revision that stamp a card, and the content queries asked only when a chat's
+// card is built anew (messages, previews, providers, image paths). GUI thread.
+class ChatCardContent
+{
+public:
+    virtual ~ChatCardContent();
+
+    // Threads.
+    // The live count when the thread is shown and loaded, else its message-cache entry's, else 0.
+    virtual qint64 messageCountForThread(const QString &threadID) const = 0;
+    bool hasMessagesForThread(const QString &threadID) const { return messageCountForThread(threadID) > 0; }
+    // Raised whenever the thread's preview images change; 0 when never.
+    virtual qint64 chatImageRevision(const QString &threadID) const = 0;
+    virtual QStringList imagePathsForThread(const QString &threadID) const = 0;
+
+    // New chats, by their composing context.
+    virtual qint64 messageCountForComposingContext(const QUuid &contextID) const = 0;
+    virtual QList<ChatMessage> messagesForComposingContext(const QUuid &contextID) const = 0;
+    // The providers seen in its messages and pending run, first appearance first; may be empty.
+    virtual QList<AIProvider> providersForComposingContext(const QUuid &contextID) const = 0;
+    // The text of the chat-list preview of its latest message; none when there is none.
+    virtual std::optional<QString> messagePreviewForComposingContext(const QUuid &contextID) const = 0;
+    virtual QStringList imagePathsForComposingContext(const QUuid &contextID) const = 0;
+    // The id of the model option the window has selected.
+    virtual QString selectedModelID() const = 0;
+};
 
 // The change stamp of one chat: while it is equal, the card built earlier for the chat still
 // stands, and its previews, image paths and providers are not worked out again.
@@ -52,16 +85,13 @@ namespace ChatDeckItems {
 
 // Every pending chat and every primary thread of the window, newest activity first. Reuses the
 // memo's card of every chat whose stamp is unchanged, builds the others, then prunes the memo.
-QList<ChatDeckItem> buildChatDeckItems(
-    const ChatDeckWindow &window, ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
-
-// Only the chats that are working, wait for the user or finished unseen, in the same order, for
-// the notch pill. Never prunes the memo.
-QList<ChatDeckItem> buildFloatingChatItems(
-    const ChatDeckWindow &window, ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
+QList<ChatDeckItem> buildChatDeckItems(const QList<PendingSidebarThread> &pendingChats,
+    const QList<ClaudeThreadFolder> &folders, const ChatCardContent &content,
+    ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
 
 // The card of a pending chat, built from the window's answers about its composing context.
-ChatDeckItem makePendingChatDeckItem(const PendingSidebarThread &chat, const QString &id, const ChatDeckWindow &window);
+ChatDeckItem makePendingChatDeckItem(
+    const PendingSidebarThread &chat, const QString &id, const ChatCardContent &content);
 
 // Newest `lastMessageAt` first; equal times by id in plain string order. Stable.
 void sortChatDeckItems(QList<ChatDeckItem> &items);

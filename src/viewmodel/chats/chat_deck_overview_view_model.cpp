@@ -1,22 +1,22 @@
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
 
-#include "model/display_text.h"
-#include "model/raw_enum.h"
 #include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_deck_rows.h"
 #include "viewmodel/chats/chat_deck_window.h"
 #include "viewmodel/chats/chat_rename.h"
 
 using namespace ChatDeckFilters;
 
-ChatDeckOverviewViewModel::ChatDeckOverviewViewModel(
-    ChatDeckWindow &window, ChatDeckOrderModel &orderModel, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+ChatDeckOverviewViewModel::ChatDeckOverviewViewModel(ChatDeckWindow &window, const ChatListingFeed &listing,
+    ChatDeckOrderModel &orderModel, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_listing(listing)
     , m_orderModel(orderModel)
     , m_clock(clock)
-    , m_memo(memo)
     , m_gate(clock)
+    , m_announcedPass(clock, *this, [this] { evaluate(); })
 {
     connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &ChatDeckOverviewViewModel::evaluate);
     evaluate();
@@ -37,7 +37,7 @@ void ChatDeckOverviewViewModel::setOpen(bool open)
     if (!m_hasAppeared)
         return;
     if (open) {
-        m_gate.bind(&m_window);
+        m_gate.bind(&m_listing);
         beginTransition();
         if (m_isHeroAnchorReady)
             requestHeroFrame();
@@ -118,7 +118,7 @@ void ChatDeckOverviewViewModel::setSearchActive(bool active)
 
 QString ChatDeckOverviewViewModel::emptyStateText() const
 {
-    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery, m_window.listing().hiddenThreadsNote);
+    return ChatDeckCardText::emptyStateText(m_isRefreshing, m_searchQuery, m_listing.current().hiddenThreadsNote);
 }
 
 std::optional<ChatDeckItem> ChatDeckOverviewViewModel::item(const QString &itemID) const
@@ -140,7 +140,7 @@ void ChatDeckOverviewViewModel::appear()
 {
     m_hasAppeared = true;
     if (m_isOpen)
-        m_gate.bind(&m_window);
+        m_gate.bind(&m_listing);
     evaluate();
     if (m_stableItemIDs.isEmpty())
         m_stableItemIDs = ChatDeckOrder::computeChatDeckOrder(m_items, m_orderModel);
@@ -166,102 +166,60 @@ void ChatDeckOverviewViewModel::disappear()
 
 void ChatDeckOverviewViewModel::evaluate()
 {
-    // A handler that runs inside an evaluation (a changed order) asks for another one afterwards.
-    if (m_isEvaluating) {
-        m_needsEvaluation = true;
+    if (m_announcedPass.defersEvaluation())
         return;
+    const ChatListing &listing = m_listing.current();
+    m_items = listing.items();
+    m_chatsByID.clear();
+    m_chatsByID.reserve(listing.chats.size());
+    for (const ListedChat &chat : listing.chats)
+        m_chatsByID.insert(chat.item.id(), chat);
+    QList<ChatDeckOrderStamp> stamps = ChatDeckOrder::orderStamps(m_items);
+    if (m_orderStamps && *m_orderStamps != stamps) {
+        m_orderStamps = std::move(stamps);
+        refreshOrder(m_items);
+    } else if (!m_orderStamps) {
+        m_orderStamps = std::move(stamps);
     }
-    m_isEvaluating = true;
-    do {
-        m_needsEvaluation = false;
-        m_items = ChatDeckItems::buildChatDeckItems(m_window, m_memo);
-        QList<ChatDeckOrderStamp> stamps = ChatDeckOrder::orderStamps(m_items);
-        if (m_orderStamps && *m_orderStamps != stamps) {
-            m_orderStamps = std::move(stamps);
-            refreshOrder(m_items);
-        } else if (!m_orderStamps) {
-            m_orderStamps = std::move(stamps);
-        }
-        m_ordered = ChatDeckOrder::orderedChatDeckItems(m_items, m_stableItemIDs);
-        const QList<ChatDeckItem> filtered
-            = filterChatDeckItems(m_ordered, m_selectedProjectPath, chatSearchTerms(m_searchQuery));
-        m_heroID = m_heroCardID ? m_heroCardID : defaultHeroCardID(m_ordered);
-        m_focusedID = m_focusedCardID ? m_focusedCardID : m_heroID;
-        m_isRefreshing = m_window.listing().isRefreshing;
+    m_ordered = ChatDeckOrder::orderedChatDeckItems(m_items, m_stableItemIDs);
+    const QList<ChatDeckItem> filtered
+        = filterChatDeckItems(m_ordered, m_selectedProjectPath, chatSearchTerms(m_searchQuery));
+    m_heroID = m_heroCardID ? m_heroCardID : defaultHeroCardID(m_ordered);
+    m_focusedID = m_focusedCardID ? m_focusedCardID : m_heroID;
+    m_isRefreshing = listing.isRefreshing;
 
-        QList<ChatDeckFolderFilterModel::Row> pills;
-        for (const ChatDeckFolderFilter &filter : chatDeckFolderFilters(m_ordered))
-            pills.append({ filter.id, 0, filter.title, m_selectedProjectPath == filter.id });
-        m_folderFilters.setRows(std::move(pills));
+    QList<ChatDeckCardModel::Row> rows;
+    rows.reserve(filtered.size());
+    QHash<QString, CardFace> faces;
+    faces.reserve(filtered.size());
+    for (const ChatDeckItem &item : filtered)
+        rows.append(cardRow(m_chatsByID.value(item.id()), faces));
+    m_faces = std::move(faces);
 
-        QList<ChatDeckCardModel::Row> rows;
-        rows.reserve(filtered.size());
-        QHash<QString, CardFace> faces;
-        faces.reserve(filtered.size());
-        for (const ChatDeckItem &item : filtered)
-            rows.append(cardRow(item, faces));
-        m_faces = std::move(faces);
-        m_cards.setRows(std::move(rows));
-        Q_EMIT cardsChanged();
-
-        if (m_hasAppeared && (!m_hasAnchoredHero || m_anchoredHeroID != m_heroID))
-            runHeroAnchorTask();
-    } while (m_needsEvaluation);
-    m_isEvaluating = false;
+    // What this pass worked out is stored; now it is announced.
+    const AnnouncedPass::Announcing announcing(m_announcedPass);
+    m_folderFilters.setRows(ChatDeckRows::folderPills(m_ordered, m_selectedProjectPath));
+    m_cards.setRows(std::move(rows));
+    Q_EMIT cardsChanged();
+    if (m_hasAppeared && (!m_hasAnchoredHero || m_anchoredHeroID != m_heroID))
+        runHeroAnchorTask();
 }
 
 std::optional<QString> ChatDeckOverviewViewModel::defaultHeroCardID(const QList<ChatDeckItem> &ordered) const
 {
     if (m_section != Section::Threads)
         return std::nullopt;
-    for (const ChatDeckItem &item : ordered) {
-        if (isCurrentChatDeckSource(item.source(), m_window))
-            return item.id();
-    }
-    return std::nullopt;
+    return ChatDeckRows::shownChatID(ordered, m_listing.current());
 }
 
-ChatDeckCardModel::Row ChatDeckOverviewViewModel::cardFace(const ChatDeckItem &item)
+ChatDeckCardModel::Row ChatDeckOverviewViewModel::cardRow(const ListedChat &chat, QHash<QString, CardFace> &faces)
 {
-    ChatDeckCardModel::Row row;
-    row.id = item.id();
-    row.title = ChatDeckCardText::displayTitle(item.title());
-    row.folderTitle = item.folderTitle();
-    row.previewText = ChatDeckCardText::previewText(item.latestMessagePreview());
-    row.isDraftPreview = row.previewText == ChatDeckCardText::draftPlaceholder;
-    const QList<AIProvider> providers = ChatDeckCardText::distinctProviders(item.providers());
-    for (AIProvider provider : providers)
-        row.providers.append(rawValue(provider));
-    row.providersLabel = ChatDeckCardText::providersLabel(providers);
-    row.peekPaths = ChatDeckCardText::peekPaths(item.latestImagePaths());
-    row.isThread = item.thread() != nullptr;
-    return row;
-}
-
-ChatDeckCardModel::Row ChatDeckOverviewViewModel::cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces)
-{
+    const ChatDeckItem &item = chat.item;
     auto known = m_faces.find(item.id());
     if (known == m_faces.end() || !known->item.isSameSnapshot(item))
-        known = m_faces.insert(item.id(), { item, cardFace(item) });
-    ChatDeckCardModel::Row row = known->row;
+        known = m_faces.insert(item.id(), { item, ChatDeckRows::cardFace(item) });
     faces.insert(item.id(), *known);
-
-    row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), m_clock.now());
-    const ChatDeckStatus status = chatDeckStatus(item.source(), m_window);
-    row.status = int(status);
-    row.statusTitle = chatDeckStatusTitle(status);
-    std::optional<ReasoningEnergyTint> tint;
-    if (const ClaudeThreadSummary *thread = item.thread()) {
-        row.canArchive = !m_window.isThreadBusy(thread->id);
-        tint = m_window.runActivityForThread(thread->id);
-    } else {
-        tint = m_window.runActivityForComposingContext(item.pending()->composingContextID);
-    }
-    row.energyTint = tint ? rawValue(*tint) : QString();
-    row.isHero = m_heroID == item.id();
-    row.isFocused = m_focusedID == item.id();
-    row.accessibleLabel = ChatDeckCardText::accessibleLabel(row.title, item.folderTitle(), status);
-    return row;
+    return ChatDeckRows::cardRow(known->row, chat, m_heroID, m_focusedID, m_clock.now());
 }
 
 void ChatDeckOverviewViewModel::refreshOrder(const QList<ChatDeckItem> &items)
@@ -286,8 +244,7 @@ void ChatDeckOverviewViewModel::settleTransition()
     setTransitioning(false);
     if (!m_isOpen)
         return;
-    QStringList next
-        = ChatDeckOrder::computeChatDeckOrder(ChatDeckItems::buildChatDeckItems(m_window, m_memo), m_orderModel);
+    QStringList next = ChatDeckOrder::computeChatDeckOrder(m_listing.current().items(), m_orderModel);
     if (next != m_stableItemIDs) {
         m_stableItemIDs = std::move(next);
         evaluate();
@@ -380,7 +337,8 @@ void ChatDeckOverviewViewModel::archiveCard(const QString &itemID)
 {
     const ChatDeckItem *card = itemWithID(itemID);
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
-    if (thread && !m_window.isThreadBusy(thread->id))
+    const ListedChat *listed = m_listing.current().chat(itemID);
+    if (thread && !(listed && listed->facts.isWorking))
         m_window.archiveThread(*thread);
 }
 
@@ -414,7 +372,7 @@ void ChatDeckOverviewViewModel::toggleSearch()
 void ChatDeckOverviewViewModel::startNewChat()
 {
     setSelectedSection(Section::Threads);
-    const QList<ClaudeThreadFolder> folders = m_window.listing().folders;
+    const QList<ClaudeThreadFolder> folders = m_listing.current().folders;
     const bool folderListed = m_selectedProjectPath && std::ranges::any_of(folders, [&](const ClaudeThreadFolder &f) {
         return f.projectPath == *m_selectedProjectPath;
     });
@@ -422,7 +380,7 @@ void ChatDeckOverviewViewModel::startNewChat()
         m_window.setActiveFolderProjectPath(*m_selectedProjectPath);
         m_window.startNewThread(*m_selectedProjectPath);
     } else {
-        m_window.startNewThread(m_window.currentProjectPath());
+        m_window.startNewThread(m_listing.current().currentProjectPath);
     }
     Q_EMIT dismissRequested();
 }
@@ -468,7 +426,7 @@ QString ChatDeckOverviewViewModel::renameInitialTitle(const QString &itemID) con
     const ClaudeThreadSummary *thread = card ? card->thread() : nullptr;
     if (!thread)
         return {};
-    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window.listing().folders, thread->id);
+    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_listing.current().folders, thread->id);
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
@@ -479,6 +437,6 @@ void ChatDeckOverviewViewModel::renameChat(const QString &itemID, const QString 
     if (!thread)
         return;
     if (const std::optional<ClaudeThreadSummary> listed
-        = ChatRename::threadWithID(m_window.listing().folders, thread->id))
+        = ChatRename::threadWithID(m_listing.current().folders, thread->id))
         m_window.renameThread(*listed, title);
 }

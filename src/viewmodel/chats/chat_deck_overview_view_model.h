@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "viewmodel/chats/announced_pass.h"
 #include "viewmodel/chats/chat_deck_card_model.h"
 #include "viewmodel/chats/chat_deck_folder_filter_model.h"
 #include "viewmodel/chats/chat_deck_item.h"
-#include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_order.h"
 #include "viewmodel/chats/chat_deck_refresh_gate.h"
+#include "viewmodel/chats/chat_listing.h"
 
 #include <QObject>
 #include <QRectF>
@@ -16,14 +17,16 @@
 #include <optional>
 
 class ChatDeckWindow;
+class ChatListingFeed;
 
 // The chat deck's overview: every chat of a window as a card, in a stable order, filtered by folder
 // and search text, with the card of the shown conversation as the hero (the anchor of the zoom).
 // The shell sets its inputs (open, zooming, hand-off progress, chat frame, section) and listens to
 // its outputs (the hero card's frame, a card to zoom into, dismiss); the view calls the handlers.
 //
-// It re-reads the window at most once per 350 ms while open (ChatDeckRefreshGate) and whenever its
-// own state changes. The order settles 0.48 s after the deck starts to open; the hero card reports
+// Its cards derive from the window's listing (ChatDeckRows), taken again at most once per 350 ms
+// while open (ChatDeckRefreshGate) and whenever its own state changes; its operations go to the
+// window. The order settles 0.48 s after the deck starts to open; the hero card reports
 // its frame 16 ms after the grid was scrolled to it. GUI thread; timers on the given clock.
 class ChatDeckOverviewViewModel : public QObject
 {
@@ -62,8 +65,8 @@ public:
     static constexpr std::chrono::milliseconds settleDelay{ 480 };
     static constexpr std::chrono::milliseconds heroAnchorDelay{ 16 };
 
-    ChatDeckOverviewViewModel(ChatDeckWindow &window, ChatDeckOrderModel &orderModel, Clock &clock,
-        QObject *parent = nullptr, ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
+    ChatDeckOverviewViewModel(ChatDeckWindow &window, const ChatListingFeed &listing, ChatDeckOrderModel &orderModel,
+        Clock &clock, QObject *parent = nullptr);
     ~ChatDeckOverviewViewModel() override;
 
     bool isOpen() const { return m_isOpen; }
@@ -164,8 +167,7 @@ private:
         ChatDeckItem item;
         ChatDeckCardModel::Row row; // the fields that depend on the item only
     };
-    ChatDeckCardModel::Row cardRow(const ChatDeckItem &item, QHash<QString, CardFace> &faces);
-    static ChatDeckCardModel::Row cardFace(const ChatDeckItem &item);
+    ChatDeckCardModel::Row cardRow(const ListedChat &chat, QHash<QString, CardFace> &faces);
     void refreshOrder(const QList<ChatDeckItem> &items);
     void beginTransition();
     void settleTransition();
@@ -177,10 +179,11 @@ private:
     const ChatDeckItem *itemWithID(const QString &itemID) const;
 
     ChatDeckWindow &m_window;
+    const ChatListingFeed &m_listing;
     ChatDeckOrderModel &m_orderModel;
     Clock &m_clock;
-    ChatDeckItemMemo &m_memo;
     ChatDeckRefreshGate m_gate;
+    AnnouncedPass m_announcedPass;
     ChatDeckCardModel m_cards;
     ChatDeckFolderFilterModel m_folderFilters;
 
@@ -210,7 +213,8 @@ private:
     TimerHandle m_heroAnchorTask;
 
     // Of the latest evaluation.
-    QList<ChatDeckItem> m_items; // builder order
+    QList<ChatDeckItem> m_items; // the listing's order
+    QHash<QString, ListedChat> m_chatsByID;
     QList<ChatDeckItem> m_ordered;
     std::optional<QList<ChatDeckOrderStamp>> m_orderStamps;
     std::optional<QString> m_heroID;
@@ -220,6 +224,4 @@ private:
     bool m_hasAnchoredHero = false;
     std::optional<QString> m_anchoredHeroID;
     bool m_isRefreshing = false;
-    bool m_isEvaluating = false;
-    bool m_needsEvaluation = false;
 };

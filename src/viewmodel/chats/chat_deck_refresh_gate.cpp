@@ -1,20 +1,20 @@
 #include "viewmodel/chats/chat_deck_refresh_gate.h"
 
-#include "viewmodel/chats/chat_deck_window.h"
+#include "viewmodel/chats/chat_listing.h"
 
 ChatDeckRefreshGate::ChatDeckRefreshGate(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 { }
 
-void ChatDeckRefreshGate::bind(ChatDeckWindow *window)
+void ChatDeckRefreshGate::bind(const ChatListingFeed *listing)
 {
-    if (window && m_observed == window)
+    if (listing && m_observed == listing)
         return;
     release();
-    m_observed = window;
-    if (window)
-        m_subscription = connect(window, &ChatDeckWindow::changed, this, &ChatDeckRefreshGate::onWindowChanged);
+    m_observed = listing;
+    if (listing)
+        m_subscription = connect(listing, &ChatListingFeed::published, this, &ChatDeckRefreshGate::onPublished);
 }
 
 void ChatDeckRefreshGate::release()
@@ -27,7 +27,7 @@ void ChatDeckRefreshGate::release()
     m_observed = nullptr;
 }
 
-void ChatDeckRefreshGate::onWindowChanged()
+void ChatDeckRefreshGate::onPublished()
 {
     if (m_throttle.isActive()) {
         m_changedDuringSpell = true;
@@ -43,9 +43,9 @@ void ChatDeckRefreshGate::deliver()
         if (m_changedDuringSpell)
             deliver();
     });
-    const QPointer<ChatDeckWindow> window = m_observed;
-    m_clock.singleShot(std::chrono::milliseconds(0), this, [this, window] {
-        if (window && m_observed == window) {
+    const QPointer<const ChatListingFeed> listing = m_observed;
+    m_clock.singleShot(std::chrono::milliseconds(0), this, [this, listing] {
+        if (listing && m_observed == listing) {
             ++m_revision;
             Q_EMIT revisionChanged();
         }

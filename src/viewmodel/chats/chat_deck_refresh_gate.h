@@ -8,12 +8,12 @@
 
 #include <chrono>
 
-class ChatDeckWindow;
+class ChatListingFeed;
 
-// Turns a window's change notifications into at most one deck re-evaluation per 350 ms: the first
-// change of a quiet spell is passed on at once, later ones at the end of the spell (only the last
-// counts). Each pass raises `revision` on the next turn of the event loop, if the window is still
-// the one followed. Holds the window weakly. GUI thread; timers on the given clock.
+// Turns a window's published listings into at most one deck re-evaluation per 350 ms: the first
+// listing of a quiet spell is passed on at once, later ones at the end of the spell (only the last
+// counts). Each pass raises `revision` on the next turn of the event loop, if the listing is still
+// the one followed. Holds the listing weakly. GUI thread; timers on the given clock.
 class ChatDeckRefreshGate : public QObject
 {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
     int revision() const { return m_revision; }
     bool isBound() const { return !m_observed.isNull(); }
 
-    // Follows the window; nothing changes when it already follows that window.
-    void bind(ChatDeckWindow *window);
+    // Follows the listing; nothing changes when it already follows that listing.
+    void bind(const ChatListingFeed *listing);
     // Stops following; a pass already on its way changes nothing.
     void release();
 
@@ -36,11 +36,11 @@ Q_SIGNALS:
     void revisionChanged();
 
 private:
-    void onWindowChanged();
+    void onPublished();
     void deliver();
 
     Clock &m_clock;
-    QPointer<ChatDeckWindow> m_observed;
+    QPointer<const ChatListingFeed> m_observed;
     QMetaObject::Connection m_subscription;
     TimerHandle m_throttle; // the quiet spell after a pass
     bool m_changedDuringSpell = false;

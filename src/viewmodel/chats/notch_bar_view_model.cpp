@@ -37,13 +37,15 @@ NotchFloatingChatModel::Badge badgeOf(ChatDeckStatus status, bool isHovering)
 
 } // namespace
 
-NotchBarViewModel::NotchBarViewModel(NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+NotchBarViewModel::NotchBarViewModel(NotchChatWindow &window, const ChatListingFeed &listing,
+    const ChatPreviewMessages &previewSource, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_listing(listing)
+    , m_previewSource(previewSource)
     , m_clock(clock)
-    , m_memo(memo)
 {
-    connect(&m_window, &ChatDeckWindow::changed, this, &NotchBarViewModel::refresh);
+    connect(&m_listing, &ChatListingFeed::published, this, &NotchBarViewModel::refresh);
     refresh();
 }
 
@@ -127,8 +129,7 @@ QString NotchBarViewModel::chevronSymbol() const
 
 double NotchBarViewModel::rowWidth() const
 {
-    return NotchPill::rowWidth(
-        m_isDeckOpen ? 0 : m_floatingItems.size(), floatingChatDiameter(), floatingChatSpacing());
+    return NotchPill::rowWidth(m_isDeckOpen ? 0 : m_floating.size(), floatingChatDiameter(), floatingChatSpacing());
 }
 
 NotchChatPreviewViewModel *NotchBarViewModel::preview(const QString &chatID) const
@@ -139,13 +140,14 @@ NotchChatPreviewViewModel *NotchBarViewModel::preview(const QString &chatID) con
 
 void NotchBarViewModel::refresh()
 {
-    m_pillTitle = NotchPill::title(m_window, m_section);
-    m_pillGlassID = NotchPill::glassID(m_window, m_section);
-    const std::optional<ReasoningEnergyTint> tint = NotchPill::currentRunTint(m_window, m_section);
+    const ChatListing &listing = m_listing.current();
+    m_pillTitle = NotchPill::title(listing, m_section);
+    m_pillGlassID = NotchPill::glassID(listing, m_section);
+    const std::optional<ReasoningEnergyTint> tint = NotchPill::currentRunTint(listing, m_section);
     m_runTint = tint && !m_isDeckOpen ? rawValue(*tint) : QString();
-    m_runIntensity = NotchPill::currentRunIntensity(m_window);
-    m_contextMenuThreadID = NotchPill::contextMenuThreadID(m_window, m_section, m_isDeckOpen);
-    m_floatingItems = NotchPill::floatingChats(m_window, m_section, m_isDeckOpen, m_memo);
+    m_runIntensity = NotchPill::currentRunIntensity(listing);
+    m_contextMenuThreadID = NotchPill::contextMenuThreadID(listing, m_section, m_isDeckOpen);
+    m_floating = NotchPill::floatingChats(listing, m_section, m_isDeckOpen);
     refreshCircles();
     // The host re-renders the open previews with the window.
     for (const CircleState &circle : std::as_const(m_circles)) {
@@ -159,10 +161,11 @@ void NotchBarViewModel::refreshCircles()
 {
     QHash<QString, CircleState> kept;
     QList<NotchFloatingChatModel::Row> rows;
-    rows.reserve(m_floatingItems.size());
-    for (const ChatDeckItem &item : std::as_const(m_floatingItems)) {
+    rows.reserve(m_floating.size());
+    for (const ListedChat &chat : std::as_const(m_floating)) {
+        const ChatDeckItem &item = chat.item;
         CircleState circle = m_circles.take(item.id());
-        const ChatDeckStatus status = ChatDeckFilters::chatDeckStatus(item.source(), m_window);
+        const ChatDeckStatus status = chat.status;
         NotchFloatingChatModel::Row row;
         row.id = item.id();
         row.title = NotchFloatingChatText::displayTitle(item.title());
@@ -170,12 +173,8 @@ void NotchBarViewModel::refreshCircles()
         row.accessibleLabel = NotchFloatingChatText::accessibleLabel(row.title, status);
         row.status = int(status);
         row.badge = badgeOf(status, circle.isHovering);
-        if (status == ChatDeckStatus::Working) {
-            const std::optional<ReasoningEnergyTint> tint = item.thread()
-                ? m_window.runActivityForThread(item.thread()->id)
-                : m_window.runActivityForComposingContext(item.pending()->composingContextID);
-            row.energyTint = rawValue(tint.value_or(ReasoningEnergyTint::Blue));
-        }
+        if (status == ChatDeckStatus::Working)
+            row.energyTint = rawValue(chat.facts.runTint.value_or(ReasoningEnergyTint::Blue));
         row.isHovering = circle.isHovering;
         row.showsPreview = circle.showsPreview;
         row.showsDismissControl = status == ChatDeckStatus::Completed && circle.isHovering;
@@ -273,7 +272,7 @@ void NotchBarViewModel::setSuppressesHover(bool suppresses)
 void NotchBarViewModel::makePanel()
 {
     // Each opening starts with an empty search and no filters.
-    auto *panel = new NotchPanelViewModel(m_window, m_clock, this, m_memo);
+    auto *panel = new NotchPanelViewModel(m_window, m_listing, m_clock, this);
     panel->setPanelWidth(overlayPanelWidth);
     panel->setAvailableHeight(m_availableHeight);
     panel->setSettingsActive(m_section == Section::Settings);
@@ -388,22 +387,22 @@ void NotchBarViewModel::disappear()
 void NotchBarViewModel::openChat(const ChatDeckItem &item)
 {
     setSelectedSection(Section::Threads);
-    ChatDeckFilters::selectChatDeckSource(item.source(), m_window);
+    ChatDeckFilters::selectChatDeckSource(item.source(), m_listing.current().selection, m_window);
 }
 
 void NotchBarViewModel::startNewChat()
 {
     setSelectedSection(Section::Threads);
-    m_window.startNewThread(m_window.currentProjectPath());
+    m_window.startNewThread(m_listing.current().currentProjectPath);
 }
 
 // The circles.
 
-const ChatDeckItem *NotchBarViewModel::floatingItem(const QString &chatID) const
+const ListedChat *NotchBarViewModel::floatingChat(const QString &chatID) const
 {
-    for (const ChatDeckItem &item : m_floatingItems) {
-        if (item.id() == chatID)
-            return &item;
+    for (const ListedChat &chat : m_floating) {
+        if (chat.item.id() == chatID)
+            return &chat;
     }
     return nullptr;
 }
@@ -416,9 +415,10 @@ void NotchBarViewModel::prefetch(const ChatDeckItem &item)
 
 void NotchBarViewModel::showPreview(const QString &chatID)
 {
-    const ChatDeckItem *item = floatingItem(chatID);
-    if (!item)
+    const ListedChat *chat = floatingChat(chatID);
+    if (!chat)
         return;
+    const ChatDeckItem *item = &chat->item;
     CircleState &circle = m_circles[chatID];
     circle.dismissTask.cancel();
     circle.dismissTask = {};
@@ -426,7 +426,7 @@ void NotchBarViewModel::showPreview(const QString &chatID)
         // A fresh preview each time it opens.
         if (circle.preview)
             circle.preview->deleteLater();
-        auto *preview = new NotchChatPreviewViewModel(m_window, m_clock, NotchFloatingChat::of(*item),
+        auto *preview = new NotchChatPreviewViewModel(m_listing, m_previewSource, m_clock, NotchFloatingChat::of(*item),
             NotchFloatingChatText::displayTitle(item->title()), previewContentBottomPadding, this);
         connect(preview, &NotchChatPreviewViewModel::contentExtentChanged, this, [this, chatID](double extent) {
             const auto found = m_circles.find(chatID);
@@ -467,7 +467,7 @@ void NotchBarViewModel::schedulePreviewDismiss(const QString &chatID)
 
 void NotchBarViewModel::circleHoverChanged(const QString &chatID, bool inside)
 {
-    if (!floatingItem(chatID))
+    if (!floatingChat(chatID))
         return;
     CircleState &circle = m_circles[chatID];
     circle.isHovering = inside;
@@ -495,10 +495,10 @@ void NotchBarViewModel::previewHoverChanged(const QString &chatID, bool inside)
 
 void NotchBarViewModel::activateCircle(const QString &chatID)
 {
-    const ChatDeckItem *found = floatingItem(chatID);
+    const ListedChat *found = floatingChat(chatID);
     if (!found)
         return;
-    const ChatDeckItem item = *found;
+    const ChatDeckItem item = found->item;
     qCInfo(lcNotchChat) << "Top chat circle activated";
     CircleState &circle = m_circles[chatID];
     circle.dismissTask.cancel();
@@ -511,14 +511,15 @@ void NotchBarViewModel::activateCircle(const QString &chatID)
 
 void NotchBarViewModel::dismissCircle(const QString &chatID)
 {
-    const ChatDeckItem *found = floatingItem(chatID);
+    const ListedChat *found = floatingChat(chatID);
     if (!found)
         return;
-    const ChatDeckItem item = *found;
+    const ChatDeckItem item = found->item;
     m_circles[chatID].showsPreview = false;
     m_circles[chatID].isPointerInPreview = false;
     refreshCircles();
     const ClaudeThreadSummary *thread = item.thread();
-    if (thread && ChatDeckFilters::chatDeckStatus(item.source(), m_window) == ChatDeckStatus::Completed)
+    const ListedChat *listed = m_listing.current().chat(chatID);
+    if (thread && listed && listed->status == ChatDeckStatus::Completed)
         m_window.dismissUnseenCompletion(thread->id);
 }

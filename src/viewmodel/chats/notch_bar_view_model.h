@@ -3,8 +3,8 @@
 #include "model/logging_category.h"
 #include "platform/clock.h"
 #include "viewmodel/chats/chat_deck_item.h"
-#include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
+#include "viewmodel/chats/chat_listing.h"
 #include "viewmodel/chats/notch_floating_chat_model.h"
 #include "viewmodel/chats/notch_panel_view_model.h"
 
@@ -15,6 +15,7 @@
 
 #include <chrono>
 
+class ChatPreviewMessages;
 class NotchChatWindow;
 class NotchChatPreviewViewModel;
 
@@ -27,7 +28,8 @@ CORVANE_DECLARE_LOGGING_CATEGORY(lcNotchChat)
 // or the sidebar docked, the chat area's height) and acts on its requests (close the deck, dock,
 // settings); the views call the handlers.
 //
-// It follows every change of the window. The panel opens 0.12 s after the pointer came to rest on
+// It follows every listing the window publishes; its operations go to the window, and its previews
+// read their chats' messages from `previewSource`. The panel opens 0.12 s after the pointer came to rest on
 // the pill and closes 0.26 s after the pointer left both pill and panel, whichever of the two
 // reports first (a quick move from the pill into the panel reports the panel's entry before the
 // pill's exit); a circle's preview closes 0.26 s after the pointer left circle and preview. A click
@@ -75,8 +77,8 @@ public:
     static constexpr std::chrono::milliseconds previewDismissDelay{ 260 };
     static constexpr double overlayPanelWidth = 400;
 
-    NotchBarViewModel(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
-        ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
+    NotchBarViewModel(NotchChatWindow &window, const ChatListingFeed &listing, const ChatPreviewMessages &previewSource,
+        Clock &clock, QObject *parent = nullptr);
     ~NotchBarViewModel() override;
 
     Section selectedSection() const { return m_section; }
@@ -121,7 +123,7 @@ public:
     double floatingChatDiameter() const { return 38; }
     double floatingChatSpacing() const { return 8; }
     double pillHeight() const { return 38; }
-    const QList<ChatDeckItem> &floatingItems() const { return m_floatingItems; }
+    const QList<ListedChat> &floatingItems() const { return m_floating; }
     // The preview of a circle's chat while it is made; null otherwise.
     NotchChatPreviewViewModel *preview(const QString &chatID) const;
 
@@ -187,11 +189,12 @@ private:
     void showPreview(const QString &chatID);
     void schedulePreviewDismiss(const QString &chatID);
     void prefetch(const ChatDeckItem &item);
-    const ChatDeckItem *floatingItem(const QString &chatID) const;
+    const ListedChat *floatingChat(const QString &chatID) const;
 
     NotchChatWindow &m_window;
+    const ChatListingFeed &m_listing;
+    const ChatPreviewMessages &m_previewSource;
     Clock &m_clock;
-    ChatDeckItemMemo &m_memo;
 
     Section m_section = Section::Threads;
     bool m_isDeckOpen = false;
@@ -216,7 +219,7 @@ private:
     QString m_runTint;
     double m_runIntensity = 1.8;
     std::optional<QString> m_contextMenuThreadID;
-    QList<ChatDeckItem> m_floatingItems;
+    QList<ListedChat> m_floating;
     QHash<QString, CircleState> m_circles;
     NotchFloatingChatModel m_floatingModel;
 };

@@ -2,7 +2,7 @@
 
 #include "model/context_key.h"
 #include "model/uuid_text.h"
-#include "viewmodel/chats/notch_chat_window.h"
+#include "viewmodel/chats/chat_listing.h"
 
 #include <cmath>
 
@@ -17,19 +17,20 @@ void ChatPreviewBackdropModel::update(double height)
     Q_EMIT measuredHeightChanged();
 }
 
+ChatPreviewMessages::~ChatPreviewMessages() = default;
+
 namespace NotchChatPreview {
 
-Identity identity(const ChatDeckConversation &conversation, const NotchChatWindow &window)
+Identity identity(const ChatDeckConversation &conversation, const ListedChat *chat)
 {
+    const bool isLive = chat && chat->facts.isWorking;
     if (const auto *threadID = std::get_if<QString>(&conversation.target)) {
-        return { u"notch-preview:thread:"_s + *threadID,
-            window.conversationRenderIDForThread(*threadID).value_or(ContextKey::ofThread(*threadID)),
-            window.isThreadBusy(*threadID) };
+        const std::optional<QString> renderID = chat ? chat->facts.renderID : std::nullopt;
+        return { u"notch-preview:thread:"_s + *threadID, renderID.value_or(ContextKey::ofThread(*threadID)), isLive };
     }
     const QUuid context = std::get<QUuid>(conversation.target);
     const QString uuid = UuidText::text(context);
-    return { u"notch-preview:composing:"_s + uuid, ContextKey::ofDraft(context),
-        window.hasPendingRunForComposingContext(context) };
+    return { u"notch-preview:composing:"_s + uuid, ContextKey::ofDraft(context), isLive };
 }
 
 QString accessibleLabel(const QString &title, const QString &folderTitle)
@@ -39,10 +40,11 @@ QString accessibleLabel(const QString &title, const QString &folderTitle)
 
 } // namespace NotchChatPreview
 
-NotchChatPreviewViewModel::NotchChatPreviewViewModel(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat,
-    QString title, double contentBottomPadding, QObject *parent)
+NotchChatPreviewViewModel::NotchChatPreviewViewModel(const ChatListingFeed &listing, const ChatPreviewMessages &source,
+    Clock &clock, NotchFloatingChat chat, QString title, double contentBottomPadding, QObject *parent)
     : QObject(parent)
-    , m_window(window)
+    , m_listing(listing)
+    , m_source(source)
     , m_clock(clock)
     , m_chat(std::move(chat))
     , m_title(std::move(title))
@@ -69,12 +71,9 @@ QString NotchChatPreviewViewModel::toolTip() const
 void NotchChatPreviewViewModel::refresh()
 {
     ++m_refreshCount;
-    const auto *threadID = std::get_if<QString>(&m_chat.conversation.target);
     const NotchChatPreview::Identity before = m_identity;
-    m_identity = NotchChatPreview::identity(m_chat.conversation, m_window);
-    ChatMessagesValue messages{ threadID
-            ? m_window.displayMessagesForThread(*threadID)
-            : m_window.displayMessagesForComposingContext(std::get<QUuid>(m_chat.conversation.target)) };
+    m_identity = NotchChatPreview::identity(m_chat.conversation, m_listing.current().chat(m_chat.conversation));
+    ChatMessagesValue messages{ m_source.displayMessages(m_chat.conversation) };
     if (!(messages == m_messages) || !(m_identity == before)) {
         m_messages = std::move(messages);
         Q_EMIT contentChanged();

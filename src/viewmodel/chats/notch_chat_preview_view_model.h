@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/chat_message.h"
 #include "model/chat_messages_value.h"
 #include "platform/clock.h"
 #include "viewmodel/chats/chat_deck_item.h"
@@ -11,7 +12,18 @@
 #include <chrono>
 #include <optional>
 
-class NotchChatWindow;
+class ChatListingFeed;
+struct ListedChat;
+
+// The messages a hover preview shows of a chat, read when the preview refreshes: the live ones when
+// the thread is shown and loaded, else the cached ones; for a new chat its context's messages merged
+// with its pending run's (the last 48). The window's chats answer it. GUI thread.
+class ChatPreviewMessages
+{
+public:
+    virtual ~ChatPreviewMessages();
+    virtual QList<ChatMessage> displayMessages(const ChatDeckConversation &chat) const = 0;
+};
 
 // The height of the backdrop behind a preview's transcript, as the page measured it. Changes
 // within a point are not announced. GUI thread.
@@ -47,7 +59,8 @@ struct Identity {
     bool isLive = false;
     bool operator==(const Identity &) const = default;
 };
-Identity identity(const ChatDeckConversation &conversation, const NotchChatWindow &window);
+// `chat` is the conversation's listed chat; none when it is no longer listed (nothing works then).
+Identity identity(const ChatDeckConversation &conversation, const ListedChat *chat);
 
 // "Preview of <title> in <folder>".
 QString accessibleLabel(const QString &title, const QString &folderTitle);
@@ -55,8 +68,9 @@ QString accessibleLabel(const QString &title, const QString &folderTitle);
 } // namespace NotchChatPreview
 
 // A live, read-only preview of one chat for a floating circle's hover: what its transcript page is
-// handed (the chat's messages, the identities it renders under, whether it works), read again every
-// 100 ms while the chat works and whenever its host refreshes it; and the backdrop height the page
+// handed (the chat's messages, the identities it renders under, whether it works, from the window's
+// listing), read again every 100 ms while the chat works and whenever its host refreshes it; and
+// the backdrop height the page
 // measured. The page itself (ChatTranscriptPreview in the transcript views) makes its content of
 // these: the "Thinking" row while the chat works and nothing shows it, the runs' liveness. GUI
 // thread; the refresh runs on the given clock.
@@ -82,8 +96,8 @@ public:
     static constexpr std::chrono::milliseconds liveRefreshInterval{ 100 };
 
     // `title` as shown (the display title); the circles' previews are never the current chat.
-    NotchChatPreviewViewModel(NotchChatWindow &window, Clock &clock, NotchFloatingChat chat, QString title,
-        double contentBottomPadding, QObject *parent = nullptr);
+    NotchChatPreviewViewModel(const ChatListingFeed &listing, const ChatPreviewMessages &source, Clock &clock,
+        NotchFloatingChat chat, QString title, double contentBottomPadding, QObject *parent = nullptr);
     ~NotchChatPreviewViewModel() override;
 
     bool hasMessages() const { return !m_messages.messages.isEmpty(); }
@@ -115,7 +129,8 @@ Q_SIGNALS:
 private:
     void followLiveness();
 
-    NotchChatWindow &m_window;
+    const ChatListingFeed &m_listing;
+    const ChatPreviewMessages &m_source;
     Clock &m_clock;
     NotchFloatingChat m_chat;
     QString m_title;

@@ -28,6 +28,20 @@ void sort(QList<Entry> &entries)
     std::stable_sort(entries.begin(), completed, precedes);
 }
 
+QList<Entry> entries(const ChatListing &listing)
+{
+    QList<Entry> entries;
+    entries.reserve(listing.chats.size());
+    for (const ListedChat &chat : listing.chats) {
+        Entry entry{ chat.item, chat.status, std::nullopt, chat.facts };
+        if (chat.item.thread() && chat.status == ChatDeckStatus::Completed)
+            entry.completionSortDate = chat.facts.unseenCompletedAt.value_or(chat.item.lastMessageAt());
+        entries.append(std::move(entry));
+    }
+    sort(entries);
+    return entries;
+}
+
 QList<ChatDeckStatus> availableStatuses(const QList<Entry> &entries)
 {
     bool working = false;

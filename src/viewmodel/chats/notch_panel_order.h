@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodel/chats/chat_deck_item.h"
+#include "viewmodel/chats/chat_listing.h"
 
 #include <QDateTime>
 #include <QList>
@@ -21,7 +22,11 @@ struct Entry {
     // For a finished unseen thread: when it completed (its last activity when the window does not
     // know); none for every other chat.
     std::optional<QDateTime> completionSortDate;
+    ChatFacts facts;
 };
+
+// The listing's chats as entries, in the panel's order.
+QList<Entry> entries(const ChatListing &listing);
 
 // Later completion first (a chat without one counting as the earliest); then later activity; then
 // the smaller id in plain string order.

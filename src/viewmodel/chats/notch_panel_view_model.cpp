@@ -4,6 +4,7 @@
 #include "model/raw_enum.h"
 #include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
+#include "viewmodel/chats/chat_listing.h"
 #include "viewmodel/chats/notch_card_metrics.h"
 #include "viewmodel/chats/notch_chat_window.h"
 #include "viewmodel/chats/notch_overlay_controls.h"
@@ -12,12 +13,14 @@
 using namespace Qt::StringLiterals;
 using namespace ChatDeckFilters;
 
-NotchPanelViewModel::NotchPanelViewModel(NotchChatWindow &window, Clock &clock, QObject *parent, ChatDeckItemMemo &memo)
+NotchPanelViewModel::NotchPanelViewModel(
+    NotchChatWindow &window, const ChatListingFeed &listing, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_listing(listing)
     , m_clock(clock)
-    , m_memo(memo)
     , m_gate(clock)
+    , m_announcedPass(clock, *this, [this] { evaluate(); })
     , m_compactCards(Preferences::instance().value(Preferences::compactCards))
 {
     connect(&m_gate, &ChatDeckRefreshGate::revisionChanged, this, &NotchPanelViewModel::evaluate);
@@ -107,7 +110,7 @@ std::optional<ChatDeckItem> NotchPanelViewModel::item(const QString &itemID) con
 
 void NotchPanelViewModel::appear()
 {
-    m_gate.bind(&m_window);
+    m_gate.bind(&m_listing);
     m_settleTask.cancel();
     m_settleTask = m_clock.singleShot(std::chrono::milliseconds(0), this, [this] {
         m_settleTask = {};
@@ -272,117 +275,88 @@ void NotchPanelViewModel::setHasSettled(bool settled)
 
 void NotchPanelViewModel::evaluate()
 {
-    // A handler that runs inside a pass (a filter falling back) asks for another one afterwards.
-    if (m_isEvaluating) {
-        m_needsEvaluation = true;
+    if (m_announcedPass.defersEvaluation())
         return;
+    const ChatListing &listing = m_listing.current();
+    const QList<NotchPanelOrder::Entry> entries = NotchPanelOrder::entries(listing);
+    m_itemsByID.clear();
+    m_itemsByID.reserve(entries.size());
+    QList<ChatDeckItem> sorted;
+    sorted.reserve(entries.size());
+    for (const NotchPanelOrder::Entry &entry : entries) {
+        m_itemsByID.insert(entry.item.id(), entry.item);
+        sorted.append(entry.item);
     }
-    m_isEvaluating = true;
-    do {
-        m_needsEvaluation = false;
-        const QList<ChatDeckItem> items = ChatDeckItems::buildChatDeckItems(m_window, m_memo);
-        QList<NotchPanelOrder::Entry> entries;
-        entries.reserve(items.size());
-        m_itemsByID.clear();
-        m_itemsByID.reserve(items.size());
-        for (const ChatDeckItem &item : items) {
-            NotchPanelOrder::Entry entry{ item, chatDeckStatus(item.source(), m_window), std::nullopt };
-            if (const ClaudeThreadSummary *thread = item.thread(); thread && entry.status == ChatDeckStatus::Completed)
-                entry.completionSortDate
-                    = m_window.unseenCompletionDateForThread(thread->id).value_or(item.lastMessageAt());
-            m_itemsByID.insert(item.id(), item);
-            entries.append(std::move(entry));
-        }
-        NotchPanelOrder::sort(entries);
+    const QList<ChatDeckStatus> statuses = NotchPanelOrder::availableStatuses(entries);
+    const QList<ChatDeckFolderFilter> folders = chatDeckFolderFilters(sorted);
+    QStringList folderIDs;
+    folderIDs.reserve(folders.size());
+    for (const ChatDeckFolderFilter &folder : folders)
+        folderIDs.append(folder.id);
 
-        QList<ChatDeckStatus> statuses = NotchPanelOrder::availableStatuses(entries);
-        QList<ChatDeckItem> sorted;
-        sorted.reserve(entries.size());
-        for (const NotchPanelOrder::Entry &entry : std::as_const(entries))
-            sorted.append(entry.item);
-        const QList<ChatDeckFolderFilter> folders = chatDeckFolderFilters(sorted);
-        QStringList folderIDs;
-        folderIDs.reserve(folders.size());
-        for (const ChatDeckFolderFilter &folder : folders)
-            folderIDs.append(folder.id);
+    // Filters whose choice went away fall back to none (a change, not the first pass).
+    bool filtersFellBack = false;
+    if (statuses != m_availableStatuses) {
+        m_availableStatuses = statuses;
+        if (const auto kept = NotchPanelOrder::keptStatus(m_selectedStatus, statuses); kept != m_selectedStatus) {
+            m_selectedStatus = kept;
+            filtersFellBack = true;
+        }
+    }
+    if (folderIDs != m_folderIDs) {
+        m_folderIDs = folderIDs;
+        if (const auto kept = NotchPanelOrder::keptProjectPath(m_selectedProjectPath, folderIDs);
+            kept != m_selectedProjectPath) {
+            m_selectedProjectPath = kept;
+            filtersFellBack = true;
+        }
+    }
 
-        // Filters whose choice went away fall back to none (a change, not the first pass).
-        bool filtersFellBack = false;
-        if (statuses != m_availableStatuses) {
-            m_availableStatuses = statuses;
-            if (const auto kept = NotchPanelOrder::keptStatus(m_selectedStatus, statuses); kept != m_selectedStatus) {
-                m_selectedStatus = kept;
-                filtersFellBack = true;
-            }
-        }
-        if (folderIDs != m_folderIDs) {
-            m_folderIDs = folderIDs;
-            if (const auto kept = NotchPanelOrder::keptProjectPath(m_selectedProjectPath, folderIDs);
-                kept != m_selectedProjectPath) {
-                m_selectedProjectPath = kept;
-                filtersFellBack = true;
-            }
-        }
+    const QStringList terms = chatSearchTerms(m_searchQuery);
+    const QList<ChatDeckItem> matching = filterChatDeckItems(sorted, m_selectedProjectPath, terms);
 
-        const QStringList terms = chatSearchTerms(m_searchQuery);
-        const QList<ChatDeckItem> matching = filterChatDeckItems(sorted, m_selectedProjectPath, terms);
+    QList<NotchPanelCardModel::Row> rows;
+    rows.reserve(matching.size());
+    ++m_pass;
+    QList<double> heights;
+    heights.reserve(matching.size());
+    std::optional<QString> scrollTarget;
+    m_shown.clear();
+    // The matching chats keep the entries' order: walk both together.
+    qsizetype next = 0;
+    for (const NotchPanelOrder::Entry &entry : entries) {
+        if (next == matching.size())
+            break;
+        if (!matching.at(next).isSameSnapshot(entry.item))
+            continue;
+        const ChatDeckItem &item = matching.at(next++);
+        if (m_selectedStatus && entry.status != *m_selectedStatus)
+            continue;
+        NotchPanelCardModel::Row row = cardRow(entry, listing.selection);
+        if (!scrollTarget && row.isCurrent)
+            scrollTarget = row.id;
+        heights.append(row.cardHeight);
+        rows.append(std::move(row));
+        m_shown.append(item);
+    }
+    if (m_faces.size() > rows.size())
+        m_faces.removeIf([this](const auto &face) { return face.value().pass != m_pass; });
 
-        QList<NotchPanelCardModel::Row> rows;
-        rows.reserve(matching.size());
-        ++m_pass;
-        const ChatDeckSelection shownChat = m_window.selection();
-        QList<double> heights;
-        heights.reserve(matching.size());
-        std::optional<QString> scrollTarget;
-        m_shown.clear();
-        // The matching chats keep the entries' order: walk both together.
-        qsizetype next = 0;
-        for (const NotchPanelOrder::Entry &entry : std::as_const(entries)) {
-            if (next == matching.size())
-                break;
-            if (!matching.at(next).isSameSnapshot(entry.item))
-                continue;
-            const ChatDeckItem &item = matching.at(next++);
-            if (m_selectedStatus && entry.status != *m_selectedStatus)
-                continue;
-            NotchPanelCardModel::Row row = cardRow(entry, shownChat);
-            if (!scrollTarget && row.isCurrent)
-                scrollTarget = row.id;
-            heights.append(row.cardHeight);
-            rows.append(std::move(row));
-            m_shown.append(item);
-        }
-        if (m_faces.size() > rows.size())
-            m_faces.removeIf([this](const auto &face) { return face.value().pass != m_pass; });
-        m_cards.setRows(std::move(rows));
+    m_emptyState = NotchPanelOrder::emptyState(!entries.isEmpty(), !terms.isEmpty(), listing.hiddenThreadsNote);
+    m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
 
-        QList<NotchFilterPillModel::Row> pills;
-        pills.reserve(1 + statuses.size() + folders.size());
-        pills.append({ NotchOverlayControls::allPillID.toString(), 0, u"All"_s,
-            NotchOverlayControls::pillHelp(u"All"_s), !m_selectedProjectPath && !m_selectedStatus });
-        for (const ChatDeckStatus status : std::as_const(statuses)) {
-            const QString title = chatDeckStatusTitle(status);
-            pills.append({ NotchOverlayControls::statusPillID(status), 0, title, NotchOverlayControls::pillHelp(title),
-                m_selectedStatus == status });
-        }
-        for (const ChatDeckFolderFilter &folder : folders) {
-            pills.append({ folder.id, 0, folder.title, NotchOverlayControls::pillHelp(folder.title),
-                m_selectedProjectPath == folder.id });
-        }
-        m_pills.setRows(std::move(pills));
+    const bool scrollTargetMoved = scrollTarget != m_scrollTargetID;
+    m_scrollTargetID = scrollTarget;
 
-        m_emptyState
-            = NotchPanelOrder::emptyState(!items.isEmpty(), !terms.isEmpty(), m_window.listing().hiddenThreadsNote);
-        m_listHeight = NotchPanelOrder::listHeight(heights, listInset(), cardSpacing(), m_availableHeight);
-        if (filtersFellBack)
-            Q_EMIT filtersChanged();
-        Q_EMIT listChanged();
-        if (scrollTarget != m_scrollTargetID) {
-            m_scrollTargetID = scrollTarget;
-            Q_EMIT scrollTargetChanged();
-        }
-    } while (m_needsEvaluation);
-    m_isEvaluating = false;
+    // What this pass worked out is stored; now it is announced.
+    const AnnouncedPass::Announcing announcing(m_announcedPass);
+    m_cards.setRows(std::move(rows));
+    m_pills.setRows(NotchOverlayControls::pills(statuses, folders, m_selectedStatus, m_selectedProjectPath));
+    if (filtersFellBack)
+        Q_EMIT filtersChanged();
+    Q_EMIT listChanged();
+    if (scrollTargetMoved)
+        Q_EMIT scrollTargetChanged();
 }
 
 NotchPanelCardModel::Row NotchPanelViewModel::cardRow(
@@ -419,13 +393,9 @@ NotchPanelCardModel::Row NotchPanelViewModel::cardRow(
         face.row.age = DisplayText::compactRelativeAge(item.lastMessageAt(), now);
     }
     NotchPanelCardModel::Row row = face.row;
-    if (entry.status == ChatDeckStatus::Working) {
-        const std::optional<ReasoningEnergyTint> tint = item.thread()
-            ? m_window.runActivityForThread(item.thread()->id)
-            : m_window.runActivityForComposingContext(item.pending()->composingContextID);
-        row.energyTint = rawValue(tint.value_or(ReasoningEnergyTint::Blue));
-    }
-    row.isCurrent = ChatDeckFilters::isCurrentChatDeckSource(item.source(), m_window, shown);
+    if (entry.status == ChatDeckStatus::Working)
+        row.energyTint = rawValue(entry.facts.runTint.value_or(ReasoningEnergyTint::Blue));
+    row.isCurrent = ChatDeckFilters::isCurrentChat(item.source(), entry.facts, shown);
     if (const auto tints = m_imageTints.constFind(item.id()); tints != m_imageTints.cend()) {
         if (const std::optional<QColor> glow = ChatPreviewImageTint::glowColor(
                 NotchCardMetrics::glowTint(item.latestImagePaths(), *tints), false, false))

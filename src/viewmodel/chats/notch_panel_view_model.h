@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "viewmodel/chats/announced_pass.h"
 #include "viewmodel/chats/chat_deck_item.h"
-#include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_refresh_gate.h"
 #include "viewmodel/chats/chat_preview_image_tint.h"
 #include "viewmodel/chats/notch_filter_pill_model.h"
@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class ChatListingFeed;
 class NotchChatWindow;
 struct ChatDeckSelection;
 
@@ -25,9 +26,9 @@ struct ChatDeckSelection;
 // window shows to scroll to, and, floating, the height its list takes. Its host (the notch pill, or
 // the shell's docked sidebar) sets the inputs and acts on the outputs; the view calls the handlers.
 //
-// It does not follow the window on every change: it re-reads the window when its refresh gate
-// passes (at most once per 350 ms, while shown), when its own state or an input changes. Cards
-// change by id, so a run's new state updates its one card. GUI thread; timers on the given clock.
+// Its cards derive from the window's listing, taken again when its refresh gate passes (at most once
+// per 350 ms, while shown) and whenever its own state or an input changes; its operations go to the
+// window. Cards change by id, so a run's new state updates its one card. GUI thread; timers on the given clock.
 class NotchPanelViewModel : public QObject
 {
     Q_OBJECT
@@ -57,8 +58,8 @@ class NotchPanelViewModel : public QObject
 public:
     static constexpr double defaultPanelWidth = 400;
 
-    NotchPanelViewModel(NotchChatWindow &window, Clock &clock, QObject *parent = nullptr,
-        ChatDeckItemMemo &memo = ChatDeckItemMemo::shared());
+    NotchPanelViewModel(
+        NotchChatWindow &window, const ChatListingFeed &listing, Clock &clock, QObject *parent = nullptr);
     ~NotchPanelViewModel() override;
 
     bool isDocked() const { return m_isDocked; }
@@ -167,9 +168,10 @@ private:
     void followCompactSetting();
 
     NotchChatWindow &m_window;
+    const ChatListingFeed &m_listing;
     Clock &m_clock;
-    ChatDeckItemMemo &m_memo;
     ChatDeckRefreshGate m_gate;
+    AnnouncedPass m_announcedPass;
     NotchPanelCardModel m_cards;
     NotchFilterPillModel m_pills;
 
@@ -200,6 +202,4 @@ private:
     QHash<QString, QHash<QString, ChatPreviewImageTint>> m_imageTints;
     // The activity each card's images were last looked up for.
     QHash<QString, QDateTime> m_imageLookups;
-    bool m_isEvaluating = false;
-    bool m_needsEvaluation = false;
 };

@@ -4,28 +4,27 @@
 #include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_deck_item.h"
-#include "viewmodel/chats/notch_chat_window.h"
 
 using namespace Qt::StringLiterals;
 
 namespace NotchPill {
 
-QList<ChatDeckItem> floatingChats(
-    const NotchChatWindow &window, Section section, bool isDeckOpen, ChatDeckItemMemo &memo)
+QList<ListedChat> floatingChats(const ChatListing &listing, Section section, bool isDeckOpen)
 {
     if (isDeckOpen)
         return {};
-    QList<ChatDeckItem> items = ChatDeckItems::buildFloatingChatItems(window, memo);
-    if (section == Section::Threads) {
-        const ChatDeckSelection shown = window.selection();
-        items.removeIf([&](const ChatDeckItem &item) {
-            return ChatDeckFilters::isCurrentChatDeckSource(item.source(), window, shown);
-        });
+    QList<ListedChat> chats;
+    for (const ListedChat &chat : listing.chats) {
+        if (chat.status == ChatDeckStatus::Done || chat.status == ChatDeckStatus::Interrupted)
+            continue;
+        if (section == Section::Threads && ChatDeckFilters::isCurrentChat(chat, listing.selection))
+            continue;
+        chats.append(chat);
     }
-    return items;
+    return chats;
 }
 
-QString title(const NotchChatWindow &window, Section section)
+QString title(const ChatListing &listing, Section section)
 {
     switch (section) {
     case Section::Skills:
@@ -37,7 +36,7 @@ QString title(const NotchChatWindow &window, Section section)
     case Section::Threads:
         break;
     }
-    const ChatDeckSelection shown = window.selection();
+    const ChatDeckSelection &shown = listing.selection;
     if (shown.isComposingNewThread)
         return u"New Chat"_s;
     const std::optional<ClaudeThreadSummary> &selected = shown.thread;
@@ -47,7 +46,7 @@ QString title(const NotchChatWindow &window, Section section)
     return trimmed.isEmpty() ? u"Chat"_s : ChatDeckCardText::displayTitle(trimmed);
 }
 
-QString glassID(const NotchChatWindow &window, Section section)
+QString glassID(const ChatListing &listing, Section section)
 {
     switch (section) {
     case Section::Skills:
@@ -59,7 +58,7 @@ QString glassID(const NotchChatWindow &window, Section section)
     case Section::Threads:
         break;
     }
-    const ChatDeckSelection shown = window.selection();
+    const ChatDeckSelection &shown = listing.selection;
     if (shown.threadID)
         return ChatDeckItemID::forThread(*shown.threadID);
     if (shown.isComposingNewThread && shown.composingContextID)
@@ -84,36 +83,25 @@ QString toolTip(bool isDeckOpen, bool isSidebarDocked, bool isOverlayOpen)
     return isDeckOpen ? shown : shown + u". Double-click to see all chats"_s;
 }
 
-std::optional<ReasoningEnergyTint> currentRunTint(const NotchChatWindow &window, Section section)
+std::optional<ReasoningEnergyTint> currentRunTint(const ChatListing &listing, Section section)
 {
     if (section != Section::Threads)
         return std::nullopt;
-    const ChatDeckSelection shown = window.selection();
-    if (const std::optional<QString> &selected = shown.threadID) {
-        if (!window.isThreadBusy(*selected))
-            return std::nullopt;
-        return window.runActivityForThread(*selected).value_or(ReasoningEnergyTint::Blue);
-    }
-    const std::optional<QUuid> &context = shown.composingContextID;
-    if (!context || !window.hasPendingRunForComposingContext(*context))
+    const ChatDeckSelection &shown = listing.selection;
+    if (!(shown.threadID || shown.composingContextID) || !listing.shownRun.isWorking)
         return std::nullopt;
-    return window.runActivityForComposingContext(*context).value_or(ReasoningEnergyTint::Blue);
+    return listing.shownRun.tint.value_or(ReasoningEnergyTint::Blue);
 }
 
-double currentRunIntensity(const NotchChatWindow &window)
+double currentRunIntensity(const ChatListing &listing)
 {
     constexpr double fallback = 1.8;
-    const ChatDeckSelection shown = window.selection();
-    if (shown.threadID)
-        return window.runActivityIntensityForThread(*shown.threadID).value_or(fallback);
-    if (shown.composingContextID)
-        return window.runActivityIntensityForComposingContext(*shown.composingContextID).value_or(fallback);
-    return fallback;
+    return listing.shownRun.intensity.value_or(fallback);
 }
 
-std::optional<QString> contextMenuThreadID(const NotchChatWindow &window, Section section, bool isDeckOpen)
+std::optional<QString> contextMenuThreadID(const ChatListing &listing, Section section, bool isDeckOpen)
 {
-    const ChatDeckSelection shown = window.selection();
+    const ChatDeckSelection &shown = listing.selection;
     if (section != Section::Threads || isDeckOpen || shown.isComposingNewThread)
         return std::nullopt;
     return shown.threadID;

@@ -28,15 +28,15 @@ ShellChatsViewModel::ShellChatsViewModel(AppViewModel &viewModel, QObject *paren
     : QObject(parent)
     , m_clock(viewModel.clock())
     , m_window(std::make_unique<WindowChats>(viewModel.chatDeckInputs()))
-    , m_notchBar(std::make_unique<NotchBarViewModel>(*m_window, m_clock))
+    , m_notchBar(std::make_unique<NotchBarViewModel>(*m_window, m_window->listing(), *m_window, m_clock))
 {
-    // Every answer of the window's chats reads what one of these announces.
-    connect(viewModel.status(), &StatusViewModel::revisionChanged, m_window.get(), &ChatDeckWindow::changed);
-    connect(viewModel.requests(), &RequestsViewModel::changed, m_window.get(), &ChatDeckWindow::changed);
-    connect(viewModel.session(), &SessionViewModel::isRefreshingChanged, m_window.get(), &ChatDeckWindow::changed);
-    connect(viewModel.sidebar(), &SidebarViewModel::hiddenThreadsNoteChanged, m_window.get(), &ChatDeckWindow::changed);
+    // Everything the window's chats list is read from what one of these announces.
+    connect(viewModel.status(), &StatusViewModel::revisionChanged, m_window.get(), &WindowChats::refresh);
+    connect(viewModel.requests(), &RequestsViewModel::changed, m_window.get(), &WindowChats::refresh);
+    connect(viewModel.session(), &SessionViewModel::isRefreshingChanged, m_window.get(), &WindowChats::refresh);
+    connect(viewModel.sidebar(), &SidebarViewModel::hiddenThreadsNoteChanged, m_window.get(), &WindowChats::refresh);
     connect(&viewModel.conversationFeature(), &Conversation::threadMessagesPrefetched, m_window.get(),
-        &ChatDeckWindow::changed);
+        &WindowChats::refresh);
     m_notchBar->setSelectedSection(sectionOf(m_section));
     m_notchBar->setSidebarDocked(m_isSidebarDocked);
     m_notchBar->setAvailableHeight(m_chatContentFrame.height());
@@ -144,7 +144,7 @@ void ShellChatsViewModel::setReducesMotion(bool reduces)
 
 void ShellChatsViewModel::makeDockedPanel()
 {
-    m_dockedPanel = std::make_unique<NotchPanelViewModel>(*m_window, m_clock);
+    m_dockedPanel = std::make_unique<NotchPanelViewModel>(*m_window, m_window->listing(), m_clock);
     NotchPanelViewModel *panel = m_dockedPanel.get();
     panel->setDocked(true);
     updateDockedPanelInputs();
@@ -212,7 +212,7 @@ void ShellChatsViewModel::openDeck()
     m_isDeckZoomingIntoChat = false;
     Q_EMIT focusTakenForDeck();
 
-    m_deck = std::make_unique<ChatDeckOverviewViewModel>(*m_window, m_orderModel, m_clock);
+    m_deck = std::make_unique<ChatDeckOverviewViewModel>(*m_window, m_window->listing(), m_orderModel, m_clock);
     ChatDeckOverviewViewModel *deck = m_deck.get();
     connect(deck, &ChatDeckOverviewViewModel::heroCardFrameReported, this, &ShellChatsViewModel::handleHeroCardFrame);
     connect(deck, &ChatDeckOverviewViewModel::zoomIntoChatRequested, this, &ShellChatsViewModel::zoomIntoDeckItem);
@@ -255,7 +255,10 @@ void ShellChatsViewModel::handleHeroCardFrame(const QRectF &frame)
 
 void ShellChatsViewModel::zoomIntoDeckItem(const QRectF &frame, const ChatDeckItem &item)
 {
-    const bool isCurrent = ChatDeckFilters::isCurrentChatDeckSource(item.source(), *m_window);
+    const ChatListing &listing = m_window->listing().current();
+    const ListedChat *listed = listing.chat(item.id());
+    const bool isCurrent = listed ? ChatDeckFilters::isCurrentChat(*listed, listing.selection)
+                                  : ChatDeckFilters::isSelectedChatDeckSource(item.source(), listing.selection);
     m_handoffProgress = 0;
     if (isCurrent) {
         dismissDeck(frame, true, true);
@@ -264,7 +267,7 @@ void ShellChatsViewModel::zoomIntoDeckItem(const QRectF &frame, const ChatDeckIt
     dismissDeck(frame, false, true);
     // The focus kept at the mount belonged to the chat that was shown: it is not given back.
     m_clock.singleShot(selectPickedChatDelay, this, [this, source = item.source()] {
-        ChatDeckFilters::selectChatDeckSource(source, *m_window);
+        ChatDeckFilters::selectChatDeckSource(source, m_window->listing().current().selection, *m_window);
         Q_EMIT focusForgotten();
     });
 }
@@ -352,13 +355,14 @@ void ShellChatsViewModel::retire(QObject *controller)
 
 QString ShellChatsViewModel::renameInitialTitle(const QString &threadID) const
 {
-    const std::optional<ClaudeThreadSummary> listed = ChatRename::threadWithID(m_window->listing().folders, threadID);
+    const std::optional<ClaudeThreadSummary> listed
+        = ChatRename::threadWithID(m_window->listing().current().folders, threadID);
     return listed ? ChatRename::initialTitle(*listed) : QString();
 }
 
 void ShellChatsViewModel::renameThread(const QString &threadID, const QString &title)
 {
     if (const std::optional<ClaudeThreadSummary> listed
-        = ChatRename::threadWithID(m_window->listing().folders, threadID))
+        = ChatRename::threadWithID(m_window->listing().current().folders, threadID))
         m_window->renameThread(*listed, title);
 }

@@ -18,12 +18,12 @@
 #include <optional>
 
 class AppViewModel;
-class NotchChatWindow;
+class WindowChats;
 
 // The window's chats in its shell: the notch pill at the top centre, the recent-chats panel docked
 // as the sidebar, and the chat deck over the whole window with its zoom into and out of the chat.
-// One per signed-in window, a part of its WindowParts, over the window's view model (read through
-// its chats, WindowChats) for its whole life.
+// One per signed-in window, a part of its WindowParts, over the window's view model (listed and
+// operated through its chats, WindowChats) for its whole life.
 //
 // The shell binds its inputs (the section, docking, widths, the chat content's frame) and acts on
 // the requests (a section chosen, dock toggled, settings toggled, focus taken and given back). The
@@ -144,7 +144,7 @@ private:
     void retire(QObject *controller);
 
     Clock &m_clock;
-    std::unique_ptr<NotchChatWindow> m_window;
+    std::unique_ptr<WindowChats> m_window;
     std::unique_ptr<NotchBarViewModel> m_notchBar;
     std::unique_ptr<NotchPanelViewModel> m_dockedPanel;
     std::unique_ptr<ChatDeckOverviewViewModel> m_deck;

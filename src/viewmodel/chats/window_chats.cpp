@@ -1,6 +1,7 @@
 #include "viewmodel/chats/window_chats.h"
 
 #include "messages/chat_preview_images.h"
+#include "model/context_key.h"
 #include "model/interrupted_run.h"
 #include "storage/agent_run_store.h"
 #include "viewmodel/activity/run_activity.h"
@@ -21,7 +22,7 @@
 #include "viewmodel/threads/chat_preview_image_catalog.h"
 #include "viewmodel/threads/threads.h"
 
-#include <algorithm>
+#include <QSet>
 
 namespace {
 
@@ -32,22 +33,101 @@ QList<ChatMessage> previewTail(const QList<ChatMessage> &messages)
 
 } // namespace
 
-WindowChats::WindowChats(const ChatDeckInputs &inputs, QObject *parent)
+WindowChats::WindowChats(const ChatDeckInputs &inputs, QObject *parent, ChatDeckItemMemo &memo)
     : NotchChatWindow(parent)
     , m_inputs(inputs)
     , m_window(&inputs.window)
     , m_imageCatalog(std::make_shared<ChatPreviewImageCatalog>(inputs.services.transcripts))
-{ }
+    , m_memo(memo)
+{
+    m_feed.publish(makeListing());
+}
 
 WindowChats::~WindowChats() = default;
 
-ChatDeckListing WindowChats::listing() const
+void WindowChats::refresh()
+{
+    publishIfChanged();
+    // A change made in several steps is announced at its first: it is listed again, whole, once the
+    // event loop turns.
+    if (m_hasSettlePending)
+        return;
+    m_hasSettlePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_hasSettlePending = false;
+            publishIfChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowChats::publishIfChanged()
+{
+    ChatListing next = makeListing();
+    if (!(next == m_feed.current()))
+        m_feed.publish(std::move(next));
+}
+
+ChatListing WindowChats::makeListing() const
 {
     if (!isLive())
         return {};
+    ChatListing listing;
     const SidebarState &sidebar = m_inputs.threads.state();
-    return { m_inputs.conversation.state().pendingSidebarThreads.get(), sidebar.folders.get(),
-        m_inputs.session.state().isRefreshing.get(), sidebar.hiddenThreadsNote.get() };
+    listing.folders = sidebar.folders.get();
+    listing.isRefreshing = m_inputs.session.state().isRefreshing.get();
+    listing.hiddenThreadsNote = sidebar.hiddenThreadsNote.get();
+    listing.selection = selection();
+    listing.currentProjectPath = currentProjectPath();
+
+    // What waits for the user, read once for every chat.
+    const WaitingRequests waiting = waitingRequests();
+
+    const QList<ChatDeckItem> items = ChatDeckItems::buildChatDeckItems(
+        m_inputs.conversation.state().pendingSidebarThreads.get(), listing.folders, *this, m_memo);
+    listing.chats.reserve(items.size());
+    for (const ChatDeckItem &item : items) {
+        ChatFacts facts;
+        if (const ClaudeThreadSummary *thread = item.thread()) {
+            const PendingPermissionTarget target{ PendingPermissionTarget::Thread{ thread->id } };
+            facts.waitsForAnswer = waiting.plans.contains(target);
+            facts.waitsForApproval = waiting.permissions.contains(target);
+            facts.isWorking = isThreadBusy(thread->id);
+            facts.isUnseenCompleted = isUnseenCompletedThread(thread->id);
+            // Asked only where it decides the status.
+            facts.endsInterrupted = !facts.waitsForAnswer && !facts.waitsForApproval && !facts.isWorking
+                && !facts.isUnseenCompleted && endsWithInterruptedRun(*thread);
+            // Only a running run has a tint and a pace, and a thread with one works.
+            if (facts.isWorking) {
+                facts.runTint = runActivityForThread(thread->id);
+                facts.runIntensity = runActivityIntensityForThread(thread->id);
+            }
+            facts.unseenCompletedAt = unseenCompletionDateForThread(thread->id);
+            facts.renderID = conversationRenderIDForThread(thread->id);
+        } else {
+            const QUuid context = item.pending()->composingContextID;
+            const PendingPermissionTarget target{ PendingPermissionTarget::ComposingContext{ context } };
+            facts.waitsForAnswer = waiting.plans.contains(target);
+            facts.waitsForApproval = waiting.permissions.contains(target);
+            facts.isWorking = hasPendingRunForComposingContext(context);
+            facts.runTint = runActivityForComposingContext(context);
+            facts.runIntensity = runActivityIntensityForComposingContext(context);
+            facts.renderID = ContextKey::ofDraft(context);
+        }
+        listing.chats.append(ListedChat(item, std::move(facts)));
+    }
+
+    const ChatDeckSelection &shown = listing.selection;
+    if (shown.threadID) {
+        listing.shownRun = { isThreadBusy(*shown.threadID), runActivityForThread(*shown.threadID),
+            runActivityIntensityForThread(*shown.threadID) };
+    } else if (shown.composingContextID) {
+        const QUuid context = *shown.composingContextID;
+        listing.shownRun = { hasPendingRunForComposingContext(context), runActivityForComposingContext(context),
+            runActivityIntensityForComposingContext(context) };
+    }
+    return listing;
 }
 
 QList<ChatMessage> WindowChats::loadedMessagesForThread(const QString &threadID) const
@@ -83,41 +163,25 @@ bool WindowChats::isUnseenCompletedThread(const QString &threadID) const
     return isLive() && m_inputs.activity.state().unseenCompletedThreadIDs.get().contains(threadID);
 }
 
-bool WindowChats::endsWithInterruptedRun(const QString &threadID) const
+bool WindowChats::endsWithInterruptedRun(const ClaudeThreadSummary &thread) const
 {
-    if (!isLive())
-        return false;
-    const QList<ChatMessage> loaded = loadedMessagesForThread(threadID);
+    const QList<ChatMessage> loaded = loadedMessagesForThread(thread.id);
     if (!loaded.isEmpty())
         return InterruptedRun::endsWithInterruptedRun(loaded);
     // Not loaded: the thread's stored runs, as the start closed them.
-    const std::optional<ClaudeThreadSummary> thread = m_inputs.threads.threadSummaryForID(threadID);
-    return thread && thread->kind == ClaudeThreadKind::Primary
-        && AgentRunStore::latestRunInterrupted(thread->sessionID);
+    return thread.kind == ClaudeThreadKind::Primary && AgentRunStore::latestRunInterrupted(thread.sessionID);
 }
 
-bool WindowChats::hasPendingPlanRequest(const PendingPermissionTarget &target) const
+WindowChats::WaitingRequests WindowChats::waitingRequests() const
 {
-    const auto &requests = m_inputs.requests.state().pendingPlanInputRequests;
-    return std::ranges::any_of(
-        requests, [&](const PendingPlanInputRequest &request) { return request.target == target; });
-}
-
-bool WindowChats::hasPendingPermissionRequest(const PendingPermissionTarget &target) const
-{
-    const auto requests = m_inputs.requests.permissions().unresolvedPermissionRequests();
-    return std::ranges::any_of(
-        requests, [&](const PendingPermissionRequest &request) { return request.target == target; });
-}
-
-bool WindowChats::hasPendingPlanRequestForThread(const QString &threadID) const
-{
-    return isLive() && hasPendingPlanRequest({ PendingPermissionTarget::Thread{ threadID } });
-}
-
-bool WindowChats::hasPendingPermissionRequestForThread(const QString &threadID) const
-{
-    return isLive() && hasPendingPermissionRequest({ PendingPermissionTarget::Thread{ threadID } });
+    WaitingRequests waiting;
+    if (!isLive())
+        return waiting;
+    for (const PendingPlanInputRequest &request : m_inputs.requests.state().pendingPlanInputRequests)
+        waiting.plans.insert(request.target);
+    for (const PendingPermissionRequest &request : m_inputs.requests.permissions().unresolvedPermissionRequests())
+        waiting.permissions.insert(request.target);
+    return waiting;
 }
 
 bool WindowChats::isThreadBusy(const QString &threadID) const
@@ -199,17 +263,6 @@ QStringList WindowChats::imagePathsForComposingContext(const QUuid &contextID) c
     const auto row = rows.constFind(contextID);
     return ChatPreviewImages::extractMessageImagePaths(m_inputs.messageViews.messagesForComposingContext(contextID),
         row == rows.constEnd() ? QString() : row->projectPath);
-}
-
-bool WindowChats::hasPendingPlanRequestForPendingThread(const PendingSidebarThread &chat) const
-{
-    return isLive() && hasPendingPlanRequest({ PendingPermissionTarget::ComposingContext{ chat.composingContextID } });
-}
-
-bool WindowChats::hasPendingPermissionRequestForPendingThread(const PendingSidebarThread &chat) const
-{
-    return isLive()
-        && hasPendingPermissionRequest({ PendingPermissionTarget::ComposingContext{ chat.composingContextID } });
 }
 
 std::optional<QUuid> WindowChats::pendingRunOfComposingContext(const QUuid &contextID) const
@@ -340,6 +393,13 @@ QList<ChatMessage> WindowChats::displayMessagesForThread(const QString &threadID
         m_inputs.messageViews.overlayInFlightRunMessages(previewTail(loadedMessagesForThread(threadID)), threadID));
 }
 
+QList<ChatMessage> WindowChats::displayMessages(const ChatDeckConversation &chat) const
+{
+    if (const auto *threadID = std::get_if<QString>(&chat.target))
+        return displayMessagesForThread(*threadID);
+    return displayMessagesForComposingContext(std::get<QUuid>(chat.target));
+}
+
 QList<ChatMessage> WindowChats::displayMessagesForComposingContext(const QUuid &contextID) const
 {
     if (!isLive())
@@ -381,6 +441,6 @@ void WindowChats::loadThreadPreviewImages(const QString &threadID)
         this, [catalog = m_imageCatalog, threads, task] { return catalog->latestImagePaths(threads, task); },
         [this, threadID, task](QStringList paths) {
             if (!task.isCancelled() && isLive() && m_inputs.threads.setChatImagePaths(threadID, paths))
-                Q_EMIT changed();
+                refresh();
         });
 }

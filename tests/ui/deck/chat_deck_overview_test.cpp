@@ -29,7 +29,6 @@ struct DeckTest : testing::Test {
     VirtualClock clock;
     FakeChatDeckWindow window;
     ChatDeckOrderModel order;
-    ChatDeckItemMemo memo;
     std::unique_ptr<ChatDeckOverviewViewModel> overview;
     QList<QRectF> heroFrames;
     QList<std::pair<QRectF, QString>> zooms;
@@ -45,7 +44,7 @@ struct DeckTest : testing::Test {
 
     ChatDeckOverviewViewModel &make()
     {
-        overview = std::make_unique<ChatDeckOverviewViewModel>(window, order, clock, nullptr, memo);
+        overview = std::make_unique<ChatDeckOverviewViewModel>(window, window.feed(), order, clock);
         QObject::connect(overview.get(), &ChatDeckOverviewViewModel::heroCardFrameReported,
             [this](const QRectF &frame) { heroFrames.append(frame); });
         QObject::connect(overview.get(), &ChatDeckOverviewViewModel::zoomIntoChatRequested,
@@ -75,8 +74,8 @@ struct DeckTest : testing::Test {
 TEST_F(DeckTest, GatePassesABurstOnceOrTwice)
 {
     ChatDeckRefreshGate gate(clock);
-    gate.bind(&window);
-    gate.bind(&window);
+    gate.bind(&window.feed());
+    gate.bind(&window.feed());
     for (int i = 0; i < 100; ++i) {
         window.touch();
         clock.advance(3ms);
@@ -89,7 +88,7 @@ TEST_F(DeckTest, GatePassesABurstOnceOrTwice)
     window.touch();
     clock.advance(1000ms);
     const int released = gate.revision();
-    gate.bind(&window);
+    gate.bind(&window.feed());
     window.touch();
     clock.runDue();
     EXPECT_EQ(gate.revision(), released + 1);
@@ -97,7 +96,7 @@ TEST_F(DeckTest, GatePassesABurstOnceOrTwice)
     // A pass on its way when the window goes changes nothing.
     auto other = std::make_unique<FakeChatDeckWindow>();
     clock.advance(1000ms);
-    gate.bind(other.get());
+    gate.bind(&other->feed());
     other->touch();
     other.reset();
     clock.advance(1000ms);
@@ -188,6 +187,23 @@ TEST_F(DeckTest, SearchEscapeAndFolders)
     EXPECT_EQ(cardIDs(deck).size(), 3);
 }
 
+// A view that answers what a pass announces by changing the deck (a new folder's pill chosen at
+// once) is heard once the models are done: the next pass shows what it chose.
+TEST_F(DeckTest, AChangeMadeWhileAPassAnnouncesIsShownNext)
+{
+    ChatDeckOverviewViewModel &deck = openDeck();
+    QObject context;
+    QObject::connect(
+        deck.folderFilters(), &QAbstractItemModel::rowsInserted, &context, [&] { deck.selectFolder(u"/p/docs"_s); });
+    QSignalSpy cardsChanged(&deck, &ChatDeckOverviewViewModel::cardsChanged);
+    window.folderList.append(folder(u"/p/docs"_s, u"docs"_s, { thread(u"D"_s, 5) }));
+    window.touch();
+    clock.advance(400ms);
+    EXPECT_EQ(cardIDs(deck), QStringList{ u"thread:D"_s }) << "the folder the handler chose";
+    EXPECT_EQ(deck.selectedProjectPath(), u"/p/docs"_s);
+    EXPECT_EQ(cardsChanged.count(), 2) << "the pass, then the one after the change";
+}
+
 TEST_F(DeckTest, NewChatStartsInTheFilteredFolderWhenListed)
 {
     ChatDeckOverviewViewModel &deck = openDeck();
@@ -200,6 +216,7 @@ TEST_F(DeckTest, NewChatStartsInTheFilteredFolderWhenListed)
     EXPECT_EQ(dismissals, 1);
 
     window.folderList.removeLast();
+    window.touch();
     deck.startNewChat();
     EXPECT_EQ(window.startedIn.last(), window.currentProject) << "a folder no longer listed: the current project";
     EXPECT_EQ(window.activeFolders.size(), 1);
@@ -244,6 +261,7 @@ TEST_F(DeckTest, OpeningArchivingPrefetchingARenamingCard)
     // Two folders list a thread with the same id: the first one's is renamed.
     ClaudeThreadSummary twin = thread(u"A"_s, 1, u"  fix the build  "_s);
     window.folderList.prepend(folder(u"/p/first"_s, u"first"_s, { twin }));
+    window.touch();
     EXPECT_EQ(deck.renameInitialTitle(u"thread:A"_s), u"Fix the build"_s);
     EXPECT_EQ(deck.renameInitialTitle(u"pending:n"_s), QString());
     deck.renameChat(u"thread:A"_s, u"New title"_s);

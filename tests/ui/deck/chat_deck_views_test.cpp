@@ -94,7 +94,6 @@ protected:
     VirtualClock clock;
     FakeChatDeckWindow window;
     ChatDeckOrderModel order;
-    ChatDeckItemMemo memo;
     ChatDeckAnchorModel anchor;
     QmlTestLoader loader;
 
@@ -107,7 +106,7 @@ protected:
 TEST_F(DeckViews, EachComponentIsMadeWithoutWarnings)
 {
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3) }) };
-    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, window.feed(), order, clock);
     const QByteArray card = cardFace + "\n";
     const QByteArray cases[] = {
         "ChatDeckIconButton { systemImage: \"gearshape\"; helpText: \"Settings\"; diameter: 28 }",
@@ -160,7 +159,7 @@ TEST_F(DeckViews, EachComponentIsMadeWithoutWarnings)
 TEST_F(DeckViews, SummaryCardReportsItsFrameAndOpensUnlessFlying)
 {
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3) }) };
-    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, window.feed(), order, clock);
     auto surface
         = loader.createFromData(onDarkSurface("property alias card: card\n"
                                               "ChatDeckSummaryCard { id: card; x: 40; y: 30; width: 300; "
@@ -285,12 +284,13 @@ TEST_F(DeckViews, CorpusDeckInAWindow)
     window.threadImages.insert(primaries.at(0).id, { picturePath });
     window.busyThreads = { primaries.at(2).id };
 
-    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, window.feed(), order, clock);
     int dismissals = 0;
     QObject::connect(&controller, &ChatDeckOverviewViewModel::dismissRequested, [&] { ++dismissals; });
     QObject::connect(
         &controller, &ChatDeckOverviewViewModel::zoomIntoChatRequested, [&](const QRectF &, const ChatDeckItem &item) {
-            ChatDeckFilters::selectChatDeckSource(item.source(), window);
+            ChatDeckFilters::selectChatDeckSource(item.source(), window.listing().selection, window);
+            window.touch();
         });
     auto root = loader.createFromData(
         onDarkSurface("ChatDeckOverview { anchors.fill: parent; controller: root.controller }"), inputs(controller));

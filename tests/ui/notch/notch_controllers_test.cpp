@@ -76,14 +76,13 @@ protected:
 
     VirtualClock clock;
     FakeNotchChatWindow window;
-    ChatDeckItemMemo memo;
 };
 
 } // namespace
 
 TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
 {
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     ItemModelTester cardsTester(panel.cards());
     ItemModelTester pillsTester(panel.pills());
     panel.appear();
@@ -138,9 +137,31 @@ TEST_F(NotchTest, PanelListsFiltersAndSearchesByID)
     EXPECT_EQ(panel.cards()->rowCount(), 4);
 }
 
+// A view that answers the cards of a pass by changing the panel (a search typed, as a new card is
+// made) is heard once the models are done: the pass ends whole, the next one shows the search.
+TEST_F(NotchTest, AChangeMadeWhileAPassAnnouncesIsShownNext)
+{
+    window.busyThreads = { u"C"_s };
+    NotchPanelViewModel panel(window, window.feed(), clock);
+    panel.appear();
+    clock.advance(16ms);
+    panel.choosePill(u"status:Working"_s);
+    ASSERT_EQ(cardIDs(*panel.cards()), QStringList{ u"thread:C"_s });
+
+    QObject context;
+    QObject::connect(
+        panel.cards(), &QAbstractItemModel::rowsInserted, &context, [&] { panel.setSearchQuery(u"login"_s); });
+    QSignalSpy filters(&panel, &NotchPanelViewModel::filtersChanged);
+    window.busyThreads.clear();
+    touch();
+    EXPECT_EQ(panel.selectedPillID(), u"all"_s);
+    EXPECT_EQ(cardIDs(*panel.cards()), (QStringList{ u"thread:A"_s, u"thread:D"_s }));
+    EXPECT_EQ(filters.count(), 1) << "the fall-back is announced once";
+}
+
 TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 {
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     ItemModelTester cardsTester(panel.cards());
     panel.appear();
     clock.advance(16ms);
@@ -171,7 +192,7 @@ TEST_F(NotchTest, RunStateChangeUpdatesOneCardAndAnUnchangedRefreshNothing)
 TEST_F(NotchTest, PanelCardsOpenPrefetchAndAskForImages)
 {
     window.pending = { pendingChat(u"n1"_s, 45) };
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     panel.appear();
     clock.advance(16ms);
     QSignalSpy selected(&panel, &NotchPanelViewModel::itemSelected);
@@ -204,7 +225,7 @@ TEST_F(NotchTest, PanelCardsOpenPrefetchAndAskForImages)
 
 TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     EXPECT_EQ(bar.pillTitle(), u"Add search"_s);
     EXPECT_EQ(bar.accessibleLabel(), u"Add search. Show recent chats"_s);
 
@@ -250,7 +271,7 @@ TEST_F(NotchTest, PillOpensItsPanelOnHoverIntentAndClosesAfterLeaving)
 // the panel keeps it open (the user clicked to open it); the next click closes it.
 TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     bar.pointerHoverChanged(true);
     clock.advance(NotchBarViewModel::hoverIntentDelay);
     ASSERT_TRUE(bar.isOverlayOpen());
@@ -289,7 +310,7 @@ TEST_F(NotchTest, PanelStaysForAQuickMoveAndAClickAfterHoverKeepsItOpen)
 
 TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     QSignalSpy sections(&bar, &NotchBarViewModel::selectedSectionChanged);
     bar.setSelectedSection(NotchBarViewModel::Section::Skills);
     bar.click();
@@ -307,7 +328,7 @@ TEST_F(NotchTest, PanelNewChatAndPickedChatGoThroughThePill)
 
 TEST_F(NotchTest, CirclesShowWorkWaitingAndUnseenRunsUntilOpened)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     NotchFloatingChatModel &circles = *bar.floatingChats();
     ItemModelTester tester(&circles);
     EXPECT_EQ(circles.rowCount(), 0);
@@ -355,7 +376,7 @@ TEST_F(NotchTest, CirclesShowWorkWaitingAndUnseenRunsUntilOpened)
 
 TEST_F(NotchTest, CirclePreviewOpensOnHoverAndRefreshesWhileTheChatWorks)
 {
-    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
     ChatMessage question;
     question.id = u"m1"_s;
     question.role = ChatMessage::Role::User;

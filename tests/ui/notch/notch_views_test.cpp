@@ -82,7 +82,6 @@ class NotchViews : public testing::Test
 protected:
     VirtualClock clock;
     FakeNotchChatWindow window;
-    ChatDeckItemMemo memo;
     QmlTestLoader loader;
 
     QVariantMap inputs(NotchBarViewModel &bar, NotchPanelViewModel &panel)
@@ -98,8 +97,8 @@ TEST_F(NotchViews, EachComponentIsMadeWithoutWarnings)
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3), thread(u"B"_s, 2) }) };
     window.busyThreads = { u"A"_s };
     window.unseen = { u"B"_s };
-    NotchBarViewModel bar(window, clock, nullptr, memo);
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     const QByteArray cases[] = {
         "NotchFloatingChatCircle { chatId: \"thread:A\"; monogram: \"A\"; accessibleLabel: \"Fix, Working\"; "
         "status: ChatDeckCardModel.Working; badge: NotchFloatingChatModel.NoBadge; energyTint: \"purple\"; "
@@ -153,8 +152,8 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     ASSERT_TRUE(picture.save(picturePath));
     window.threadImages.insert(all.at(1).id, { picturePath, u"/nowhere/gone.png"_s });
 
-    NotchBarViewModel bar(window, clock, nullptr, memo);
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     QSignalSpy newChats(&panel, &NotchPanelViewModel::newChatRequested);
     QSignalSpy picked(&panel, &NotchPanelViewModel::itemSelected);
     auto root = loader.createFromData(
@@ -240,8 +239,8 @@ TEST_F(NotchViews, PillWithCirclesAndItsPanel)
     window.selected = window.folderList.at(0).threads.at(0);
     window.busyThreads = { u"B"_s };
     window.permissionThreads = { u"C"_s };
-    NotchBarViewModel bar(window, clock, nullptr, memo);
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     auto root
         = loader.createFromData(onDarkSurface("NotchPill { x: 200; y: 10; controller: root.bar }"), inputs(bar, panel));
     ASSERT_TRUE(root);

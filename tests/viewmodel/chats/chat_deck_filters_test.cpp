@@ -1,6 +1,7 @@
 #include "fake_chat_deck_window.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/chat_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -88,28 +89,26 @@ TEST(ChatDeckFilters, FolderPills)
 
 TEST(ChatDeckFilters, StatusFollowsTheMostUrgentRule)
 {
-    FakeChatDeckWindow window;
-    const ChatDeckItem::Source both = thread(u"both"_s, 1);
-    window.planThreads = { u"both"_s };
-    window.permissionThreads = { u"both"_s, u"perm"_s };
-    window.busyThreads = { u"busyUnseen"_s };
-    window.unseen = { u"busyUnseen"_s, u"unseen"_s };
-    window.interrupted = { u"busyUnseen"_s, u"cut"_s };
-    EXPECT_EQ(chatDeckStatus(both, window), ChatDeckStatus::NeedsResponse);
-    EXPECT_EQ(chatDeckStatus(thread(u"perm"_s, 1), window), ChatDeckStatus::NeedsApproval);
-    EXPECT_EQ(chatDeckStatus(thread(u"busyUnseen"_s, 1), window), ChatDeckStatus::Working);
-    EXPECT_EQ(chatDeckStatus(thread(u"unseen"_s, 1), window), ChatDeckStatus::Completed);
-    EXPECT_EQ(chatDeckStatus(thread(u"cut"_s, 1), window), ChatDeckStatus::Interrupted);
-    EXPECT_EQ(chatDeckStatus(thread(u"idle"_s, 1), window), ChatDeckStatus::Done);
-
-    const PendingSidebarThread chat = pendingChat(u"n"_s, 1);
-    EXPECT_EQ(chatDeckStatus(chat, window), ChatDeckStatus::Done);
-    window.runContexts = { chat.composingContextID };
-    EXPECT_EQ(chatDeckStatus(chat, window), ChatDeckStatus::Working);
-    window.permissionContexts = { chat.composingContextID };
-    EXPECT_EQ(chatDeckStatus(chat, window), ChatDeckStatus::NeedsApproval);
-    window.planContexts = { chat.composingContextID };
-    EXPECT_EQ(chatDeckStatus(chat, window), ChatDeckStatus::NeedsResponse);
+    struct Case {
+        const char *what;
+        ChatFacts facts;
+        ChatDeckStatus expected;
+    };
+    const QList<Case> cases{
+        { "a plan and a permission", { .waitsForAnswer = true, .waitsForApproval = true },
+            ChatDeckStatus::NeedsResponse },
+        { "a permission", { .waitsForApproval = true, .isWorking = true }, ChatDeckStatus::NeedsApproval },
+        { "working, finished unseen and cut short",
+            { .isWorking = true, .isUnseenCompleted = true, .endsInterrupted = true }, ChatDeckStatus::Working },
+        { "finished unseen and cut short", { .isUnseenCompleted = true, .endsInterrupted = true },
+            ChatDeckStatus::Completed },
+        { "cut short", { .endsInterrupted = true }, ChatDeckStatus::Interrupted },
+        { "idle, with a tint left", { .runTint = ReasoningEnergyTint::Purple }, ChatDeckStatus::Done },
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(chatDeckStatus(c.facts), c.expected) << c.what;
+        EXPECT_EQ(ListedChat(ChatDeckItem(), c.facts).status, c.expected) << c.what;
+    }
     EXPECT_EQ(chatDeckStatusTitle(ChatDeckStatus::NeedsResponse), u"Needs your response"_s);
     EXPECT_EQ(chatDeckStatusTitle(ChatDeckStatus::Interrupted), u"Interrupted"_s);
 }
@@ -122,32 +121,35 @@ TEST(ChatDeckFilters, SelectionAndTheShownChat)
     const PendingSidebarThread chat = pendingChat(u"n"_s, 1);
 
     window.selectedID = u"A"_s;
-    EXPECT_TRUE(isSelectedChatDeckSource(a, window.selection()));
-    EXPECT_FALSE(selectChatDeckSource(a, window)) << "already selected: nothing reloads";
+    EXPECT_TRUE(isSelectedChatDeckSource(a, window.listing().selection));
+    EXPECT_FALSE(selectChatDeckSource(a, window.listing().selection, window)) << "already selected: nothing reloads";
     EXPECT_TRUE(window.selectedThreads.isEmpty());
     window.selected = b;
-    EXPECT_TRUE(isSelectedChatDeckSource(b, window.selection())) << "the shown summary counts too";
+    EXPECT_TRUE(isSelectedChatDeckSource(b, window.listing().selection)) << "the shown summary counts too";
 
     window.selectedID.reset();
     window.selected.reset();
     window.composing = true;
     window.activeContext = chat.composingContextID;
-    EXPECT_TRUE(isSelectedChatDeckSource(chat, window.selection()));
-    EXPECT_FALSE(selectChatDeckSource(chat, window));
-    EXPECT_TRUE(selectChatDeckSource(a, window)) << "a thread while a new chat is shown";
+    EXPECT_TRUE(isSelectedChatDeckSource(chat, window.listing().selection));
+    EXPECT_FALSE(selectChatDeckSource(chat, window.listing().selection, window));
+    EXPECT_TRUE(selectChatDeckSource(a, window.listing().selection, window)) << "a thread while a new chat is shown";
     EXPECT_EQ(window.selectedThreads, QStringList{ u"A"_s });
-    EXPECT_TRUE(selectChatDeckSource(chat, window));
+    EXPECT_TRUE(selectChatDeckSource(chat, window.listing().selection, window));
     EXPECT_EQ(window.selectedContexts, QList<QUuid>{ chat.composingContextID });
 
     // The pane still shows the draft although the window no longer composes in that context.
-    window.composing = false;
-    window.activeContext.reset();
-    window.selectedID.reset();
-    EXPECT_FALSE(isCurrentChatDeckSource(chat, window));
-    window.shownRenderID = u"draft:"_s + chat.composingContextID.toString(QUuid::WithoutBraces).toUpper();
-    EXPECT_TRUE(isCurrentChatDeckSource(chat, window));
-    EXPECT_FALSE(isCurrentChatDeckSource(a, window));
-    window.shownRenderID = u"thread:B"_s;
-    EXPECT_TRUE(isCurrentChatDeckSource(b, window)) << "by render id, without a selection";
-    EXPECT_FALSE(isCurrentChatDeckSource(thread(u"  "_s, 1), window)) << "no render id for a blank thread id";
+    const QString draft = u"draft:"_s + chat.composingContextID.toString(QUuid::WithoutBraces).toUpper();
+    const ChatFacts drafted{ .renderID = draft };
+    ChatDeckSelection shown;
+    EXPECT_FALSE(isCurrentChat(chat, drafted, shown));
+    shown.conversationRenderID = draft;
+    EXPECT_TRUE(isCurrentChat(chat, drafted, shown));
+    EXPECT_FALSE(isCurrentChat(a, { .renderID = u"thread:A"_s }, shown));
+    shown.conversationRenderID = u"thread:B"_s;
+    EXPECT_TRUE(isCurrentChat(b, { .renderID = u"thread:B"_s }, shown)) << "by render id, without a selection";
+    EXPECT_FALSE(isCurrentChat(thread(u"  "_s, 1), {}, shown)) << "no render id for a blank thread id";
+    window.shownRenderID = u"thread:  "_s;
+    window.folderList = { folder(u"/p"_s, u"p"_s, { thread(u"  "_s, 1) }) };
+    EXPECT_FALSE(window.listing().chats.first().facts.renderID) << "the window gives a blank id none";
 }

@@ -1,11 +1,13 @@
 #include "fake_chat_deck_window.h"
 #include "viewmodel/chats/chat_deck_items.h"
+#include "viewmodel/chats/notch_pill.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 using namespace DeckFixture;
 using namespace ChatDeckItems;
+using Section = ChatDeckOverviewViewModel::Section;
 
 namespace {
 
@@ -43,7 +45,7 @@ TEST(ChatDeckItems, ThreadsAndPendingChatsBecomeCards_SubagentsNever)
     window.pending = { pendingChat(u"n1"_s, 3) };
 
     ChatDeckItemMemo memo;
-    const QList<ChatDeckItem> items = buildChatDeckItems(window, memo);
+    const QList<ChatDeckItem> items = buildChatDeckItems(window.pending, window.folderList, window, memo);
     EXPECT_EQ(ids(items), QStringList({ u"thread:A"_s, u"thread:B"_s, u"pending:n1"_s }));
     const ChatDeckItem &first = items.at(0);
     ASSERT_TRUE(first.thread());
@@ -57,7 +59,8 @@ TEST(ChatDeckItems, ThreadsAndPendingChatsBecomeCards_SubagentsNever)
     EXPECT_EQ(first.projectPath(), u"/p/api"_s);
     EXPECT_EQ(items.at(1).latestMessagePreview(), u"only a question"_s);
 
-    EXPECT_TRUE(buildFloatingChatItems(window, memo).isEmpty()) << "unseen subagents are no cards either";
+    EXPECT_TRUE(NotchPill::floatingChats(window.listing(), Section::Skills, false).isEmpty())
+        << "unseen subagents are no cards either";
 }
 
 TEST(ChatDeckItems, PendingChatPreviewsAndProviders)
@@ -108,17 +111,17 @@ TEST(ChatDeckItems, UnchangedStampsReuseTheMemo_OtherChangesWaitForTheStamp)
     window.contextMessages.insert(window.pending[0].composingContextID, { message(ChatMessage::Role::User, u"hi"_s) });
 
     ChatDeckItemMemo memo;
-    (void)buildChatDeckItems(window, memo);
+    (void)buildChatDeckItems(window.pending, window.folderList, window, memo);
     const int queries = window.contentQueries;
     EXPECT_GT(queries, 0);
-    (void)buildChatDeckItems(window, memo);
-    (void)buildFloatingChatItems(window, memo);
+    (void)buildChatDeckItems(window.pending, window.folderList, window, memo);
     EXPECT_EQ(window.contentQueries, queries) << "no preview, image-path or provider call for unchanged chats";
 
     window.folderList[0].threads[0].latestUserPreview = u"second"_s;
-    EXPECT_EQ(buildChatDeckItems(window, memo).at(0).preview(), u"first"_s) << "previews are not in the stamp";
+    EXPECT_EQ(buildChatDeckItems(window.pending, window.folderList, window, memo).at(0).preview(), u"first"_s)
+        << "previews are not in the stamp";
     window.folderList[0].threads[0].messageCount = 3;
-    EXPECT_EQ(buildChatDeckItems(window, memo).at(0).preview(), u"second"_s);
+    EXPECT_EQ(buildChatDeckItems(window.pending, window.folderList, window, memo).at(0).preview(), u"second"_s);
 
     const QList<std::function<void()>> stampChanges{
         [&] { window.loadedCounts[u"A"_s] = 7; },
@@ -130,7 +133,7 @@ TEST(ChatDeckItems, UnchangedStampsReuseTheMemo_OtherChangesWaitForTheStamp)
     for (const auto &change : stampChanges) {
         const int before = window.contentQueries;
         change();
-        (void)buildChatDeckItems(window, memo);
+        (void)buildChatDeckItems(window.pending, window.folderList, window, memo);
         EXPECT_GT(window.contentQueries, before);
     }
 
@@ -146,7 +149,7 @@ TEST(ChatDeckItems, NewestFirst_EqualTimesByID)
     window.folderList = { folder(u"/p"_s, u"p"_s, { thread(u"b"_s, 5), thread(u"a"_s, 5), thread(u"c"_s, 9) }) };
     window.pending = { pendingChat(u"z"_s, 5) };
     ChatDeckItemMemo memo;
-    EXPECT_EQ(ids(buildChatDeckItems(window, memo)),
+    EXPECT_EQ(ids(buildChatDeckItems(window.pending, window.folderList, window, memo)),
         QStringList({ u"thread:c"_s, u"pending:z"_s, u"thread:a"_s, u"thread:b"_s }));
 }
 
@@ -166,20 +169,19 @@ TEST(ChatDeckItems, MemoPrunesOnlyWhenLargeAndMostlyStale)
         ChatDeckItemMemo memo;
         for (int i = 0; i < c.staleEntries; ++i)
             memo.store(u"thread:gone%1"_s.arg(i), {}, ChatDeckItem());
-        (void)buildFloatingChatItems(window, memo);
-        EXPECT_EQ(memo.size(), c.staleEntries) << "the floating builder never prunes";
-        (void)buildChatDeckItems(window, memo);
+        (void)buildChatDeckItems(window.pending, window.folderList, window, memo);
         EXPECT_EQ(memo.size(), c.expectedSize) << c.staleEntries << " stale, " << c.builtThreads << " built";
         EXPECT_TRUE(memo.contains(u"thread:t0"_s));
     }
 }
 
-TEST(ChatDeckItems, FloatingCardsAreTheChatsThatNeedAttention)
+TEST(ChatDeckItems, FloatingChatsAreTheChatsThatNeedAttention)
 {
     FakeChatDeckWindow window;
     window.folderList = { folder(u"/p"_s, u"p"_s,
         { thread(u"idle"_s, 1), thread(u"plan"_s, 2), thread(u"permission"_s, 3), thread(u"busy"_s, 4),
-            thread(u"unseen"_s, 5) }) };
+            thread(u"unseen"_s, 5), thread(u"cut"_s, 9) }) };
+    window.interrupted = { u"cut"_s };
     window.planThreads = { u"plan"_s };
     window.permissionThreads = { u"permission"_s };
     window.busyThreads = { u"busy"_s };
@@ -191,8 +193,10 @@ TEST(ChatDeckItems, FloatingCardsAreTheChatsThatNeedAttention)
     window.runContexts = { running.composingContextID };
     window.permissionContexts = { asking.composingContextID };
 
-    ChatDeckItemMemo memo;
-    EXPECT_EQ(ids(buildFloatingChatItems(window, memo)),
+    QStringList floating;
+    for (const ListedChat &chat : NotchPill::floatingChats(window.listing(), Section::Skills, false))
+        floating.append(chat.item.id());
+    EXPECT_EQ(floating,
         QStringList({ u"pending:asking"_s, u"pending:running"_s, u"thread:unseen"_s, u"thread:busy"_s,
             u"thread:permission"_s, u"thread:plan"_s }));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/context_key.h"
+#include "viewmodel/chats/chat_deck_items.h"
 #include "viewmodel/chats/chat_deck_window.h"
+#include "viewmodel/chats/chat_listing.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -8,11 +11,12 @@
 
 #include <utility>
 
-// A window as the deck sees it, held in plain members a test sets, counting the content queries the
-// deck should ask only when it builds a card anew, and recording the operations it starts.
+// A window as the deck sees it: what it lists, held in plain members a test sets and published as
+// the window's listing (the card content through the real item builder, counting the content
+// queries it should ask only when it builds a card anew), and the operations it starts, recorded.
 // Selecting a chat changes the selection as the real window would. `Base` is the window's input
 // type: the deck's, or one that extends it.
-template <typename Base = ChatDeckWindow> class BasicFakeChatDeckWindow : public Base
+template <typename Base = ChatDeckWindow> class BasicFakeChatDeckWindow : public Base, public ChatCardContent
 {
 public:
     QList<PendingSidebarThread> pending;
@@ -25,6 +29,8 @@ public:
     QHash<QString, QStringList> threadImages;
     QSet<QString> unseen, interrupted, planThreads, permissionThreads, busyThreads;
     QHash<QString, ReasoningEnergyTint> threadTints;
+    QHash<QString, double> threadIntensities;
+    QHash<QString, QDateTime> completions;
 
     QHash<QUuid, QList<ChatMessage>> contextMessages;
     QHash<QUuid, QList<AIProvider>> contextProviders;
@@ -32,6 +38,7 @@ public:
     QHash<QUuid, QStringList> contextImages;
     QSet<QUuid> planContexts, permissionContexts, runContexts;
     QHash<QUuid, ReasoningEnergyTint> contextTints;
+    QHash<QUuid, double> contextIntensities;
     QString modelID = QStringLiteral("claude-sonnet-4-5");
 
     std::optional<QString> selectedID;
@@ -54,7 +61,49 @@ public:
     QStringList addedFolders;
     QList<std::pair<QString, QString>> renames; // thread id, title as given
 
-    ChatDeckListing listing() const override { return { pending, folderList, refreshing, hiddenNote }; }
+    // The listing of the members as they stand.
+    ChatListing listing() const
+    {
+        ChatListing made;
+        made.folders = folderList;
+        made.isRefreshing = refreshing;
+        made.hiddenThreadsNote = hiddenNote;
+        made.selection = { selectedID, selected, composing, composing ? activeContext : std::nullopt,
+            currentConversationRenderID() };
+        made.currentProjectPath = currentProject;
+        for (const ChatDeckItem &item : ChatDeckItems::buildChatDeckItems(pending, folderList, *this, memo)) {
+            ChatFacts facts;
+            if (const ClaudeThreadSummary *thread = item.thread()) {
+                const QString &id = thread->id;
+                facts = { planThreads.contains(id), permissionThreads.contains(id), busyThreads.contains(id),
+                    unseen.contains(id), interrupted.contains(id), optional(threadTints, id),
+                    optional(threadIntensities, id), unseen.contains(id) ? optional(completions, id) : std::nullopt,
+                    conversationRenderIDForThread(id) };
+            } else {
+                const QUuid id = item.pending()->composingContextID;
+                facts = { planContexts.contains(id), permissionContexts.contains(id), runContexts.contains(id), false,
+                    false, optional(contextTints, id), optional(contextIntensities, id), std::nullopt,
+                    ContextKey::ofDraft(id) };
+            }
+            made.chats.append(ListedChat(item, std::move(facts)));
+        }
+        if (selectedID) {
+            made.shownRun = { busyThreads.contains(*selectedID), optional(threadTints, *selectedID),
+                optional(threadIntensities, *selectedID) };
+        } else if (const std::optional<QUuid> context = made.selection.composingContextID) {
+            made.shownRun = { runContexts.contains(*context), optional(contextTints, *context),
+                optional(contextIntensities, *context) };
+        }
+        return made;
+    }
+    // The window's published listing, brought up to the members first.
+    const ChatListingFeed &feed()
+    {
+        touch();
+        return published;
+    }
+    // Publishes the members' listing: the deck hears of a change.
+    void touch() { published.publish(listing()); }
 
     qint64 messageCountForThread(const QString &id) const override { return loadedCounts.value(id); }
     qint64 chatImageRevision(const QString &id) const override { return imageRevisions.value(id); }
@@ -63,19 +112,6 @@ public:
         ++contentQueries;
         return threadImages.value(id);
     }
-    bool isUnseenCompletedThread(const QString &id) const override { return unseen.contains(id); }
-    bool endsWithInterruptedRun(const QString &id) const override { return interrupted.contains(id); }
-    bool hasPendingPlanRequestForThread(const QString &id) const override { return planThreads.contains(id); }
-    bool hasPendingPermissionRequestForThread(const QString &id) const override
-    {
-        return permissionThreads.contains(id);
-    }
-    bool isThreadBusy(const QString &id) const override { return busyThreads.contains(id); }
-    std::optional<ReasoningEnergyTint> runActivityForThread(const QString &id) const override
-    {
-        return threadTints.contains(id) ? std::optional(threadTints.value(id)) : std::nullopt;
-    }
-
     qint64 messageCountForComposingContext(const QUuid &id) const override { return contextMessages.value(id).size(); }
     QList<ChatMessage> messagesForComposingContext(const QUuid &id) const override
     {
@@ -97,27 +133,9 @@ public:
         ++contentQueries;
         return contextImages.value(id);
     }
-    bool hasPendingPlanRequestForPendingThread(const PendingSidebarThread &chat) const override
-    {
-        return planContexts.contains(chat.composingContextID);
-    }
-    bool hasPendingPermissionRequestForPendingThread(const PendingSidebarThread &chat) const override
-    {
-        return permissionContexts.contains(chat.composingContextID);
-    }
-    bool hasPendingRunForComposingContext(const QUuid &id) const override { return runContexts.contains(id); }
-    std::optional<ReasoningEnergyTint> runActivityForComposingContext(const QUuid &id) const override
-    {
-        return contextTints.contains(id) ? std::optional(contextTints.value(id)) : std::nullopt;
-    }
     QString selectedModelID() const override { return modelID; }
 
-    ChatDeckSelection selection() const override
-    {
-        return { selectedID, selected, composing, composing ? activeContext : std::nullopt,
-            currentConversationRenderID() };
-    }
-    std::optional<QString> conversationRenderIDForThread(const QString &id) const override
+    std::optional<QString> conversationRenderIDForThread(const QString &id) const
     {
         const QString trimmed = id.trimmed();
         if (trimmed.isEmpty())
@@ -135,7 +153,6 @@ public:
             return QStringLiteral("draft:") + activeContext->toString(QUuid::WithoutBraces).toUpper();
         return QStringLiteral("none");
     }
-    QString currentProjectPath() const override { return currentProject; }
 
     void selectThread(const QString &id) override
     {
@@ -161,8 +178,16 @@ public:
         renames.append({ thread.id, title });
     }
 
-    // Tells the deck that something changed.
-    void touch() { Q_EMIT this->changed(); }
+private:
+    template <typename Key, typename Value>
+    static std::optional<Value> optional(const QHash<Key, Value> &values, const Key &key)
+    {
+        const auto found = values.constFind(key);
+        return found == values.constEnd() ? std::nullopt : std::optional(*found);
+    }
+
+    mutable ChatDeckItemMemo memo;
+    ChatListingFeed published;
 };
 
 using FakeChatDeckWindow = BasicFakeChatDeckWindow<>;

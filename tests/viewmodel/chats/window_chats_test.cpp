@@ -178,7 +178,7 @@ TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
     ASSERT_EQ(shown.size(), 48);
     EXPECT_EQ(shown.first().text, u"72"_s);
 
-    QSignalSpy changed(&chats, &ChatDeckWindow::changed);
+    QSignalSpy changed(&chats.listing(), &ChatListingFeed::published);
     chats.loadThreadPreviewImages(ids[0]);
     settle();
     chats.loadThreadPreviewImages(ids[0]);
@@ -186,6 +186,8 @@ TEST_F(WindowChatsTest, PreviewListsAndPreviewImages)
     EXPECT_EQ(window->threads.state().historicalChatImagePaths.value(ids[0]), QStringList{ u"/shots/one.png"_s });
     EXPECT_EQ(window->threads.state().chatImageRevisions.value(ids[0]), 1) << "an unchanged transcript changes nothing";
     EXPECT_EQ(changed.count(), 1) << "the cards hear of the new images once";
+    EXPECT_EQ(chats.listing().current().chat(ChatDeckItemID::forThread(ids[0]))->item.latestImagePaths(),
+        QStringList{ u"/shots/one.png"_s });
 
     std::optional<QList<ChatMessage>> conversation;
     subagentConversations.load(ids[0], [&](QList<ChatMessage> messages) { conversation = messages; });
@@ -211,4 +213,42 @@ TEST_F(WindowChatsTest, APreviewPrefetchAnnouncesTheMessagesItCached)
     chats.prefetchThreadForPreview(ids[1]);
     settle();
     EXPECT_EQ(prefetched.count(), 1) << "a thread already cached is not read again";
+}
+
+// The listing carries each chat's facts as the features give them, and is published once per
+// change; what a change sets after its announcement is listed once the event loop turns.
+TEST_F(WindowChatsTest, TheListingIsPublishedOncePerChangeAndWholeAfterTheLoopTurns)
+{
+    const QStringList ids = writeGeneratedHistory(2, 1, ports.clock->now().addSecs(-60));
+    reload();
+    chats.refresh(); // its owner passes on the window's announcements
+    settle();
+    const auto listed
+        = [&](const QString &id) { return chats.listing().current().chat(ChatDeckItemID::forThread(id)); };
+    ASSERT_TRUE(listed(ids[0]) && listed(ids[1]));
+    EXPECT_EQ(listed(ids[1])->status, ChatDeckStatus::Done);
+    EXPECT_EQ(listed(ids[1])->facts.renderID, chats.conversationRenderIDForThread(ids[1]));
+
+    QSignalSpy published(&chats.listing(), &ChatListingFeed::published);
+    chats.refresh();
+    settle();
+    EXPECT_EQ(published.count(), 0) << "nothing changed";
+
+    conversation.setLoadingThread(ids[1]);
+    chats.refresh();
+    chats.refresh();
+    settle();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_TRUE(listed(ids[1])->facts.isWorking);
+    EXPECT_EQ(listed(ids[1])->status, ChatDeckStatus::Working);
+
+    conversation.setLoadingThread(ids[0]);
+    chats.refresh();
+    window->activity.startInThread(QUuid::createUuid(), ids[1]);
+    conversation.setLoadingThread(std::nullopt);
+    EXPECT_TRUE(listed(ids[0])->facts.isWorking);
+    EXPECT_FALSE(listed(ids[1])->facts.isWorking) << "not announced yet";
+    settle();
+    EXPECT_FALSE(listed(ids[0])->facts.isWorking);
+    EXPECT_TRUE(listed(ids[1])->facts.isWorking) << "bound to a run";
 }

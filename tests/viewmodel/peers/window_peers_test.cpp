@@ -164,11 +164,9 @@ TEST_F(WindowPeersTest, PeersShareUnknownThreadsAndThreadRequests)
     ASSERT_EQ(theirRequests.size(), 1);
     EXPECT_TRUE(theirRequests.begin()->target == threadRequest.target);
     const WindowChats theirChats(b->chatDeckInputs());
-    EXPECT_TRUE(theirChats.hasPendingPermissionRequestForThread(ids[2]));
-    PendingSidebarThread row;
-    row.composingContextID = std::get<PendingPermissionTarget::ComposingContext>(draftRequest.target.value).contextID;
-    EXPECT_FALSE(theirChats.hasPendingPermissionRequestForPendingThread(row));
-    EXPECT_TRUE(WindowChats(a->chatDeckInputs()).hasPendingPermissionRequestForPendingThread(row));
+    EXPECT_TRUE(theirChats.waitingRequests().permissions.contains(threadRequest.target));
+    EXPECT_FALSE(theirChats.waitingRequests().permissions.contains(draftRequest.target));
+    EXPECT_TRUE(WindowChats(a->chatDeckInputs()).waitingRequests().permissions.contains(draftRequest.target));
 }
 
 // The bridge asks about a command of window A's run; window B, with the thread on screen, shows the
