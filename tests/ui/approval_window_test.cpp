@@ -163,8 +163,9 @@ TEST_P(ApprovalWindow, OnlyADeliberateChoiceAnswersTheCardAndTypingStaysInTheCom
 
     // Tab reaches the answers; Claude's "Allow all (this session)" a second Tab further.
     ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Tab));
-    if (GetParam().cli == AgentCli::Claude)
+    if (GetParam().cli == AgentCli::Claude) {
         ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Tab));
+    }
     QQuickItem *focused
         = named(GetParam().cli == AgentCli::Claude ? u"permissionAllowAllButton"_s : u"permissionAllowOnceButton"_s);
     ASSERT_TRUE(focused);
