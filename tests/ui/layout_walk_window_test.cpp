@@ -445,7 +445,8 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         { "changes", [&] { state->toggleDiffPanel(); }, "diffPanelView", [&] { state->toggleDiffPanel(); } },
         { "settings", section(MainShellState::Section::Settings), "settingsSection", back },
         { "dashboard", section(MainShellState::Section::Usage), "usageSection", back },
-        { "skills", section(MainShellState::Section::Skills), "skillsSection", back },
+        // The recommended skills come last, once the catalog read and the fetch have answered.
+        { "skills", section(MainShellState::Section::Skills), "recommendedSection", back },
     };
     for (const Screen &screen : screens) {
         screen.enter();
@@ -454,7 +455,7 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
             [&] {
                 const QString name = QString::fromLatin1(screen.settledOn);
                 QQuickItem *item = named(name);
-                return item && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value();
+                return item && item->isVisible() && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value();
             },
             120s))
             << screen.name;
