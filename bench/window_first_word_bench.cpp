@@ -250,7 +250,15 @@ QString watchScript(const QString &mark)
   };
   %2
   const observer = new MutationObserver(() => {
-    if (!cvFirstWord.dom && find()) { cvFirstWord.dom = now(); observer.disconnect(); }
+    const element = cvFirstWord.dom ? null : find();
+    if (!element) return;
+    cvFirstWord.dom = now();
+    observer.disconnect();
+    // What animates the word or an element it is in as it arrives (for the trace).
+    cvFirstWord.held = document.getAnimations().filter((a) => a.effect && a.effect.target &&
+      a.effect.target.contains(element)).map((a) => (a.animationName || 'script') + ' on ' +
+      a.effect.target.tagName + '.' + String(a.effect.target.className).replace(/ +/g, '.') + ' at ' +
+      Math.round(a.currentTime) + ' ms').join('; ');
   });
   observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   (function frame() {
@@ -390,6 +398,9 @@ int measureFirstWords(int argc, char **argv, bool reducedMotion)
                 window.sidebar()->selectThread(*ran);
             StartupProcess::runEventsUntil([] { return false; }, 1500);
         }
+        if (qEnvironmentVariableIsSet("CORVANE_BENCH_TRACE") && !seen.value(u"held"_s).toString().isEmpty())
+            std::fprintf(
+                stderr, "turn %d: the word arrived under %s\n", turn, qPrintable(seen.value(u"held"_s).toString()));
         const double written = stdoutTimes(log).value(mark);
         const double dom = seen.value(u"dom"_s).toDouble();
         const double legible = seen.value(u"legible"_s).toDouble();
