@@ -368,8 +368,11 @@ function cvSetSeismicPresentation(messageID, holdsReplies, veiled) {
   }
   Array.prototype.forEach.call(transcript.children, function (child) {
     if (child === row) return;
-    child.inert = holding;
-    if (wasHolding && !holding) cvFadeIn(child, 240);
+    // An answer already shown while the hold lasted stays as it is.
+    var answering = child.classList.contains("cv-seismic-answering");
+    child.inert = holding && !answering;
+    if (!holding) child.classList.remove("cv-seismic-answering");
+    if (wasHolding && !holding && !answering) cvFadeIn(child, 240);
   });
 }
 
