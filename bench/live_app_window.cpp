@@ -30,6 +30,28 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Signed in without asking the CLI, its models the catalogue, but asking the real CLI what a run's
+// start needs of it, as the application's own port does once the window is signed in.
+class LiveClaude final : public ClaudeCLIPort
+{
+public:
+    explicit LiveClaude(ClaudeCLIService::LocationContext location)
+        : m_location(std::move(location))
+    { }
+    ClaudeCLIService::AuthCheckResult checkAuthentication() override { return ClaudeAuth::Authenticated{}; }
+    ClaudeCLIService::ModelDiscoveryResult discoverModels() override { return { claudeModelCatalog(), std::nullopt }; }
+    std::optional<ClaudeEffort> defaultEffort() override { return std::nullopt; }
+    std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override { return {}; }
+    void prepareRunProbes() override { ClaudeCLIService::prepareRunProbes(m_location); }
+
+private:
+    const ClaudeCLIService::LocationContext m_location;
+};
+
+} // namespace
+
 void LiveAppWindow::prepareBeforeApplication(const QByteArray &engineFlags)
 {
     qputenv("QT_QUICK_BACKEND", "software");
@@ -77,6 +99,7 @@ std::expected<std::unique_ptr<LiveAppWindow>, QString> LiveAppWindow::open(
     const ClaudeCLIService::LocationContext location{ live->m_home, environment };
 
     Services services = StartupProcess::signedInServices();
+    services.claude = std::make_shared<LiveClaude>(location);
     services.claudeRoute = std::make_shared<ClaudeRunRoute>([location] { return location; });
     live->m_store = services.agentRunStore;
     live->m_viewModel = std::make_unique<AppViewModel>(services);

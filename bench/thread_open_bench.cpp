@@ -322,14 +322,19 @@ int measureOpen(int argc, char **argv)
     // What the window, drawn and left alone, costs the whole process tree (the app, the page's
     // engine and the agents' children) over the next ten seconds: nothing on screen changes but the
     // caret, so little more than its blink should be drawn.
+    int idleFrames = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { ++idleFrames; });
     const double idleStart = BenchMeasure::processTreeCpuSeconds();
     QElapsedTimer idle;
     idle.start();
     StartupProcess::runEventsUntil([&] { return idle.elapsed() >= 10000; }, 15000);
     const double idleCpu = BenchMeasure::processTreeCpuSeconds() - idleStart;
+    QObject::disconnect(counting);
     std::printf("measured latest_ms=%.1f loaded_ms=%.1f drawn_ms=%.1f longest_ms=%.1f cpu_ms=%.1f pss_mb=%.1f "
-                "idle_cpu_s=%.2f messages=%lld\n",
-        latestMs, loadedMs, drawnMs, longest, cpu, pss, idleCpu, qlonglong(window->messagesFeature().list().size()));
+                "idle_cpu_s=%.2f idle_frames=%d messages=%lld\n",
+        latestMs, loadedMs, drawnMs, longest, cpu, pss, idleCpu, idleFrames,
+        qlonglong(window->messagesFeature().list().size()));
     std::fflush(stdout);
     engine.reset();
     window.reset();
@@ -343,7 +348,7 @@ ClaudeThreadSummary g_thread;
 double g_loadMs = 0;
 
 struct Best {
-    double latestMs = 0, loadedMs = 0, drawnMs = 0, longestMs = 0, cpuMs = 0, pssMB = 0, idleCpuS = 0;
+    double latestMs = 0, loadedMs = 0, drawnMs = 0, longestMs = 0, cpuMs = 0, pssMB = 0, idleCpuS = 0, idleFrames = 0;
 };
 Best g_best[2];
 
@@ -388,6 +393,7 @@ void open(benchmark::State &state, bool page)
         keep(best.cpuMs, "cpu_ms");
         keep(best.pssMB, "pss_mb");
         keep(best.idleCpuS, "idle_cpu_s");
+        keep(best.idleFrames, "idle_frames");
         state.counters["messages"] = measures.value(u"messages"_s);
     }
     state.counters["latest_ms"] = best.latestMs;
@@ -397,6 +403,7 @@ void open(benchmark::State &state, bool page)
     state.counters["cpu_ms"] = best.cpuMs;
     state.counters["pss_MB"] = best.pssMB;
     state.counters["idle_cpu_s"] = best.idleCpuS;
+    state.counters["idle_frames"] = best.idleFrames;
 }
 BENCHMARK_CAPTURE(open, page, true)
     ->Name("LargestThread/OpenInPage")
@@ -422,9 +429,9 @@ void report()
         std::printf("%s: latest messages drawn at %.0f ms (goal 200), the whole thread loaded at %.0f ms and drawn at "
                     "%.0f ms = %.1f x the storage load (goal 1000 ms), longest GUI stretch %.1f ms (goal 50), %.1f "
                     "CPU-s, %.0f MB PSS with the thread open (goal 500), then %.2f CPU-s of the whole process "
-                    "tree over 10 s with nothing done (goal 0.5)\n",
+                    "tree over 10 s with nothing done (goal 0.5), in %.0f frames of the window\n",
             page ? "page" : "native list", best.latestMs, best.loadedMs, best.drawnMs, best.drawnMs / g_loadMs,
-            best.longestMs, best.cpuMs / 1e3, best.pssMB, best.idleCpuS);
+            best.longestMs, best.cpuMs / 1e3, best.pssMB, best.idleCpuS, best.idleFrames);
     }
 }
 

@@ -249,14 +249,35 @@ QString watchScript(const QString &mark)
     return null;
   };
   %2
+  // What animates the word or an element it is in (for the trace).
+  window.cvFirstWordHeldBy = (element) => document.getAnimations().filter((a) => a.effect && a.effect.target &&
+      a.effect.target.contains(element)).map((a) => (a.animationName || 'script') + ' on ' +
+      a.effect.target.tagName + '.' + String(a.effect.target.className).replace(/ +/g, '.') + ' at ' +
+      Math.round(a.currentTime) + ' ms').join('; ');
   const observer = new MutationObserver(() => {
-    if (!cvFirstWord.dom && find()) { cvFirstWord.dom = now(); observer.disconnect(); }
+    const element = cvFirstWord.dom ? null : find();
+    if (!element) return;
+    cvFirstWord.dom = now();
+    observer.disconnect();
+    cvFirstWord.held = cvFirstWordHeldBy(element);
   });
   observer.observe(document.body, { subtree: true, childList: true, characterData: true });
   (function frame() {
     if (cvFirstWord.mark !== mark) return;
     const element = find();
     if (element && cvLegible(element)) { cvFirstWord.legible = now(); return; }
+    if (element && !cvFirstWord.heldInFrame) {
+      const dim = [];
+      for (let node = element; node && node.nodeType === 1; node = node.parentElement) {
+        const style = getComputedStyle(node);
+        if (Number(style.opacity) < 1 || style.visibility !== 'visible' || style.filter !== 'none' ||
+            style.color.indexOf('rgba') === 0)
+          dim.push(node.tagName + '.' + String(node.className).replace(/ +/g, '.') + ' opacity ' + style.opacity +
+            ' ' + style.visibility + ' ' + style.filter + ' ' + style.color);
+      }
+      cvFirstWord.heldInFrame = (cvFirstWordHeldBy(element) || 'no animation') + ' | ' + dim.join(' < ') +
+        ' | at ' + Math.round(now() - cvFirstWord.dom) + ' ms after the DOM';
+    }
     requestAnimationFrame(frame);
   })();
   return true;
@@ -390,6 +411,9 @@ int measureFirstWords(int argc, char **argv, bool reducedMotion)
                 window.sidebar()->selectThread(*ran);
             StartupProcess::runEventsUntil([] { return false; }, 1500);
         }
+        if (qEnvironmentVariableIsSet("CORVANE_BENCH_TRACE") && !seen.value(u"held"_s).toString().isEmpty())
+            std::fprintf(
+                stderr, "turn %d: the word arrived under %s\n", turn, qPrintable(seen.value(u"held"_s).toString()));
         const double written = stdoutTimes(log).value(mark);
         const double dom = seen.value(u"dom"_s).toDouble();
         const double legible = seen.value(u"legible"_s).toDouble();

@@ -30,6 +30,7 @@ public:
     std::optional<ClaudeEffort> effort;
     std::atomic_int authChecks = 0;
     std::atomic_int discoveries = 0;
+    std::atomic_int runProbePreparations = 0;
 
     ClaudeCLIService::AuthCheckResult checkAuthentication() override
     {
@@ -42,6 +43,7 @@ public:
         return discovery;
     }
     std::optional<ClaudeEffort> defaultEffort() override { return effort; }
+    void prepareRunProbes() override { ++runProbePreparations; }
     std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &) override
     {
         return std::unexpected(QStringLiteral("No terminal in tests."));

@@ -50,3 +50,38 @@ if (cvReducedMotionQuery) {
   else if (cvReducedMotionQuery.addListener) cvReducedMotionQuery.addListener(cvSyncReducedMotion);
 }
 
+
+// The page's work for the next animation frame, done in one callback in two phases: every task's
+// reads of the layout first, then the writes they returned, so the frame lays the page out once for
+// all of them instead of once for each. A task is named: asked for twice before the frame, it runs
+// once. A task asked for while the frame's reads run joins them.
+var cvFrameTasks = [];
+var cvFrameRequest = 0;
+
+// Runs `read` in the next frame's read phase; a function it returns runs in the write phase.
+function cvInNextFrame(name, read) {
+  for (var i = 0; i < cvFrameTasks.length; i++) {
+    if (cvFrameTasks[i].name === name && !cvFrameTasks[i].done) return;
+  }
+  cvFrameTasks.push({ name: name, read: read, done: false });
+  if (!cvFrameRequest) cvFrameRequest = window.requestAnimationFrame(cvRunFrameTasks);
+}
+
+function cvRunFrameTasks() {
+  var tasks = cvFrameTasks;
+  var writes = [];
+  for (var i = 0; i < tasks.length; i++) {
+    tasks[i].done = true;
+    try {
+      var write = tasks[i].read();
+      if (typeof write === "function") writes.push(write);
+    } catch (e) {}
+  }
+  cvFrameTasks = [];
+  cvFrameRequest = 0;
+  for (var w = 0; w < writes.length; w++) {
+    try {
+      writes[w]();
+    } catch (e) {}
+  }
+}

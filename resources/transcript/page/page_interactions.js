@@ -310,26 +310,33 @@ function cvNewestResponseText() {
   return null;
 }
 
+// Measures in the frame's read phase and sets the layer's height in its write phase.
 function cvUpdateSiriBackdrop() {
   cvBackdropFrame = 0;
   var backdrop = document.getElementById("siri-response-backdrop");
   var newest = cvNewestResponseText();
   var height = 0;
   if (newest) height = Math.max(0, Math.ceil(newest.getBoundingClientRect().bottom + cvCurrentScrollTop() + 64));
-  if (backdrop) {
-    // The layer itself never reaches past the content, so it never lengthens the page.
-    backdrop.style.height = Math.min(height, Math.ceil(cvRealContentBottom() + cvBodyBottomPadding())) + "px";
-    backdrop.style.opacity = newest ? "1" : "0";
-  }
+  // The layer itself never reaches past the content, so it never lengthens the page.
+  var reach = backdrop ? Math.ceil(cvRealContentBottom() + cvBodyBottomPadding()) : 0;
   var reported = Math.max(0, Math.ceil(height));
   if (reported !== cvLastReportedBackdropHeight) {
     cvLastReportedBackdropHeight = reported;
     cvPost("cvSiriBackdrop", reported);
   }
+  return function () {
+    if (!backdrop) return;
+    var shown = Math.min(height, reach) + "px";
+    if (backdrop.style.height !== shown) backdrop.style.height = shown;
+    var opacity = newest ? "1" : "0";
+    if (backdrop.style.opacity !== opacity) backdrop.style.opacity = opacity;
+  };
 }
 
 function cvScheduleSiriBackdropUpdate() {
-  if (!cvBackdropFrame) cvBackdropFrame = window.requestAnimationFrame(cvUpdateSiriBackdrop);
+  if (cvBackdropFrame) return;
+  cvBackdropFrame = 1;
+  cvInNextFrame("backdrop", cvUpdateSiriBackdrop);
 }
 
 // Seismic presentation: the first sent bubble, flown natively, and the rest held until released.
@@ -361,8 +368,11 @@ function cvSetSeismicPresentation(messageID, holdsReplies, veiled) {
   }
   Array.prototype.forEach.call(transcript.children, function (child) {
     if (child === row) return;
-    child.inert = holding;
-    if (wasHolding && !holding) cvFadeIn(child, 240);
+    // An answer already shown while the hold lasted stays as it is.
+    var answering = child.classList.contains("cv-seismic-answering");
+    child.inert = holding && !answering;
+    if (!holding) child.classList.remove("cv-seismic-answering");
+    if (wasHolding && !holding && !answering) cvFadeIn(child, 240);
   });
 }
 

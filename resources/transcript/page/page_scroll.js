@@ -20,8 +20,7 @@ var cvScrollMode = "bottom-follow";
 var cvLastTrackedScrollTop = 0;
 var cvTurnAnchor = null; // { messageID, scrollTop }
 var cvProtectedReadingScrollTop = null;
-var cvScrollStateNotifyFrame = 0;
-var cvStreamingResizeFrame = 0;
+var cvScrolledSinceNotify = false;
 var cvDidBindScrollStateTracking = false;
 var cvStreamingResizeObserver = null;
 var cvLastObservedStreamingHeight = 0;
@@ -228,10 +227,21 @@ function cvRestoreReadingPlace(place) {
   if (place.atEnd) cvScrollLatestContentIntoView(false);
 }
 
+// The scroll state is told to the window once a frame at most, in the frame's read phase: a
+// streaming patch, the row's growth it sets off and the scroll that follows each ask for it.
+function cvRequestScrollStateNotify() {
+  cvInNextFrame("scroll-state", cvNotifyFrameScrollState);
+}
+
+// A scroll since the last notice: a reader who scrolled back to the newest content follows it again.
 function cvScheduleScrollStateNotify() {
-  if (cvScrollStateNotifyFrame) return;
-  cvScrollStateNotifyFrame = window.requestAnimationFrame(function () {
-    cvScrollStateNotifyFrame = 0;
+  cvScrolledSinceNotify = true;
+  cvRequestScrollStateNotify();
+}
+
+function cvNotifyFrameScrollState() {
+  if (cvScrolledSinceNotify) {
+    cvScrolledSinceNotify = false;
     var top = cvCurrentScrollTop();
     if (cvScrollMode === "manual" && top > cvLastTrackedScrollTop) {
       var nearTarget = Math.abs(top - cvLatestContentScrollTarget()) <= 18;
@@ -242,8 +252,8 @@ function cvScheduleScrollStateNotify() {
       }
     }
     cvLastTrackedScrollTop = top;
-    cvNotifyScrollState();
-  });
+  }
+  cvNotifyScrollState();
 }
 
 function cvClearTurnAnchor() {
@@ -358,34 +368,33 @@ function cvApplyStreamingPatchScrollPolicy(snapshot) {
   var after = cvStreamingContentMetrics(false);
   cvRefreshTurnSpacer();
   if (cvScrollMode === "manual") {
-    cvNotifyScrollState();
+    cvRequestScrollStateNotify();
     return;
   }
   if (cvScrollMode === "reading-locked") {
     cvRestoreProtectedReadingPosition(before.scrollTop);
-    cvNotifyScrollState();
+    cvRequestScrollStateNotify();
     return;
   }
   var answerAppeared = !before.responsePresent && after.responsePresent;
   if (answerAppeared || (cvScrollMode === "turn-follow" && after.responsePresent)) {
     cvLockReadingAt(before.scrollTop);
-    cvNotifyScrollState();
+    cvRequestScrollStateNotify();
     return;
   }
   if (cvScrollMode === "turn-follow") cvScrollLatestContentIntoView(false);
   else if (cvScrollMode === "bottom-follow" && before.wasNearBottom) cvScrollLatestContentIntoView(true);
-  cvNotifyScrollState();
+  cvRequestScrollStateNotify();
 }
 
 function cvHandleStreamingResize() {
-  cvStreamingResizeFrame = 0;
   var row = document.getElementById("cv-streaming-msg");
   var height = row ? row.getBoundingClientRect().height : 0;
   var growth = height - cvLastObservedStreamingHeight;
   cvLastObservedStreamingHeight = height;
   cvRefreshTurnSpacer();
   if (cvScrollMode === "manual") {
-    cvNotifyScrollState();
+    cvRequestScrollStateNotify();
     return;
   }
   if (cvScrollMode === "reading-locked") {
@@ -396,7 +405,7 @@ function cvHandleStreamingResize() {
   } else if (cvScrollMode === "bottom-follow" && growth > 1) {
     cvScrollLatestContentIntoView(true);
   }
-  cvNotifyScrollState();
+  cvRequestScrollStateNotify();
 }
 
 function cvBindStreamingResizeObserver() {
@@ -405,7 +414,7 @@ function cvBindStreamingResizeObserver() {
   if (cvStreamingResizeObserver) cvStreamingResizeObserver.disconnect();
   cvLastObservedStreamingHeight = row.getBoundingClientRect().height;
   cvStreamingResizeObserver = new ResizeObserver(function () {
-    if (!cvStreamingResizeFrame) cvStreamingResizeFrame = window.requestAnimationFrame(cvHandleStreamingResize);
+    cvInNextFrame("streaming-resize", cvHandleStreamingResize);
   });
   cvStreamingResizeObserver.observe(row);
 }

@@ -17,7 +17,7 @@ var cvWaveProperties = ["--cv-assistant-wave-delay", "--cv-assistant-wave-start-
 var cvPageStateClasses = ["entry-animate", "no-animate", "cv-assistant-response-enter", "cv-present-pending",
   "cv-present-in", "cv-send-flight", "cv-seismic-first", "cv-seismic-veiled", "cv-viz-purple", "is-ready",
   "is-settling", "cv-fade-fragment", "cv-assistant-reveal-block", "cv-assistant-reveal-active",
-  "cv-exit-collapse", "cv-assistant-response-reduced-enter", "cv-holds-long-card"];
+  "cv-exit-collapse", "cv-assistant-response-reduced-enter", "cv-holds-long-card", "cv-seismic-answering"];
 
 function cvIsElement(node) {
   return !!node && node.nodeType === 1;
@@ -828,6 +828,7 @@ function cvPatchStreamingMessage(html) {
     source.patch = cvStreamingRow && cvStreamingRow.row === row ? cvStreamingRow.patch : null;
   }
   current.__cvAnswerSource = source;
+  if (source && source.answer) cvShowAnswerAtOnce(current, source.answer);
   // The reveal reads where its words landed. It starts once the patch's script is done, before the
   // page draws: the scroll policy after the patch has laid the page out by then, so the patch costs
   // one layout, not one for the reveal and another for the policy.
@@ -845,6 +846,25 @@ function cvPatchStreamingMessage(html) {
   });
   cvUpdateWorkedTimers();
   cvScheduleSiriBackdropUpdate();
+}
+
+// The first words of an answer are readable as they arrive: a row still in its entrance, or held
+// while a new chat's first message flies in, shows as it rests once its answer holds text (an
+// entrance that ran before the text arrived has held nothing back). Once a row.
+function cvShowAnswerAtOnce(row, answer) {
+  if (row.__cvShowsAnswer || !answer.firstChild || !/\S/.test(answer.textContent.slice(0, 256))) return;
+  row.__cvShowsAnswer = true;
+  row.classList.remove("entry-animate", "cv-assistant-response-enter", "cv-present-pending");
+  row.style.removeProperty("--cv-assistant-entry-delay");
+  row.style.animationDelay = "";
+  row.getAnimations().forEach(function (animation) {
+    if (animation.effect && animation.effect.target === row) animation.finish();
+  });
+  var transcript = row.parentElement;
+  if (transcript && transcript.classList.contains("cv-seismic-holding")) {
+    row.classList.add("cv-seismic-answering");
+    row.inert = false;
+  }
 }
 
 // The row of the last patch the application sent, by the patch's number: a patch of a long answer

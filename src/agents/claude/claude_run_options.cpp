@@ -45,9 +45,13 @@ struct HelpProbe {
 };
 
 // The probe answers and the bridge executable named by a process that is not the application.
-// The lock is held only to read or store a value, never while a probe runs.
+// The lock is held only to read or store a value, never while a probe runs. Each probe's own lock
+// is held while it runs: a run that needs an answer a probe started earlier is finding out waits
+// for it instead of starting the CLI a second time.
 struct ProcessState {
     QMutex lock;
+    QMutex helpProbing;
+    QMutex promptToolProbing;
     std::optional<HelpProbe> help;
     std::optional<bool> promptToolSupport;
     std::optional<QString> bridgeExecutable;
@@ -90,6 +94,7 @@ ProbeOutput runProbe(const QString &executable, const QStringList &arguments)
 HelpProbe helpProbe(const QString &executable)
 {
     ProcessState &state = processState();
+    const QMutexLocker probing(&state.helpProbing);
     {
         const QMutexLocker locker(&state.lock);
         if (state.help)
@@ -383,6 +388,7 @@ bool canUseNativePermissionBridge(
 bool supportsPermissionPromptTool(const QString &executable)
 {
     ProcessState &state = processState();
+    const QMutexLocker probing(&state.promptToolProbing);
     {
         const QMutexLocker locker(&state.lock);
         if (state.promptToolSupport)
@@ -419,6 +425,12 @@ void prepareProbes(const QString &executable, bool withPromptTool)
     std::thread help([&executable] { helpProbe(executable); });
     supportsPermissionPromptTool(executable);
     help.join();
+}
+
+void prepareRunProbes(const LocationContext &context)
+{
+    if (const std::optional<QString> executable = locateClaudeExecutable(context))
+        prepareProbes(*executable, permissionBridgeExecutablePath().has_value());
 }
 
 QSet<QString> supportedPermissionModes(const QString &executable)

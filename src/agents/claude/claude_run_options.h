@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/claude/claude_cli_location.h"
 #include "agents/cli/agent_cli_error.h"
 #include "json/claude/claude_tool_use.h"
 #include "model/tool_permission_mode.h"
@@ -148,6 +149,9 @@ QStringList supportedEffortLevels(const QString &executable);
 // Asks `claude --help`, and with withPromptTool the prompt tool's probe beside it, at once, where no
 // answer is kept yet: a run's first attempt needs both, and each is a start of the CLI.
 void prepareProbes(const QString &executable, bool withPromptTool);
+// The same for the `claude` the context finds, before any run needs the answers: the window asks
+// once it knows the user signed in, so its first send starts the CLI without waiting for them.
+void prepareRunProbes(const LocationContext &context);
 // Forgets both probe answers, so the next call asks the CLI again; for tests.
 void forgetProbeResults();
 

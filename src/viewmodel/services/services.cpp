@@ -2,6 +2,7 @@
 
 #include "accounts/process_accounts.h"
 #include "agents/claude/claude_config_service.h"
+#include "agents/claude/claude_run_options.h"
 #include "agents/claude/claude_thread_title.h"
 #include "agents/claude/permission_bridge.h"
 #include "agents/codex/app_server_runner.h"
@@ -54,6 +55,8 @@ public:
     }
 
     std::optional<ClaudeEffort> defaultEffort() override { return ClaudeConfigService::loadDefaultEffort(); }
+
+    void prepareRunProbes() override { ClaudeCLIService::prepareRunProbes(m_context()); }
 
     std::expected<void, QString> openLoginInTerminal(const std::optional<QString> &configurationDirectory) override
     {

@@ -59,6 +59,9 @@ public:
     {
         return std::unexpected(QStringLiteral("Signing out of Claude is not available."));
     }
+    // Asks the CLI what a run's first start needs to know of it (its options, its prompt tool)
+    // and keeps the answers, so the first send does not wait for them; blocks while it asks.
+    virtual void prepareRunProbes() { }
 };
 
 // What a check of the Codex CLI found.

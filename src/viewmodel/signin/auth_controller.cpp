@@ -372,6 +372,9 @@ void AuthController::refreshModelLists()
         m_modelRefreshHeld = true;
         return;
     }
+    // A run's first start asks the CLI what it takes (each question a start of the CLI): asked now,
+    // beside the models, the first send finds the answers kept and starts its run at once.
+    BackgroundJob::detached([claude = m_services.claude] { claude->prepareRunProbes(); });
     BackgroundJob::run(
         m_window, [claude = m_services.claude] { return claude->discoverModels(); },
         [this](ClaudeCLIService::ModelDiscoveryResult discovered) { applyModelDiscovery(discovered); });

@@ -4,6 +4,7 @@
 #include "platform/app_paths.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
+#include "wait_until.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace ClaudeCLIService;
@@ -290,6 +292,28 @@ TEST_F(RunOptions, ProbesAskTheCliOncePerProcessEvenWhenTheyFail)
     EXPECT_FALSE(supportsPermissionPromptTool(older.executable()));
     EXPECT_FALSE(canUseNativePermissionBridge(ToolPermissionMode::Ask, u"S"_s, older.executable()));
     EXPECT_EQ(older.probes(), QStringList{ u"version"_s });
+}
+
+// The window asks the CLI's help and prompt tool before any run: a run that needs an answer the
+// window is still finding out waits for it, and the CLI is asked each question once.
+TEST_F(RunOptions, ARunWaitsForTheProbesTheWindowStartedInsteadOfAskingAgain)
+{
+    const FakeClaude claude(FakeClaude::Behaviour::HelpWaitsForRelease);
+    std::thread window([&] { prepareRunProbes(claude.location()); });
+    ASSERT_TRUE(waitUntil([&] { return claude.probes().contains(u"help"_s); }));
+    QStringList levels;
+    std::thread run([&] { levels = supportedEffortLevels(claude.executable()); });
+    // A run that asked again would start a second help probe, which also waits for the release.
+    waitUntil([&] { return claude.probes().count(u"help"_s) > 1; }, std::chrono::seconds(2));
+    claude.release();
+    window.join();
+    run.join();
+    QStringList probes = claude.probes();
+    probes.sort();
+    EXPECT_EQ(probes, (QStringList{ u"help"_s, u"version"_s }));
+    EXPECT_FALSE(levels.isEmpty());
+    EXPECT_TRUE(supportsPermissionPromptTool(claude.executable()));
+    EXPECT_EQ(claude.probes().size(), 2) << "both answers kept";
 }
 
 TEST_F(RunOptions, NativeBridgeNeedsAModeThatAsksASessionAndAPromptToolCli)

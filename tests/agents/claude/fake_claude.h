@@ -32,6 +32,7 @@ public:
         NotLoggedIn, // an error result that says so
         ExitsWithStatus2, // no output
         HelpFails, // `--help` exits 1
+        HelpWaitsForRelease, // `--help` answers once release() is called
         PromptToolUnknown, // `--permission-prompt-tool ... --version` is an unknown option
         RejectsPartialMessagesSlowly, // turns the flag down, then takes 30 s to exit
         DiesMidAnswer, // streams half an answer, then SIGKILL
@@ -102,6 +103,9 @@ public:
     }
 
     // "help" and "version", one per probe the script answered.
+    // Lets a waiting `--help` answer.
+    void release() const { TestEnvironment::writeFile(m_log + QStringLiteral("/release"), {}); }
+
     QStringList probes() const
     {
         QFile file(m_log + QStringLiteral("/probes"));
@@ -137,6 +141,8 @@ private:
             return QStringLiteral("exit-2");
         case Behaviour::HelpFails:
             return QStringLiteral("help-fails");
+        case Behaviour::HelpWaitsForRelease:
+            return QStringLiteral("help-waits");
         case Behaviour::PromptToolUnknown:
             return QStringLiteral("prompt-tool-unknown");
         case Behaviour::RejectsPartialMessagesSlowly:

@@ -156,7 +156,7 @@ TEST_F(SignIn, AnotherRouteOpensTheWindowWithoutClaude)
 }
 
 // A window that holds its one-shots until its shell's first frame signs in at once, and probes the
-// models (a CLI run per model) only once the frame is drawn.
+// models (a CLI run per model) and what a run's start asks the CLI only once the frame is drawn.
 TEST_F(SignIn, AHeldModelRefreshWaitsForTheShellsFirstFrame)
 {
     sessionFeature().holdOneShots();
@@ -164,9 +164,12 @@ TEST_F(SignIn, AHeldModelRefreshWaitsForTheShellsFirstFrame)
     EXPECT_TRUE(std::holds_alternative<ClaudeAuth::Authenticated>(session().authState.get()));
     EXPECT_EQ(reloads->count, 1);
     EXPECT_EQ(ports.scriptedClaude().discoveries, 0);
+    EXPECT_EQ(ports.scriptedClaude().runProbePreparations, 0);
     sessionFeature().releaseOneShots();
     settleBackgroundWork();
     EXPECT_EQ(ports.scriptedClaude().discoveries, 1);
+    // The run's own questions to the CLI are asked beside the models, before any send needs them.
+    EXPECT_EQ(ports.scriptedClaude().runProbePreparations, 1);
     check();
     EXPECT_EQ(ports.scriptedClaude().discoveries, 2) << "held no more";
 }

@@ -2,6 +2,7 @@
 
 #include "ui/webtranscript/transcript_document.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -15,6 +16,18 @@ WebTranscriptContent PageScriptTest::thread(QList<ChatMessage> messages)
     content.messages = std::move(messages);
     content.markdownEnabled = true;
     return content;
+}
+
+WebTranscriptContent PageScriptTest::liveRunThread(const QString &written)
+{
+    // One start for the run, whichever patch asks.
+    static const QDateTime started = QDateTime::currentDateTimeUtc();
+    AgentRunRecord record = PageFixtures::record(u"R1"_s, AgentRunStatus::Running, started);
+    record.finalSummary = written;
+    WebTranscriptContent made
+        = thread({ PageFixtures::user(u"U1"_s, u"Plan the release"_s), PageFixtures::runMessage(u"A1"_s, record) });
+    made.runLiveStateByRunID = { { u"R1"_s, true } };
+    return made;
 }
 
 void PageScriptTest::update(const WebTranscriptContent &content)

@@ -15,6 +15,9 @@ class PageScriptTest : public TranscriptPageTest
 protected:
     // A thread of the given messages, markdown on.
     static WebTranscriptContent thread(QList<ChatMessage> messages);
+    // The thread of a question (U1) and the live run R1 that answers it (A1), its answer so far
+    // `written`.
+    static WebTranscriptContent liveRunThread(const QString &written);
 
     // Shows the content; a later call with the same thread and a longer newest message patches the
     // streaming row, so wait for what the patch shows with waitForPage.

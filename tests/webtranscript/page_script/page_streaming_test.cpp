@@ -91,25 +91,15 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
     const QString answer
         = u"# Release plan\n\n1. Build the packages\n   - check the signatures\n2. Publish the notes\n\n"
           u"| Step | Owner |\n|:--|--:|\n| Build | Ada |\n\nThe rest follows."_s;
-    AgentRunRecord live = PageFixtures::record(u"R1"_s, AgentRunStatus::Running, QDateTime::currentDateTimeUtc());
-    QList<ChatMessage> messages{ user(u"U1"_s, u"Plan the release"_s), PageFixtures::runMessage(u"A1"_s, live) };
-    const auto content = [&](const QString &written) {
-        AgentRunRecord record = live;
-        record.finalSummary = written;
-        messages.last() = PageFixtures::runMessage(u"A1"_s, record);
-        WebTranscriptContent made = thread(messages);
-        made.runLiveStateByRunID = { { u"R1"_s, true } };
-        return made;
-    };
-    show(content(answer.first(20)));
+    show(liveRunThread(answer.first(20)));
     evaluate(u"window.cvMarkedRow = document.getElementById('cv-streaming-msg'); true"_s);
     recordAfterEveryPatch(u"document.querySelectorAll('#cv-streaming-msg .cv-assistant-reveal-run').length"_s);
     for (qsizetype end = 60; end < answer.size(); end += 40) {
         const int before = patchCount();
-        update(content(answer.first(end)));
+        update(liveRunThread(answer.first(end)));
         ASSERT_TRUE(waitUntil([&] { return patchCount() > before; }));
     }
-    update(content(answer));
+    update(liveRunThread(answer));
     ASSERT_TRUE(waitForPage(u"(document.querySelector('#cv-streaming-msg .cv-assistant-response') || {}).textContent"
                             " && document.querySelector('#cv-streaming-msg .cv-assistant-response').textContent"
                             ".includes('The rest follows.')"_s));
@@ -128,6 +118,34 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
     EXPECT_EQ(seen.value(u"nested"_s).toStringList(), QStringList{ u"check the signatures"_s });
     EXPECT_EQ(seen.value(u"cells"_s).toStringList(), (QStringList{ u"Step"_s, u"Owner"_s, u"Build"_s, u"Ada"_s }));
     EXPECT_FALSE(seen.value(u"text"_s).toString().contains(u"|:--"_s));
+}
+
+// A new chat's answer is readable as its first words arrive: neither the row's entrance nor the hold
+// of the replies while the first message flies in keeps it faint, and the hold's release fades in
+// the other rows but not the answer already shown.
+TEST_F(PageScriptTest, FirstWordsOfAnAnswer_ShowAtOnceThroughEntranceAndHold)
+{
+    show(liveRunThread(QString()));
+    // The row enters while the replies are held behind the first message.
+    evaluate(u"cvSetSeismicPresentation('U1', true, false);"
+             " document.getElementById('cv-streaming-msg').classList.add('entry-animate'); true"_s);
+    const QString shown = u"(function () { const row = document.getElementById('cv-streaming-msg');"
+                          " const style = getComputedStyle(row);"
+                          " return style.visibility === 'visible' && style.opacity === '1' && !row.inert"
+                          " && !row.classList.contains('entry-animate'); })()"_s;
+    EXPECT_FALSE(evaluate(shown).toBool()) << "held before the answer has text";
+
+    recordAfterEveryPatch(u"true"_s);
+    const int before = patchCount();
+    update(liveRunThread(u"The first words"_s));
+    ASSERT_TRUE(waitUntil([&] { return patchCount() > before; }));
+    EXPECT_TRUE(evaluate(shown).toBool());
+    EXPECT_EQ(evaluate(u"getComputedStyle(cvFindMessageRow('U1')).visibility"_s).toString(), u"visible"_s);
+
+    evaluate(u"cvSetSeismicPresentation('', false, false); true"_s);
+    EXPECT_TRUE(evaluate(shown).toBool());
+    EXPECT_EQ(evaluate(u"document.getElementById('cv-streaming-msg').getAnimations().length"_s).toInt(), 0)
+        << "no fade over the answer already shown";
 }
 
 // Runs on one line (here each bold word's text is a run of its own) ripple in.
