@@ -7,6 +7,7 @@
 #include "qt_test_printers.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -256,8 +258,12 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
     ASSERT_NO_FATAL_FAILURE(open(*m_vm));
     ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
 
+    // The thread list read after the run comes back only once the question shows.
+    const auto listing = std::make_shared<Gate>();
+    m_ports.transcripts->scanGate = listing;
+    const auto openListing = qScopeGuard([&] { listing->open(); });
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Plan painting the fence"_s));
-    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return m_vm->runsFeature().state().runs.isEmpty(); }, 120s));
     const QStringList results = toolResultTexts();
     EXPECT_FALSE(results.join(u'\n').contains(u"No such tool available"_s)) << results.join(u'\n').toStdString();
     const auto questionShown = [&] {
@@ -265,6 +271,19 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
         return questionCard() && question && question->property("text").toString() == u"Implement this plan?"_s;
     };
     ASSERT_TRUE(waitUntil(questionShown, 30s)) << "status: " << m_vm->session()->statusText().toStdString();
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
+    // The status keeps saying what the thread waits for once the list is back and the chat is its
+    // thread.
+    listing->open();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString threadID = m_vm->conversation()->selectedThreadID();
+            return !threadID.isEmpty() && threadCard(threadID);
+        },
+        30s));
+    settleBackgroundWork();
+    EXPECT_TRUE(questionShown());
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
     QQuickItem *shownPlan = named(u"planReadyText"_s);
     ASSERT_TRUE(shownPlan) << "the plan shows with its question";
     // Drawn from its markdown: the words as they read, without the marks.

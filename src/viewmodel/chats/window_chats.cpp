@@ -12,6 +12,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
@@ -98,9 +99,8 @@ bool WindowChats::endsWithInterruptedRun(const QString &threadID) const
 
 bool WindowChats::hasPendingPlanRequest(const PendingPermissionTarget &target) const
 {
-    const auto &requests = m_inputs.requests.state().pendingPlanInputRequests;
-    return std::ranges::any_of(
-        requests, [&](const PendingPlanInputRequest &request) { return request.target == target; });
+    const auto requests = m_inputs.requests.plans().sortedPendingPlanInputRequests();
+    return std::ranges::any_of(requests, [&](const auto &request) { return request.second.target == target; });
 }
 
 bool WindowChats::hasPendingPermissionRequest(const PendingPermissionTarget &target) const
