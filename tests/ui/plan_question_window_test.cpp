@@ -325,3 +325,53 @@ TEST_F(PlanQuestionWindow, ADismissedQuestionInAskModeLeavesNoApprovalBehind)
     EXPECT_EQ(m_vm->session()->statusText(), u"Ready"_s);
     shot(u"ask-mode-question-dismissed"_s);
 }
+
+// A question belongs to its run and thread: a second window of the process that opens the thread
+// shows it too and says the thread waits for its answer; the answer clicked there answers the run,
+// whose session goes on with it, and the question leaves both windows.
+TEST_F(PlanQuestionWindow, AQuestionShowsInEveryWindowThatShowsItsThread)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsking());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 90s)) << "the question is asked";
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_FALSE(threadID.isEmpty());
+
+    // The second window, driven as the first was; the first goes back to the driver at the end.
+    std::unique_ptr<AppViewModel> second = openSecondWindow();
+    std::unique_ptr<QObject> first = std::exchange(object, nullptr);
+    QQuickWindow *firstWindow = std::exchange(window, nullptr);
+    const auto backToTheFirst = qScopeGuard([&] {
+        object.reset();
+        settleBackgroundWork();
+        second.reset();
+        object = std::move(first);
+        window = firstWindow;
+    });
+    ASSERT_NO_FATAL_FAILURE(open(*second));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *card = threadCard(threadID))
+                click(card, QPointF(40, 12));
+            return second->conversation()->selectedThreadID() == threadID
+                && !second->conversation()->isSelectedThreadLoading();
+        },
+        60s))
+        << "the second window opens the thread from its recent chats";
+    EXPECT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 20s)) << "and shows its question";
+    EXPECT_TRUE(waitUntil(
+        [&] { return second->sessionFeature().state().statusText.get() == u"Waiting for plan answer..."_s; }, 20s))
+        << second->sessionFeature().state().statusText.get().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"planQuestionCard"_s).has_value(); }, 30s));
+    shot(u"second-window-question"_s);
+
+    ASSERT_TRUE(clickWhenStill(u"planOption1"_s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return questionCard() == nullptr; }, 10s)) << "the answer closes the question";
+    EXPECT_FALSE(m_vm->requests()->hasActivePlanInputRequest()) << "in the window that asked too";
+    EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"We keep the table tokenizer."_s); }, 90s))
+        << pageText().toStdString();
+    shot(u"second-window-answered"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+}

@@ -14,6 +14,7 @@
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/flows/send_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/codex_run_route.h"
@@ -241,6 +242,19 @@ protected:
                     // The CLI runs the subagent in the background and tells the parent when it ends.
                     QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
                         { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };
+    }
+
+    // Another window of the process with the first one's ports, started and signed in.
+    std::unique_ptr<AppViewModel> openSecondWindow()
+    {
+        Services services = m_ports.services();
+        services.clock = &Clock::system();
+        services.agentRunStore = m_store;
+        auto window = std::make_unique<AppViewModel>(services);
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        window->metadataFeature().load();
+        window->threadsFeature().startNewThread(m_project);
+        return window;
     }
 
     // The application started again over the same files and stores: a new view model, signed in,

@@ -6,7 +6,6 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
@@ -24,19 +23,6 @@ namespace {
 class TwoWindowsLive : public LiveRunWindow
 {
 protected:
-    // Another window of the process with the first one's ports, started and signed in.
-    std::unique_ptr<AppViewModel> openSecondWindow()
-    {
-        Services services = m_ports.services();
-        services.clock = &Clock::system();
-        services.agentRunStore = m_store;
-        auto window = std::make_unique<AppViewModel>(services);
-        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        window->metadataFeature().load();
-        window->threadsFeature().startNewThread(m_project);
-        return window;
-    }
-
     void TearDown() override
     {
         m_second.reset();
