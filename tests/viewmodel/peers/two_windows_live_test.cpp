@@ -118,7 +118,9 @@ TEST_F(TwoWindowsLive, APlanQuestionShowsInEveryWindowThatShowsItsThread)
     EXPECT_TRUE(waitUntil([&] { return b.requests()->hasActivePlanInputRequest(); }, 20s))
         << "the other window shows the thread's question";
     EXPECT_EQ(b.requests()->activePlanQuestion().value(u"question"_s).toString(), u"Which tokenizer should we keep?"_s);
-    EXPECT_EQ(b.sessionFeature().state().statusText.get(), u"Waiting for plan answer..."_s);
+    EXPECT_TRUE(
+        waitUntil([&] { return b.sessionFeature().state().statusText.get() == u"Waiting for plan answer..."_s; }, 20s))
+        << b.sessionFeature().state().statusText.get().toStdString();
 
     b.requests()->answerPlanQuestion(u"The table one"_s);
     EXPECT_FALSE(a.requests()->hasActivePlanInputRequest()) << "answered, it leaves the window that asked";
