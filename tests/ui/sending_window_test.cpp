@@ -668,6 +668,56 @@ TEST_F(SendingWindow, ACodexCommandWaitsForApprovalOnItsStepUntilAllowed)
     expectStepsAcrossARestart(stepsSay, listsIt, u"codex-step-allowed"_s, u"The command ran."_s);
 }
 
+// Codex: a command the user denies says so on its step, and one whose run is stopped while it waits
+// for approval says it never ran; neither reads as waiting or running, after the runs and again
+// after a restart.
+TEST_F(SendingWindow, ACodexCommandDeniedOrStoppedWhileWaitingSaysSo)
+{
+    const QString command = u"touch never-run-marker"_s;
+    ASSERT_NO_FATAL_FAILURE(start(
+        { u"--scenario"_s, u"shell"_s, u"--escalate"_s, u"--shell-command"_s, command, u"--final-text"_s, u"Done."_s },
+        ToolPermissionMode::Ask, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Deny this one"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    ASSERT_TRUE(answerPermissionPrompt(u"permissionDenyButton"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Stop this one"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::ranges::any_of(liveSteps(), [&](const QString &step) {
+                return step.startsWith(u"Waiting for approval: "_s) && step.contains(command);
+            });
+        },
+        10s))
+        << liveSteps().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
+    EXPECT_FALSE(QFile::exists(m_project + u"/never-run-marker"_s));
+
+    const auto stepsSay = [&](int pill, const QString &line) {
+        const QStringList rows
+            = reasoningCardRows([&](const QStringList &rows) { return rows.join(u'\n').contains(command); }, pill);
+        const QString all = rows.join(u"\n---\n");
+        EXPECT_TRUE(std::ranges::any_of(
+            rows, [&](const QString &row) { return row.startsWith(line) && row.contains(command); }))
+            << line.toStdString() << ": " << all.toStdString();
+        EXPECT_FALSE(all.contains(u"Waiting for approval"_s)) << all.toStdString();
+        EXPECT_FALSE(std::ranges::any_of(rows, [](const QString &row) { return row.startsWith(u"Running"_s); }))
+            << all.toStdString();
+    };
+    const auto bothSay = [&] {
+        settlePage();
+        stepsSay(0, u"Permission denied: "_s);
+        stepsSay(1, u"Stopped before it ran: "_s);
+    };
+    bothSay();
+    shot(u"codex-steps-denied-stopped"_s);
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Stop this one"_s); }, 30s));
+    bothSay();
+    shot(u"codex-steps-denied-stopped-restarted"_s);
+}
+
 // A send the model refuses keeps its message in place with the failure under it, once: the next
 // message and its answer follow below, the failure does not move under another turn nor show
 // again, and so after a restart.
