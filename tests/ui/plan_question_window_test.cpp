@@ -284,6 +284,21 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
     settleBackgroundWork();
     EXPECT_TRUE(questionShown());
     EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
+    // And again once the thread shows again after a visit to a new chat.
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_TRUE(clickWhenStill(u"notchNewChatButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"newChatHero"_s) && !questionCard(); }, 20s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *card = threadCard(threadID))
+                click(card, QPointF(40, 12));
+            return m_vm->conversation()->selectedThreadID() == threadID
+                && !m_vm->conversation()->isSelectedThreadLoading();
+        },
+        30s));
+    ASSERT_TRUE(waitUntil(questionShown, 20s));
+    settleBackgroundWork();
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s) << "after coming back";
     QQuickItem *shownPlan = named(u"planReadyText"_s);
     ASSERT_TRUE(shownPlan) << "the plan shows with its question";
     // Drawn from its markdown: the words as they read, without the marks.
