@@ -43,6 +43,9 @@ struct AgentApprovalRequest {
     QString summary; // one line: the command, or what the change touches
     std::optional<QString> reason; // the server's reason, trimmed; absent when blank
     std::optional<QString> detailJSON; // the request's details as JSON text
+    // The item the request is about (the command or the file change), as the server names it;
+    // absent when the request names none.
+    std::optional<QString> itemID;
     QStringList availableDecisions; // in the server's order; empty when it listed none
 
     bool operator==(const AgentApprovalRequest &) const = default;

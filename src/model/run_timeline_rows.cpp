@@ -243,9 +243,14 @@ QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive, Ext
 
     QList<TimelineItem> items;
     QSet<QString> narrationKeys;
+    // The command of the last step that says it was allowed and ran: its command entry, which
+    // follows, is that step.
+    QString allowedCommand;
     for (const auto &[position, entry] : std::as_const(entries)) {
         switch (entry->kind) {
         case AgentRunLogKind::Command: {
+            if (!allowedCommand.isEmpty() && entry->text.trimmed() == std::exchange(allowedCommand, QString()))
+                break;
             const std::optional<QString> text = RunTimelineText::commandDisplayText(entry->text);
             if (!text)
                 break;
@@ -271,6 +276,8 @@ QList<TimelineItem> timelineItems(const AgentRunRecord &record, bool isLive, Ext
                 QStringList commands;
                 if (!RunTimelineText::isTerminalActivityText(entry->text))
                     commands.append(*entry->detailText);
+                if (RunTimelineText::isAllowedCommandLine(entry->text))
+                    allowedCommand = entry->detailText->trimmed();
                 const std::optional<QString> ended = record.status == AgentRunStatus::Running
                     ? std::nullopt
                     : RunTimelineText::endedCommandLine(entry->text);

@@ -399,6 +399,11 @@ std::optional<QString> endedCommandLine(const QString &text)
     return std::nullopt;
 }
 
+bool isAllowedCommandLine(QStringView text)
+{
+    return text.startsWith(u"Allowed and ran: ");
+}
+
 std::optional<QString> displayTerminalCommand(const QString &text)
 {
     const QString oneLine = isOneLine(text) ? text : PlainText::collapseWhitespace(text).trimmed();

@@ -30,6 +30,7 @@ struct PendingPermissionRequestKind {
     struct CodexApproval {
         QUuid runID;
         AgentApprovalRequest::RequestID approvalRequestID;
+        std::optional<QString> itemID; // the command or file change it asks about
         bool operator==(const CodexApproval &) const = default;
     };
 

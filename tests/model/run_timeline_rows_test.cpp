@@ -224,10 +224,12 @@ TEST(RunTimelineRows, MergesConsecutiveTerminalRows)
 
 // A command's line carries the whole command it may cut short. A denied command keeps it on its
 // row, in the line's own words even when the command holds words that would make another step of it
-// ("results"); a finished one leaves it to the command entry of what ran, which lists it once.
+// ("results"), and so does one the user allowed, whose row is its step (the command entry of what
+// ran is that step); any other finished one leaves it to the command entry, which lists it once.
 TEST(RunTimelineRows, ACommandsLineKeepsTheWholeCommand)
 {
     const QString denied = u"cat results.txt && rm -rf "_s + QString(140, u'd');
+    const QString allowed = u"mkdir -p "_s + QString(140, u'a');
     const QString finished = u"touch "_s + QString(140, u'f');
     RunBuilder run(AgentRunStatus::Completed);
     const auto line = [&](const QString &text, const QString &command) {
@@ -235,13 +237,17 @@ TEST(RunTimelineRows, ACommandsLineKeepsTheWholeCommand)
         run.record.logEntries.last().detailText = command;
     };
     line(u"Permission denied: "_s, denied);
+    line(u"Allowed and ran: "_s, allowed);
+    run.log(AgentRunLogKind::Command, allowed);
     line(u"Background terminal finished with "_s, finished);
     run.log(AgentRunLogKind::Command, finished);
     const auto rows = RunTimelineRows::buildTimelineRows(run.record, false, {});
     ASSERT_EQ(texts(rows),
-        (QStringList{ u"Permission denied: "_s + denied.left(117) + u"..."_s, u"Ran terminal command"_s }));
+        (QStringList{ u"Permission denied: "_s + denied.left(117) + u"..."_s,
+            u"Allowed and ran: "_s + allowed.left(117) + u"..."_s, u"Ran terminal command"_s }));
     EXPECT_EQ(rows[0].terminalCommands, QStringList{ denied });
-    EXPECT_EQ(rows[1].terminalCommands, QStringList{ finished });
+    EXPECT_EQ(rows[1].terminalCommands, QStringList{ allowed });
+    EXPECT_EQ(rows[2].terminalCommands, QStringList{ finished });
 }
 
 TEST(RunTimelineRows, PlacesSpawnedSubagentsByCreationTime)

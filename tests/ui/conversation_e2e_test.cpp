@@ -525,13 +525,15 @@ protected:
 
     // In ask mode the agent's Bash call brings the permission prompt above the input, its line in
     // the run saying it waits for approval; the button answers it, and the run goes on to its end,
-    // the line then saying the command finished only when it ran. True when the command ran.
+    // the line then saying the command was allowed and ran only when it ran. True when the command
+    // ran.
     bool answerBashPrompt(const QString &buttonName, const QString &marker)
     {
         const QString command = u"touch "_s + marker;
         const auto saysFinished = [](const QStringList &lines) {
-            return std::any_of(lines.cbegin(), lines.cend(),
-                [](const QString &line) { return line.startsWith(u"Background terminal finished"_s); });
+            return std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+                return line.startsWith(u"Allowed and ran"_s) || line.startsWith(u"Background terminal finished"_s);
+            });
         };
         [&] {
             ASSERT_NO_FATAL_FAILURE(start(
@@ -555,8 +557,7 @@ protected:
             ASSERT_TRUE(waitForRunsToEnd());
             const QStringList stored = runMilestones(selectedSessionID());
             const bool ran = QFile::exists(m_project + u'/' + marker);
-            EXPECT_EQ(stored.contains(u"Background terminal finished with "_s + command), ran)
-                << stored.join(u'\n').toStdString();
+            EXPECT_EQ(stored.contains(u"Allowed and ran: "_s + command), ran) << stored.join(u'\n').toStdString();
             EXPECT_EQ(saysFinished(stored), ran) << "a denied command never says it finished";
             EXPECT_FALSE(stored.contains(u"Waiting for approval: "_s + command)) << "the answer replaced the wait";
         }();

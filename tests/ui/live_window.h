@@ -39,23 +39,4 @@ protected:
         ASSERT_NO_FATAL_FAILURE(open(*m_vm));
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
-
-    // A script whose agent answers the first message with a question of two options ("The stream
-    // one", "The table one"), then with "I asked which tokenizer to keep."; the prompts answer the
-    // turns after it.
-    static QJsonObject tokenizerQuestionScript(const QJsonArray &prompts)
-    {
-        const QJsonObject question{ { u"question"_s, u"Which tokenizer should we keep?"_s },
-            { u"header"_s, u"Tokenizer"_s },
-            { u"options"_s,
-                QJsonArray{ QJsonObject{ { u"label"_s, u"The stream one"_s }, { u"description"_s, u"reads lazily"_s } },
-                    QJsonObject{ { u"label"_s, u"The table one"_s }, { u"description"_s, u"reads at once"_s } } } },
-            { u"multiSelect"_s, false } };
-        const QJsonObject askCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"AskUserQuestion"_s },
-            { u"input"_s, QJsonObject{ { u"questions"_s, QJsonArray{ question } } } } };
-        return { { u"replies"_s,
-                     QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ askCall } } },
-                         textReply(u"I asked which tokenizer to keep."_s) } },
-            { u"prompts"_s, prompts } };
-    }
 };

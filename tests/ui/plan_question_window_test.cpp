@@ -7,6 +7,7 @@
 #include "qt_test_printers.h"
 #include "viewmodel/conversation/conversation_view_model.h"
 #include "viewmodel/requests/requests_view_model.h"
+#include "viewmodel/runs/runs.h"
 #include "viewmodel/settings/settings.h"
 #include "wait_until.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -256,8 +258,12 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
     ASSERT_NO_FATAL_FAILURE(open(*m_vm));
     ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
 
+    // The thread list read after the run comes back only once the question shows.
+    const auto listing = std::make_shared<Gate>();
+    m_ports.transcripts->scanGate = listing;
+    const auto openListing = qScopeGuard([&] { listing->open(); });
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Plan painting the fence"_s));
-    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return m_vm->runsFeature().state().runs.isEmpty(); }, 120s));
     const QStringList results = toolResultTexts();
     EXPECT_FALSE(results.join(u'\n').contains(u"No such tool available"_s)) << results.join(u'\n').toStdString();
     const auto questionShown = [&] {
@@ -265,6 +271,34 @@ TEST_F(PlanQuestionWindow, ThePlanTheAgentHandsOverShowsWithItsQuestion)
         return questionCard() && question && question->property("text").toString() == u"Implement this plan?"_s;
     };
     ASSERT_TRUE(waitUntil(questionShown, 30s)) << "status: " << m_vm->session()->statusText().toStdString();
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
+    // The status keeps saying what the thread waits for once the list is back and the chat is its
+    // thread.
+    listing->open();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString threadID = m_vm->conversation()->selectedThreadID();
+            return !threadID.isEmpty() && threadCard(threadID);
+        },
+        30s));
+    settleBackgroundWork();
+    EXPECT_TRUE(questionShown());
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s);
+    // And again once the thread shows again after a visit to a new chat.
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_TRUE(clickWhenStill(u"notchNewChatButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"newChatHero"_s) && !questionCard(); }, 20s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *card = threadCard(threadID))
+                click(card, QPointF(40, 12));
+            return m_vm->conversation()->selectedThreadID() == threadID
+                && !m_vm->conversation()->isSelectedThreadLoading();
+        },
+        30s));
+    ASSERT_TRUE(waitUntil(questionShown, 20s));
+    settleBackgroundWork();
+    EXPECT_EQ(m_vm->session()->statusText(), u"Plan ready to implement."_s) << "after coming back";
     QQuickItem *shownPlan = named(u"planReadyText"_s);
     ASSERT_TRUE(shownPlan) << "the plan shows with its question";
     // Drawn from its markdown: the words as they read, without the marks.
@@ -305,4 +339,54 @@ TEST_F(PlanQuestionWindow, ADismissedQuestionInAskModeLeavesNoApprovalBehind)
     EXPECT_FALSE(named(u"permissionPrompt"_s)) << "no approval of AskUserQuestion follows";
     EXPECT_EQ(m_vm->session()->statusText(), u"Ready"_s);
     shot(u"ask-mode-question-dismissed"_s);
+}
+
+// A question belongs to its run and thread: a second window of the process that opens the thread
+// shows it too and says the thread waits for its answer; the answer clicked there answers the run,
+// whose session goes on with it, and the question leaves both windows.
+TEST_F(PlanQuestionWindow, AQuestionShowsInEveryWindowThatShowsItsThread)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsking());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Pick a tokenizer"_s));
+    ASSERT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 90s)) << "the question is asked";
+    ASSERT_TRUE(waitForRunsToEnd());
+    const QString threadID = m_vm->conversation()->selectedThreadID();
+    ASSERT_FALSE(threadID.isEmpty());
+
+    // The second window, driven as the first was; the first goes back to the driver at the end.
+    std::unique_ptr<AppViewModel> second = openSecondWindow();
+    std::unique_ptr<QObject> first = std::exchange(object, nullptr);
+    QQuickWindow *firstWindow = std::exchange(window, nullptr);
+    const auto backToTheFirst = qScopeGuard([&] {
+        object.reset();
+        settleBackgroundWork();
+        second.reset();
+        object = std::move(first);
+        window = firstWindow;
+    });
+    ASSERT_NO_FATAL_FAILURE(open(*second));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (QQuickItem *card = threadCard(threadID))
+                click(card, QPointF(40, 12));
+            return second->conversation()->selectedThreadID() == threadID
+                && !second->conversation()->isSelectedThreadLoading();
+        },
+        60s))
+        << "the second window opens the thread from its recent chats";
+    EXPECT_TRUE(waitUntil([&] { return questionCard() != nullptr; }, 20s)) << "and shows its question";
+    EXPECT_TRUE(waitUntil(
+        [&] { return second->sessionFeature().state().statusText.get() == u"Waiting for plan answer..."_s; }, 20s))
+        << second->sessionFeature().state().statusText.get().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"planQuestionCard"_s).has_value(); }, 30s));
+    shot(u"second-window-question"_s);
+
+    ASSERT_TRUE(clickWhenStill(u"planOption1"_s));
+    ASSERT_TRUE(clickWhenStill(u"planSubmitButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return questionCard() == nullptr; }, 10s)) << "the answer closes the question";
+    EXPECT_FALSE(m_vm->requests()->hasActivePlanInputRequest()) << "in the window that asked too";
+    EXPECT_TRUE(waitUntil([&] { return pageText().contains(u"We keep the table tokenizer."_s); }, 90s))
+        << pageText().toStdString();
+    shot(u"second-window-answered"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
 }

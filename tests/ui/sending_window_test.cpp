@@ -67,6 +67,19 @@ protected:
 
     QString composerText() const { return m_vm->composerController().state().text.get(); }
 
+    // The live steps of the window's runs, as their records hold them.
+    QStringList liveSteps() const
+    {
+        QStringList texts;
+        for (const ::Run &run : m_vm->runsFeature().state().runs) {
+            if (run.activeAgentRun) {
+                for (const AgentRunLogEntry &entry : run.activeAgentRun->logEntries)
+                    texts.append(entry.text);
+            }
+        }
+        return texts;
+    }
+
     std::optional<ProviderAuthChallenge> challenge() const
     {
         return m_vm->sessionFeature().state().providerAuthChallenge.get();
@@ -225,6 +238,22 @@ protected:
             EXPECT_TRUE(waitUntil(fits, 10s)) << "card " << card->height() << " px, its rows end at " << shownBottom;
         }();
         return rows;
+    }
+
+    // The run's card says what `stepsSay` checks of its rows (once they are `complete`), after the
+    // run and again after a restart, once the page shows the answer again (when one is given).
+    // Pictures named with `shotName`.
+    void expectStepsAcrossARestart(const std::function<void(const QStringList &)> &stepsSay,
+        const std::function<bool(const QStringList &)> &complete, const QString &shotName, const QString &answer = {})
+    {
+        stepsSay(reasoningCardRows(complete));
+        shot(shotName);
+        ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+        if (!answer.isEmpty())
+            ASSERT_TRUE(waitUntil([&] { return shownText(answer); }, 30s));
+        settlePage();
+        stepsSay(reasoningCardRows(complete));
+        shot(shotName + u"-restarted"_s);
     }
 
     // Opens the listed thread from the recent chats, as the user clicks its card, and waits until it
@@ -504,9 +533,9 @@ TEST_F(SendingWindow, FullAccessAsRootSaysWhenChosenThatClaudeCannotRunInIt)
 }
 
 // Each command of a run stays in its steps as it ran: whole, however long (the approval card and a
-// step's line cut it at their edge), and said to be denied when the user denied it. So after the
-// run, and again after a restart, the run's card lists the allowed command in full and the denied
-// one, in full, as denied; neither step reads as still running.
+// step's line cut it at their edge), and said to be allowed or denied as the user answered. So
+// after the run, and again after a restart, the run's card lists the allowed command in full, as
+// allowed, and the denied one, in full, as denied; neither step reads as still running.
 TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
 {
     const QString allowed = u"mkdir -p notes/archive && touch notes/archive/"
@@ -544,20 +573,14 @@ TEST_F(SendingWindow, TheStepsKeepEachCommandWholeAndWhetherItWasDenied)
     };
     const auto stepsSay = [&](const QStringList &rows) {
         const auto has = [&](const auto &matches) { return std::ranges::any_of(rows, matches); };
-        EXPECT_TRUE(has([&](const QString &row) { return row.contains(allowed) && !row.contains(u"denied"_s); }))
-            << "the allowed command, whole: " << rows.join(u"\n---\n").toStdString();
+        EXPECT_TRUE(has([&](const QString &row) { return row.startsWith(u"Allowed"_s) && row.contains(allowed); }))
+            << "the allowed command, whole, said to be allowed: " << rows.join(u"\n---\n").toStdString();
         EXPECT_TRUE(has([&](const QString &row) { return row.contains(denied) && row.contains(u"denied"_s); }))
             << "the denied command, whole, said to be denied: " << rows.join(u"\n---\n").toStdString();
         EXPECT_FALSE(has([&](const QString &row) { return row.startsWith(u"Running"_s); }))
             << rows.join(u"\n---\n").toStdString();
     };
-    stepsSay(reasoningCardRows(listsBoth));
-    shot(u"run-steps"_s);
-    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
-    ASSERT_TRUE(waitUntil([&] { return shownText(u"The notes are tidy."_s); }, 20s));
-    settlePage();
-    stepsSay(reasoningCardRows(listsBoth));
-    shot(u"run-steps-restarted"_s);
+    expectStepsAcrossARestart(stepsSay, listsBoth, u"run-steps"_s, u"The notes are tidy."_s);
 }
 
 // A command's step follows what happened to it: "Waiting for approval" only until the user
@@ -570,21 +593,12 @@ TEST_F(SendingWindow, AStepSaysWhatBecameOfItsCommandLiveAndAfterARestart)
     const QString never = u"touch never-run-marker"_s;
     ASSERT_NO_FATAL_FAILURE(startAskingFor({ slow, never }, u"Both are done."_s));
     ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Wait for the marker"_s));
-    // The live steps of the one run, as its record holds them.
-    const auto liveSteps = [&] {
-        QStringList texts;
-        for (const ::Run &run : m_vm->runsFeature().state().runs) {
-            if (run.activeAgentRun) {
-                for (const AgentRunLogEntry &entry : run.activeAgentRun->logEntries)
-                    texts.append(entry.text);
-            }
-        }
-        return texts;
-    };
     const auto hasStep = [&](const QString &line) { return liveSteps().contains(line); };
 
     ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
-    EXPECT_TRUE(hasStep(u"Waiting for approval: "_s + slow)) << liveSteps().join(u'\n').toStdString();
+    // The card may come before the stream has the whole call.
+    EXPECT_TRUE(waitUntil([&] { return hasStep(u"Waiting for approval: "_s + slow); }, 10s))
+        << liveSteps().join(u'\n').toStdString();
     ASSERT_TRUE(answerPermissionPrompt(u"permissionAllowOnceButton"_s));
     EXPECT_TRUE(waitUntil([&] { return hasStep(u"Running "_s + slow); }, 20s))
         << "allowed, it runs: " << liveSteps().join(u'\n').toStdString();
@@ -608,12 +622,100 @@ TEST_F(SendingWindow, AStepSaysWhatBecameOfItsCommandLiveAndAfterARestart)
         const QString all = rows.join(u'\n');
         return all.contains(slow) && all.contains(never);
     };
-    stepsSay(reasoningCardRows(listsBoth));
-    shot(u"step-stopped"_s);
-    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    expectStepsAcrossARestart(stepsSay, listsBoth, u"step-stopped"_s);
+}
+
+// Codex too: a command that waits for approval says so on its step until the user answers, not
+// that it runs; allowed, it runs, and once it ran its step says it was allowed, after the run and
+// again after a restart.
+TEST_F(SendingWindow, ACodexCommandWaitsForApprovalOnItsStepUntilAllowed)
+{
+    const QString command = u"until [ -e release-marker ]; do sleep 0.1; done; touch approved-marker"_s;
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"shell"_s, u"--escalate"_s, u"--shell-command"_s, command,
+                                      u"--final-text"_s, u"The command ran."_s },
+        ToolPermissionMode::Ask, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Wait for the marker"_s));
+    const auto stepOf = [&](const QString &start) {
+        return std::ranges::any_of(liveSteps(),
+            [&](const QString &step) { return step.startsWith(start) && step.contains(u"release-marker"_s); });
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    EXPECT_TRUE(waitUntil([&] { return stepOf(u"Waiting for approval: "_s); }, 10s))
+        << liveSteps().join(u'\n').toStdString();
+    EXPECT_FALSE(stepOf(u"Running"_s)) << liveSteps().join(u'\n').toStdString();
+    shot(u"codex-step-waiting"_s);
+    ASSERT_TRUE(answerPermissionPrompt(u"permissionAllowOnceButton"_s));
+    EXPECT_TRUE(waitUntil([&] { return stepOf(u"Running "_s); }, 20s))
+        << "allowed, it runs: " << liveSteps().join(u'\n').toStdString();
+    EXPECT_FALSE(stepOf(u"Waiting for approval"_s));
+
+    TestEnvironment::writeFile(m_project + u"/release-marker"_s, "");
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(QFile::exists(m_project + u"/approved-marker"_s));
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"The command ran."_s); }, 30s));
     settlePage();
-    stepsSay(reasoningCardRows(listsBoth));
-    shot(u"step-stopped-restarted"_s);
+    const auto stepsSay = [&](const QStringList &rows) {
+        const QString all = rows.join(u"\n---\n");
+        EXPECT_TRUE(std::ranges::any_of(
+            rows, [&](const QString &row) { return row.startsWith(u"Allowed"_s) && row.contains(command); }))
+            << "the step says it was allowed, with its whole command: " << all.toStdString();
+        EXPECT_FALSE(all.contains(u"Waiting for approval"_s)) << all.toStdString();
+        EXPECT_FALSE(std::ranges::any_of(rows, [](const QString &row) { return row.startsWith(u"Running"_s); }))
+            << all.toStdString();
+    };
+    const auto listsIt = [&](const QStringList &rows) { return rows.join(u'\n').contains(command); };
+    expectStepsAcrossARestart(stepsSay, listsIt, u"codex-step-allowed"_s, u"The command ran."_s);
+}
+
+// Codex: a command the user denies says so on its step, and one whose run is stopped while it waits
+// for approval says it never ran; neither reads as waiting or running, after the runs and again
+// after a restart.
+TEST_F(SendingWindow, ACodexCommandDeniedOrStoppedWhileWaitingSaysSo)
+{
+    const QString command = u"touch never-run-marker"_s;
+    ASSERT_NO_FATAL_FAILURE(start(
+        { u"--scenario"_s, u"shell"_s, u"--escalate"_s, u"--shell-command"_s, command, u"--final-text"_s, u"Done."_s },
+        ToolPermissionMode::Ask, AgentCli::Codex));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Deny this one"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    ASSERT_TRUE(answerPermissionPrompt(u"permissionDenyButton"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Stop this one"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::ranges::any_of(liveSteps(), [&](const QString &step) {
+                return step.startsWith(u"Waiting for approval: "_s) && step.contains(command);
+            });
+        },
+        10s))
+        << liveSteps().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(stopTheRun());
+    EXPECT_FALSE(QFile::exists(m_project + u"/never-run-marker"_s));
+
+    const auto stepsSay = [&](int pill, const QString &line) {
+        const QStringList rows
+            = reasoningCardRows([&](const QStringList &rows) { return rows.join(u'\n').contains(command); }, pill);
+        const QString all = rows.join(u"\n---\n");
+        EXPECT_TRUE(std::ranges::any_of(
+            rows, [&](const QString &row) { return row.startsWith(line) && row.contains(command); }))
+            << line.toStdString() << ": " << all.toStdString();
+        EXPECT_FALSE(all.contains(u"Waiting for approval"_s)) << all.toStdString();
+        EXPECT_FALSE(std::ranges::any_of(rows, [](const QString &row) { return row.startsWith(u"Running"_s); }))
+            << all.toStdString();
+    };
+    const auto bothSay = [&] {
+        settlePage();
+        stepsSay(0, u"Permission denied: "_s);
+        stepsSay(1, u"Stopped before it ran: "_s);
+    };
+    bothSay();
+    shot(u"codex-steps-denied-stopped"_s);
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return shownText(u"Stop this one"_s); }, 30s));
+    bothSay();
+    shot(u"codex-steps-denied-stopped-restarted"_s);
 }
 
 // A send the model refuses keeps its message in place with the failure under it, once: the next

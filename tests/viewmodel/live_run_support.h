@@ -14,6 +14,7 @@
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/flows/send_controller.h"
+#include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/codex_run_route.h"
@@ -190,6 +191,25 @@ protected:
         m_vm->threadsFeature().startNewThread(m_project);
     }
 
+    // A script of the mock whose agent answers the first message with a question of two options
+    // ("The stream one", "The table one"), then with "I asked which tokenizer to keep."; the
+    // prompts answer the turns after it.
+    static QJsonObject tokenizerQuestionScript(const QJsonArray &prompts)
+    {
+        const QJsonObject question{ { u"question"_s, u"Which tokenizer should we keep?"_s },
+            { u"header"_s, u"Tokenizer"_s },
+            { u"options"_s,
+                QJsonArray{ QJsonObject{ { u"label"_s, u"The stream one"_s }, { u"description"_s, u"reads lazily"_s } },
+                    QJsonObject{ { u"label"_s, u"The table one"_s }, { u"description"_s, u"reads at once"_s } } } },
+            { u"multiSelect"_s, false } };
+        const QJsonObject askCall{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"AskUserQuestion"_s },
+            { u"input"_s, QJsonObject{ { u"questions"_s, QJsonArray{ question } } } } };
+        return { { u"replies"_s,
+                     QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ askCall } } },
+                         textReply(u"I asked which tokenizer to keep."_s) } },
+            { u"prompts"_s, prompts } };
+    }
+
     // A text reply of the mock's script, streamed after a pause of delayMs per piece.
     static QJsonObject textReply(const QString &text, int delayMs = 0)
     {
@@ -222,6 +242,19 @@ protected:
                     // The CLI runs the subagent in the background and tells the parent when it ends.
                     QJsonObject{ { u"contains"_s, u"<task-notification>"_s },
                         { u"replies"_s, QJsonArray{ textReply(u"The survey is back."_s) } } } } } };
+    }
+
+    // Another window of the process with the first one's ports, started and signed in.
+    std::unique_ptr<AppViewModel> openSecondWindow()
+    {
+        Services services = m_ports.services();
+        services.clock = &Clock::system();
+        services.agentRunStore = m_store;
+        auto window = std::make_unique<AppViewModel>(services);
+        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
+        window->metadataFeature().load();
+        window->threadsFeature().startNewThread(m_project);
+        return window;
     }
 
     // The application started again over the same files and stores: a new view model, signed in,

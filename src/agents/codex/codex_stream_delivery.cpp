@@ -108,6 +108,26 @@ bool StreamingResultState::stagedAgentMessageWasStreamed() const
     return m_stagedAgentMessage && m_stagedAgentMessageStreamed;
 }
 
+void StreamingResultState::recordCommandStarted(const QString &itemID, const QString &command)
+{
+    const QMutexLocker locker(&m_lock);
+    m_commandByItemID.insert(itemID, command);
+}
+
+bool StreamingResultState::commandAwaitsApproval(const QString &itemID) const
+{
+    const QMutexLocker locker(&m_lock);
+    return m_approvalAskedItemIDs.contains(itemID);
+}
+
+std::optional<QString> StreamingResultState::recordApprovalAsked(const QString &itemID)
+{
+    const QMutexLocker locker(&m_lock);
+    m_approvalAskedItemIDs.insert(itemID);
+    const auto command = m_commandByItemID.constFind(itemID);
+    return command == m_commandByItemID.cend() ? std::nullopt : std::optional(*command);
+}
+
 QString StreamingResultState::assistantText() const
 {
     const QMutexLocker locker(&m_lock);
@@ -176,7 +196,14 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
             if constexpr (std::is_same_v<T, C::Session>) {
                 forwardEvent(forward, E::SessionID{ value.threadID });
             } else if constexpr (std::is_same_v<T, C::ApprovalRequest>) {
-                forwardEvent(forward, E::ApprovalRequest{ value.request });
+                // The command asked about waits for the user: its step says so, not that it runs.
+                const AgentApprovalRequest &request = value.request;
+                if (request.kind == AgentApprovalRequest::Kind::Command && request.itemID) {
+                    if (const std::optional<QString> command = state.recordApprovalAsked(*request.itemID))
+                        forwardEvent(
+                            forward, commandLine(CommandProgress::AwaitingApproval, *command, *request.itemID));
+                }
+                forwardEvent(forward, E::ApprovalRequest{ request });
             } else if constexpr (std::is_same_v<T, C::AgentMessageStarted>) {
                 // A streaming run shows the next message at once: what was held back before it
                 // was narration, and goes first.
@@ -209,14 +236,19 @@ void deliverCodexEvent(const CodexEvent &event, const StreamingEventHandler &for
                 }
             } else if constexpr (std::is_same_v<T, C::CommandStarted>) {
                 flushStaged(forward, state);
-                // A command item with an id may wait for approval: its line says it runs until its
+                // A command item with an id runs, or waits for the approval asked for it, until its
                 // end tells whether it ran or was declined.
                 if (value.command.isEmpty())
                     return;
-                if (value.itemID.isEmpty())
+                if (value.itemID.isEmpty()) {
                     forwardEvent(forward, E::Command{ value.command });
-                else
-                    forwardEvent(forward, commandLine(CommandProgress::Running, value.command, value.itemID));
+                    return;
+                }
+                state.recordCommandStarted(value.itemID, value.command);
+                const CommandProgress progress = state.commandAwaitsApproval(value.itemID)
+                    ? CommandProgress::AwaitingApproval
+                    : CommandProgress::Running;
+                forwardEvent(forward, commandLine(progress, value.command, value.itemID));
             } else if constexpr (std::is_same_v<T, C::CommandOutput>) {
                 if (!value.itemID.isEmpty() && !value.command.isEmpty()) {
                     if (value.declined) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -47,6 +48,13 @@ public:
     // Whether the held-back message was already streamed to the window.
     bool stagedAgentMessageWasStreamed() const;
 
+    // The commands of the command items, and the items an approval is asked for, by item id: an
+    // item asked about waits for the user whichever of its start and the request comes first.
+    // The request answers the command when the item's start named it already.
+    void recordCommandStarted(const QString &itemID, const QString &command);
+    bool commandAwaitsApproval(const QString &itemID) const;
+    std::optional<QString> recordApprovalAsked(const QString &itemID);
+
     QString assistantText() const;
     void setAssistantText(const QString &text);
 
@@ -62,6 +70,8 @@ private:
     bool m_unphasedDeltaStreamed = false;
     bool m_stagedAgentMessageStreamed = false;
     QHash<QString, QString> m_agentMessagePhaseByItemID;
+    QHash<QString, QString> m_commandByItemID;
+    QSet<QString> m_approvalAskedItemIDs;
     QString m_stderrTail;
     bool m_sawAuthFailure = false;
 };

@@ -168,6 +168,8 @@ QString commandProgressLine(CommandProgress progress, const QString &command)
         return u"Running "_s + shown;
     case CommandProgress::Finished:
         break;
+    case CommandProgress::FinishedAfterApproval:
+        return u"Allowed and ran: "_s + shown;
     case CommandProgress::Denied:
         return u"Permission denied: "_s + shown;
     }

@@ -33,10 +33,12 @@ enum class CommandProgress {
     AwaitingApproval, // asked for, the user not yet asked or not yet answered
     Running, // asked for in a run that needs no approval
     Finished, // its result arrived
+    FinishedAfterApproval, // its result arrived after the user allowed it
     Denied, // refused: it never ran
 };
 // "Waiting for approval: <command>", "Running <command>", "Background terminal finished with
-// <command>" or "Permission denied: <command>", the command cut as truncatedCommandText does.
+// <command>", "Allowed and ran: <command>" or "Permission denied: <command>", the command cut as
+// truncatedCommandText does.
 QString commandProgressLine(CommandProgress progress, const QString &command);
 
 // The phrase of a computer-use action; never includes text the agent typed.

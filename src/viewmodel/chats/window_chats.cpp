@@ -13,6 +13,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/peers/window_peers.h"
 #include "viewmodel/requests/permission_request_controller.h"
+#include "viewmodel/requests/plan_request_controller.h"
 #include "viewmodel/requests/requests.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
@@ -177,8 +178,9 @@ WindowChats::WaitingRequests WindowChats::waitingRequests() const
     WaitingRequests waiting;
     if (!isLive())
         return waiting;
-    for (const PendingPlanInputRequest &request : m_inputs.requests.state().pendingPlanInputRequests)
-        waiting.plans.insert(request.target);
+    // Every window's requests of a thread count, as its card shows in each window of the thread.
+    for (const auto &request : m_inputs.requests.plans().sortedPendingPlanInputRequests())
+        waiting.plans.insert(request.second.target);
     for (const PendingPermissionRequest &request : m_inputs.requests.permissions().unresolvedPermissionRequests())
         waiting.permissions.insert(request.target);
     return waiting;

@@ -228,7 +228,7 @@ void PostRunRefresh::applyThreadList(const PostRunRefreshInputs &inputs, const Q
     }
     m_titles.generateThreadTitles(sidebar.folders.get());
     if (!m_activity.hasRunsAtWork())
-        m_session.showStatus(u"Ready"_s);
+        m_session.showIdleStatus(u"Ready"_s);
 }
 
 void PostRunRefresh::announceThreadCompletion(const QString &threadID, const QList<ClaudeThreadFolder> &folders)

@@ -10,7 +10,7 @@
 struct RunTableState;
 
 // What a window lets another window ask of its runs: find the run of a thread, read its run table,
-// stop a run and answer a permission prompt it holds. The window's AppViewModel implements it; a
+// stop a run, and answer a permission prompt or a plan question it holds. The window's AppViewModel implements it; a
 // feature that acts on another window's run holds this face, never the window.
 class PeerRunControl
 {
@@ -23,6 +23,8 @@ public:
     // it was interrupted by that message.
     virtual void interruptRunForNextMessage(const QUuid &runID) = 0;
     virtual void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) = 0;
+    virtual void answerPlanQuestion(const QString &requestID, const QString &answer) = 0;
+    virtual void dismissPlanInputRequest(const QString &requestID) = 0;
 
 protected:
     ~PeerRunControl() = default;

@@ -13,6 +13,7 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/requests.h"
+#include "viewmodel/requests/shared_requests.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -31,20 +32,6 @@ constexpr int unmatchedReadSightings = 7; // re-read while a request was seen fe
 
 const QString waitingForPermission = u"Waiting for permission choice..."_s;
 const QString waitingForApproval = u"Waiting for approval..."_s;
-
-template <typename Entry> QList<std::pair<QString, Entry>> sortedByCreation(const QHash<QString, Entry> &entries)
-{
-    QList<std::pair<QString, Entry>> sorted;
-    sorted.reserve(entries.size());
-    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
-        sorted.append({ entry.key(), entry.value() });
-    std::ranges::sort(sorted, [](const auto &a, const auto &b) {
-        if (a.second.createdAt != b.second.createdAt)
-            return a.second.createdAt < b.second.createdAt;
-        return a.first < b.first;
-    });
-    return sorted;
-}
 
 QString previewSource(
     const QString &toolName, const std::optional<QString> &toolInputJSON, const std::optional<QString> &projectPath)
@@ -92,29 +79,18 @@ void PermissionRequestController::changed()
 QList<PermissionRequestController::KeyedPermissionRequest>
 PermissionRequestController::sortedPendingPermissionRequests() const
 {
-    return sortedByCreation(unresolvedPermissionRequests());
+    return SharedRequests::sortedByCreation(unresolvedPermissionRequests());
 }
 
 QHash<QString, PendingPermissionRequest> PermissionRequestController::unresolvedPermissionRequests() const
 {
-    QHash<QString, PendingPermissionRequest> requests = m_state.pendingPermissionRequests;
-    for (const PeerWindow &peer : m_otherWindows.list()) {
-        const auto &theirs = peer.requests->state().pendingPermissionRequests;
-        for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
-            if (std::holds_alternative<PendingPermissionTarget::Thread>(it->target.value))
-                requests.insert(it.key(), *it);
-        }
-    }
-    return requests;
+    return SharedRequests::withOtherWindows(
+        m_state.pendingPermissionRequests, m_otherWindows, &PendingRequestsState::pendingPermissionRequests);
 }
 
 PeerRunControl *PermissionRequestController::peerHoldingPermissionRequest(const QString &requestID) const
 {
-    for (const PeerWindow &peer : m_otherWindows.list()) {
-        if (peer.requests->state().pendingPermissionRequests.contains(requestID))
-            return peer.window;
-    }
-    return nullptr;
+    return SharedRequests::holder(requestID, m_otherWindows, &PendingRequestsState::pendingPermissionRequests);
 }
 
 std::optional<PermissionRequestController::KeyedPermissionRequest>
@@ -419,7 +395,7 @@ void PermissionRequestController::handleApprovalRequest(const AgentApprovalReque
         PendingPermissionRequest{
             .messageID = {},
             .target = *target,
-            .kind = { PendingPermissionRequestKind::CodexApproval{ runID, request.id } },
+            .kind = { PendingPermissionRequestKind::CodexApproval{ runID, request.id, request.itemID } },
             .isResolved = false,
             .createdAt = m_services.clock->now(),
             .command = command,
@@ -539,6 +515,8 @@ void PermissionRequestController::answerPermissionRequest(const QString &request
     if (const auto *approval = std::get_if<PendingPermissionRequestKind::CodexApproval>(&request.kind.value)) {
         // The Codex session's own "for this session" acceptance; the window's mode stays.
         m_services.codex->respondToApproval(approval->runID, approval->approvalRequestID, choice);
+        if (choice != PermissionPromptChoice::Deny && approval->itemID)
+            m_runs.commandAllowed(approval->runID, *approval->itemID);
         m_session.showStatus(hasRunsInFlight() ? u"Running Codex CLI..."_s : u"Ready"_s);
         return;
     }

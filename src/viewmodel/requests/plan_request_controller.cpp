@@ -12,9 +12,11 @@
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/lookups/conversation_context.h"
+#include "viewmodel/lookups/peer_run_control.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/requests/follow_up_controller.h"
 #include "viewmodel/requests/requests.h"
+#include "viewmodel/requests/shared_requests.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
@@ -58,7 +60,7 @@ bool looksLikePlan(const AgentRunRecord &record)
 PlanRequestController::PlanRequestController(PendingRequestsState &state, Conversation &conversation,
     const Threads &threads, const RunActivity &activity, Runs &runs, Messages &messages, Session &session,
     const Services &services, Requests &requests, const ConversationContext &context, FollowUpController &followUps,
-    Settings &settings, QObject *window)
+    Settings &settings, const OtherWindows &otherWindows, QObject *window)
     : m_state(state)
     , m_conversation(conversation)
     , m_threads(threads)
@@ -71,6 +73,7 @@ PlanRequestController::PlanRequestController(PendingRequestsState &state, Conver
     , m_context(context)
     , m_followUps(followUps)
     , m_settings(settings)
+    , m_otherWindows(otherWindows)
     , m_window(window)
 { }
 
@@ -81,34 +84,32 @@ void PlanRequestController::changed()
 
 QList<PlanRequestController::KeyedPlanInputRequest> PlanRequestController::sortedPendingPlanInputRequests() const
 {
-    const QHash<QString, PendingPlanInputRequest> &entries = m_state.pendingPlanInputRequests;
-    QList<KeyedPlanInputRequest> sorted(entries.keyValueBegin(), entries.keyValueEnd());
-    std::ranges::sort(sorted, [](const auto &a, const auto &b) {
-        if (a.second.createdAt != b.second.createdAt)
-            return a.second.createdAt < b.second.createdAt;
-        return a.first < b.first;
-    });
-    return sorted;
+    return SharedRequests::sortedByCreation(SharedRequests::withOtherWindows(
+        m_state.pendingPlanInputRequests, m_otherWindows, &PendingRequestsState::pendingPlanInputRequests));
 }
 
-std::optional<QString> PlanRequestController::activePlanInputRequestID() const
+std::optional<PlanRequestController::KeyedPlanInputRequest> PlanRequestController::activeKeyedPlanInputRequest() const
 {
     const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
     if (!target)
         return std::nullopt;
-    for (const auto &[key, request] : sortedPendingPlanInputRequests()) {
-        if (request.target == *target)
-            return key;
+    for (const KeyedPlanInputRequest &entry : sortedPendingPlanInputRequests()) {
+        if (entry.second.target == *target)
+            return entry;
     }
     return std::nullopt;
 }
 
+std::optional<QString> PlanRequestController::activePlanInputRequestID() const
+{
+    const std::optional<KeyedPlanInputRequest> active = activeKeyedPlanInputRequest();
+    return active ? std::optional(active->first) : std::nullopt;
+}
+
 std::optional<PendingPlanInputRequest> PlanRequestController::activePlanInputRequest() const
 {
-    const std::optional<QString> key = activePlanInputRequestID();
-    if (!key)
-        return std::nullopt;
-    return m_state.pendingPlanInputRequests.value(*key);
+    const std::optional<KeyedPlanInputRequest> active = activeKeyedPlanInputRequest();
+    return active ? std::optional(active->second) : std::nullopt;
 }
 
 std::optional<PlanUserQuestion> PlanRequestController::activePlanQuestion() const
@@ -419,8 +420,23 @@ void PlanRequestController::presentPlanReadyQuestion(
     changed();
 }
 
+PeerRunControl *PlanRequestController::peerHoldingPlanInputRequest(const QString &key) const
+{
+    if (m_state.pendingPlanInputRequests.contains(key))
+        return nullptr;
+    return SharedRequests::holder(key, m_otherWindows, &PendingRequestsState::pendingPlanInputRequests);
+}
+
 void PlanRequestController::dismissPlanInputRequest(const QString &key)
 {
+    // A question another window's run asked (shown here too) is dismissed there; this window
+    // only redraws.
+    if (PeerRunControl *holder = peerHoldingPlanInputRequest(key)) {
+        holder->dismissPlanInputRequest(key);
+        m_session.showIdleStatus(u"Ready"_s);
+        changed();
+        return;
+    }
     if (const auto entry = m_state.pendingPlanInputRequests.constFind(key);
         entry != m_state.pendingPlanInputRequests.cend()) {
         m_state.recentPlanClarificationAnswersByTarget.remove(entry->target);
@@ -434,7 +450,16 @@ void PlanRequestController::dismissPlanInputRequest(const QString &key)
 void PlanRequestController::answerPlanQuestion(const QString &key, const QString &answer)
 {
     const QString trimmed = answer.trimmed();
-    if (trimmed.isEmpty() || !m_state.pendingPlanInputRequests.contains(key))
+    if (trimmed.isEmpty())
+        return;
+    // Answered by the window whose run asked, which sends the answer on in the run's session.
+    if (PeerRunControl *holder = peerHoldingPlanInputRequest(key)) {
+        holder->answerPlanQuestion(key, trimmed);
+        m_session.showIdleStatus(u"Ready"_s);
+        changed();
+        return;
+    }
+    if (!m_state.pendingPlanInputRequests.contains(key))
         return;
     const PendingPlanInputRequest request = m_state.pendingPlanInputRequests.take(key);
     changed();

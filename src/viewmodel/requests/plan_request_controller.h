@@ -20,6 +20,8 @@ class Messages;
 class Session;
 class ConversationContext;
 class FollowUpController;
+class OtherWindows;
+class PeerRunControl;
 class QObject;
 class Requests;
 class Runs;
@@ -44,12 +46,13 @@ public:
     PlanRequestController(PendingRequestsState &state, Conversation &conversation, const Threads &threads,
         const RunActivity &activity, Runs &runs, Messages &messages, Session &session, const Services &services,
         Requests &requests, const ConversationContext &context, FollowUpController &followUps, Settings &settings,
-        QObject *window);
+        const OtherWindows &otherWindows, QObject *window);
 
     static constexpr int planCompletionAttemptLimit = 36;
 
     using KeyedPlanInputRequest = std::pair<QString, PendingPlanInputRequest>;
-    // Oldest first; equal dates by key.
+    // This window's plan questions and the other windows' thread questions (a thread's question
+    // shows in every window that shows the thread), oldest first; equal dates by key.
     QList<KeyedPlanInputRequest> sortedPendingPlanInputRequests() const;
     std::optional<QString> activePlanInputRequestID() const;
     std::optional<PendingPlanInputRequest> activePlanInputRequest() const;
@@ -78,7 +81,7 @@ public:
     // The active configuration folder's "plans" folder (~/.claude/plans without one).
     static QString plansFolder();
 
-    // The composer's answers.
+    // The composer's answers, to a question of this window or, when another window holds it, there.
     void dismissPlanInputRequest(const QString &key);
     void answerPlanQuestion(const QString &key, const QString &answer);
 
@@ -97,6 +100,9 @@ public:
     void addOptimisticPlanInputMessage(const ChatMessage &message, const PendingPermissionTarget &target);
 
 private:
+    std::optional<KeyedPlanInputRequest> activeKeyedPlanInputRequest() const;
+    // The other window that holds the question under the key, when this window does not.
+    PeerRunControl *peerHoldingPlanInputRequest(const QString &key) const;
     void evaluatePlanCompletion(const QUuid &runID, ChatExecutionMode executionMode,
         const std::optional<PendingPermissionTarget> &target, int attempt);
     void decidePlanCompletion(const QUuid &runID, ChatExecutionMode executionMode,
@@ -124,5 +130,6 @@ private:
     const ConversationContext &m_context;
     FollowUpController &m_followUps;
     Settings &m_settings;
+    const OtherWindows &m_otherWindows;
     QObject *m_window;
 };

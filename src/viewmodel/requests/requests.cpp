@@ -15,7 +15,7 @@ Requests::Requests(Conversation &conversation, const Threads &threads, const Run
     , m_permissions(std::make_unique<PermissionRequestController>(m_state, conversation, activity, runs, messages,
           session, settings, services, context, *m_followUps, otherWindows, window))
     , m_plans(std::make_unique<PlanRequestController>(m_state, conversation, threads, activity, runs, messages, session,
-          services, *this, context, *m_followUps, settings, window))
+          services, *this, context, *m_followUps, settings, otherWindows, window))
 {
     // A request of a new chat stays with it once the chat is a listed thread: a question asked in
     // the first turn still waits for its answer there.

@@ -90,6 +90,9 @@ struct Run {
     // The permission bridge session the run's CLI asks through; taken out (and the session's files
     // removed) when the run's requests are dropped at its clean-up.
     std::optional<QString> permissionBridgeSessionID;
+    // The tool uses of the commands the user allowed when the run asked: the step of each says,
+    // once its command ran, that it was allowed.
+    QSet<QString> allowedCommandToolUseIDs;
     // The run asked a plan question: its streamed text does not continue the plan until the
     // stream ends.
     bool suppressesPlanContinuation = false;

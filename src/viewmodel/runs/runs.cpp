@@ -115,20 +115,43 @@ void Runs::commandAllowed(const QString &bridgeSessionID, const QString &command
         if (run.permissionBridgeSessionID != bridgeSessionID || !run.activeAgentRun)
             continue;
         for (const AgentRunLogEntry &entry : run.activeAgentRun->logEntries) {
-            if (!entry.id.startsWith(RunLog::toolUseEntryPrefix) || entry.text != waiting
-                || entry.detailText.value_or(QString()).trimmed() != asked)
-                continue;
-            // Through the run's own events: the step's line is settled, saved and drawn as the
-            // stream's lines are, and the command's result replaces it when it comes.
-            const ClaudeCLIService::StreamingEvent running{ ClaudeCLIService::StreamingEvent::JsonEvent{
-                .kind = ClaudeCLIService::MilestoneKind::Tool,
-                .summary = ClaudeRecords::commandProgressLine(CommandProgress::Running, asked),
-                .toolUseID = entry.id.sliced(RunLog::toolUseEntryPrefix.size()),
-                .command = asked } };
-            handleStreamingEvent(run.runID, running, m_activity.composingContextOfRun(run.runID));
+            if (entry.id.startsWith(RunLog::toolUseEntryPrefix) && entry.text == waiting
+                && entry.detailText.value_or(QString()).trimmed() == asked) {
+                runAllowedCommand(run.runID, entry.id.sliced(RunLog::toolUseEntryPrefix.size()), asked);
+                return;
+            }
+        }
+    }
+}
+
+void Runs::commandAllowed(const QUuid &runID, const QString &toolUseID)
+{
+    const auto run = m_state.runs.constFind(runID);
+    if (run == m_state.runs.cend() || !run->activeAgentRun)
+        return;
+    const QString entryID = RunLog::toolUseEntryPrefix + toolUseID;
+    for (const AgentRunLogEntry &entry : run->activeAgentRun->logEntries) {
+        if (entry.id == entryID && entry.detailText
+            && entry.text
+                == ClaudeRecords::commandProgressLine(
+                    ClaudeRecords::CommandProgress::AwaitingApproval, *entry.detailText)) {
+            runAllowedCommand(runID, toolUseID, *entry.detailText);
             return;
         }
     }
+}
+
+void Runs::runAllowedCommand(const QUuid &runID, const QString &toolUseID, const QString &command)
+{
+    m_state.runs[runID].allowedCommandToolUseIDs.insert(toolUseID);
+    // Through the run's own events: the step's line is settled, saved and drawn as the stream's
+    // lines are, and the command's result replaces it when it comes.
+    const ClaudeCLIService::StreamingEvent running{ ClaudeCLIService::StreamingEvent::JsonEvent{
+        .kind = ClaudeCLIService::MilestoneKind::Tool,
+        .summary = ClaudeRecords::commandProgressLine(ClaudeRecords::CommandProgress::Running, command),
+        .toolUseID = toolUseID,
+        .command = command } };
+    handleStreamingEvent(runID, running, m_activity.composingContextOfRun(runID));
 }
 
 void Runs::appendOptimisticSteerMessage(const QUuid &runID, const ChatMessage &message)

@@ -86,6 +86,8 @@ public:
     // The user allowed a command the CLI of a run asked about through this permission bridge
     // session: the command's step, still waiting for approval, runs now.
     void commandAllowed(const QString &bridgeSessionID, const QString &command);
+    // The same for the command of this tool use (a Codex item) of the run.
+    void commandAllowed(const QUuid &runID, const QString &toolUseID);
     // A steer the run's live turn took, shown until the transcript holds it.
     void appendOptimisticSteerMessage(const QUuid &runID, const ChatMessage &message);
     // A re-read of the run's transcript: the steers it holds are no longer kept by the run; they
@@ -155,6 +157,8 @@ Q_SIGNALS:
 private:
     // Whether any run works, told to the run activity (which publishes it only when it changed).
     void publishGenerating();
+    // The allowed command's step runs now, and says once it ran that it was allowed.
+    void runAllowedCommand(const QUuid &runID, const QString &toolUseID, const QString &command);
 
     const Services &m_services;
     RunActivity &m_activity;

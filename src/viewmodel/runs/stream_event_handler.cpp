@@ -1,5 +1,6 @@
 #include "viewmodel/runs/stream_event_handler.h"
 
+#include "json/claude/claude_tool_activity.h"
 #include "model/agent_activity_label.h"
 #include "model/context_key.h"
 #include "model/message_text.h"
@@ -254,7 +255,10 @@ void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const Str
         reasoningReset(run);
     if (json.kind == MilestoneKind::Tool || json.kind == MilestoneKind::File)
         closeNarrativeSegment(run, record);
-    const std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
+    std::optional<QString> line = RunNarrative::activityLogText(json.type(), json.summary);
+    std::optional<QString> command = json.command;
+    if (json.toolUseID && run.allowedCommandToolUseIDs.contains(*json.toolUseID))
+        markRanAfterApproval(record, *json.toolUseID, line, command);
     if (!line) {
         // A step's earlier line is not left standing for a later one that says nothing.
         if (json.toolUseID)
@@ -263,7 +267,7 @@ void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const Str
     }
     m_edits.recordObservedFilePaths(*line, run.runID);
     if (json.toolUseID)
-        RunLog::settleRunLogEntry(record, RunLog::toolUseEntryPrefix + *json.toolUseID, *line, json.command);
+        RunLog::settleRunLogEntry(record, RunLog::toolUseEntryPrefix + *json.toolUseID, *line, command);
     else
         RunLog::appendRunLogEntry(record, AgentRunLogKind::Milestone, *line);
     const std::optional<QString> editing = RunNarrative::editingTargetName(*line);
@@ -278,6 +282,25 @@ void StreamEventHandler::onJsonEvent(Run &run, AgentRunRecord &record, const Str
     recordInferredActivity(*line, record);
     if (json.kind == MilestoneKind::Tool || editing || RunLog::parseEditedLogLine(*line))
         Q_EMIT filesEdited();
+}
+
+void StreamEventHandler::markRanAfterApproval(const AgentRunRecord &record, const QString &toolUseID,
+    std::optional<QString> &line, std::optional<QString> &command)
+{
+    using ClaudeRecords::CommandProgress;
+    // The command's end: a line saying it finished, or (Codex) none, its output following. A
+    // refusal or the line of its run stays as it is.
+    if (!command) {
+        const QString entryID = RunLog::toolUseEntryPrefix + toolUseID;
+        const auto step = std::ranges::find_if(
+            record.logEntries, [&](const AgentRunLogEntry &entry) { return entry.id == entryID; });
+        if (step == record.logEntries.cend() || !step->detailText)
+            return;
+        command = step->detailText;
+    }
+    if (line && *line != ClaudeRecords::commandProgressLine(CommandProgress::Finished, *command))
+        return;
+    line = ClaudeRecords::commandProgressLine(CommandProgress::FinishedAfterApproval, *command);
 }
 
 void StreamEventHandler::onFileEditSnapshot(

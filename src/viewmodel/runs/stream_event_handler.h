@@ -71,6 +71,10 @@ private:
     void onStdoutLine(Run &run, AgentRunRecord &record, const QString &line);
     void onStderrLine(Run &run, AgentRunRecord &record, const QString &line);
     void onJsonEvent(Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamingEvent::JsonEvent &json);
+    // The end of a command the user allowed: its step's line says it was allowed and ran, with
+    // the whole command (its step's, when the event names none).
+    static void markRanAfterApproval(const AgentRunRecord &record, const QString &toolUseID,
+        std::optional<QString> &line, std::optional<QString> &command);
     void onFileEditSnapshot(
         Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamingEvent::FileEditSnapshot &snapshot);
     void onSessionID(

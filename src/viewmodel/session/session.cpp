@@ -13,6 +13,17 @@ void Session::showStatus(const QString &text)
     m_state.statusText.set(text);
 }
 
+void Session::showIdleStatus(const QString &text)
+{
+    const std::optional<QString> waiting = m_waitingStatus ? m_waitingStatus() : std::nullopt;
+    m_state.statusText.set(waiting.value_or(text));
+}
+
+void Session::setWaitingStatusSource(std::function<std::optional<QString>()> source)
+{
+    m_waitingStatus = std::move(source);
+}
+
 void Session::setAuthState(const ClaudeAuthState &state)
 {
     m_state.authState.set(state);

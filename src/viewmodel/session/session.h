@@ -22,6 +22,11 @@ public:
 
     // The window's one-line status, as every feature reports what it is doing.
     void showStatus(const QString &text);
+    // A status that says the window is idle ("Ready", a list loaded): while the conversation on
+    // screen waits for the user's answer, the status says that wait instead.
+    void showIdleStatus(const QString &text);
+    // Where the wait for the user's answer is read from (the window's requests, which lie above).
+    void setWaitingStatusSource(std::function<std::optional<QString>()> source);
     // From now on a file of the application that cannot be saved is told once on the status line
     // (the save is retried meanwhile), and so is its first good save after that.
     void reportStoreFileSaves();
@@ -65,4 +70,5 @@ Q_SIGNALS:
 
 private:
     SessionState m_state;
+    std::function<std::optional<QString>()> m_waitingStatus;
 };

@@ -224,7 +224,7 @@ void SessionListLoader::applyFinalList(const QList<ClaudeThreadFolder> &loaded, 
     const std::optional<QString> resolved = resolveSelectionAfterReload(
         conversation.selectedThreadID.get() ? conversation.selectedThreadID.get() : snapshot, liveIDs, list);
     m_session.setRefreshing(false);
-    m_session.showStatus(u"Loaded %1 thread%2"_s.arg(count).arg(count == 1 ? QString() : u"s"_s));
+    m_session.showIdleStatus(u"Loaded %1 thread%2"_s.arg(count).arg(count == 1 ? QString() : u"s"_s));
     if (conversation.isComposingNewThread.get())
         return;
 

@@ -58,6 +58,16 @@ void AppViewModel::answerPermissionRequest(const QString &requestID, AgentApprov
     m_features.permissions.answerPermissionRequest(requestID, choice);
 }
 
+void AppViewModel::answerPlanQuestion(const QString &requestID, const QString &answer)
+{
+    m_features.plans.answerPlanQuestion(requestID, answer);
+}
+
+void AppViewModel::dismissPlanInputRequest(const QString &requestID)
+{
+    m_features.plans.dismissPlanInputRequest(requestID);
+}
+
 Clock &AppViewModel::clock() const
 {
     return m_features.services.clock ? *m_features.services.clock : Clock::system();

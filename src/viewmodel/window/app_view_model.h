@@ -157,6 +157,8 @@ private:
     void cancelRun(const QUuid &runID, bool quietly) override;
     void interruptRunForNextMessage(const QUuid &runID) override;
     void answerPermissionRequest(const QString &requestID, AgentApprovalChoice choice) override;
+    void answerPlanQuestion(const QString &requestID, const QString &answer) override;
+    void dismissPlanInputRequest(const QString &requestID) override;
 
     // The other windows as the registry lists them, then this window's features over them.
     RegisteredWindows m_otherWindows{ *this };

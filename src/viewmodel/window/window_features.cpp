@@ -15,6 +15,8 @@ StreamFeatures::StreamFeatures(Services withServices, OtherWindows &withOtherWin
     usage.readCodexRateLimits = [codex = services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     conversationFace->attach(conversation.contexts());
     peers.announceChange = [this] { statusFace->announceChange(); };
+    // An idle status yields to what the conversation on screen waits for.
+    session.setWaitingStatusSource([this] { return requests.waitingStatus(); });
     composerFace->attach(composer, steerQueue, providerSettings);
     composerFace->connectModelSelection(*modelsFace, *sessionFace);
     // The composer offers the skills installed for both agents, as the process's library last found

@@ -97,6 +97,27 @@ TEST(CodexDelivery, ACommandItemRunsUntilItRanOrWasDeclined)
             uR"(["jsonEvent","tool","Permission denied: rm -rf b"])"_s }));
 }
 
+// A command item the server asks an approval for waits for it on its step, whether the item's
+// start or the request comes first; an item nobody is asked about runs.
+TEST(CodexDelivery, ACommandItemAskedAboutWaitsForApproval)
+{
+    AgentApprovalRequest started;
+    started.summary = u"touch a"_s;
+    started.itemID = u"c1"_s;
+    AgentApprovalRequest early;
+    early.summary = u"rm b"_s;
+    early.itemID = u"c2"_s;
+    StreamingResultState state;
+    EXPECT_EQ(delivered({ { C::CommandStarted{ u"touch a"_s, u"c1"_s } }, { C::ApprovalRequest{ started } },
+                            { C::ApprovalRequest{ early } }, { C::CommandStarted{ u"rm b"_s, u"c2"_s } },
+                            { C::CommandStarted{ u"ls"_s, u"c3"_s } } },
+                  state),
+        (QStringList{ uR"(["jsonEvent","tool","Running touch a"])"_s,
+            uR"(["jsonEvent","tool","Waiting for approval: touch a"])"_s, uR"(["approvalRequest","touch a"])"_s,
+            uR"(["approvalRequest","rm b"])"_s, uR"(["jsonEvent","tool","Waiting for approval: rm b"])"_s,
+            uR"(["jsonEvent","tool","Running ls"])"_s }));
+}
+
 TEST(CodexDelivery, OtherEventsMapOneToOne)
 {
     AgentApprovalRequest request;

@@ -6,9 +6,10 @@
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/composer/composer_view_model.h"
 #include "viewmodel/conversation/conversation.h"
-#include "viewmodel/metadata/thread_metadata.h"
+#include "viewmodel/requests/requests_view_model.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
+#include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/threads.h"
 
@@ -22,19 +23,6 @@ namespace {
 class TwoWindowsLive : public LiveRunWindow
 {
 protected:
-    // Another window of the process with the first one's ports, started and signed in.
-    std::unique_ptr<AppViewModel> openSecondWindow()
-    {
-        Services services = m_ports.services();
-        services.clock = &Clock::system();
-        services.agentRunStore = m_store;
-        auto window = std::make_unique<AppViewModel>(services);
-        window->sessionFeature().setAuthState(ClaudeAuth::Authenticated{});
-        window->metadataFeature().load();
-        window->threadsFeature().startNewThread(m_project);
-        return window;
-    }
-
     void TearDown() override
     {
         m_second.reset();
@@ -96,4 +84,56 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
     EXPECT_TRUE(waitUntil([&] { return children("claude").isEmpty(); }, 60s));
     EXPECT_FALSE(b.composer()->showsStopButton());
     EXPECT_EQ(askedTwice(), 1);
+}
+
+// A plan question belongs to its run and thread, as an approval does: a second window that shows
+// the thread shows the question too and says the thread waits for its answer; the answer given
+// there answers the run's question, which leaves both windows, and the agent gets it.
+TEST_F(TwoWindowsLive, APlanQuestionShowsInEveryWindowThatShowsItsThread)
+{
+    const QJsonObject script
+        = tokenizerQuestionScript(QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
+            { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } });
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
+    m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
+    m_second = openSecondWindow();
+    AppViewModel &a = *m_vm;
+    AppViewModel &b = *m_second;
+
+    send(u"Pick a tokenizer"_s);
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return a.requests()->hasActivePlanInputRequest()
+                && a.conversationFeature().state().selectedThreadID.get().has_value();
+        },
+        60s))
+        << "the question is asked in its thread";
+    const QString threadID = *a.conversationFeature().state().selectedThreadID.get();
+
+    b.sessionListLoader().reloadSessions();
+    ASSERT_TRUE(waitUntil([&] { return b.threadsFeature().threadSummaryForID(threadID).has_value(); }, 60s));
+    b.threadsFeature().selectThread(threadID);
+    ASSERT_TRUE(waitUntil([&] { return !b.conversationFeature().state().loadingThreadID.get(); }, 60s));
+    EXPECT_TRUE(waitUntil([&] { return b.requests()->hasActivePlanInputRequest(); }, 20s))
+        << "the other window shows the thread's question";
+    EXPECT_EQ(b.requests()->activePlanQuestion().value(u"question"_s).toString(), u"Which tokenizer should we keep?"_s);
+    EXPECT_TRUE(
+        waitUntil([&] { return b.sessionFeature().state().statusText.get() == u"Waiting for plan answer..."_s; }, 20s))
+        << b.sessionFeature().state().statusText.get().toStdString();
+
+    b.requests()->answerPlanQuestion(u"The table one"_s);
+    EXPECT_FALSE(a.requests()->hasActivePlanInputRequest()) << "answered, it leaves the window that asked";
+    EXPECT_TRUE(waitUntil([&] { return !b.requests()->hasActivePlanInputRequest(); }, 20s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const QJsonObject &body : m_mock->requestBodies()) {
+                if (QJsonDocument(body).toJson().contains("My answer: The table one"))
+                    return true;
+            }
+            return false;
+        },
+        120s))
+        << "the agent gets the answer";
+    ASSERT_TRUE(waitForRunsToEnd());
 }

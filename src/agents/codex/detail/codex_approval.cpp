@@ -200,6 +200,8 @@ std::optional<AgentApprovalRequest> makeApprovalRequest(const QString &method, c
         request.detailJSON = compactJson(params);
     }
     request.reason = PlainText::nonBlankTrimmed(JsonAccess::string(params, "reason"_L1).value_or(QString()));
+    request.itemID = PlainText::nonBlankTrimmed(
+        JsonAccess::string(params, "itemId"_L1).or_else([&] { return JsonAccess::string(params, "item_id"_L1); }));
     for (const QJsonValue &decision : params.value("availableDecisions"_L1).toArray()) {
         if (decision.isString())
             request.availableDecisions.append(decision.toString());

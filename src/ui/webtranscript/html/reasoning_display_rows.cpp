@@ -56,7 +56,8 @@ QString reasoningSymbolName(const QString &text, bool isError)
     if (isError)
         return u"exclamationmark.triangle"_s;
     const QString l = text.trimmed().toLower();
-    if (startsWithAny(l, { "background terminal finished with "_L1, "running command"_L1, "ran "_L1 }))
+    if (startsWithAny(
+            l, { "background terminal finished with "_L1, "running command"_L1, "ran "_L1, "allowed and ran: "_L1 }))
         return u"terminal"_s;
     if (startsWithAny(l, { "read "_L1, "reading "_L1, "looked at "_L1 }))
         return u"book.closed"_s;
