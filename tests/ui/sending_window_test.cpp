@@ -249,8 +249,9 @@ protected:
         stepsSay(reasoningCardRows(complete));
         shot(shotName);
         ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
-        if (!answer.isEmpty())
+        if (!answer.isEmpty()) {
             ASSERT_TRUE(waitUntil([&] { return shownText(answer); }, 30s));
+        }
         settlePage();
         stepsSay(reasoningCardRows(complete));
         shot(shotName + u"-restarted"_s);
