@@ -142,7 +142,13 @@ protected:
                         " && document.documentElement.scrollWidth <= window.innerWidth"_s.arg(int(page->width())))
                            .toBool();
             };
-            EXPECT_TRUE(waitUntil(laidOut, 20s));
+            EXPECT_TRUE(waitUntil(laidOut, 20s))
+                << "window " << window->width() << "x" << window->height() << ", page width "
+                << (transcriptPage() ? transcriptPage()->width() : -1) << ", page reads "
+                << WebEngineTest::evaluate(transcriptPage(),
+                       u"window.innerWidth + ' ' + (document.documentElement ? document.documentElement.scrollWidth : -1)"_s)
+                       .toString()
+                       .toStdString();
             settlePage();
             shot(u"%1-%2x%3"_s.arg(name).arg(size.width()).arg(size.height()));
         }
