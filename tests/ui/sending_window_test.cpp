@@ -145,10 +145,11 @@ protected:
             EXPECT_TRUE(waitUntil(laidOut, 20s))
                 << "window " << window->width() << "x" << window->height() << ", page width "
                 << (transcriptPage() ? transcriptPage()->width() : -1) << ", page reads "
-                << WebEngineTest::evaluate(transcriptPage(),
-                       u"window.innerWidth + ' ' + (document.documentElement ? document.documentElement.scrollWidth : -1)"_s)
-                       .toString()
-                       .toStdString();
+                << (transcriptPage() ? WebEngineTest::evaluate(
+                        transcriptPage(), u"window.innerWidth + ' ' + document.documentElement?.scrollWidth"_s)
+                                           .toString()
+                                           .toStdString()
+                                     : std::string("nothing"));
             settlePage();
             shot(u"%1-%2x%3"_s.arg(name).arg(size.width()).arg(size.height()));
         }
