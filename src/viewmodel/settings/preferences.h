@@ -1,9 +1,5 @@
 #pragma once
 
-#include "agents/computeruse/computer_use_bridge.h"
-#include "platform/chat_completion_notification_center.h"
-#include "storage/model_picker_lists.h"
-
 #include <QHash>
 #include <QLatin1StringView>
 #include <QObject>
@@ -77,9 +73,9 @@ public:
     static constexpr NumberPreference soundVolume{ QLatin1StringView("tarnwick.sound.volume"), 0.7, 0.0, 1.0 };
     // The ambient bed under the new-chat stage.
     static constexpr BoolPreference spaceFieldBed{ QLatin1StringView("tarnwick.sound.spaceFieldBed"), false };
-    static constexpr BoolPreference notificationsEnabled{ ChatCompletionNotificationCenter::enabledSettingKey, true };
+    static constexpr BoolPreference notificationsEnabled{ QLatin1StringView("tarnwick.notifications.enabled"), true };
     // The user's consent to computer use (ComputerUseBridge reads it when a run starts).
-    static constexpr BoolPreference computerUseEnabled{ ComputerUseBridge::enabledKey, false };
+    static constexpr BoolPreference computerUseEnabled{ QLatin1StringView("tarnwick.computerUse.enabled"), false };
     static constexpr TextPreference kimiConsoleAddress{ QLatin1StringView("tarnwick.kimiConsoleURL") };
     static constexpr TextPreference skillsLearnMoreAddress{ QLatin1StringView("tarnwick.skills.learnMoreURL") };
     // The update feed's address (none: no update check).
@@ -116,8 +112,8 @@ public:
     static constexpr IntegerPreference threadMaxPrimaryThreads{ QLatin1StringView(
         "tarnwick.threadVisibility.maxPrimaryThreads") };
     // The model picker's favourites and recents, model ids joined with "," (ModelPickerLists).
-    static constexpr TextPreference modelPickerFavorites{ ModelPickerLists::favoritesKey };
-    static constexpr TextPreference modelPickerRecents{ ModelPickerLists::recentsKey };
+    static constexpr TextPreference modelPickerFavorites{ QLatin1StringView("tarnwick.modelPicker.favorites") };
+    static constexpr TextPreference modelPickerRecents{ QLatin1StringView("tarnwick.modelPicker.recents") };
 
     // The project chosen for new chats, for the next start.
     static constexpr TextPreference lastActiveProjectPath{ QLatin1StringView("lastActiveProjectPath") };
