@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that every user-defaults key has one owner. The window's preferences are declared and
-written only in src/viewmodel/settings/preferences.{h,cpp} (`Preferences`): under src/ui,
+written only in src/platform/preferences.{h,cpp} (`Preferences`): under src/ui,
 src/viewmodel and src/app no other file calls UserDefaults or listens to UserDefaultsNotifier, or
 spells a dotted key ("tarnwick...."). Below the view model, only the stores named in STORES below
 write a key of their own (each the one writer of its keys). A write is a call of
@@ -13,7 +13,7 @@ import sys
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
 
-OWNER = {'src/viewmodel/settings/preferences.h', 'src/viewmodel/settings/preferences.cpp'}
+OWNER = {'src/platform/preferences.h', 'src/platform/preferences.cpp'}
 PLATFORM = {'src/platform/user_defaults.h', 'src/platform/user_defaults.cpp'}
 # Below the view model, the one writer of each of its keys; the list can only shrink.
 STORES = {
@@ -50,7 +50,7 @@ for path in sorted((root / 'src').rglob('*')):
         where = f'{name}:{number}'
         if write.search(line) and name not in STORES:
             faults.append(f'{where}: writes a user-defaults key outside Preferences; declare it in '
-                          f'src/viewmodel/settings/preferences.h and set it there')
+                          f'src/platform/preferences.h and set it there')
         elif in_window and access.search(line):
             faults.append(f'{where}: reads the user defaults beside Preferences; read the declared preference')
         if in_window and key.search(line):

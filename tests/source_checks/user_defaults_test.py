@@ -11,8 +11,8 @@ STORES = ['src/accounts/provider_account_store.cpp', 'src/accounts/tools/cli_too
           'src/agents/computeruse/computer_use_bridge.cpp', 'src/storage/thread_model_settings.cpp',
           'src/app/startup_migrations.cpp']
 TREE = {
-    'src/viewmodel/settings/preferences.h': 'static constexpr BoolPreference docked{ "tarnwick.docked"_L1, false };\n',
-    'src/viewmodel/settings/preferences.cpp': 'void set() { UserDefaults::setValue(key, true); }\n',
+    'src/platform/preferences.h': 'static constexpr BoolPreference docked{ "tarnwick.docked"_L1, false };\n',
+    'src/platform/preferences.cpp': 'void set() { UserDefaults::setValue(key, true); }\n',
     'src/ui/view.cpp': '// "tarnwick.docked" is Preferences::docked; UserDefaults::setValue is not called here\n'
     'bool docked() { return Preferences::instance().value(Preferences::docked); }\n',
     'src/app/main.cpp': 'int main() { UserDefaults::makePrivate(); }\n',

@@ -1,9 +1,9 @@
 #include "model_picker_fixture.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "storage/model_picker_lists.h"
 #include "viewmodel/composer/model_wheel_picker_rules.h"
 #include "viewmodel/composer/model_wheel_picker_state.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <QSignalSpy>
 

@@ -1,9 +1,9 @@
 #include "built_features.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_model_settings.h"
 #include "test_ports.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 
 #include <QJsonDocument>

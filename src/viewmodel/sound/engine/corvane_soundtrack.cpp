@@ -1,7 +1,7 @@
 #include "viewmodel/sound/engine/corvane_soundtrack.h"
 
 #include "platform/audio/audio_sink_output.h"
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 #include "viewmodel/sound/engine/cue_synthesis.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
 #include "platform/user_defaults.h"
 
