@@ -49,6 +49,11 @@ bool Preferences::isStoredKey(QLatin1StringView key) const
     return UserDefaults::value(key).has_value();
 }
 
+std::optional<QString> Preferences::keepAsideKey(QLatin1StringView key)
+{
+    return UserDefaults::keepAside(key);
+}
+
 bool Preferences::value(const BoolPreference &preference) const
 {
     return UserDefaults::boolValue(preference.key, preference.fallback);
@@ -80,15 +85,38 @@ std::optional<int> Preferences::value(const IntegerPreference &preference) const
     return number;
 }
 
+namespace {
+
+QString text(const QVariant &stored)
+{
+    // The INI backend reads an unquoted "a,b" back as a list.
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(u',');
+    return stored.toString();
+}
+
+} // namespace
+
 QString Preferences::value(const TextPreference &preference) const
 {
     const std::optional<QVariant> stored = UserDefaults::value(preference.key);
+    return stored ? text(*stored) : QString(preference.fallback);
+}
+
+std::optional<QString> Preferences::value(const TextPreferenceFamily &family, const QString &name) const
+{
+    const std::optional<QVariant> stored = UserDefaults::value(family.prefix + name);
     if (!stored)
-        return preference.fallback;
-    // The INI backend reads an unquoted "a,b" back as a list.
-    if (stored->typeId() == QMetaType::QStringList)
-        return stored->toStringList().join(u',');
-    return stored->toString();
+        return std::nullopt;
+    return text(*stored);
+}
+
+std::optional<QByteArray> Preferences::value(const DataPreference &preference) const
+{
+    const std::optional<QVariant> stored = UserDefaults::value(preference.key);
+    if (!stored)
+        return std::nullopt;
+    return stored->toByteArray();
 }
 
 QHash<QString, QString> Preferences::value(const TextMapPreference &preference) const
@@ -133,4 +161,14 @@ void Preferences::set(const TextMapPreference &preference, const QHash<QString, 
 void Preferences::set(const TextListPreference &preference, const QStringList &value)
 {
     UserDefaults::setTextList(preference.key, value);
+}
+
+void Preferences::set(const DataPreference &preference, const QByteArray &value)
+{
+    UserDefaults::setValue(preference.key, value);
+}
+
+void Preferences::set(const TextPreferenceFamily &family, const QString &name, const QString &value)
+{
+    UserDefaults::setValue(family.prefix + name, value);
 }

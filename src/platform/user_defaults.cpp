@@ -436,6 +436,16 @@ void setTextList(const QString &key, const QStringList &list)
     setValue(key, QVariantList(list.begin(), list.end()));
 }
 
+void copyMissingFrom(QLatin1StringView otherApplication)
+{
+    const QSettings other(organization, otherApplication);
+    const QStringList keys = other.allKeys();
+    for (const QString &key : keys) {
+        if (!value(key))
+            setValue(key, other.value(key));
+    }
+}
+
 std::optional<QString> keepAside(const QString &key)
 {
     PrivateSettings settings;

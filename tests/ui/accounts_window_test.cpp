@@ -525,7 +525,7 @@ TEST_F(AccountsWindow, AUsageRefreshFilesTheActiveAccountsFigures)
     LoopbackHttpServer endpoint([&](const QByteArray &) {
         return LoopbackHttpServer::Reply{ status, status == 200 ? R"({"five_hour":{"utilization":40}})" : "{}" };
     });
-    UserDefaults::setValue(ClaudeUsageEndpoint::baseAddressSettingKey, endpoint.address());
+    UserDefaults::setValue(Preferences::claudeUsageBaseAddress.key, endpoint.address());
     TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/.credentials.json"_s,
         R"({"claudeAiOauth":{"accessToken":"usage-token","subscriptionType":"max"}})");
     writeRecentUsageLog(m_vm->services().clock->now());

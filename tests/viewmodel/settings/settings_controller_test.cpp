@@ -125,13 +125,13 @@ TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
 TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
 {
     const QByteArray original = R"({"good":{"modelID":"no-medium","effort":"low"},"odd":{"modelID":"wide"},"num":3})";
-    UserDefaults::setValue(ThreadModelSettingsStore::settingsKey, original);
+    UserDefaults::setValue(Preferences::threadModelSettings.key, original);
     conversation().setSelectedThreadID(u"good"_s);
     EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
 
     features.settings.selectEffort(ClaudeEffort::High);
     const QJsonObject written
-        = QJsonDocument::fromJson(UserDefaults::value(ThreadModelSettingsStore::settingsKey)->toByteArray()).object();
+        = QJsonDocument::fromJson(UserDefaults::value(Preferences::threadModelSettings.key)->toByteArray()).object();
     EXPECT_EQ(written.keys(), QStringList{ u"good"_s });
     QSettings settings(UserDefaults::organization, UserDefaults::application);
     const QStringList aside = settings.allKeys().filter(u"tarnwick.threadModelSettings.corrupt-"_s);
