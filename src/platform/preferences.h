@@ -53,15 +53,14 @@ struct TextPreferenceFamily {
 // The user's preferences: every user-defaults key the process reads or writes is declared here
 // once, with its kind, its default and its range, and read and written only through this object
 // (SourceChecks.UserDefaults fails on a key spelled or the settings used elsewhere). One for the
-// process. A write of the
-// value already stored changes nothing; any other write stores it and `changed` then tells every
-// window of the process at once, after the value was stored. Changes made by other processes are
-// not seen. The values may be read on any thread (each read opens the settings afresh); the object
-// and its signals live on the GUI thread.
+// process. A write of the value already stored changes nothing; any other write stores it and
+// `changed` then tells every window of the process at once, after the value was stored. Changes
+// made by other processes are not seen. The values may be read on any thread (each read opens the
+// settings afresh); the object and its signals live on the GUI thread.
 //
 // The stores below the view model (the account store, the per-thread model settings, the
 // computer-use consent, the CLI update dismissals, the start-up migration) each write their own keys,
-// declared at the end, through this object: the check names each one's writer.
+// declared below, through this object: the check names each one's writer.
 class Preferences : public QObject
 {
     Q_OBJECT
