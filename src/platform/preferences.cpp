@@ -1,22 +1,15 @@
 #include "platform/preferences.h"
 
+#include "platform/detail/application_thread.h"
 #include "platform/user_defaults.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
 
 Preferences &Preferences::instance()
 {
-    static Preferences *preferences = [] {
-        auto *made = new Preferences;
-        // Its signals come on the GUI thread, whichever thread asked first (a value read on a
-        // worker).
-        if (QCoreApplication *application = QCoreApplication::instance())
-            made->moveToThread(application->thread());
-        return made;
-    }();
+    // Its signals come on the GUI thread, whichever thread asked first (a value read on a worker).
+    static Preferences *preferences = onApplicationThread(new Preferences);
     return *preferences;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 
+#include "platform/detail/application_thread.h"
 #include "platform/private_files.h"
 #include "platform/store_file.h"
 #include "platform/store_file_status.h"
@@ -25,12 +26,7 @@ CORVANE_LOGGING_CATEGORY(lcCorvaneSettings, "CorvaneSettings", "CORVANE_SETTINGS
 
 UserDefaultsNotifier &UserDefaultsNotifier::instance()
 {
-    static UserDefaultsNotifier *notifier = [] {
-        auto *created = new UserDefaultsNotifier;
-        if (QCoreApplication *application = QCoreApplication::instance())
-            created->moveToThread(application->thread());
-        return created;
-    }();
+    static UserDefaultsNotifier *notifier = onApplicationThread(new UserDefaultsNotifier);
     return *notifier;
 }
 
