@@ -6,6 +6,7 @@
 #include "agents/codex/kimi_modal_responses_bridge.h"
 #include "bridge_client.h"
 #include "mock_server.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ void streamThroughBridge(benchmark::State &state)
         state.SkipWithError(mock.error().toStdString().c_str());
         return;
     }
-    UserDefaults::setValue(Bridge::upstreamBaseSettingKey, (*mock)->baseUrl());
+    UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, (*mock)->baseUrl());
     Bridge bridge({ u"bench-id"_s, u"bench-secret"_s, false });
     const auto baseURL = bridge.start();
     if (!baseURL) {

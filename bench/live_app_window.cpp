@@ -5,6 +5,7 @@
 #include "app/app_palette.h"
 #include "cli_environment.h"
 #include "mock_server.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "storage/agent_run_store.h"
@@ -15,7 +16,6 @@
 #include "viewmodel/services/claude_run_route.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/transcript/transcript_page_feed.h"
 #include "viewmodel/window/app_view_model.h"
 

@@ -1,4 +1,4 @@
-#include "viewmodel/sound/engine/cue_synthesis.h"
+#include "platform/audio/cues/cue_synthesis.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>

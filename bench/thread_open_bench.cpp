@@ -15,6 +15,7 @@
 #include "bench_corpus.h"
 #include "bench_measure.h"
 #include "gui_stretch_application.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "storage/thread_listing.h"
@@ -26,7 +27,6 @@
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/threads.h"
 #include "viewmodel/window/app_view_model.h"
 

@@ -1,12 +1,12 @@
 #include "app/window_qml_plugins.h"
 #include "bench_corpus.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "startup_process.h"
 #include "storage/thread_listing.h"
 #include "ui/webtranscript/transcript_page_engine.h"
 #include "viewmodel/base/background_job.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/window/app_view_model.h"
 

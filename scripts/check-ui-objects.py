@@ -36,9 +36,8 @@ KINDS = [
     ('a Qt extension point', {'QQmlImageProviderBase', 'QQuickImageResponse', 'QWebEngineUrlSchemeHandler',
                               'QTextObjectInterface', 'QQmlEngineExtensionPlugin'}),
 ]
-# Preferences, the process's one owner of the user's preferences, is what views read them from (the
-# settings screen edits it): a helper may read it, and fails when it writes one.
-READ_BY_VIEWS = {'src/viewmodel/settings/preferences.h'}
+# Preferences (src/platform), the process's one owner of the user's preferences, is what views read
+# them from (the settings screen edits it): a helper may read it, and fails when it writes one.
 preference_write = re.compile(r'Preferences::instance\(\)\s*\.\s*set\s*\(|\.\s*set\s*\(\s*Preferences::')
 include = re.compile(r'^\s*#\s*include\s+"(viewmodel/[^"]+)"', re.M)
 
@@ -112,8 +111,7 @@ def is_value(class_name, seen=()):
 
 
 for name, text in texts.items():
-    if (name.startswith('src/viewmodel/') and not name.startswith('src/viewmodel/base/') and name.endswith('.h')
-            and name not in READ_BY_VIEWS):
+    if name.startswith('src/viewmodel/') and not name.startswith('src/viewmodel/base/') and name.endswith('.h'):
         for found_class in cpp_classes.classes(text):
             if not is_value(found_class.name):
                 features[found_class.name] = name[len('src/'):]

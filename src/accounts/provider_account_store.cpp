@@ -5,7 +5,7 @@
 #include "accounts/detail/account_logging.h"
 #include "agents/cli/provider_account_environment.h"
 #include "platform/background_job.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,10 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString extraAccountsKey = u"tarnwick.accounts.extra"_s;
-const QString activeAccountsKey = u"tarnwick.accounts.active"_s;
-const QString autoSwitchKey = u"tarnwick.accounts.autoSwitch"_s;
-
 // Folder work of every store runs one piece at a time, so the preparation of an account's folder
 // and its removal never overlap.
 QMutex &folderLock()
@@ -27,9 +23,9 @@ QMutex &folderLock()
     return lock;
 }
 
-QByteArray storedData(const QString &key)
+QByteArray storedData(const DataPreference &preference)
 {
-    return UserDefaults::value(key).value_or(QVariant()).toByteArray();
+    return Preferences::instance().value(preference).value_or(QByteArray());
 }
 
 struct StoredAccounts {
@@ -40,7 +36,7 @@ struct StoredAccounts {
 // Entry by entry: an entry that does not decode (or repeats an id) is left out, the rest stays.
 StoredAccounts readExtraAccounts()
 {
-    const QByteArray data = storedData(extraAccountsKey);
+    const QByteArray data = storedData(Preferences::extraAccounts);
     if (data.isEmpty())
         return {};
     const QJsonDocument document = QJsonDocument::fromJson(data);
@@ -66,7 +62,7 @@ StoredAccounts readExtraAccounts()
 QHash<AccountProvider, QString> readActiveAccounts()
 {
     QHash<AccountProvider, QString> active;
-    const QJsonDocument document = QJsonDocument::fromJson(storedData(activeAccountsKey));
+    const QJsonDocument document = QJsonDocument::fromJson(storedData(Preferences::activeAccounts));
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto provider = fromRawValue<AccountProvider>(it.key());
@@ -98,7 +94,7 @@ ProviderAccountStore::ProviderAccountStore(Services services, QObject *parent)
     m_extraAccounts = std::move(stored.accounts);
     m_extraAccountsReadInPart = stored.readInPart;
     m_activeAccountIDs = readActiveAccounts();
-    m_autoSwitchEnabled = UserDefaults::boolValue(autoSwitchKey, true);
+    m_autoSwitchEnabled = Preferences::instance().value(Preferences::accountAutoSwitch);
 
     for (const AccountProvider provider : allCases<AccountProvider>())
         setEnvironmentFolder(provider, AccountFolders::accountConfigDirectory(activeAccount(provider)));
@@ -119,7 +115,7 @@ void ProviderAccountStore::setAutoSwitchEnabled(bool enabled)
     if (m_autoSwitchEnabled == enabled)
         return;
     m_autoSwitchEnabled = enabled;
-    UserDefaults::setValue(autoSwitchKey, enabled);
+    Preferences::instance().set(Preferences::accountAutoSwitch, enabled);
     Q_EMIT autoSwitchEnabledChanged();
 }
 
@@ -280,13 +276,13 @@ std::optional<ProviderAccount> ProviderAccountStore::switchOnLimitReached(AIProv
 void ProviderAccountStore::persistExtraAccounts()
 {
     if (m_extraAccountsReadInPart) {
-        UserDefaults::keepAside(extraAccountsKey);
+        Preferences::instance().keepAside(Preferences::extraAccounts);
         m_extraAccountsReadInPart = false;
     }
     QJsonArray array;
     for (const ProviderAccount &account : std::as_const(m_extraAccounts))
         array.append(account.toJson());
-    UserDefaults::setValue(extraAccountsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    Preferences::instance().set(Preferences::extraAccounts, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 void ProviderAccountStore::persistActiveAccounts()
@@ -294,7 +290,7 @@ void ProviderAccountStore::persistActiveAccounts()
     QJsonObject object;
     for (auto it = m_activeAccountIDs.cbegin(); it != m_activeAccountIDs.cend(); ++it)
         object.insert(rawValue(it.key()), it.value());
-    UserDefaults::setValue(activeAccountsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    Preferences::instance().set(Preferences::activeAccounts, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void ProviderAccountStore::setIdentity(const QString &accountID, const std::optional<ProviderAccountIdentity> &identity)

@@ -1,7 +1,7 @@
 #include "app/app_update_service.h"
 
 #include "json/json_access.h"
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
 #include <QDBusConnection>
 #include <QDesktopServices>

@@ -1,11 +1,11 @@
 #include "app/startup_migrations.h"
 
 #include "platform/app_paths.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -26,16 +26,12 @@ bool itemExists(const QString &path)
 
 void migrateLegacyUserDefaults()
 {
-    if (UserDefaults::boolValue(legacyDefaultsMigratedKey, false))
+    Preferences &preferences = Preferences::instance();
+    if (preferences.value(Preferences::legacyDefaultsMerged))
         return;
-    const QSettings legacy(UserDefaults::organization, legacyApplication);
-    const QStringList keys = legacy.allKeys();
     // A value the current settings hold wins over the earlier one.
-    for (const QString &key : keys) {
-        if (!UserDefaults::value(key))
-            UserDefaults::setValue(key, legacy.value(key));
-    }
-    UserDefaults::setValue(legacyDefaultsMigratedKey, true);
+    UserDefaults::copyMissingFrom(legacyApplication);
+    preferences.set(Preferences::legacyDefaultsMerged, true);
 }
 
 void migrateLegacyApplicationSupportFolder()

@@ -8,15 +8,13 @@
 namespace StartupMigrations {
 
 // Once per user: copies every setting of the earlier name ("qel"/"Tarnwick") that the current
-// settings do not hold, then stores a marker so that it never runs again. A key removed from the
-// current settings later therefore stays removed.
+// settings do not hold, then stores a marker (Preferences::legacyDefaultsMerged, set whether or not
+// there were any) so that it never runs again. A key removed from the current settings later
+// therefore stays removed.
 void migrateLegacyUserDefaults();
 
 // Moves the earlier data folder ($XDG_DATA_HOME/Tarnwick) to the current one in one rename when the
 // earlier one exists and nothing stands at the current path yet; otherwise does nothing.
 void migrateLegacyApplicationSupportFolder();
-
-// Set once the earlier settings were looked at, whether or not there were any.
-inline constexpr QLatin1StringView legacyDefaultsMigratedKey{ "corvane.migrations.legacyDefaultsMerged" };
 
 } // namespace StartupMigrations

@@ -3,7 +3,7 @@
 #include "model/answer_identity.h"
 #include "model/plain_text.h"
 #include "model/visible_characters.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -68,7 +68,7 @@ void ChatCompletionNotificationCenter::post(const QString &identity, const Deskt
 
 bool ChatCompletionNotificationCenter::notificationsEnabled()
 {
-    return UserDefaults::boolValue(enabledSettingKey, true);
+    return Preferences::instance().value(Preferences::notificationsEnabled);
 }
 
 QString ChatCompletionNotificationCenter::messageIdentity(

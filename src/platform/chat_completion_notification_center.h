@@ -11,13 +11,11 @@
 #include <optional>
 
 // Announces a finished answer with one desktop notification, at most once per answer and process
-// however many paths report the same completion. Notifications are off when the user default
-// "tarnwick.notifications.enabled" is false (absent counts as on).
+// however many paths report the same completion. Notifications are off when the user turned
+// them off (Preferences::notificationsEnabled; on unless stored as off).
 class ChatCompletionNotificationCenter
 {
 public:
-    static constexpr QLatin1StringView enabledSettingKey{ "tarnwick.notifications.enabled" };
-
     // The process-wide instance, posting through the session bus (or the console without one).
     static ChatCompletionNotificationCenter &shared();
 

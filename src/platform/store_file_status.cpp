@@ -1,6 +1,7 @@
 #include "platform/store_file_status.h"
 
 #include "model/logging_category.h"
+#include "platform/detail/application_thread.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -26,12 +27,7 @@ template <typename Emit> void announce(StoreFileStatus *status, Emit emit)
 
 StoreFileStatus &StoreFileStatus::instance()
 {
-    static StoreFileStatus *status = [] {
-        auto *created = new StoreFileStatus;
-        if (QCoreApplication *application = QCoreApplication::instance())
-            created->moveToThread(application->thread());
-        return created;
-    }();
+    static StoreFileStatus *status = onApplicationThread(new StoreFileStatus);
     return *status;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/user_defaults.h"
 
+#include "platform/detail/application_thread.h"
 #include "platform/private_files.h"
 #include "platform/store_file.h"
 #include "platform/store_file_status.h"
@@ -25,12 +26,7 @@ CORVANE_LOGGING_CATEGORY(lcCorvaneSettings, "CorvaneSettings", "CORVANE_SETTINGS
 
 UserDefaultsNotifier &UserDefaultsNotifier::instance()
 {
-    static UserDefaultsNotifier *notifier = [] {
-        auto *created = new UserDefaultsNotifier;
-        if (QCoreApplication *application = QCoreApplication::instance())
-            created->moveToThread(application->thread());
-        return created;
-    }();
+    static UserDefaultsNotifier *notifier = onApplicationThread(new UserDefaultsNotifier);
     return *notifier;
 }
 
@@ -434,6 +430,16 @@ void setTextList(const QString &key, const QStringList &list)
 {
     keepAsideBeforeOverwrite(key, readTextList(key).readInFull);
     setValue(key, QVariantList(list.begin(), list.end()));
+}
+
+void copyMissingFrom(QLatin1StringView otherApplication)
+{
+    const QSettings other(organization, otherApplication);
+    const QStringList keys = other.allKeys();
+    for (const QString &key : keys) {
+        if (!value(key))
+            setValue(key, other.value(key));
+    }
 }
 
 std::optional<QString> keepAside(const QString &key)

@@ -64,6 +64,11 @@ void setTextList(const QString &key, const QStringList &list);
 // went to; absent when the key holds nothing.
 std::optional<QString> keepAside(const QString &key);
 
+// Copies every setting of another application name of the organisation (an earlier name of this
+// one) that these settings do not hold: a value stored here wins. The other settings stay as they
+// were.
+void copyMissingFrom(QLatin1StringView otherApplication);
+
 // Narrows the settings folder and file to the user (0700, 0600), as every write does, for a file
 // an earlier version made with wider rights; a file that is not a settings file is kept aside.
 void makePrivate();

@@ -2,10 +2,9 @@
 
 #include "model/ai_provider.h"
 #include "platform/kimi_credential_store.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -16,8 +15,7 @@ QString hostedBaseAddress()
     // A host name with an optional port; anything else (a path, credentials, a scheme) would change
     // where the key is sent, so it falls back to the default.
     static const QRegularExpression plainHost(u"^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]{1,5})?$"_s);
-    const QSettings settings(UserDefaults::organization, UserDefaults::application);
-    QString host = settings.value(baseHostSettingKey).toString().trimmed();
+    QString host = Preferences::instance().value(Preferences::kimiBaseHost).trimmed();
     if (!plainHost.match(host).hasMatch())
         host = defaultBaseHost;
     return u"https://"_s + host + u"/anthropic"_s;

@@ -14,8 +14,7 @@
 // The values read here are secrets: they go into a child's environment and nowhere else.
 namespace HostedRoute {
 
-// The setting that names the host of the hosted route's base address, and its default.
-inline constexpr QLatin1StringView baseHostSettingKey{ "tarnwick.kimiBaseHost" };
+// The default host of the hosted route's base address (Preferences::kimiBaseHost names another).
 inline constexpr QLatin1StringView defaultBaseHost{ "api.moonshot.ai" };
 
 // The variable whose presence tells the send operation that no API key is stored.

@@ -1,6 +1,6 @@
 #include "skills/github_endpoints.h"
 
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QUrl>
 
@@ -9,9 +9,10 @@ using namespace Qt::StringLiterals;
 GitHubEndpoints GitHubEndpoints::fromSettings()
 {
     GitHubEndpoints endpoints;
-    for (const auto &[key, base] : { std::pair{ apiKey, &endpoints.api }, std::pair{ rawKey, &endpoints.raw },
-             std::pair{ webKey, &endpoints.web } }) {
-        QString stored = UserDefaults::value(key).value_or(QVariant()).toString().trimmed();
+    for (const auto &[preference, base] : { std::pair{ Preferences::skillsGitHubAPIAddress, &endpoints.api },
+             std::pair{ Preferences::skillsGitHubRawAddress, &endpoints.raw },
+             std::pair{ Preferences::skillsGitHubWebAddress, &endpoints.web } }) {
+        QString stored = Preferences::instance().value(preference).trimmed();
         while (stored.endsWith(u'/'))
             stored.chop(1);
         if (!stored.isEmpty())

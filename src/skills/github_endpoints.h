@@ -14,11 +14,8 @@ struct GitHubEndpoints {
 
     bool operator==(const GitHubEndpoints &) const = default;
 
-    static constexpr QLatin1StringView apiKey{ "tarnwick.skills.githubAPIBaseURL" };
-    static constexpr QLatin1StringView rawKey{ "tarnwick.skills.githubRawBaseURL" };
-    static constexpr QLatin1StringView webKey{ "tarnwick.skills.githubWebBaseURL" };
-
-    // The public hosts, each replaced by its stored setting when that is a non-empty text.
+    // The public hosts, each replaced by its stored setting when that is a non-empty text
+    // (Preferences::skillsGitHubAPIAddress, skillsGitHubRawAddress, skillsGitHubWebAddress).
     static GitHubEndpoints fromSettings();
 
     // Whether a skill's file may be downloaded from this address: the API or raw-content host over

@@ -1,7 +1,7 @@
 #include "skills/skill_icons.h"
 
 #include "model/skill_library_item.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QFileInfo>
 
@@ -38,8 +38,7 @@ std::optional<QUrl> localSkillIconURL(const QString &slug)
 {
     if (!isComputerUseSlug(slug))
         return std::nullopt;
-    const auto stored = UserDefaults::value(computerUseIconPathKey);
-    const QString path = stored ? stored->toString() : QString();
+    const QString path = Preferences::instance().value(Preferences::computerUseIconPath);
     if (path.isEmpty() || !isPictureFile(QFileInfo(path)))
         return std::nullopt;
     return QUrl::fromLocalFile(path);

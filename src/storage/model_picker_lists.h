@@ -5,11 +5,9 @@
 
 // The model picker's favourites and recents: two settings, each one string of model ids joined with
 // ",". Favourites are kept oldest star first; recents newest first, at most six. The list arithmetic
-// is pure; the values are read and written through the view model's Preferences.
+// is pure; the values are read and written through Preferences (modelPickerFavorites, modelPickerRecents).
 namespace ModelPickerLists {
 
-inline constexpr QLatin1StringView favoritesKey{ "tarnwick.modelPicker.favorites" };
-inline constexpr QLatin1StringView recentsKey{ "tarnwick.modelPicker.recents" };
 inline constexpr qsizetype recentsLimit = 6;
 
 // The ids of a stored value: split at every ",", empty pieces dropped, nothing trimmed, duplicates

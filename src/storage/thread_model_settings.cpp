@@ -1,6 +1,6 @@
 #include "storage/thread_model_settings.h"
 
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 #include "storage/detail/storage_logging.h"
 
 #include <QJsonDocument>
@@ -31,10 +31,10 @@ struct StoredMap {
 
 StoredMap readStoredMap()
 {
-    const std::optional<QVariant> stored = UserDefaults::value(settingsKey);
+    const std::optional<QByteArray> stored = Preferences::instance().value(Preferences::threadModelSettings);
     if (!stored)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toByteArray());
+    const QJsonDocument document = QJsonDocument::fromJson(*stored);
     StoredMap map{ .entries = {}, .readInFull = document.isObject() };
     const QJsonObject object = document.object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
@@ -60,7 +60,7 @@ void storeThreadModelSettings(const QString &threadID, const ThreadModelSettings
 {
     StoredMap map = readStoredMap();
     if (!map.readInFull) {
-        const auto aside = UserDefaults::keepAside(settingsKey);
+        const auto aside = Preferences::instance().keepAside(Preferences::threadModelSettings);
         qCWarning(lcCorvaneStorage).noquote()
             << "per-thread model settings read in part; the stored value is kept as" << aside.value_or(u"(nothing)"_s);
     }
@@ -68,7 +68,7 @@ void storeThreadModelSettings(const QString &threadID, const ThreadModelSettings
     QJsonObject object;
     for (auto it = map.entries.constBegin(); it != map.entries.constEnd(); ++it)
         object.insert(it.key(), it->toJson());
-    UserDefaults::setValue(settingsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    Preferences::instance().set(Preferences::threadModelSettings, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 std::optional<ThreadModelSettings> threadModelSettings(const QString &threadID)

@@ -24,8 +24,8 @@ struct ThreadModelSettings {
 
 namespace ThreadModelSettingsStore {
 
-// The user-defaults key whose data is one JSON object: thread id to {"modelID", "effort"}.
-inline constexpr QLatin1StringView settingsKey{ "tarnwick.threadModelSettings" };
+// The settings are kept as one JSON object, thread id to {"modelID", "effort"}
+// (Preferences::threadModelSettings).
 
 // Every stored entry. Missing or undecodable data gives an empty map; an entry that does not decode
 // is left out, the others stay.

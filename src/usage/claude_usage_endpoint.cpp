@@ -1,8 +1,8 @@
 #include "usage/claude_usage_endpoint.h"
 
 #include "json/json_access.h"
+#include "platform/preferences.h"
 #include "platform/regular_file.h"
-#include "platform/user_defaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -101,8 +101,7 @@ std::optional<QUrl> usageUrl(const QString &baseAddress)
 
 QString configuredBaseAddress()
 {
-    const auto stored = UserDefaults::value(baseAddressSettingKey);
-    const QString base = stored ? stored->toString().trimmed() : QString();
+    const QString base = Preferences::instance().value(Preferences::claudeUsageBaseAddress).trimmed();
     return base.isEmpty() ? QString(defaultBaseAddress) : base;
 }
 

@@ -18,9 +18,9 @@
 // shown.
 namespace ClaudeUsageEndpoint {
 
-// The setting that holds the API's base address, and its default. Only an https address is used,
-// or an http one on the loopback interface (for tests): the token never travels in the clear.
-inline constexpr QLatin1StringView baseAddressSettingKey{ "tarnwick.claudeUsageBaseAddress" };
+// The API's default base address (Preferences::claudeUsageBaseAddress names another). Only an https
+// address is used, or an http one on the loopback interface (for tests): the token never travels in
+// the clear.
 inline constexpr QLatin1StringView defaultBaseAddress{ "https://api.anthropic.com" };
 inline constexpr QLatin1StringView usagePath{ "/api/oauth/usage" };
 

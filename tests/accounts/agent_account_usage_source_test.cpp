@@ -1,6 +1,7 @@
 #include "account_store_fixture.h"
 #include "accounts/agent_account_usage_source.h"
 #include "loopback_http_server.h"
+#include "platform/preferences.h"
 #include "qt_test_printers.h"
 #include "usage/claude_data_loader.h"
 #include "usage/claude_usage_endpoint.h"
@@ -36,7 +37,7 @@ class AgentAccountUsageSourceTest : public AccountStoreTest
 TEST_F(AgentAccountUsageSourceTest, RefreshFilesEachClaudeAccountsOwnUsage)
 {
     LoopbackHttpServer endpoint(usageAnswer);
-    UserDefaults::setValue(ClaudeUsageEndpoint::baseAddressSettingKey, endpoint.address());
+    UserDefaults::setValue(Preferences::claudeUsageBaseAddress.key, endpoint.address());
     VirtualClock clock;
     ClaudeDataLoader loader(clock);
     const ProviderAccount second{ accountB, AccountProvider::Claude, std::nullopt,

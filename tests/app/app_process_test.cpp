@@ -4,13 +4,13 @@
 #include "corpus_fixture.h"
 #include "mock_server.h"
 #include "platform/app_paths.h"
+#include "platform/preferences.h"
 #include "platform/process_identity.h"
 #include "platform/user_defaults.h"
 #include "process_test_support.h"
 #include "run_record_builder.h"
 #include "storage/agent_run_store.h"
 #include "test_environment.h"
-#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QDBusConnection>

@@ -1,13 +1,13 @@
 #include "git_view_driver.h"
 #include "main_window_loader.h"
 #include "path_override.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_repository.h"
 #include "test_window.h"
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/git/git_panel_view_model.h"
-#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QQuickItem>

@@ -1,5 +1,6 @@
 #include "app/startup_migrations.h"
 #include "platform/app_paths.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 
@@ -38,7 +39,7 @@ TEST(StartupMigrations, WithoutEarlierSettingsOnlyTheMarkerIsWritten)
 {
     StartupMigrations::migrateLegacyUserDefaults();
     const QSettings current(UserDefaults::organization, UserDefaults::application);
-    EXPECT_EQ(current.allKeys(), QStringList{ StartupMigrations::legacyDefaultsMigratedKey });
+    EXPECT_EQ(current.allKeys(), QStringList{ Preferences::legacyDefaultsMerged.key });
 }
 
 TEST(StartupMigrations, EarlierDataFolderMovesOnlyWhenNothingIsInItsPlace)

@@ -9,6 +9,7 @@
 #include "desktop_session.h"
 #include "peers_test_support.h"
 #include "platform/app_paths.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 
 #include <QImage>
@@ -106,7 +107,7 @@ TEST_F(ComputerUseClaudeLive, TheModelObservesAndClicksTheFixtureThroughTheServe
     ASSERT_TRUE(
         startMock({ .scenario = u"script"_s, .script = { { u"replies"_s, replies } }, .keepRequestBodies = true }));
 
-    UserDefaults::setValue(ComputerUseBridge::enabledKey, true);
+    UserDefaults::setValue(Preferences::computerUseEnabled.key, true);
     BuiltOptions built;
     const QStringList arguments = runArguments(built);
     const qsizetype flag = arguments.indexOf(u"--mcp-config"_s);
@@ -183,7 +184,7 @@ TEST_F(ComputerUseClaudeLive, TheModelObservesAndClicksTheFixtureThroughTheServe
 TEST_F(ComputerUseClaudeLive, WithoutTheUsersConsentTheRunHasNoComputerUseServer)
 {
     ASSERT_TRUE(startMock({ .scenario = u"text"_s, .keepRequestBodies = true }));
-    UserDefaults::setValue(ComputerUseBridge::enabledKey, false);
+    UserDefaults::setValue(Preferences::computerUseEnabled.key, false);
     BuiltOptions built;
     const QStringList arguments = runArguments(built);
     EXPECT_FALSE(arguments.contains(u"--mcp-config"_s)) << arguments.join(u' ').toStdString();

@@ -1,4 +1,5 @@
 #include "platform/chat_completion_notification_center.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 #include "wait_until.h"
@@ -242,11 +243,11 @@ TEST_F(CompletionNotifications, SwitchedOffInTheSettingsNothingIsPosted)
 {
     registerService();
     ChatCompletionNotificationCenter center{ DesktopNotifier(m_clientConnection) };
-    UserDefaults::setValue(QString(ChatCompletionNotificationCenter::enabledSettingKey), false);
+    UserDefaults::setValue(Preferences::notificationsEnabled.key, false);
     waitFor(center.notifyCompletion(u"T1"_s, u"Title"_s, u"assistant:A1"_s, u"Answer"_s));
     EXPECT_TRUE(m_service.calls().isEmpty());
 
-    UserDefaults::setValue(QString(ChatCompletionNotificationCenter::enabledSettingKey), true);
+    UserDefaults::setValue(Preferences::notificationsEnabled.key, true);
     waitFor(center.notifyCompletion(u"T1"_s, u"Title"_s, u"assistant:A1"_s, u"Answer"_s));
     EXPECT_EQ(m_service.calls().size(), 1) << "switched off, the answer was not taken as announced";
 }

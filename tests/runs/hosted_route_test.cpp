@@ -1,5 +1,6 @@
 #include "platform/keychain.h"
 #include "platform/kimi_credential_store.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "private_secret_service.h"
 #include "runs/hosted_route.h"
@@ -179,9 +180,9 @@ TEST_F(HostedRouteTest, BaseAddressHostComesFromTheSetting)
         {
             QSettings settings(UserDefaults::organization, UserDefaults::application);
             if (c.setting.isValid())
-                settings.setValue(HostedRoute::baseHostSettingKey, c.setting);
+                settings.setValue(Preferences::kimiBaseHost.key, c.setting);
             else
-                settings.remove(HostedRoute::baseHostSettingKey);
+                settings.remove(Preferences::kimiBaseHost.key);
         }
         EXPECT_EQ(HostedRoute::hostedBaseAddress(), c.address) << c.setting.toString().toStdString();
     }
@@ -206,7 +207,7 @@ protected:
     static void storeData(const QByteArray &data)
     {
         QSettings settings(UserDefaults::organization, UserDefaults::application);
-        settings.setValue(ThreadModelSettingsStore::settingsKey, data);
+        settings.setValue(Preferences::threadModelSettings.key, data);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "fake_github.h"
 
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "skills/remote_skill_installer.h"
 
@@ -27,9 +28,9 @@ GitHubEndpoints FakeGitHub::endpoints() const
 void FakeGitHub::storeAsSettings() const
 {
     const GitHubEndpoints hosts = endpoints();
-    UserDefaults::setValue(GitHubEndpoints::apiKey, hosts.api);
-    UserDefaults::setValue(GitHubEndpoints::rawKey, hosts.raw);
-    UserDefaults::setValue(GitHubEndpoints::webKey, hosts.web);
+    UserDefaults::setValue(Preferences::skillsGitHubAPIAddress.key, hosts.api);
+    UserDefaults::setValue(Preferences::skillsGitHubRawAddress.key, hosts.raw);
+    UserDefaults::setValue(Preferences::skillsGitHubWebAddress.key, hosts.web);
 }
 
 void FakeGitHub::addRepository(const QString &repository, const QString &commit, const QMap<QString, Entry> &files)

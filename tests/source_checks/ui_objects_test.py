@@ -28,7 +28,7 @@ TREE = {
     '    PendingRequestsState &m_state;\n};\nstruct RequestInputs\n{\n    const PlanRequestController *plans;\n};\n'
     'struct RowsView\n{\n    const PendingRequestsState &state;\n    QList<GitFileRow> extra;\n};\n',
     'src/viewmodel/base/published.h': 'template <typename T> class Published\n{\n    virtual void set(T);\n};\n',
-    'src/viewmodel/settings/preferences.h': qobject('Preferences'),
+    'src/platform/preferences.h': qobject('Preferences'),
     # A list model, an item through a class of its own, an image provider and its response, a text object.
     'src/ui/git/rows.h': qobject('GitRows', 'QAbstractListModel', '    GitPanelViewModel *m_panel;\n'),
     'src/ui/effects/glyph.h': qobject('GlyphBase', 'QQuickPaintedItem') + qobject('Glyph', 'GlyphBase'),
@@ -40,7 +40,7 @@ TREE = {
     + qobject('DeckGeometry', body='    GitFileRow m_row; // GitPanelViewModel *m_panel\n'
               '    void show(const RowsView &rows);\n'
               '    Published<int> m_count;\n'),
-    'src/ui/deck/deck_geometry.cpp': '#include "viewmodel/settings/preferences.h"\n'
+    'src/ui/deck/deck_geometry.cpp': '#include "platform/preferences.h"\n'
     'double width() { return Preferences::instance().value(Preferences::deckWidth); }\nQFile file(path);\n'
     'file.open(QIODevice::ReadOnly);\n',
     'src/ui/effects/fold.h': qobject('FoldGeometry'),

@@ -10,6 +10,7 @@
 #include "live_run_support.h"
 #include "loopback_http_server.h"
 #include "main_window_loader.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "usage/claude_session_usage.h"
 #include "usage/claude_usage_endpoint.h"
@@ -18,7 +19,6 @@
 #include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/services/production_ports.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/usage/usage.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "virtual_clock.h"
@@ -525,7 +525,7 @@ TEST_F(AccountsWindow, AUsageRefreshFilesTheActiveAccountsFigures)
     LoopbackHttpServer endpoint([&](const QByteArray &) {
         return LoopbackHttpServer::Reply{ status, status == 200 ? R"({"five_hour":{"utilization":40}})" : "{}" };
     });
-    UserDefaults::setValue(ClaudeUsageEndpoint::baseAddressSettingKey, endpoint.address());
+    UserDefaults::setValue(Preferences::claudeUsageBaseAddress.key, endpoint.address());
     TestEnvironment::writeFile(TestEnvironment::scratchHome() + u"/.claude/.credentials.json"_s,
         R"({"claudeAiOauth":{"accessToken":"usage-token","subscriptionType":"max"}})");
     writeRecentUsageLog(m_vm->services().clock->now());

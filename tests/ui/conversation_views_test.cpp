@@ -1,4 +1,5 @@
 #include "new_chat.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
@@ -7,7 +8,6 @@
 #include "viewmodel/assembly/conversation_pane_parts.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/timeline/timeline_host_feed.h"
 #include "viewmodel/transcript/transcript_page_feed.h"
 #include "wait_until.h"

@@ -1,6 +1,6 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "ui/shell/relative_age.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "virtual_clock.h"

@@ -2,11 +2,11 @@
 
 #include "app/content_gate.h"
 #include "main_window_loader.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
 #include "viewmodel/composer/composer_controller.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/window/shell_geometry.h"
 #include "wait_until.h"
 #include "web_engine_test_support.h"

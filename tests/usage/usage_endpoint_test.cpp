@@ -1,3 +1,4 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "usage/claude_data_loader.h"
 #include "usage/claude_usage_endpoint.h"
@@ -147,7 +148,7 @@ protected:
     void SetUp() override
     {
         UsageLogsTest::SetUp();
-        UserDefaults::setValue(baseAddressSettingKey, server.address());
+        UserDefaults::setValue(Preferences::claudeUsageBaseAddress.key, server.address());
         writeCredentials();
         g_logged.clear();
         m_previousHandler = qInstallMessageHandler(keepMessage);

@@ -4,7 +4,7 @@
 #include "agents/cli/agent_cli_environment.h"
 #include "agents/codex/codex_cli_location.h"
 #include "platform/child_process.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -217,7 +217,7 @@ RunResult runInstall(const CLIToolInstallMethod &method, const Context &context)
 
 QString configuredRegistryAddress()
 {
-    const QString stored = UserDefaults::value(QString(registrySettingKey)).value_or(QVariant()).toString();
+    const QString stored = Preferences::instance().value(Preferences::cliToolsRegistryAddress);
     return stored.trimmed().isEmpty() ? QString(defaultRegistryAddress) : stored.trimmed();
 }
 

@@ -18,9 +18,8 @@
 // starts its child or its request afresh. The blocking calls are for worker threads only.
 namespace CLIToolUpdateProbe {
 
-// The setting that holds the registry's base address, and its default. Only an https address is
-// used, or an http one on the loopback interface (for tests).
-inline constexpr QLatin1StringView registrySettingKey{ "tarnwick.cliTools.registryBaseAddress" };
+// The registry's default base address (Preferences::cliToolsRegistryAddress names another). Only an
+// https address is used, or an http one on the loopback interface (for tests).
 inline constexpr QLatin1StringView defaultRegistryAddress{ "https://registry.npmjs.org" };
 
 inline constexpr std::chrono::milliseconds versionTimeLimit{ 15'000 };

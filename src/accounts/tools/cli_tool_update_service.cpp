@@ -4,7 +4,7 @@
 #include "model/visible_characters.h"
 #include "platform/background_job.h"
 #include "platform/detached_process.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QUrl>
 
@@ -183,7 +183,7 @@ void CLIToolUpdateService::applyUpdateResult(
         current->installedVersion = *newVersion;
         current->phase = { Phase::Updated{ *newVersion } };
         Q_EMIT offersChanged();
-        UserDefaults::setValue(dismissedVersionKey(tool), copy.latestVersion);
+        Preferences::instance().set(Preferences::dismissedCLIToolUpdates, rawValue(tool), copy.latestVersion);
         m_clock.singleShot(updatedOfferLifetime, this, [this, tool, version = *newVersion] {
             const Phase updated{ Phase::Updated{ version } };
             if (m_offers.removeIf([&](const Offer &offer) { return offer.tool == tool && offer.phase == updated; }) > 0)
@@ -207,21 +207,13 @@ void CLIToolUpdateService::retry(Tool tool)
 void CLIToolUpdateService::dismiss(Tool tool)
 {
     if (const Offer *current = offer(tool))
-        UserDefaults::setValue(dismissedVersionKey(tool), current->latestVersion);
+        Preferences::instance().set(Preferences::dismissedCLIToolUpdates, rawValue(tool), current->latestVersion);
     removeOffers(tool);
-}
-
-QString CLIToolUpdateService::dismissedVersionKey(Tool tool)
-{
-    return u"CLIToolUpdate.dismissedVersion."_s + rawValue(tool);
 }
 
 std::optional<QString> CLIToolUpdateService::dismissedVersion(Tool tool)
 {
-    const std::optional<QVariant> stored = UserDefaults::value(dismissedVersionKey(tool));
-    if (!stored || !stored->canConvert<QString>())
-        return std::nullopt;
-    return stored->toString();
+    return Preferences::instance().value(Preferences::dismissedCLIToolUpdates, rawValue(tool));
 }
 
 std::optional<QString> CLIToolUpdateService::failureMessage(bool succeeded, const QString &output)

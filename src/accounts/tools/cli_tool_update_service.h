@@ -86,7 +86,6 @@ public:
 
     // The release the user dismissed or installed through the service; none before the first.
     static std::optional<QString> dismissedVersion(Tool tool);
-    static QString dismissedVersionKey(Tool tool);
     // The text a failed update shows: none for a command that succeeded; else the last non-empty
     // line of its output, trimmed, at most 140 visible characters; "The updater exited with an
     // error" when it printed nothing.

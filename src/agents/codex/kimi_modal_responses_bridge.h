@@ -100,8 +100,8 @@ public:
 
     class ResponsesStreamEmitter;
 
-    // The setting that holds the hosted endpoint's base address, and its default.
-    static constexpr QLatin1StringView upstreamBaseSettingKey{ "tarnwick.kimiModal.endpointBaseURL" };
+    // The hosted endpoint's default base address (Preferences::kimiModalEndpointAddress names
+    // another).
     static constexpr QLatin1StringView defaultUpstreamBase{ "https://moonshotai--kimi-k3-serve.modal.run" };
     // Codex requests larger than this are refused; the head alone may be at most headLimit.
     static constexpr qsizetype receiveLimit = 16 * 1024 * 1024;

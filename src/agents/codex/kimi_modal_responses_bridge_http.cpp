@@ -1,7 +1,7 @@
 #include "agents/codex/detail/http_request_framer.h"
 #include "agents/codex/kimi_modal_responses_bridge.h"
 #include "model/logging_category.h"
-#include "platform/user_defaults.h"
+#include "platform/preferences.h"
 
 #include <QJsonDocument>
 
@@ -105,7 +105,7 @@ void KimiModalResponsesBridge::debugLog(const QString &message)
 
 std::optional<QUrl> KimiModalResponsesBridge::upstreamURL()
 {
-    QString base = UserDefaults::value(upstreamBaseSettingKey).value_or(QVariant()).toString().trimmed();
+    QString base = Preferences::instance().value(Preferences::kimiModalEndpointAddress).trimmed();
     if (base.isEmpty())
         base = defaultUpstreamBase;
     QUrl url(base, QUrl::StrictMode);

@@ -2,8 +2,8 @@
 
 #include "platform/app_paths.h"
 #include "platform/child_process.h"
+#include "platform/preferences.h"
 #include "platform/store_file.h"
-#include "platform/user_defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,12 +77,12 @@ PermissionRun runPermissionMode(const ServerLaunch &launch, bool prompt)
 
 bool isEnabled()
 {
-    return UserDefaults::boolValue(enabledKey, false);
+    return Preferences::instance().value(Preferences::computerUseEnabled);
 }
 
 void recordAccessConsent()
 {
-    UserDefaults::setValue(accessConsentKey, true);
+    Preferences::instance().set(Preferences::computerUseAccessConsent, true);
 }
 
 QString runtimeDirectory()

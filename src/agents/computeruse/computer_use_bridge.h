@@ -10,13 +10,9 @@
 
 namespace ComputerUseBridge {
 
-// The user's consent to computer use: until it is turned on in settings, no run gets the server.
-inline constexpr QLatin1StringView enabledKey{ "tarnwick.computerUse.enabled" };
-
 // The user's consent to switching the session's accessibility bus on (every application then shows
-// its tree): the helper enables the bus on a prompt only once this is set. Given by the permission
-// panel's Enable.
-inline constexpr QLatin1StringView accessConsentKey{ "tarnwick.computerUse.accessConsent" };
+// its tree, Preferences::computerUseAccessConsent): the helper enables the bus on a prompt only once
+// this is set. Given by the permission panel's Enable.
 void recordAccessConsent();
 
 // How to start the local computer-use MCP server over standard input and output.

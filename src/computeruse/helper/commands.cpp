@@ -5,6 +5,7 @@
 #include "computeruse/helper/deadline.h"
 #include "computeruse/helper/helper_core.h"
 #include "computeruse/helper/x11_desktop.h"
+#include "platform/preferences.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QJsonArray>
-#include <QSettings>
 #include <QThread>
 
 #include <cerrno>
@@ -32,9 +32,6 @@ namespace {
 
 using Answer = Result<QJsonObject>;
 
-// The user's consent to turn the accessibility bus on, kept in the application's settings.
-// ComputerUseBridge::accessConsentKey, which the application's permission panel sets.
-const QString accessConsentKey = u"tarnwick.computerUse.accessConsent"_s;
 // Within the command's deadline (the table below), so that a slow capture ends with its own error.
 constexpr int captureTimeoutMs = 14'000;
 
@@ -198,11 +195,11 @@ Answer listApps(const Options &)
 
 // ensure-access -----------------------------------------------------------------------------------
 
+// The user's consent to turn the accessibility bus on, which the application's permission panel
+// records.
 bool consentGiven()
 {
-    const QSettings settings(u"qel"_s, u"Corvane"_s);
-    const QString value = settings.value(accessConsentKey).toString().trimmed().toLower();
-    return value == "true"_L1 || value == "1"_L1;
+    return Preferences::instance().value(Preferences::computerUseAccessConsent);
 }
 
 Answer ensureAccess(const Options &options)

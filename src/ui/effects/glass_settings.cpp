@@ -1,7 +1,7 @@
 #include "ui/effects/glass_settings.h"
 
+#include "platform/preferences.h"
 #include "ui/effects/effect_geometry.h"
-#include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
 

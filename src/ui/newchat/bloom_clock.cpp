@@ -1,7 +1,7 @@
 #include "ui/newchat/bloom_clock.h"
 
+#include "platform/preferences.h"
 #include "ui/newchat/new_chat_space_field.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "markdown/markdown_links.h"
 #include "messages/chat_attachment_image_cache.h"
 #include "model/when_ready.h"
+#include "platform/preferences.h"
 #include "ui/effects/external_links.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
 #include "ui/richcontent/inline_code_chip.h"
 #include "ui/richcontent/rich_content_clock.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "ui/timeline/chat_display_settings.h"
 
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
 ChatDisplaySettings::ChatDisplaySettings(QObject *parent)
     : QObject(parent)

@@ -2,13 +2,13 @@
 
 #include "model/display_text.h"
 #include "model/raw_enum.h"
+#include "platform/preferences.h"
 #include "viewmodel/chats/chat_deck_card_text.h"
 #include "viewmodel/chats/chat_deck_filters.h"
 #include "viewmodel/chats/chat_listing.h"
 #include "viewmodel/chats/notch_card_metrics.h"
 #include "viewmodel/chats/notch_chat_window.h"
 #include "viewmodel/chats/notch_overlay_controls.h"
-#include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
 using namespace ChatDeckFilters;

@@ -2,10 +2,10 @@
 
 #include "model/reasoning_halo.h"
 #include "model/selected_model_option.h"
+#include "platform/preferences.h"
 #include "viewmodel/composer/model_selector_rules.h"
 #include "viewmodel/composer/model_wheel_picker_rules.h"
 #include "viewmodel/composer/model_wheel_picker_state.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <QVariantMap>
 

@@ -1,8 +1,8 @@
 #include "viewmodel/composer/model_wheel_picker_state.h"
 
+#include "platform/preferences.h"
 #include "storage/model_picker_lists.h"
 #include "viewmodel/composer/model_wheel_picker_rules.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <QVariantMap>
 

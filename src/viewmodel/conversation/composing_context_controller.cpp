@@ -1,5 +1,6 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 
+#include "platform/preferences.h"
 #include "threads/sidebar_rules.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
@@ -7,7 +8,6 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 
 #include <QDir>

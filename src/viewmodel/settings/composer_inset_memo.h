@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
 // The remembered height of the conversation composer, which the start-up stage and the new-chat
 // stage lay themselves out with before a composer was measured (Preferences::composerInsetHeight).

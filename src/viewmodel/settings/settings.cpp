@@ -2,10 +2,10 @@
 
 #include "agents/claude/claude_run_options.h"
 #include "model/selected_model_option.h"
+#include "platform/preferences.h"
 #include "storage/codex_model_catalog.h"
 #include "storage/model_picker_lists.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 
 using namespace Qt::StringLiterals;
 

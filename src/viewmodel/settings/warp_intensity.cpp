@@ -1,6 +1,6 @@
 #include "viewmodel/settings/warp_intensity.h"
 
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
 using namespace Qt::StringLiterals;
 

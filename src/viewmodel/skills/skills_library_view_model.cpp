@@ -1,9 +1,9 @@
 #include "viewmodel/skills/skills_library_view_model.h"
 
+#include "platform/preferences.h"
 #include "skills/installed_skill_library.h"
 #include "skills/remote_skill_catalogs.h"
 #include "skills/skill_icons.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/skills/skills_library_platform.h"
 #include "viewmodel/skills/skills_logging.h"
 

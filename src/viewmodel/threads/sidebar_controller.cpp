@@ -2,6 +2,7 @@
 
 #include "model/text_normalizers.h"
 #include "platform/clock.h"
+#include "platform/preferences.h"
 #include "runs/subagent_nicknames.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
@@ -9,7 +10,6 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/handoff_link_controller.h"
 #include "viewmodel/threads/threads.h"

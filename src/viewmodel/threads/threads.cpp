@@ -1,6 +1,7 @@
 #include "viewmodel/threads/threads.h"
 
 #include "platform/clock.h"
+#include "platform/preferences.h"
 #include "threads/sidebar_rules.h"
 #include "threads/thread_folders.h"
 #include "threads/thread_titles.h"
@@ -10,7 +11,6 @@
 #include "viewmodel/metadata/thread_metadata.h"
 #include "viewmodel/services/services.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/session_list_loader.h"
 #include "viewmodel/threads/sidebar_controller.h"

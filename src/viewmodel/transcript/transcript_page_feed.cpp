@@ -2,11 +2,11 @@
 
 #include "model/model_names.h"
 #include "model/raw_enum.h"
+#include "platform/preferences.h"
 #include "viewmodel/conversation/conversation.h"
 #include "viewmodel/flows/run_view_queries.h"
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/subagents/subagent_controller.h"
 #include "viewmodel/subagents/subagent_conversations.h"
 #include "viewmodel/threads/threads.h"

@@ -1,6 +1,6 @@
 #include "viewmodel/window/main_shell_state.h"
 
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 #include "viewmodel/window/shell_geometry.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 #include "agents/computeruse/computer_use_bridge.h"
 #include "fake_claude.h"
 #include "platform/app_paths.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 #include "wait_until.h"
@@ -32,7 +33,7 @@ QString builtCorvane()
 // The user turns computer use on in settings.
 void allowComputerUse()
 {
-    UserDefaults::setValue(ComputerUseBridge::enabledKey, true);
+    UserDefaults::setValue(Preferences::computerUseEnabled.key, true);
 }
 
 // Every test starts with the probes unasked and our built executable as the bridge.

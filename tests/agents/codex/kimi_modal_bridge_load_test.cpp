@@ -1,6 +1,7 @@
 #include "agents/codex/kimi_modal_responses_bridge.h"
 #include "bridge_client.h"
 #include "peers_test_support.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST(KimiModalBridgeLoad, TwoHundredAnswersOfAMegabyteSixteenAtOnceArriveWholeAn
     auto mock = MockServer::start(MockServer::Api::ChatCompletions, TestEnvironment::scratchHome() + u"/upstream"_s,
         { .scenario = u"echo"_s, .arguments = { u"--size"_s, QString::number(answerSize), u"--chunk"_s, u"8192"_s } });
     ASSERT_TRUE(mock) << mock.error().toStdString();
-    UserDefaults::setValue(Bridge::upstreamBaseSettingKey, (*mock)->baseUrl());
+    UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, (*mock)->baseUrl());
     Bridge bridge({ u"load-id"_s, u"load-secret"_s, false });
     const auto baseURL = bridge.start();
     ASSERT_TRUE(baseURL) << userMessage(baseURL.error()).toStdString();

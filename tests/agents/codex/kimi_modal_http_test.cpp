@@ -1,6 +1,7 @@
 #include "agents/codex/detail/http_request_framer.h"
 #include "agents/codex/kimi_modal_responses_bridge.h"
 #include "json_literal.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qt_test_printers.h"
 
@@ -179,9 +180,9 @@ TEST(KimiModalBridgeUpstream, TheEndpointSettingMustBeSecureOrLocal)
     };
     for (const auto &test : cases) {
         if (test.setting.isNull())
-            UserDefaults::remove(Bridge::upstreamBaseSettingKey);
+            UserDefaults::remove(Preferences::kimiModalEndpointAddress.key);
         else
-            UserDefaults::setValue(Bridge::upstreamBaseSettingKey, test.setting);
+            UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, test.setting);
         const std::optional<QUrl> url = Bridge::upstreamURL();
         EXPECT_EQ(url ? std::optional(url->toString()) : std::nullopt, test.expected) << test.setting.toStdString();
     }

@@ -6,6 +6,7 @@
 #include "bridge_client.h"
 #include "event_log.h"
 #include "peers_test_support.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "process_test_support.h"
 #include "qt_test_printers.h"
@@ -126,7 +127,7 @@ protected:
         if (!startMock({ .arguments = arguments + QStringList{ u"--credentials-file"_s, u"credentials.json"_s },
                 .keepRequestBodies = true }))
             return false;
-        UserDefaults::setValue(KimiModalResponsesBridge::upstreamBaseSettingKey, m_mock->baseUrl());
+        UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, m_mock->baseUrl());
         return true;
     }
 

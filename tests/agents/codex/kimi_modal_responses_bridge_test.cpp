@@ -2,6 +2,7 @@
 #include "bridge_client.h"
 #include "json_literal.h"
 #include "peers_test_support.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qt_test_printers.h"
 #include "wait_until.h"
@@ -74,7 +75,7 @@ protected:
             MockServer::Api::ChatCompletions, TestEnvironment::scratchHome() + u"/upstream"_s, options);
         ASSERT_TRUE(mock) << mock.error().toStdString();
         m_mock = std::move(*mock);
-        UserDefaults::setValue(Bridge::upstreamBaseSettingKey, m_mock->baseUrl());
+        UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, m_mock->baseUrl());
     }
 
     // codexRequest through a fresh bridge to a mock started with these arguments, which is stopped
@@ -432,7 +433,7 @@ TEST_F(BridgeTest, AnUnusableEndpointIsAnsweredWithoutSendingTheCredentials)
         { "PlainHttpElsewhere", u"http://kimi.example.org"_s, 500, u"The Kimi K3 Modal endpoint is invalid."_s },
     };
     for (const auto &test : cases) {
-        UserDefaults::setValue(Bridge::upstreamBaseSettingKey, test.setting);
+        UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, test.setting);
         startBridge();
         const Answer answer = post(codexRequest);
         EXPECT_EQ(answer.status, test.status) << test.name;

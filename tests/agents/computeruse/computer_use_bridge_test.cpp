@@ -1,5 +1,6 @@
 #include "agents/computeruse/computer_use_bridge.h"
 #include "platform/app_paths.h"
+#include "platform/preferences.h"
 #include "test_environment.h"
 
 #include <QFile>
@@ -130,7 +131,7 @@ TEST(ComputerUseRuntime, TheLaunchRunsTheInstalledScriptWithPythonAndNamesOurExe
 TEST(ComputerUseRuntime, ComputerUseIsOffUntilTheUserTurnsItOn)
 {
     EXPECT_FALSE(ComputerUseBridge::isEnabled());
-    QSettings(u"qel"_s, u"Corvane"_s).setValue(ComputerUseBridge::enabledKey, true);
+    QSettings(u"qel"_s, u"Corvane"_s).setValue(Preferences::computerUseEnabled.key, true);
     EXPECT_TRUE(ComputerUseBridge::isEnabled());
 }
 

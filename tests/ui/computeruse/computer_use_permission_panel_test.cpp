@@ -1,4 +1,5 @@
 #include "platform/background_job.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "shown_item.h"
@@ -129,9 +130,9 @@ TEST(ComputerUsePermissionModel, EnableIsTheConsentThatPromptsOnceTheReadInFligh
     QSignalSpy checked(&model, &ComputerUsePermissionModel::checked);
     model.refresh();
     ASSERT_TRUE(waitUntil([&] { return check.prompts().size() == 1; }));
-    EXPECT_FALSE(UserDefaults::boolValue(ComputerUseBridge::accessConsentKey, false));
+    EXPECT_FALSE(UserDefaults::boolValue(Preferences::computerUseAccessConsent.key, false));
     model.enableAccessibility();
-    EXPECT_TRUE(UserDefaults::boolValue(ComputerUseBridge::accessConsentKey, false))
+    EXPECT_TRUE(UserDefaults::boolValue(Preferences::computerUseAccessConsent.key, false))
         << "the helper enables the bus only with the consent recorded";
     EXPECT_TRUE(model.accessibilitySetupStarted());
     EXPECT_TRUE(model.showsHint());

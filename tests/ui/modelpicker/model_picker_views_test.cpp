@@ -1,4 +1,5 @@
 #include "model_picker_fixture.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "qt_test_printers.h"
@@ -580,7 +581,7 @@ TEST_F(SelectorWindow, OpenPanelScreenshot)
 {
     ViewConditions conditions;
     conditions.setPlainEffects(false);
-    UserDefaults::setValue(ModelPickerLists::favoritesKey, u"claude-sonnet-5-5"_s);
+    UserDefaults::setValue(Preferences::modelPickerFavorites.key, u"claude-sonnet-5-5"_s);
     selection.setSelectedEffort(ClaudeEffort::High);
     show();
     openWheel();

@@ -1,7 +1,7 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "ui/newchat/bloom_clock.h"
 #include "ui/newchat/new_chat_space_field.h"
-#include "viewmodel/settings/preferences.h"
 #include "virtual_clock.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_stage.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <gtest/gtest.h>
 

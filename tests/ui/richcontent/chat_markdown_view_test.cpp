@@ -1,10 +1,10 @@
 #include "markdown/chat_markdown_parser_cache.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "rich_content_test_support.h"
 #include "test_environment.h"
 #include "ui/richcontent/chat_markdown_text.h"
 #include "ui/richcontent/chat_markdown_view_rules.h"
-#include "viewmodel/settings/preferences.h"
 #include "wait_until.h"
 
 #include <QDesktopServices>

@@ -6,10 +6,10 @@
 #include "account_store_fixture.h"
 #include "accounts/process_accounts.h"
 #include "fake_skills_platform.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_window.h"
 #include "viewmodel/assembly/window_parts.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 
 #include <QScopeGuard>

@@ -1,3 +1,4 @@
+#include "platform/preferences.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
@@ -8,7 +9,6 @@
 #include "viewmodel/flows/runs_view_model.h"
 #include "viewmodel/flows/send_controller.h"
 #include "viewmodel/runs/runs.h"
-#include "viewmodel/settings/preferences.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "built_features.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_ports.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <QSignalSpy>
 

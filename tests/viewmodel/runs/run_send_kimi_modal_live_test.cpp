@@ -6,6 +6,7 @@
 #include "live_run_support.h"
 #include "platform/keychain.h"
 #include "platform/kimi_credential_store.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "private_secret_service.h"
 #include "viewmodel/conversation/conversation.h"
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         LiveRunWindow::TearDown();
-        UserDefaults::remove(KimiModalResponsesBridge::upstreamBaseSettingKey);
+        UserDefaults::remove(Preferences::kimiModalEndpointAddress.key);
     }
 
     // The mock takes only the credentials the test stores (when it stores any); the window's model
@@ -51,7 +52,7 @@ protected:
             uR"({"key":"%1","secret":"%2"})"_s.arg(tokenID, tokenSecret).toUtf8());
         mockArguments << u"--credentials-file"_s << u"credentials.json"_s;
         ASSERT_NO_FATAL_FAILURE(startWindow(mockArguments, Credentials::Present, AgentCli::Codex));
-        UserDefaults::setValue(KimiModalResponsesBridge::upstreamBaseSettingKey, m_mock->baseUrl());
+        UserDefaults::setValue(Preferences::kimiModalEndpointAddress.key, m_mock->baseUrl());
         m_vm->sessionFeature().setKimiModalConnected(true);
         m_vm->settingsFeature().refreshAvailableModels();
         m_vm->settingsFeature().selectModel(u"kimi-modal-k3"_s);

@@ -3,6 +3,7 @@
 
 #include "git/git_repository_service.h"
 #include "live_run_support.h"
+#include "platform/preferences.h"
 #include "storage/model_picker_lists.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/conversation/conversation.h"
@@ -12,7 +13,6 @@
 #include "viewmodel/messages/messages.h"
 #include "viewmodel/runs/runs.h"
 #include "viewmodel/session/session.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/threads.h"
 

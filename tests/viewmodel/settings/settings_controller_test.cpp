@@ -1,9 +1,9 @@
 #include "built_features.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_model_settings.h"
 #include "test_ports.h"
 #include "viewmodel/conversation/composing_context_controller.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 
 #include <QJsonDocument>
@@ -125,13 +125,13 @@ TEST_F(UserSettings, EachThreadKeepsItsModelAndEffort)
 TEST_F(UserSettings, AThreadSettingsEntryThatDoesNotDecodeIsSkippedAndKeptAside)
 {
     const QByteArray original = R"({"good":{"modelID":"no-medium","effort":"low"},"odd":{"modelID":"wide"},"num":3})";
-    UserDefaults::setValue(ThreadModelSettingsStore::settingsKey, original);
+    UserDefaults::setValue(Preferences::threadModelSettings.key, original);
     conversation().setSelectedThreadID(u"good"_s);
     EXPECT_EQ(preferences().selectedModelID.get(), u"no-medium"_s);
 
     features.settings.selectEffort(ClaudeEffort::High);
     const QJsonObject written
-        = QJsonDocument::fromJson(UserDefaults::value(ThreadModelSettingsStore::settingsKey)->toByteArray()).object();
+        = QJsonDocument::fromJson(UserDefaults::value(Preferences::threadModelSettings.key)->toByteArray()).object();
     EXPECT_EQ(written.keys(), QStringList{ u"good"_s });
     QSettings settings(UserDefaults::organization, UserDefaults::application);
     const QStringList aside = settings.allKeys().filter(u"tarnwick.threadModelSettings.corrupt-"_s);

@@ -1,6 +1,6 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "ui/newchat/new_chat_space_field.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/sound/engine/corvane_soundtrack.h"
 #include "viewmodel/sound/engine/cue_playback.h"
 #include "virtual_clock.h"

@@ -1,4 +1,5 @@
 #include "built_features.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_environment.h"
 #include "test_ports.h"
@@ -6,7 +7,6 @@
 #include "viewmodel/conversation/composing_context_controller.h"
 #include "viewmodel/conversation/message_cache_controller.h"
 #include "viewmodel/metadata/thread_metadata.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/threads/sidebar_controller.h"
 #include "viewmodel/threads/threads.h"

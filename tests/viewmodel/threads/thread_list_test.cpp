@@ -1,9 +1,9 @@
 #include "item_model_tester.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qt_test_printers.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/messages/message_list_model.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/threads/sidebar_folder_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"
 

@@ -1,12 +1,12 @@
 #include "agent_clis.h"
 #include "cli_environment.h"
 #include "mock_server.h"
+#include "platform/preferences.h"
 #include "platform/serial_file_writer.h"
 #include "platform/user_defaults.h"
 #include "storage/thread_metadata_file.h"
 #include "thread_list_fixture.h"
 #include "viewmodel/conversation/selection_controller.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/titles/thread_title_controller.h"
 
 #include <QMutex>

@@ -1,6 +1,7 @@
 #include "built_features.h"
 #include "edit_and_usage_fixtures.h"
 #include "loopback_http_server.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "test_ports.h"
 #include "thread_list_fixture.h"
@@ -159,7 +160,7 @@ TEST_F(UsageRefresh, ARefusedTokenIsAskedAgainBackingOffThenGivenUp)
         return LoopbackHttpServer::Reply{ status,
             status == 200 ? R"({"five_hour":{"utilization":42}})" : R"({"error":{"type":"authentication_error"}})" };
     });
-    UserDefaults::setValue(ClaudeUsageEndpoint::baseAddressSettingKey, endpoint.address());
+    UserDefaults::setValue(Preferences::claudeUsageBaseAddress.key, endpoint.address());
     TestEnvironment::writeFile(QDir::homePath() + u"/.claude/.credentials.json"_s,
         R"({"claudeAiOauth":{"accessToken":"refused-token","subscriptionType":"max"}})");
 

@@ -1,3 +1,4 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "qml_test_loader.h"
 #include "test_window.h"
@@ -8,7 +9,6 @@
 #include "viewmodel/session/session.h"
 #include "viewmodel/session/session_view_model.h"
 #include "viewmodel/settings/models_view_model.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/settings/settings.h"
 #include "viewmodel/settings/settings_view_model.h"
 #include "viewmodel/threads/sidebar_view_model.h"

@@ -1,7 +1,7 @@
 #include "viewmodel/settings/screen/settings_screen_model.h"
 
 #include "platform/desktop_notification_settings.h"
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 #include "viewmodel/settings/screen/settings_screen_texts.h"
 #include "viewmodel/settings/warp_intensity.h"
 

@@ -1,8 +1,8 @@
 #include "viewmodel/sound/engine/corvane_soundtrack.h"
 
 #include "platform/audio/audio_sink_output.h"
-#include "viewmodel/settings/preferences.h"
-#include "viewmodel/sound/engine/cue_synthesis.h"
+#include "platform/audio/cues/cue_synthesis.h"
+#include "platform/preferences.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

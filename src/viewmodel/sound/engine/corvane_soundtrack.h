@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/audio/cues/corvane_sound_cue.h"
 #include "platform/audio/sound_output.h"
 #include "platform/clock.h"
 #include "viewmodel/settings/warp_intensity.h"
-#include "viewmodel/sound/engine/corvane_sound_cue.h"
 #include "viewmodel/sound/engine/sound_settings.h"
 
 #include <QDateTime>

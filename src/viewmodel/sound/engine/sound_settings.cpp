@@ -1,6 +1,6 @@
 #include "viewmodel/sound/engine/sound_settings.h"
 
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
 bool SoundSettings::storedSoundEnabled()
 {

@@ -1,11 +1,11 @@
 #include "fake_github.h"
 #include "fake_skills_platform.h"
 #include "item_model_tester.h"
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
 #include "skills/installed_skill_library.h"
 #include "test_environment.h"
 #include "ui/skills/skills_library_platform.h"
-#include "viewmodel/settings/preferences.h"
 #include "viewmodel/skills/skills_library_view_model.h"
 #include "wait_until.h"
 

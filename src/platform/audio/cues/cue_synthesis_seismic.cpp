@@ -1,5 +1,5 @@
-#include "viewmodel/sound/engine/cue_synthesis.h"
-#include "viewmodel/sound/engine/synthesis_kit.h"
+#include "platform/audio/cues/cue_synthesis.h"
+#include "platform/audio/cues/synthesis_kit.h"
 
 #include <array>
 

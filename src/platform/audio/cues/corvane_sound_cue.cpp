@@ -1,4 +1,4 @@
-#include "viewmodel/sound/engine/corvane_sound_cue.h"
+#include "platform/audio/cues/corvane_sound_cue.h"
 
 namespace SoundCueTable {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/audio/cues/corvane_sound_cue.h"
 #include "platform/audio/rendered_cue.h"
-#include "viewmodel/sound/engine/corvane_sound_cue.h"
 
 // The renderers of the cues: pure functions of the sample rate, with fixed noise seeds and zeroed
 // filters, so that each cue is the same bit for bit on every render. Any thread.

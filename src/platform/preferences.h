@@ -1,9 +1,5 @@
 #pragma once
 
-#include "agents/computeruse/computer_use_bridge.h"
-#include "platform/chat_completion_notification_center.h"
-#include "storage/model_picker_lists.h"
-
 #include <QHash>
 #include <QLatin1StringView>
 #include <QObject>
@@ -45,18 +41,26 @@ struct TextMapPreference {
 struct TextListPreference {
     QLatin1StringView key;
 };
+// Data its store encodes itself (JSON); absent when nothing is stored.
+struct DataPreference {
+    QLatin1StringView key;
+};
+// A text for each name: the key is the prefix followed by the name. Absent when nothing is stored.
+struct TextPreferenceFamily {
+    QLatin1StringView prefix;
+};
 
-// The user's preferences: every user-defaults key the window reads or writes is declared here
+// The user's preferences: every user-defaults key the process reads or writes is declared here
 // once, with its kind, its default and its range, and read and written only through this object
-// (SourceChecks.UserDefaults fails on a write elsewhere). One for the process. A write of the
-// value already stored changes nothing; any other write stores it and `changed` then tells every
-// window of the process at once, after the value was stored. Changes made by other processes are
-// not seen. The values may be read on any thread (each read opens the settings afresh); the object
-// and its signals live on the GUI thread.
+// (SourceChecks.UserDefaults fails on a key spelled or the settings used elsewhere). One for the
+// process. A write of the value already stored changes nothing; any other write stores it and
+// `changed` then tells every window of the process at once, after the value was stored. Changes
+// made by other processes are not seen. The values may be read on any thread (each read opens the
+// settings afresh); the object and its signals live on the GUI thread.
 //
-// What lies below the view model keeps the keys it owns itself (the account store, the per-thread
-// model settings, the computer-use consent, the CLI update dismissals, the start-up migration):
-// the check lists those files.
+// The stores below the view model (the account store, the per-thread model settings, the
+// computer-use consent, the CLI update dismissals, the start-up migration) each write their own keys,
+// declared below, through this object: the check names each one's writer.
 class Preferences : public QObject
 {
     Q_OBJECT
@@ -77,9 +81,9 @@ public:
     static constexpr NumberPreference soundVolume{ QLatin1StringView("tarnwick.sound.volume"), 0.7, 0.0, 1.0 };
     // The ambient bed under the new-chat stage.
     static constexpr BoolPreference spaceFieldBed{ QLatin1StringView("tarnwick.sound.spaceFieldBed"), false };
-    static constexpr BoolPreference notificationsEnabled{ ChatCompletionNotificationCenter::enabledSettingKey, true };
+    static constexpr BoolPreference notificationsEnabled{ QLatin1StringView("tarnwick.notifications.enabled"), true };
     // The user's consent to computer use (ComputerUseBridge reads it when a run starts).
-    static constexpr BoolPreference computerUseEnabled{ ComputerUseBridge::enabledKey, false };
+    static constexpr BoolPreference computerUseEnabled{ QLatin1StringView("tarnwick.computerUse.enabled"), false };
     static constexpr TextPreference kimiConsoleAddress{ QLatin1StringView("tarnwick.kimiConsoleURL") };
     static constexpr TextPreference skillsLearnMoreAddress{ QLatin1StringView("tarnwick.skills.learnMoreURL") };
     // The update feed's address (none: no update check).
@@ -116,8 +120,8 @@ public:
     static constexpr IntegerPreference threadMaxPrimaryThreads{ QLatin1StringView(
         "tarnwick.threadVisibility.maxPrimaryThreads") };
     // The model picker's favourites and recents, model ids joined with "," (ModelPickerLists).
-    static constexpr TextPreference modelPickerFavorites{ ModelPickerLists::favoritesKey };
-    static constexpr TextPreference modelPickerRecents{ ModelPickerLists::recentsKey };
+    static constexpr TextPreference modelPickerFavorites{ QLatin1StringView("tarnwick.modelPicker.favorites") };
+    static constexpr TextPreference modelPickerRecents{ QLatin1StringView("tarnwick.modelPicker.recents") };
 
     // The project chosen for new chats, for the next start.
     static constexpr TextPreference lastActiveProjectPath{ QLatin1StringView("lastActiveProjectPath") };
@@ -131,6 +135,39 @@ public:
         "tarnwick.userAddedFolderProjectPaths") };
     static constexpr TextListPreference folderOrder{ QLatin1StringView("tarnwick.folderOrder") };
 
+    // The addresses the services below the view model reach, each its default when blank (tests
+    // point them at their mock servers): the Claude usage endpoint, the hosted Kimi route's host,
+    // the Kimi Modal route's endpoint, the npm registry the CLI update check asks, and the hosts
+    // the skills catalogs and their files come from.
+    static constexpr TextPreference claudeUsageBaseAddress{ QLatin1StringView("tarnwick.claudeUsageBaseAddress") };
+    static constexpr TextPreference kimiBaseHost{ QLatin1StringView("tarnwick.kimiBaseHost") };
+    static constexpr TextPreference kimiModalEndpointAddress{ QLatin1StringView("tarnwick.kimiModal.endpointBaseURL") };
+    static constexpr TextPreference cliToolsRegistryAddress{ QLatin1StringView(
+        "tarnwick.cliTools.registryBaseAddress") };
+    static constexpr TextPreference skillsGitHubAPIAddress{ QLatin1StringView("tarnwick.skills.githubAPIBaseURL") };
+    static constexpr TextPreference skillsGitHubRawAddress{ QLatin1StringView("tarnwick.skills.githubRawBaseURL") };
+    static constexpr TextPreference skillsGitHubWebAddress{ QLatin1StringView("tarnwick.skills.githubWebBaseURL") };
+    // The picture the computer-use skill's card shows (a local file).
+    static constexpr TextPreference computerUseIconPath{ QLatin1StringView("tarnwick.skills.computerUseIconPath") };
+
+    // The stores' own keys. The accounts beside the default one and each provider's active account
+    // (ProviderAccountStore, JSON), and whether a usage limit switches the account.
+    static constexpr DataPreference extraAccounts{ QLatin1StringView("tarnwick.accounts.extra") };
+    static constexpr DataPreference activeAccounts{ QLatin1StringView("tarnwick.accounts.active") };
+    static constexpr BoolPreference accountAutoSwitch{ QLatin1StringView("tarnwick.accounts.autoSwitch"), true };
+    // The model and effort of each thread (ThreadModelSettingsStore, JSON).
+    static constexpr DataPreference threadModelSettings{ QLatin1StringView("tarnwick.threadModelSettings") };
+    // The user's consent to turning the accessibility bus on (ComputerUseBridge records it, the
+    // computer-use helper reads it).
+    static constexpr BoolPreference computerUseAccessConsent{ QLatin1StringView("tarnwick.computerUse.accessConsent"),
+        false };
+    // The CLI update the user dismissed, by the tool's name (CLIToolUpdateService).
+    static constexpr TextPreferenceFamily dismissedCLIToolUpdates{ QLatin1StringView(
+        "CLIToolUpdate.dismissedVersion.") };
+    // Set once the settings of the application's earlier name were merged (StartupMigrations).
+    static constexpr BoolPreference legacyDefaultsMerged{ QLatin1StringView("corvane.migrations.legacyDefaultsMerged"),
+        false };
+
     // The two chat preferences every message reads, kept here (read once, then on each change).
     bool chatMarkdownEnabled() const { return m_chatMarkdownEnabled; }
     bool chatShowImages() const { return m_chatShowImages; }
@@ -140,6 +177,12 @@ public:
     {
         return isStoredKey(preference.key);
     }
+    // Copies what is stored under the key, which could not be read (in whole or in part), aside
+    // (UserDefaults::keepAside), so that the next write loses nothing; the key it went to.
+    template <typename Preference> std::optional<QString> keepAside(const Preference &preference)
+    {
+        return keepAsideKey(preference.key);
+    }
 
     bool value(const BoolPreference &preference) const;
     double value(const NumberPreference &preference) const;
@@ -147,6 +190,8 @@ public:
     QString value(const TextPreference &preference) const;
     QHash<QString, QString> value(const TextMapPreference &preference) const;
     QStringList value(const TextListPreference &preference) const;
+    std::optional<QByteArray> value(const DataPreference &preference) const;
+    std::optional<QString> value(const TextPreferenceFamily &family, const QString &name) const;
 
     void set(const BoolPreference &preference, bool value);
     // Clamped into the range; a value that is not finite, or lies outside a range that reads as
@@ -156,6 +201,8 @@ public:
     void set(const TextPreference &preference, const QString &value);
     void set(const TextMapPreference &preference, const QHash<QString, QString> &value);
     void set(const TextListPreference &preference, const QStringList &value);
+    void set(const DataPreference &preference, const QByteArray &value);
+    void set(const TextPreferenceFamily &family, const QString &name, const QString &value);
 
     // Calls `react()` in `context`'s thread after each change of the preference.
     template <typename Preference, typename Functor>
@@ -176,6 +223,7 @@ Q_SIGNALS:
 private:
     Preferences();
     bool isStoredKey(QLatin1StringView key) const;
+    std::optional<QString> keepAsideKey(QLatin1StringView key);
     void follow(const QString &key);
 
     bool m_chatMarkdownEnabled = true;

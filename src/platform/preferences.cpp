@@ -1,22 +1,15 @@
-#include "viewmodel/settings/preferences.h"
+#include "platform/preferences.h"
 
+#include "platform/detail/application_thread.h"
 #include "platform/user_defaults.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
 
 Preferences &Preferences::instance()
 {
-    static Preferences *preferences = [] {
-        auto *made = new Preferences;
-        // Its signals come on the GUI thread, whichever thread asked first (a value read on a
-        // worker).
-        if (QCoreApplication *application = QCoreApplication::instance())
-            made->moveToThread(application->thread());
-        return made;
-    }();
+    // Its signals come on the GUI thread, whichever thread asked first (a value read on a worker).
+    static Preferences *preferences = onApplicationThread(new Preferences);
     return *preferences;
 }
 
@@ -47,6 +40,11 @@ void Preferences::follow(const QString &key)
 bool Preferences::isStoredKey(QLatin1StringView key) const
 {
     return UserDefaults::value(key).has_value();
+}
+
+std::optional<QString> Preferences::keepAsideKey(QLatin1StringView key)
+{
+    return UserDefaults::keepAside(key);
 }
 
 bool Preferences::value(const BoolPreference &preference) const
@@ -80,15 +78,38 @@ std::optional<int> Preferences::value(const IntegerPreference &preference) const
     return number;
 }
 
+namespace {
+
+QString text(const QVariant &stored)
+{
+    // The INI backend reads an unquoted "a,b" back as a list.
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(u',');
+    return stored.toString();
+}
+
+} // namespace
+
 QString Preferences::value(const TextPreference &preference) const
 {
     const std::optional<QVariant> stored = UserDefaults::value(preference.key);
+    return stored ? text(*stored) : QString(preference.fallback);
+}
+
+std::optional<QString> Preferences::value(const TextPreferenceFamily &family, const QString &name) const
+{
+    const std::optional<QVariant> stored = UserDefaults::value(family.prefix + name);
     if (!stored)
-        return preference.fallback;
-    // The INI backend reads an unquoted "a,b" back as a list.
-    if (stored->typeId() == QMetaType::QStringList)
-        return stored->toStringList().join(u',');
-    return stored->toString();
+        return std::nullopt;
+    return text(*stored);
+}
+
+std::optional<QByteArray> Preferences::value(const DataPreference &preference) const
+{
+    const std::optional<QVariant> stored = UserDefaults::value(preference.key);
+    if (!stored)
+        return std::nullopt;
+    return stored->toByteArray();
 }
 
 QHash<QString, QString> Preferences::value(const TextMapPreference &preference) const
@@ -133,4 +154,14 @@ void Preferences::set(const TextMapPreference &preference, const QHash<QString, 
 void Preferences::set(const TextListPreference &preference, const QStringList &value)
 {
     UserDefaults::setTextList(preference.key, value);
+}
+
+void Preferences::set(const DataPreference &preference, const QByteArray &value)
+{
+    UserDefaults::setValue(preference.key, value);
+}
+
+void Preferences::set(const TextPreferenceFamily &family, const QString &name, const QString &value)
+{
+    UserDefaults::setValue(family.prefix + name, value);
 }

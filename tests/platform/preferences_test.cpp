@@ -1,5 +1,5 @@
+#include "platform/preferences.h"
 #include "platform/user_defaults.h"
-#include "viewmodel/settings/preferences.h"
 
 #include <QSettings>
 #include <QSignalSpy>

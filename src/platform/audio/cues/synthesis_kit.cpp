@@ -1,4 +1,4 @@
-#include "viewmodel/sound/engine/synthesis_kit.h"
+#include "platform/audio/cues/synthesis_kit.h"
 
 namespace SynthesisKit {
 

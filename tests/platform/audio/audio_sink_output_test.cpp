@@ -1,6 +1,6 @@
 #include "platform/audio/audio_sink_output.h"
+#include "platform/audio/cues/cue_synthesis.h"
 #include "pulse_null_sink.h"
-#include "viewmodel/sound/engine/cue_synthesis.h"
 
 #include <QSemaphore>
 

@@ -1,7 +1,7 @@
 #include "platform/audio/audio_sink_output.h"
+#include "platform/audio/cues/cue_synthesis.h"
 #include "test_environment.h"
 #include "viewmodel/sound/engine/corvane_soundtrack.h"
-#include "viewmodel/sound/engine/cue_synthesis.h"
 #include "wait_until.h"
 
 #include <gtest/gtest.h>
