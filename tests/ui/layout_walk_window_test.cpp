@@ -90,30 +90,24 @@ QRect globalFrame(const QQuickItem *item)
 
 // The shown nodes under `node`: a node the tree calls invisible, or whose item is faded out, is left
 // out with what it holds; an item that clips (and the web view, which draws its page inside itself)
-// cuts what lies inside it. The page's nodes give their extents from the web view's corner, not the
-// screen's: `offset` moves them to where the view stands (the page's document node fills the view).
+// cuts what lies inside it.
 void collect(QAccessibleInterface *node, QRect clip, QList<QAccessibleInterface *> &ancestors, QList<ShownNode> &into,
-    QPoint offset = {}, std::optional<QRect> webView = std::nullopt, int depth = 0)
+    int depth = 0)
 {
     if (!node || !node->isValid() || depth > 80 || node->state().invisible)
         return;
     if (auto *item = qobject_cast<QQuickItem *>(node->object())) {
         if (!item->isVisible() || effectiveOpacity(item) < 0.05)
             return;
-        if (item->inherits("QQuickWebEngineView"))
-            webView = globalFrame(item);
-        if (item->clip() || webView)
-            clip &= webView.value_or(globalFrame(item));
-    } else if (webView && node->role() == QAccessible::WebDocument) {
-        offset = webView->topLeft() - node->rect().topLeft();
-        webView.reset();
+        if (item->clip() || item->inherits("QQuickWebEngineView"))
+            clip &= globalFrame(item);
     }
-    const QRect shown = node->rect().translated(offset) & clip;
+    const QRect shown = node->rect() & clip;
     if (!shown.isEmpty())
         into.append({ node, shown, ancestors });
     ancestors.append(node);
     for (int index = 0; index < node->childCount(); ++index)
-        collect(node->child(index), clip, ancestors, into, offset, webView, depth + 1);
+        collect(node->child(index), clip, ancestors, into, depth + 1);
     ancestors.removeLast();
 }
 
@@ -311,6 +305,88 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
         EXPECT_TRUE(seen.isEmpty()) << screen.name << ":\n" << seen.join(u'\n').toStdString();
         EXPECT_GE(controls, 3) << screen.name;
         screen.leave();
+    }
+}
+
+// The page's nodes, read over the desktop's accessibility bus as a screen reader reads them, stand
+// on the screen where the page draws them: the answer's last line and the run's pill, with the page
+// scrolled to its end (a click where the tree puts the pill lands on the pill).
+TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, longAnswer(), u"--chunk"_s, u"400"_s }));
+    window->resize(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
+    typeIntoComposer(*m_vm, u"Explain the tokenizer"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_vm->runsFeature().state().runs.isEmpty() && pageText().contains(u"The last line of the answer."_s)
+                && pageAtEnd();
+        },
+        120s));
+    QQuickItem *page = transcriptPage();
+    ASSERT_TRUE(page);
+    // Where the page draws them, on the screen: the line's text, and the pill.
+    const auto drawn = [&](const QString &script) {
+        const QStringList box = WebEngineTest::evaluate(page, script).toString().split(u',');
+        if (box.size() != 4)
+            return QRect();
+        const QPointF topLeft = page->mapToGlobal(QPointF(box[0].toDouble(), box[1].toDouble()));
+        const QPointF bottomRight
+            = page->mapToGlobal(QPointF(box[0].toDouble() + box[2].toDouble(), box[1].toDouble() + box[3].toDouble()));
+        return QRectF(topLeft, bottomRight).toAlignedRect();
+    };
+    const QString lastLine = uR"((() => {
+        const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+            if (!node.data.includes('The last line of the answer.')) continue;
+            const range = document.createRange(); range.selectNodeContents(node);
+            const r = range.getBoundingClientRect(); return [r.x, r.y, r.width, r.height].join(',');
+        }
+        return ''; })())"_s;
+    const QString pill = uR"((() => {
+        const pill = [...document.querySelectorAll('button, [role=button]')]
+            .find((each) => each.innerText.includes('Worked for'));
+        if (!pill) return '';
+        const r = pill.getBoundingClientRect(); return [r.x, r.y, r.width, r.height].join(','); })())"_s;
+    struct Target {
+        const char *name;
+        QStringList roles;
+        QString named;
+        QString script;
+        QRect drawn;
+        QRect reported;
+    };
+    QList<Target> targets{ { "last line", { u"label"_s, u"static"_s, u"text"_s }, u"The last line of the answer."_s,
+                               lastLine },
+        { "pill", { u"push button"_s }, u"Worked for"_s, pill } };
+    const auto near = [](const QRect &a, const QRect &b) {
+        return !a.isEmpty() && std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
+            && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+    };
+    // The engine builds the page's part of the tree once an assistive technology reads it.
+    waitUntil(
+        [&] {
+            const QList<AccessibilityTree::Node> nodes
+                = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            bool all = true;
+            for (Target &target : targets) {
+                target.drawn = drawn(target.script);
+                const auto node = std::ranges::find_if(nodes, [&](const AccessibilityTree::Node &each) {
+                    return target.roles.contains(each.role) && each.name.contains(target.named);
+                });
+                target.reported = node == nodes.end() ? QRect() : node->extents;
+                all = all && near(target.reported, target.drawn);
+            }
+            return all;
+        },
+        60s);
+    shot(u"page-places-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+    for (const Target &target : targets) {
+        EXPECT_FALSE(target.drawn.isEmpty()) << target.name;
+        EXPECT_TRUE(near(target.reported, target.drawn))
+            << target.name << ": reported " << target.reported.x() << "," << target.reported.y() << " "
+            << target.reported.width() << "x" << target.reported.height() << ", drawn " << target.drawn.x() << ","
+            << target.drawn.y() << " " << target.drawn.width() << "x" << target.drawn.height();
     }
 }
 
