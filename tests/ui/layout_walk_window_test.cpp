@@ -5,6 +5,7 @@
 #include "accessibility_tree.h"
 #include "app/window_qml_plugins.h"
 #include "live_window.h"
+#include "test_environment.h"
 #include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "wait_until.h"
@@ -388,6 +389,46 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
             << target.reported.width() << "x" << target.reported.height() << ", drawn " << target.drawn.x() << ","
             << target.drawn.y() << " " << target.drawn.width() << "x" << target.drawn.height();
     }
+}
+
+// Ctrl+. stops the run that the composer offers to stop, as its Stop button does: the real claude's
+// answer, which the mock holds after its first words, ends as stopped, and the tree, which offered
+// "Stop response" while it ran, says "Stopped" under the cut answer and offers Stop no longer.
+TEST_F(LayoutWalk, CtrlPeriodStopsTheRunningAnswer)
+{
+    const QString never = TestEnvironment::scratchHome() + u"/never-released"_s;
+    const QString answer = u"I looked at every change that was made to the notes and"_s;
+    ASSERT_NO_FATAL_FAILURE(start(
+        { u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--hold-file"_s, never, u"--hold-after-pieces"_s, u"3"_s }));
+    typeIntoComposer(*m_vm, u"What changed in the notes?"_s);
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(answer.left(24)); }, 120s));
+    ASSERT_FALSE(m_vm->runsFeature().state().runs.isEmpty()) << "the mock holds the rest of the answer";
+    const auto shownNode = [](const QList<AccessibilityTree::Node> &nodes, const QString &role, const QString &name) {
+        return std::ranges::any_of(nodes, [&](const AccessibilityTree::Node &node) {
+            return node.role == role && node.showing && (node.name == name || node.text == name);
+        });
+    };
+    QList<AccessibilityTree::Node> nodes;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            return shownNode(nodes, u"push button"_s, u"Stop response"_s);
+        },
+        30s));
+
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Period, 0, Qt::ControlModifier));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->runsFeature().state().runs.isEmpty(); }, 30s))
+        << "the run goes on after Ctrl+.";
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            nodes = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            return shownNode(nodes, u"label"_s, u"Stopped"_s)
+                && !shownNode(nodes, u"push button"_s, u"Stop response"_s);
+        },
+        30s))
+        << visiblePageText().toStdString();
+    shot(u"stopped-by-ctrl-period"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutWalk, testing::Values(QSize(1120, 720), QSize(1440, 900)),
