@@ -132,17 +132,46 @@ public:
     {
         return AccessibleItemStates::adjusted(view(), QAccessibleQuickItem::state());
     }
+    // The page's name (its document's), which the view and the item holding its focus are read by.
+    QString pageName() const
+    {
+        QAccessibleInterface *engineView = engine();
+        QAccessibleInterface *document = engineView && engineView->childCount() > 0 ? engineView->child(0) : nullptr;
+        return document ? document->text(QAccessible::Name) : QString();
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        const QString own = QAccessibleQuickItem::text(kind);
+        return kind == QAccessible::Name && own.isEmpty() ? pageName() : own;
+    }
+    // The page's nodes, then the item inside the view that holds the keyboard while the page has it.
     int childCount() const override
     {
         QAccessibleInterface *engineView = engine();
-        return engineView ? engineView->childCount() : 0;
+        return (engineView ? engineView->childCount() : 0) + (focusHolder() ? 1 : 0);
     }
     QAccessibleInterface *child(int index) const override
     {
         QAccessibleInterface *engineView = engine();
-        return engineView ? wrap(engineView->child(index), view()) : nullptr;
+        const int pageNodes = engineView ? engineView->childCount() : 0;
+        if (index == pageNodes && focusHolder())
+            return QAccessible::queryAccessibleInterface(focusHolder());
+        return engineView && index < pageNodes ? wrap(engineView->child(index), view()) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override;
+
+    // The engine's item inside the view that takes the keyboard for the page.
+    QQuickItem *focusHolder() const
+    {
+        QQuickItem *held = view();
+        if (!held)
+            return nullptr;
+        for (QQuickItem *item : held->childItems()) {
+            if (item->inherits("QtWebEngineCore::RenderWidgetHostViewQtDelegateItem"))
+                return item;
+        }
+        return nullptr;
+    }
     QAccessibleInterface *childAt(int x, int y) const override
     {
         QAccessibleInterface *engineView = engine();
@@ -404,9 +433,61 @@ private:
     QPointer<QQuickItem> m_view;
 };
 
+// The item inside a view that holds the keyboard for its page: the page, as focused, read by its
+// name where the view stands (the engine's node of it had neither).
+class PageFocusNode : public QAccessibleQuickItem
+{
+public:
+    explicit PageFocusNode(QQuickItem *holder)
+        : QAccessibleQuickItem(holder)
+    {
+        ours().insert(this);
+    }
+    ~PageFocusNode() override { ours().remove(this); }
+
+    PageViewNode *viewNode() const
+    {
+        const auto *holder = qobject_cast<QQuickItem *>(object());
+        return holder ? viewNodeOf(holder->parentItem()) : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        PageViewNode *view = viewNode();
+        return view ? static_cast<QAccessibleInterface *>(view) : QAccessibleQuickItem::parent();
+    }
+    QAccessible::Role role() const override { return QAccessible::Client; }
+    QString text(QAccessible::Text kind) const override
+    {
+        PageViewNode *view = viewNode();
+        return kind == QAccessible::Name && view ? view->text(kind) : QAccessibleQuickItem::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        return AccessibleItemStates::adjusted(
+            qobject_cast<const QQuickItem *>(object()), QAccessibleQuickItem::state());
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+// Ours of the item holding the keyboard for `view`'s page, once for each such item.
+void adoptFocusHolder(PageViewNode *viewNode)
+{
+    QQuickItem *holder = viewNode ? viewNode->focusHolder() : nullptr;
+    if (!holder || ourNode<PageFocusNode>(QAccessible::queryAccessibleInterface(holder)))
+        return;
+    // The engine's interface of it first, so that ours, registered after it, is the one found.
+    QAccessible::queryAccessibleInterface(holder);
+    QAccessible::registerAccessibleInterface(new PageFocusNode(holder));
+}
+
 int PageViewNode::indexOfChild(const QAccessibleInterface *child) const
 {
     QAccessibleInterface *engineView = engine();
+    if (QQuickItem *holder = focusHolder(); holder && child && child->object() == holder)
+        return engineView ? engineView->childCount() : 0;
     const auto *wrapped = ourNode<PageNode>(child);
     return engineView && wrapped && wrapped->original() ? engineView->indexOfChild(wrapped->original()) : -1;
 }
@@ -527,7 +608,11 @@ void adopt(QQuickItem *view)
     QAccessibleInterface *engineNode = QAccessible::queryAccessibleInterface(view);
     if (!engineNode)
         return;
-    QAccessible::registerAccessibleInterface(new PageViewNode(view, engineNode));
+    auto *viewNode = new PageViewNode(view, engineNode);
+    QAccessible::registerAccessibleInterface(viewNode);
+    // The engine makes the item holding the page's keyboard later, and again with a new page process.
+    adoptFocusHolder(viewNode);
+    QObject::connect(view, &QQuickItem::childrenChanged, view, [view] { adoptFocusHolder(viewNodeOf(view)); });
 }
 
 } // namespace WebViewAccessibility
