@@ -643,3 +643,40 @@ TEST_F(AccountsWindow, TheSignInSheetHoldsTheKeyboardWhileItIsOpen)
             << "the keyboard is back in the composer";
     }
 }
+
+// The sign-in gate is walked by Tab from its first frame, at both sizes: its login, its key field
+// and Connect are each reached, shown whole, with the focus ring.
+TEST_F(AccountsWindow, TheSignInGateIsWalkedByTabAtBothSizes)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    QAccessible::setActive(true);
+    // A window whose sign-in check asks the real claude, signed out, as the application's does.
+    m_ports.claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current);
+    Services services = m_ports.services();
+    services.clock = &Clock::system();
+    m_vm = std::make_unique<AppViewModel>(services);
+    object = createMainWindow(loader, *m_vm);
+    ASSERT_TRUE(object);
+    window = qobject_cast<QQuickWindow *>(object.get());
+    ASSERT_TRUE(window);
+    window->resize(1120, 720);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"kimiConnectButton"_s).has_value(); }, 120s))
+        << statusText().toStdString();
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size && centreWhenStill(u"kimiConnectButton"_s); }));
+        QStringList faults;
+        KeyboardWalk::Walker walker(window);
+        const QList<QQuickItem *> reached = walker.goRound(faults);
+        const QStringList missing = walker.unreached(reached);
+        shot(u"sign-in-gate-tab-%1x%2"_s.arg(size.width()).arg(size.height()));
+        QStringList names;
+        for (QQuickItem *item : reached)
+            names.append(item->objectName());
+        for (const QString &name : { u"openClaudeLoginButton"_s, u"kimiKeyField"_s })
+            EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in " << names.join(u", "_s).toStdString();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << "not reached by Tab:\n" << missing.join(u'\n').toStdString();
+    }
+}
