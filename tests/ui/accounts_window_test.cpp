@@ -7,6 +7,7 @@
 #include "app/window_qml_plugins.h"
 #include "cli_tool_test_support.h"
 #include "edit_and_usage_fixtures.h"
+#include "keyboard_walk.h"
 #include "live_run_support.h"
 #include "loopback_http_server.h"
 #include "main_window_loader.h"
@@ -40,6 +41,10 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The tree is kept whether or not a screen reader asked for it (set before the application starts;
+// the bridge would turn it off otherwise), so the keyboard walk can read it.
+[[maybe_unused]] const bool accessibilityAlwaysOn = [] { return qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }();
 
 const QString tokenA = u"sk-ant-oat01-corvane-window-token-a"_s;
 const QString tokenB = u"sk-ant-oat01-corvane-window-token-b"_s;
@@ -597,4 +602,81 @@ TEST_F(AccountsWindow, FiguresAreFiledOnlyUnderTheAccountTheyWereReadThrough)
     EXPECT_FALSE(m_store->usage().contains(second.id)) << "nothing is filed for an account not read";
     ASSERT_TRUE(m_store->usage().contains(primary.id));
     EXPECT_DOUBLE_EQ(m_store->usage().value(primary.id).windows.first().remainingFraction, 0.75);
+}
+
+// The sheet of a provider that must sign in again holds the keyboard while it is open, at both
+// sizes: Tab goes round its own controls only (each reached, shown whole, with the focus ring), not
+// those behind it, and the keyboard goes back to the composer when the sheet goes.
+TEST_F(AccountsWindow, TheSignInSheetHoldsTheKeyboardWhileItIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithScript({ { u"replies"_s, QJsonArray{ textReply(u"Answered"_s) } } }));
+    // The window's controls are made with their places in the accessibility tree.
+    QAccessible::setActive(true);
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
+        QQuickItem *composer = named(u"composerTextArea"_s);
+        ASSERT_TRUE(composer);
+        composer->forceActiveFocus();
+        m_vm->authController().presentProviderAuthChallenge(AIProvider::Codex, ProviderAuthChallenge::Origin::Send,
+            u"Codex CLI is installed but not signed in."_s, u"Summarise the notes"_s);
+        ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"providerAuthChallengeSheet"_s).has_value(); }, 20s));
+        QQuickItem *layer = named(u"providerAuthChallenge"_s);
+        ASSERT_TRUE(layer);
+        QStringList faults;
+        KeyboardWalk::Walker walker(window);
+        const QList<QQuickItem *> reached = walker.goRound(faults);
+        for (QQuickItem *item : reached) {
+            if (!layer->isAncestorOf(item))
+                faults.append(u"Tab left the sheet for "_s + KeyboardWalk::Walker::describe(item));
+        }
+        const QStringList missing = walker.unreached(reached, layer);
+        shot(u"sign-in-sheet-tab-%1x%2"_s.arg(size.width()).arg(size.height()));
+        EXPECT_GE(reached.size(), 2) << "Not now and the login";
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << "not reached by Tab:\n" << missing.join(u'\n').toStdString();
+
+        m_vm->authController().dismissProviderAuthChallenge();
+        ASSERT_TRUE(waitUntil([&] { return !named(u"providerAuthChallengeSheet"_s); }));
+        EXPECT_TRUE(waitUntil([&] { return window->activeFocusItem() == named(u"composerTextArea"_s); }))
+            << "the keyboard is back in the composer";
+    }
+}
+
+// The sign-in gate is walked by Tab from its first frame, at both sizes: its login, its key field
+// and Connect are each reached, shown whole, with the focus ring.
+TEST_F(AccountsWindow, TheSignInGateIsWalkedByTabAtBothSizes)
+{
+    ASSERT_NO_FATAL_FAILURE(startWindowWith({}, Credentials::Absent));
+    QAccessible::setActive(true);
+    // A window whose sign-in check asks the real claude, signed out, as the application's does.
+    m_ports.claude = ProductionPorts::claudeCLI(&ClaudeCLIService::LocationContext::current);
+    Services services = m_ports.services();
+    services.clock = &Clock::system();
+    m_vm = std::make_unique<AppViewModel>(services);
+    object = createMainWindow(loader, *m_vm);
+    ASSERT_TRUE(object);
+    window = qobject_cast<QQuickWindow *>(object.get());
+    ASSERT_TRUE(window);
+    window->resize(1120, 720);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(waitUntil([&] { return centreWhenStill(u"kimiConnectButton"_s).has_value(); }, 120s))
+        << statusText().toStdString();
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900) }) {
+        window->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return window->size() == size && centreWhenStill(u"kimiConnectButton"_s); }));
+        QStringList faults;
+        KeyboardWalk::Walker walker(window);
+        const QList<QQuickItem *> reached = walker.goRound(faults);
+        const QStringList missing = walker.unreached(reached);
+        shot(u"sign-in-gate-tab-%1x%2"_s.arg(size.width()).arg(size.height()));
+        QStringList names;
+        for (QQuickItem *item : reached)
+            names.append(item->objectName());
+        for (const QString &name : { u"openClaudeLoginButton"_s, u"kimiKeyField"_s })
+            EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in " << names.join(u", "_s).toStdString();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << "not reached by Tab:\n" << missing.join(u'\n').toStdString();
+    }
 }

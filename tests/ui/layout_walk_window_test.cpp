@@ -4,7 +4,9 @@
 
 #include "accessibility_tree.h"
 #include "app/window_qml_plugins.h"
+#include "keyboard_walk.h"
 #include "live_window.h"
+#include "test_environment.h"
 #include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "wait_until.h"
@@ -25,97 +27,13 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
+using namespace KeyboardWalk;
 
 namespace {
 
 // The tree is published whether or not a screen reader asked for it, so the tests can read it, the
 // page's own included (set before the application starts; the bridge would turn it off otherwise).
 [[maybe_unused]] const bool accessibilityAlwaysOn = [] { return qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }();
-
-// A node of the tree as it is shown: its extents cut to what its clipping items and the window let
-// be seen, and the nodes it lies inside.
-struct ShownNode {
-    QAccessibleInterface *node = nullptr;
-    QRect shown;
-    QList<QAccessibleInterface *> ancestors;
-
-    QString describe() const
-    {
-        return u"%1 \"%2\" %3,%4 %5x%6"_s.arg(QString::number(node->role(), 16), node->text(QAccessible::Name).left(50))
-            .arg(shown.x())
-            .arg(shown.y())
-            .arg(shown.width())
-            .arg(shown.height());
-    }
-};
-
-bool isControl(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::PageTab:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::Link:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isText(QAccessible::Role role)
-{
-    return role == QAccessible::StaticText || role == QAccessible::Paragraph || role == QAccessible::Heading;
-}
-
-double effectiveOpacity(const QQuickItem *item)
-{
-    double opacity = 1;
-    for (; item; item = item->parentItem())
-        opacity *= item->opacity();
-    return opacity;
-}
-
-QRect globalFrame(const QQuickItem *item)
-{
-    const QRectF inScene = item->mapRectToScene(QRectF(QPointF(0, 0), item->size()));
-    return inScene.toAlignedRect().translated(item->window()->mapToGlobal(QPoint(0, 0)));
-}
-
-// The shown nodes under `node`: a node the tree calls invisible, or whose item is faded out, is left
-// out with what it holds; an item that clips (and the web view, which draws its page inside itself)
-// cuts what lies inside it. The page's nodes give their extents from the web view's corner, not the
-// screen's: `offset` moves them to where the view stands (the page's document node fills the view).
-void collect(QAccessibleInterface *node, QRect clip, QList<QAccessibleInterface *> &ancestors, QList<ShownNode> &into,
-    QPoint offset = {}, std::optional<QRect> webView = std::nullopt, int depth = 0)
-{
-    if (!node || !node->isValid() || depth > 80 || node->state().invisible)
-        return;
-    if (auto *item = qobject_cast<QQuickItem *>(node->object())) {
-        if (!item->isVisible() || effectiveOpacity(item) < 0.05)
-            return;
-        if (item->inherits("QQuickWebEngineView"))
-            webView = globalFrame(item);
-        if (item->clip() || webView)
-            clip &= webView.value_or(globalFrame(item));
-    } else if (webView && node->role() == QAccessible::WebDocument) {
-        offset = webView->topLeft() - node->rect().topLeft();
-        webView.reset();
-    }
-    const QRect shown = node->rect().translated(offset) & clip;
-    if (!shown.isEmpty())
-        into.append({ node, shown, ancestors });
-    ancestors.append(node);
-    for (int index = 0; index < node->childCount(); ++index)
-        collect(node->child(index), clip, ancestors, into, offset, webView, depth + 1);
-    ancestors.removeLast();
-}
 
 class LayoutWalk : public LiveWindow, public testing::WithParamInterface<QSize>
 {
@@ -133,13 +51,7 @@ protected:
 
     MainShellState *shellState() const { return object->findChild<MainShellState *>(u"mainShellState"_s); }
 
-    QList<ShownNode> shownNodes() const
-    {
-        QList<ShownNode> nodes;
-        QList<QAccessibleInterface *> ancestors;
-        collect(QAccessible::queryAccessibleInterface(window), window->geometry(), ancestors, nodes);
-        return nodes;
-    }
+    QList<ShownNode> shownNodes() const { return KeyboardWalk::shownNodes(window); }
 
     // What is wrong with the screen on show: controls over each other, text under the composer.
     QStringList faults() const
@@ -314,6 +226,144 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
     }
 }
 
+// The page's nodes, read over the desktop's accessibility bus as a screen reader reads them, stand
+// on the screen where the page draws them: the answer's last line and the run's pill, with the page
+// scrolled to its end (a click where the tree puts the pill lands on the pill).
+TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, longAnswer(), u"--chunk"_s, u"400"_s }));
+    window->resize(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
+    typeIntoComposer(*m_vm, u"Explain the tokenizer"_s);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_vm->runsFeature().state().runs.isEmpty() && pageText().contains(u"The last line of the answer."_s)
+                && pageAtEnd();
+        },
+        120s));
+    QQuickItem *page = transcriptPage();
+    ASSERT_TRUE(page);
+    // Where the page draws them, on the screen: the line's text, and the pill.
+    const auto drawn = [&](const QString &script) {
+        const QStringList box = WebEngineTest::evaluate(page, script).toString().split(u',');
+        if (box.size() != 4)
+            return QRect();
+        const QPointF topLeft = page->mapToGlobal(QPointF(box[0].toDouble(), box[1].toDouble()));
+        const QPointF bottomRight
+            = page->mapToGlobal(QPointF(box[0].toDouble() + box[2].toDouble(), box[1].toDouble() + box[3].toDouble()));
+        return QRectF(topLeft, bottomRight).toAlignedRect();
+    };
+    const QString lastLine = uR"((() => {
+        const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+            if (!node.data.includes('The last line of the answer.')) continue;
+            const range = document.createRange(); range.selectNodeContents(node);
+            const r = range.getBoundingClientRect(); return [r.x, r.y, r.width, r.height].join(',');
+        }
+        return ''; })())"_s;
+    const QString pill = uR"((() => {
+        const pill = [...document.querySelectorAll('button, [role=button]')]
+            .find((each) => each.innerText.includes('Worked for'));
+        if (!pill) return '';
+        const r = pill.getBoundingClientRect(); return [r.x, r.y, r.width, r.height].join(','); })())"_s;
+    struct Target {
+        const char *name;
+        QStringList roles;
+        QString named;
+        QString script;
+        QRect drawn;
+        QRect reported;
+    };
+    QList<Target> targets{ { "last line", { u"label"_s, u"static"_s, u"text"_s }, u"The last line of the answer."_s,
+                               lastLine },
+        { "pill", { u"push button"_s }, u"Worked for"_s, pill } };
+    const auto near = [](const QRect &a, const QRect &b) {
+        return !a.isEmpty() && std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
+            && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+    };
+    // The engine builds the page's part of the tree once an assistive technology reads it.
+    waitUntil(
+        [&] {
+            const QList<AccessibilityTree::Node> nodes
+                = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            bool all = true;
+            for (Target &target : targets) {
+                target.drawn = drawn(target.script);
+                const auto node = std::ranges::find_if(nodes, [&](const AccessibilityTree::Node &each) {
+                    return target.roles.contains(each.role) && each.name.contains(target.named);
+                });
+                target.reported = node == nodes.end() ? QRect() : node->extents;
+                all = all && near(target.reported, target.drawn);
+            }
+            return all;
+        },
+        60s);
+    shot(u"page-places-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+    // The view, and the item inside it that holds the keyboard for the page, are read by the page's
+    // name where the view stands.
+    page->forceActiveFocus(Qt::TabFocusReason);
+    const QRect view = QRectF(page->mapToGlobal(QPointF(0, 0)), page->size()).toAlignedRect();
+    qsizetype named = 0;
+    waitUntil(
+        [&] {
+            const QList<AccessibilityTree::Node> nodes
+                = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            named = std::ranges::count_if(nodes, [&](const AccessibilityTree::Node &node) {
+                return node.role == u"filler"_s && node.name == u"Conversation"_s && near(node.extents, view);
+            });
+            return named == 2;
+        },
+        30s);
+    EXPECT_EQ(named, 2) << "the view and its focus holder, by the page's name, where the view stands";
+    for (const Target &target : targets) {
+        EXPECT_FALSE(target.drawn.isEmpty()) << target.name;
+        EXPECT_TRUE(near(target.reported, target.drawn))
+            << target.name << ": reported " << target.reported.x() << "," << target.reported.y() << " "
+            << target.reported.width() << "x" << target.reported.height() << ", drawn " << target.drawn.x() << ","
+            << target.drawn.y() << " " << target.drawn.width() << "x" << target.drawn.height();
+    }
+}
+
+// Ctrl+. stops the run that the composer offers to stop, as its Stop button does: the real claude's
+// answer, which the mock holds after its first words, ends as stopped, and the tree, which offered
+// "Stop response" while it ran, says "Stopped" under the cut answer and offers Stop no longer.
+TEST_F(LayoutWalk, CtrlPeriodStopsTheRunningAnswer)
+{
+    const QString never = TestEnvironment::scratchHome() + u"/never-released"_s;
+    const QString answer = u"I looked at every change that was made to the notes and"_s;
+    ASSERT_NO_FATAL_FAILURE(start(
+        { u"--text"_s, answer, u"--chunk"_s, u"8"_s, u"--hold-file"_s, never, u"--hold-after-pieces"_s, u"3"_s }));
+    typeIntoComposer(*m_vm, u"What changed in the notes?"_s);
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(answer.left(24)); }, 120s));
+    ASSERT_FALSE(m_vm->runsFeature().state().runs.isEmpty()) << "the mock holds the rest of the answer";
+    const auto shownNode = [](const QList<AccessibilityTree::Node> &nodes, const QString &role, const QString &name) {
+        return std::ranges::any_of(nodes, [&](const AccessibilityTree::Node &node) {
+            return node.role == role && node.showing && (node.name == name || node.text == name);
+        });
+    };
+    QList<AccessibilityTree::Node> nodes;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            return shownNode(nodes, u"push button"_s, u"Stop response"_s);
+        },
+        30s));
+
+    ASSERT_NO_FATAL_FAILURE(pressKey(Qt::Key_Period, 0, Qt::ControlModifier));
+    ASSERT_TRUE(waitUntil([&] { return m_vm->runsFeature().state().runs.isEmpty(); }, 30s))
+        << "the run goes on after Ctrl+.";
+    ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            nodes = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            return shownNode(nodes, u"label"_s, u"Stopped"_s)
+                && !shownNode(nodes, u"push button"_s, u"Stop response"_s);
+        },
+        30s))
+        << visiblePageText().toStdString();
+    shot(u"stopped-by-ctrl-period"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutWalk, testing::Values(QSize(1120, 720), QSize(1440, 900)),
     [](const testing::TestParamInfo<QSize> &info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
@@ -326,101 +376,6 @@ namespace {
 // screen) and drawn with the focus ring around it.
 class TabWalk : public LayoutWalk
 {
-protected:
-    // The item that has the keyboard.
-    QQuickItem *focusedItem() const
-    {
-        QQuickItem *item = window->activeFocusItem();
-        return item == window->contentItem() ? nullptr : item;
-    }
-
-    // Goes round by Tab from where the focus is: the items reached in order, once each, with what
-    // was wrong with each when it had the focus.
-    QList<QQuickItem *> goRound(QStringList &faults, int limit = 150)
-    {
-        QList<QQuickItem *> reached;
-        for (int press = 0; press < limit; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            QQuickItem *item = nullptr;
-            // The ring and a scroll into view follow the focus within a frame or two.
-            waitUntil(
-                [&] {
-                    item = focusedItem();
-                    QQuickItem *ring = named(u"keyboardFocusRingFrame"_s);
-                    return item && ring && ring->isVisible()
-                        && ring->mapRectToScene(ring->boundingRect())
-                               .contains(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())));
-                },
-                2s);
-            if (!item) {
-                faults.append(u"Tab %1 reached nothing"_s.arg(press));
-                break;
-            }
-            if (reached.contains(item))
-                break;
-            reached.append(item);
-            const QString name = describe(item);
-            QQuickItem *ring = named(u"keyboardFocusRingFrame"_s);
-            if (!ring || !ring->isVisible()
-                || !ring->mapRectToScene(ring->boundingRect())
-                        .contains(item->mapRectToScene(QRectF(QPointF(0, 0), item->size()))))
-                faults.append(u"no focus ring around "_s + name
-                    + (ring ? u" (ring %1 at %2,%3 %4x%5)"_s.arg(ring->isVisible())
-                                    .arg(ring->mapRectToScene(ring->boundingRect()).x())
-                                    .arg(ring->mapRectToScene(ring->boundingRect()).y())
-                                    .arg(ring->width())
-                                    .arg(ring->height())
-                                + u" item at %1,%2 %3x%4"_s
-                                      .arg(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())).x())
-                                      .arg(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())).y())
-                                      .arg(item->width())
-                                      .arg(item->height())
-                            : QString()));
-            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
-            // Qt withholds a password field's name from assistive technology: its placeholder
-            // reaches it as the description.
-            const bool said = node
-                && (!node->text(QAccessible::Name).isEmpty()
-                    || (node->state().passwordEdit && !node->text(QAccessible::Description).isEmpty()));
-            if (!node || node->state().invisible || !said)
-                faults.append(u"focused without a name in the tree: "_s + name);
-            const QRect extent = node ? node->rect() : QRect();
-            const QList<ShownNode> nodes = shownNodes();
-            const auto shown = std::ranges::find_if(nodes, [&](const ShownNode &each) { return each.node == node; });
-            const qreal shownShare = shown == nodes.end() || extent.isEmpty()
-                ? 0
-                : qreal(shown->shown.width()) * shown->shown.height() / (qreal(extent.width()) * extent.height());
-            if (shownShare < 0.9)
-                faults.append(u"off screen when focused: "_s + name);
-        }
-        return reached;
-    }
-
-    static QString describe(QQuickItem *item)
-    {
-        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
-        return u"%1 \"%2\""_s.arg(
-            item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className()) : item->objectName(),
-            node ? node->text(QAccessible::Name).left(40) : QString());
-    }
-
-    // The shown controls of the tree that Tab did not reach.
-    QStringList unreached(const QList<QQuickItem *> &reached) const
-    {
-        QStringList missing;
-        for (const ShownNode &node : shownNodes()) {
-            if (!isControl(node.node->role()) || node.node->state().disabled)
-                continue;
-            auto *item = qobject_cast<QQuickItem *>(node.node->object());
-            if (!item || reached.contains(item))
-                continue;
-            // A control made of a focusable item inside it is reached through that item.
-            if (std::ranges::any_of(reached, [&](QQuickItem *each) { return item->isAncestorOf(each); }))
-                continue;
-            missing.append(node.describe());
-        }
-        return missing;
-    }
 };
 
 } // namespace
@@ -442,6 +397,7 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
     };
     const QList<Screen> screens{
         { "stage", [] {}, "projectSelector", [] {} },
+        { "deck", [&] { parts()->chats()->openDeck(); }, "deckNewChatButton", [&] { parts()->chats()->closeDeck(); } },
         { "changes", [&] { state->toggleDiffPanel(); }, "diffPanelView", [&] { state->toggleDiffPanel(); } },
         { "settings", section(MainShellState::Section::Settings), "settingsSection", back },
         { "dashboard", section(MainShellState::Section::Usage), "usageSection", back },
@@ -460,8 +416,9 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
             120s))
             << screen.name;
         QStringList faults;
-        const QList<QQuickItem *> reached = goRound(faults);
-        const QStringList missing = unreached(reached);
+        Walker walker(window);
+        const QList<QQuickItem *> reached = walker.goRound(faults);
+        const QStringList missing = walker.unreached(reached);
         shot(u"tab-"_s + QString::fromLatin1(screen.name)
             + u"-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
         EXPECT_GE(reached.size(), 3) << screen.name;

@@ -20,22 +20,8 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleQuickItem::state();
-        const auto *item = qobject_cast<const QQuickItem *>(object());
-        if (item && !item->isEnabled()) {
-            state.disabled = true;
-            state.focusable = false;
-        }
-        // Under a cover (the chat deck over the main content) nothing can be seen or reached.
-        for (const QQuickItem *at = item; at; at = at->parentItem()) {
-            if (at->property(coveredProperty).toBool()) {
-                state.invisible = true;
-                state.offscreen = true;
-                state.focusable = false;
-                break;
-            }
-        }
-        return state;
+        return AccessibleItemStates::adjusted(
+            qobject_cast<const QQuickItem *>(object()), QAccessibleQuickItem::state());
     }
 };
 
@@ -69,6 +55,33 @@ QAccessibleInterface *quickItemInterface(const QString &className, QObject *obje
 }
 
 } // namespace
+
+QAccessible::State AccessibleItemStates::adjusted(const QQuickItem *item, QAccessible::State state)
+{
+    if (item && !item->isEnabled()) {
+        state.disabled = true;
+        state.focusable = false;
+    }
+    if (!item)
+        return state;
+    const QRectF frame = item->mapRectToScene(QRectF(QPointF(0, 0), item->size()));
+    for (const QQuickItem *at = item; at; at = at->parentItem()) {
+        // Under a cover (the chat deck over the main content) nothing can be seen or reached.
+        if (at->property(coveredProperty).toBool()) {
+            state.invisible = true;
+            state.offscreen = true;
+            state.focusable = false;
+            break;
+        }
+        // Wholly outside what clips it, it is not drawn (it can still be scrolled to).
+        if (at != item && at->clip() && !frame.isEmpty()
+            && !frame.intersects(at->mapRectToScene(QRectF(QPointF(0, 0), at->size())))) {
+            state.invisible = true;
+            state.offscreen = true;
+        }
+    }
+    return state;
+}
 
 void AccessibleItemStates::install()
 {

@@ -56,6 +56,9 @@ Block collect(QQuickItem *node, const QRectF &window, const QQuickItem *from)
     // The control the focus leaves keeps its place on the road while it fades in or out.
     if (!node->isVisible() || !node->isEnabled() || (node->opacity() <= 0 && node != from && !node->isAncestorOf(from)))
         return block;
+    // What something covers whole (the main content behind the chat deck) cannot be reached.
+    if (node->property("accessibilityCovered").toBool())
+        return block;
     // A web view that Tab passes by takes its page's own items with it.
     if (node->inherits("QQuickWebEngineView") && !node->activeFocusOnTab())
         return block;

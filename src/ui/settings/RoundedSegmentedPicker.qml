@@ -23,6 +23,16 @@ Item {
     implicitHeight: Math.max(segments.implicitHeight + 6, 6)
     Accessible.role: Accessible.PageTabList
     Accessible.name: root.accessibleName
+    // One stop on the keyboard road; the arrow keys choose the segment beside the selected one.
+    activeFocusOnTab: true
+    Keys.onLeftPressed: root.chooseBeside(-1)
+    Keys.onRightPressed: root.chooseBeside(1)
+
+    function chooseBeside(step: int) {
+        const next = root.selectedIndex < 0 ? 0 : root.selectedIndex + step;
+        if (next >= 0 && next < root.options.length)
+            root.chosen(root.options[next].value);
+    }
 
     GlassSurface {
         anchors.fill: parent

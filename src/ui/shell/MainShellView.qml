@@ -464,6 +464,23 @@ Item {
         anchors.fill: parent
         active: root.parts.challenge !== null && root.parts.challenge.hasChallenge
         sourceComponent: Item {
+            id: challengeLayer
+
+            // The sheet is a dialog: it takes the keyboard while it is open (Tab goes round its
+            // controls, not those behind it) and hands it back to where it was when it goes.
+            property Item focusBefore: null
+
+            Accessible.role: Accessible.Dialog
+            Accessible.name: root.parts.challenge.title
+            Component.onCompleted: {
+                focusBefore = root.Window.activeFocusItem;
+                sheet.forceActiveFocus();
+            }
+            Component.onDestruction: {
+                if (challengeLayer.focusBefore)
+                    challengeLayer.focusBefore.forceActiveFocus();
+            }
+
             Rectangle {
                 anchors.fill: parent
                 color: Qt.rgba(0, 0, 0, 0.45)

@@ -4,6 +4,7 @@
 #include "model/when_ready.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
+#include "ui/effects/web_view_accessibility.h"
 #include "ui/webtranscript/document_cache.h"
 #include "ui/webtranscript/first_screen.h"
 #include "ui/webtranscript/page_url_schemes.h"
@@ -64,6 +65,8 @@ void WebTranscriptCoordinator::setWebView(QQuickItem *webView)
     if (m_webView) {
         // File drops belong to the window, which attaches them to the composer.
         m_webView->setFlag(QQuickItem::ItemAcceptsDrops, false);
+        // Assistive technology finds the page's nodes where the page draws them.
+        WebViewAccessibility::adopt(m_webView);
         // A document the page had moved on from is not shown again: the view renders anew.
         if (m_documentBehind)
             handleRenderProcessTerminated();

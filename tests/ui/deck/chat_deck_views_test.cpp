@@ -1,4 +1,5 @@
 #include "../../viewmodel/chats/fake_chat_deck_window.h"
+#include "accessibility_tree.h"
 #include "corpus_fixture.h"
 #include "qml_test_loader.h"
 #include "qt_test_printers.h"
@@ -29,6 +30,10 @@ using namespace DeckFixture;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The accessibility tree is published whether or not a screen reader asked for it, so a test can
+// read it over the desktop's bus (set before the application starts).
+[[maybe_unused]] const bool accessibilityAlwaysOn = [] { return qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"); }();
 
 // What a card shows, as its delegate passes it.
 const QByteArray cardFace = R"(title: "Fix login"; folderTitle: "api"; age: "5m"; previewText: "Draft in progress";
@@ -216,6 +221,92 @@ TEST_F(DeckViews, SummaryCardReportsItsFrameAndOpensUnlessFlying)
     surface.reset();
     ASSERT_EQ(frames.count(), 1) << "a hero card that goes reports the empty rectangle";
     EXPECT_EQ(frames.first().at(0).toRectF(), QRectF());
+}
+
+// The folder strip of a deck with more folders than it has room for, read over the desktop's
+// accessibility bus as a screen reader reads it: a pill scrolled out of the strip is not shown (it
+// lies under "Add folder", Usage and Settings, where a click would open them), every pill that is
+// shown stands inside the strip, and scrolled into view a pill is shown at its new place.
+TEST_F(DeckViews, FolderPillsOutOfTheStripAreNotShown)
+{
+    if (QGuiApplication::platformName() != "xcb"_L1 || !AccessibilityTree::accessibilityBusAvailable())
+        GTEST_SKIP() << "needs an X display and a session bus with the accessibility bus (scripts/run-tests.sh)";
+    for (int index = 1; index <= 12; ++index) {
+        const QString name = u"folder-%1"_s.arg(index, 2, 10, QChar(u'0'));
+        window.folderList.append(folder(u"/p/"_s + name, name, { thread(name + u"-chat"_s, index) }));
+    }
+    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    controller.setOfferedSections(
+        { ChatDeckOverviewViewModel::Section::Usage, ChatDeckOverviewViewModel::Section::Settings });
+    auto row = loader.createFromData(onDarkSurface("ChatDeckFilterRow { x: 20; y: 20; width: 560; "
+                                                   "controller: root.controller }"),
+        inputs(controller));
+    ASSERT_TRUE(row);
+    ShownItem shown(row.get(), QSize(600, 80));
+    clock.advance(16ms);
+    QQuickItem *strip = findItem(shown.window, u"deckFolderStrip"_s);
+    ASSERT_TRUE(strip);
+    const auto onScreen
+        = [&](QQuickItem *item) { return QRectF(item->mapToGlobal(QPointF(0, 0)), item->size()).toAlignedRect(); };
+    struct Pill {
+        QString name;
+        QRect extents;
+        bool showing;
+    };
+    // The pills as the tree reports them, once it reports them all.
+    const auto pills = [&] {
+        QList<Pill> found;
+        waitUntil(
+            [&] {
+                found.clear();
+                for (const AccessibilityTree::Node &node :
+                    AccessibilityTree::applicationNodes(QGuiApplication::applicationName())) {
+                    if (node.role == u"push button"_s && node.name.startsWith(u"folder-"_s))
+                        found.append({ node.name, node.extents, node.showing });
+                }
+                return found.size() == 12;
+            },
+            30s);
+        return found;
+    };
+    const auto describe = [](const Pill &pill) {
+        return u"%1 at %2,%3 %4x%5%6"_s.arg(pill.name)
+            .arg(pill.extents.x())
+            .arg(pill.extents.y())
+            .arg(pill.extents.width())
+            .arg(pill.extents.height())
+            .arg(pill.showing ? u" showing"_s : QString())
+            .toStdString();
+    };
+    QList<Pill> read = pills();
+    ASSERT_EQ(read.size(), 12);
+    const QRect stripFrame = onScreen(strip);
+    qsizetype hidden = 0;
+    for (const Pill &pill : std::as_const(read)) {
+        const bool inStrip = pill.extents.intersects(stripFrame);
+        EXPECT_EQ(pill.showing, inStrip) << describe(pill);
+        hidden += inStrip ? 0 : 1;
+    }
+    EXPECT_GE(hidden, 3) << "the strip has room for some pills only";
+
+    // Scrolled to its other end, the strip shows pills it hid, and hides the ones it showed.
+    const auto shownNames = [](const QList<Pill> &each) {
+        QStringList names;
+        for (const Pill &pill : each) {
+            if (pill.showing)
+                names.append(pill.name);
+        }
+        return names;
+    };
+    const QStringList shownFirst = shownNames(read);
+    strip->setProperty("contentX", strip->property("contentWidth").toReal() - strip->width());
+    ASSERT_TRUE(waitUntil([&] {
+        read = pills();
+        return !shownNames(read).isEmpty() && !shownFirst.contains(shownNames(read).constFirst());
+    }));
+    for (const Pill &pill : std::as_const(read))
+        EXPECT_EQ(pill.showing, pill.extents.intersects(stripFrame)) << describe(pill);
+    EXPECT_FALSE(shownNames(read).contains(shownFirst.constFirst()));
 }
 
 TEST_F(DeckViews, EscapeMonitorWatchesItsOwnWindowOnly)

@@ -120,6 +120,18 @@ QRect extents(const QDBusMessage &reply)
     return QRect(x, y, width, height);
 }
 
+// Whether a GetState answer, two words of state bits, holds "showing" (bit 25 of the first).
+bool showing(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    QList<quint32> words;
+    argument >> words;
+    constexpr quint32 showingBit = 1U << 25;
+    return !words.isEmpty() && (words.constFirst() & showingBit) != 0;
+}
+
 std::optional<QDBusConnection> accessibilityBus()
 {
     QDBusConnection session = QDBusConnection::sessionBus();
@@ -201,16 +213,18 @@ QList<Node> applicationNodes(const QString &applicationName, qsizetype limit)
             questions.append(nameQuestion(reference));
             questions.append(question(reference, accessibleInterface, u"GetInterfaces"_s));
             questions.append(question(reference, accessibleInterface, u"GetChildren"_s));
+            questions.append(question(reference, accessibleInterface, u"GetState"_s));
         }
         const QList<QDBusMessage> answers = callAll(*bus, questions);
         QList<QDBusMessage> details;
         QList<std::pair<qsizetype, bool>> detailOf; // the node, and whether the answer is its text
         QList<Reference> next;
         for (qsizetype i = 0; i < level.size(); ++i) {
-            const QDBusMessage *answer = &answers[i * 4];
+            const QDBusMessage *answer = &answers[i * 5];
             Node node;
             node.role = firstString(answer[0]);
             node.name = variantString(answer[1]);
+            node.showing = showing(answer[4]);
             const QStringList offered
                 = answer[2].arguments().isEmpty() ? QStringList() : answer[2].arguments().constFirst().toStringList();
             if (offered.contains(u"org.a11y.atspi.Text"_s)) {

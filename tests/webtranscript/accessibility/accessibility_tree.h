@@ -16,6 +16,7 @@ struct Node {
     QString name;
     QString text; // of the Text interface, when the node has one
     QRect extents; // on the screen, of the Component interface; empty when the node has none
+    bool showing = false; // the node says it is drawn on the screen (its "showing" state)
 };
 
 // Whether the session bus offers the accessibility bus (it starts on demand). In the test session,
