@@ -104,6 +104,8 @@ bool isTerminalActivityText(QStringView text);
 // for one that waited, "Stopped: " for one that ran, each with the line's command. None for any
 // other line.
 std::optional<QString> endedCommandLine(const QString &text);
+// The start of a command step's line while the command waits for the user's approval.
+inline constexpr QLatin1StringView awaitingApprovalPrefix("Waiting for approval: ");
 
 // The one-line display form of a command: newlines and white-space runs made one blank, trimmed;
 // nothing when empty or when it is the agent's own launch line; "apply_patch (editing files)" for a

@@ -67,7 +67,10 @@ RowLayout {
         systemImage: "plus"
         helpText: qsTr("Add folder")
         diameter: 28
-        onClicked: chooser.open()
+        onClicked: {
+            chooser.currentFolder = FolderDialogStart.folder();
+            chooser.open();
+        }
     }
     Item {
         Layout.fillWidth: true
@@ -90,7 +93,8 @@ RowLayout {
         diameter: 28
         onClicked: root.controller.openSection(ChatDeckOverviewViewModel.Settings)
     }
-    // The folder chooser "Add folder" opens.
+    // The folder chooser "Add folder" opens, where the last folder was chosen (else in the home
+    // folder), with its path field shown.
     FolderDialog {
         id: chooser
 
@@ -98,6 +102,18 @@ RowLayout {
         title: qsTr("Select a project folder to add to your chats")
         acceptLabel: qsTr("Add Project")
         parentWindow: root.Window.window
-        onAccepted: root.controller.addFolder(chooser.selectedFolder)
+        onVisibleChanged: root.showsPathFieldSoon = chooser.visible
+        onAccepted: {
+            FolderDialogStart.remember(chooser.selectedFolder);
+            root.controller.addFolder(chooser.selectedFolder);
+        }
+    }
+    // The chooser's parts are made as it opens: its path field is shown once they are there.
+    property bool showsPathFieldSoon: false
+    Timer {
+        interval: 16
+        repeat: true
+        running: root.showsPathFieldSoon
+        onTriggered: root.showsPathFieldSoon = !FolderDialogStart.showPathField(root.Window.window)
     }
 }

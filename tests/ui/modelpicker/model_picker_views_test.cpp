@@ -542,6 +542,21 @@ TEST_F(SelectorWindow, GauntletLaunchControlReportsItsRelicsCentreOnScreen)
     UserDefaults::remove(u"tarnwick.settings.gauntletLoop"_s);
 }
 
+// The open picker keeps below the line where what the window draws over its top ends (the title pill,
+// the update cards): too tall to fit above its control under that line, it moves down over it.
+TEST_F(SelectorWindow, PopoverStaysBelowTheWindowsTopChrome)
+{
+    show();
+    QQuickItem edge(window.contentItem());
+    edge.setY(300);
+    control->setProperty("popupTopEdge", QVariant::fromValue(&edge));
+    openWheel();
+    QQuickItem *content = item(u"modelSelectorPopoverContent"_s);
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(waitUntil([&] { return content->parentItem()->opacity() == 1; }));
+    EXPECT_GE(content->mapToScene(QPointF(0, 0)).y(), 300 - 0.5);
+}
+
 TEST_F(SelectorWindow, WithoutTheSettingThereIsNoLaunchControl)
 {
     show();
