@@ -303,7 +303,7 @@ TEST_F(ApprovalCardRoom, AnOpenDiffLeavesThePagesLastRowInSight)
         << "prompt " << prompt->height() << " of at most " << prompt->property("maximumHeight").toDouble()
         << ", closed " << prompt->property("closedHeight").toDouble();
     shot(u"approval-card-open-diff"_s);
-    EXPECT_GE(room(), 50) << "the page's last row is covered";
+    EXPECT_GE(room(), 70) << "the page's last row is covered";
     ASSERT_TRUE(answerWithClick(u"permissionAllowOnceButton"_s));
     ASSERT_TRUE(waitForRunsToEnd());
 }

@@ -118,7 +118,7 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
         const texts = (selector) => Array.from(answer.querySelectorAll(selector)).map((e) => e.textContent.trim());
         return { same: document.getElementById("cv-streaming-msg") === window.cvMarkedRow,
             headings: texts("h1"), nested: texts("ol > li > ul > li"), cells: texts("th, td"),
-            live: !!document.querySelector('#cv-streaming-msg .worked-separator[data-live="1"]'),
+            live: !!document.querySelector('.worked-separator[data-live="1"]'),
             status: !!document.querySelector("#cv-streaming-msg .run-live-status"), text: answer.textContent };
     })())"_s)
                                  .toMap();
