@@ -253,6 +253,11 @@ TEST_F(PageScriptTest, LiveTimer_RollsChangedDigitsIntoTheNextMinute)
     EXPECT_EQ(roll.value(u"both"_s).toInt(), 0) << "moments with two glyphs in one place";
     EXPECT_EQ(roll.value(u"blurred"_s).toInt(), 0);
     EXPECT_LE(roll.value(u"shift"_s).toDouble(), 0.2);
+    EXPECT_GT(evaluate(u"Array.from(%1.querySelectorAll('.worked-numeric-static')).find((glyph) =>"
+                       " glyph.textContent === ' ').getBoundingClientRect().width"_s.arg(label))
+                  .toDouble(),
+        0)
+        << "the blank after the minutes keeps its width";
     EXPECT_TRUE(waitForPage(label + u".textContent === '10m 0s' && "_s + label + u".children.length === 0"_s));
 
     // A finished run's separator is not live: its duration stays as recorded.
