@@ -19,6 +19,14 @@ RowLayout {
 
     spacing: 8
 
+    // A pill at an end of the strip beyond which more pills lie fades out there, so that none is
+    // drawn cut by the strip's edge.
+    function pillOpacity(x: real, width: real): real {
+        const minX = x - strip.contentX;
+        return ChatDeckViews.stripPillOpacity(minX, minX + width, strip.width, strip.contentX > 0.5,
+                                              strip.contentX + strip.width < strip.contentWidth - 0.5);
+    }
+
     Flickable {
         id: strip
 
@@ -43,6 +51,7 @@ RowLayout {
 
             ChatDeckFolderPill {
                 objectName: "deckAllFoldersPill"
+                opacity: root.pillOpacity(x, width)
                 title: qsTr("All")
                 isSelected: root.controller.isAllFoldersSelected
                 onClicked: root.controller.selectAllFolders()
@@ -53,6 +62,7 @@ RowLayout {
                 ChatDeckFolderPill {
                     required property string filterId
 
+                    opacity: root.pillOpacity(x, width)
                     onClicked: root.controller.selectFolder(filterId)
                 }
             }
