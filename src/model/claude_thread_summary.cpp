@@ -25,7 +25,11 @@ AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, 
 
 QString provisionalThreadTitle(const QString &openingMessage)
 {
-    return PlainText::leadingWords(openingMessage, 5);
+    constexpr qsizetype wordCount = 5;
+    const QString title = PlainText::leadingWords(openingMessage, wordCount);
+    // A message with more words than the title keeps ends in an ellipsis, so the title reads as cut.
+    const bool isCut = PlainText::leadingWords(openingMessage, wordCount + 1).size() > title.size();
+    return isCut ? title + u'\u2026' : title;
 }
 
 bool threadFolderPrecedes(const ClaudeThreadFolder &a, const ClaudeThreadFolder &b)

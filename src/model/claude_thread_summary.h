@@ -71,7 +71,7 @@ struct ClaudeThreadFolder {
 AIProvider inferThreadProvider(const std::optional<AIProvider> &storedProvider, const QString &transcriptPath);
 
 // The title of a thread before anyone names it: the first five words of its opening message, white
-// space collapsed; empty when the message has none.
+// space collapsed, followed by an ellipsis when the message goes on; empty when the message has none.
 QString provisionalThreadTitle(const QString &openingMessage);
 
 // Summaries into project folders: duplicates by id keep the later one (the first on equal dates),

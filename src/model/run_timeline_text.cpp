@@ -389,7 +389,7 @@ bool isTerminalActivityText(QStringView text)
 std::optional<QString> endedCommandLine(const QString &text)
 {
     static constexpr std::array endings{
-        std::pair{ QLatin1StringView("Waiting for approval: "), QLatin1StringView("Stopped before it ran: ") },
+        std::pair{ awaitingApprovalPrefix, QLatin1StringView("Stopped before it ran: ") },
         std::pair{ QLatin1StringView("Running "), QLatin1StringView("Stopped: ") },
     };
     for (const auto &[line, ended] : endings) {

@@ -106,6 +106,8 @@ bool isTerminalActivityText(QStringView text);
 std::optional<QString> endedCommandLine(const QString &text);
 // Whether the line is a command's step that the user allowed and that ran ("Allowed and ran: ").
 bool isAllowedCommandLine(QStringView text);
+// The start of a command step's line while the command waits for the user's approval.
+inline constexpr QLatin1StringView awaitingApprovalPrefix("Waiting for approval: ");
 
 // The one-line display form of a command: newlines and white-space runs made one blank, trimmed;
 // nothing when empty or when it is the agent's own launch line; "apply_patch (editing files)" for a

@@ -23,7 +23,7 @@ namespace ClaudeStorageService {
 
 // The schema version the listing writes; entries of older versions are read
 // again.
-inline constexpr int threadSummaryCacheSchemaVersion = 7;
+inline constexpr int threadSummaryCacheSchemaVersion = 8;
 
 // A ClaudeThreadSummary without its transcript path (the entry's key holds it). Dates are stored
 // as whole seconds.

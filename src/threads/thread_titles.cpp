@@ -1,5 +1,7 @@
 #include "threads/thread_titles.h"
 
+#include "model/text_normalizers.h"
+
 namespace ThreadTitles {
 
 QList<ClaudeThreadFolder> foldersRenamingThread(
@@ -21,10 +23,7 @@ namespace ThreadTitles {
 
 QString pendingThreadTitle(const QString &prompt)
 {
-    const QStringList words = prompt.simplified().split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return QStringLiteral("New Thread");
-    return words.first(std::min<qsizetype>(5, words.size())).join(u' ');
+    return TextNormalizers::provisionalThreadTitle(prompt);
 }
 
 } // namespace ThreadTitles

@@ -16,7 +16,7 @@ QList<ClaudeThreadFolder> foldersRenamingThread(
 namespace ThreadTitles {
 
 // The provisional title of a new chat from its first prompt: white space folded, the first five
-// words joined by single blanks; "New Thread" when there is no word.
+// words joined by single blanks and an ellipsis when more follow; "New Thread" when there is no word.
 QString pendingThreadTitle(const QString &prompt);
 
 } // namespace ThreadTitles

@@ -11,7 +11,7 @@ using namespace TextNormalizers;
 
 TEST(TextNormalizers, ProvisionalTitleTakesTheFirstFiveWords)
 {
-    EXPECT_EQ(provisionalThreadTitle(u"  fix\tthe   login\nbutton on the page "_s), u"fix the login button on"_s);
+    EXPECT_EQ(provisionalThreadTitle(u"  fix\tthe   login\nbutton on the page "_s), u"fix the login button on\u2026"_s);
     EXPECT_EQ(provisionalThreadTitle(u"refactor"_s), u"refactor"_s);
     EXPECT_EQ(provisionalThreadTitle(u" \n\t "_s), u"New Thread"_s);
 }

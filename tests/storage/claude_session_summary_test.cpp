@@ -54,7 +54,7 @@ TEST(ClaudeSessionSummary, SummarisesATurnAsTheCliWritesIt)
             .sessionID = u"S1"_s,
             .transcriptPath = sessionFile(oneTurn()),
             .projectPath = u"/home/dev/projects/app"_s,
-            .title = u"Please edit a.txt for me"_s,
+            .title = u"Please edit a.txt for me\u2026"_s,
             .preview = u"Please   edit\n a.txt for me now"_s,
             .latestUserPreview = u"Please   edit\n a.txt for me now"_s,
             .latestAssistantPreview = u"Done: a.txt is edited."_s,
@@ -159,7 +159,9 @@ TEST(ClaudeSessionSummary, ProjectFallbackWhenNoRecordNamesAFolder)
 
 TEST(ClaudeSessionSummary, TitleIsTheFirstFiveWords)
 {
-    EXPECT_EQ(provisionalThreadTitle(u"  Add   a\n dark mode toggle please"_s), u"Add a dark mode toggle"_s);
+    // A title cut short says so with an ellipsis; one that holds the whole message has none.
+    EXPECT_EQ(provisionalThreadTitle(u"  Add   a\n dark mode toggle please"_s), u"Add a dark mode toggle\u2026"_s);
+    EXPECT_EQ(provisionalThreadTitle(u"Add a dark mode toggle \n "_s), u"Add a dark mode toggle"_s);
     EXPECT_EQ(provisionalThreadTitle(u"one\ttwo"_s), u"one two"_s);
     EXPECT_EQ(provisionalThreadTitle(u" \n "_s), QString());
 }

@@ -63,7 +63,7 @@ TEST(CorpusListing, SummariesHoldWhatTheTranscriptsSay)
     // A Write and an Edit round trip: the prompt and four assistant records; tool results are no
     // messages.
     const ClaudeThreadSummary &edit = corpusThread(folders, u"b7c61f0b-a763-4625-acbb-28fab92e3d90"_s);
-    EXPECT_EQ(edit.title, u"Add a greeting file, then"_s);
+    EXPECT_EQ(edit.title, u"Add a greeting file, then\u2026"_s);
     EXPECT_EQ(edit.preview, u"Add a greeting file, then make it friendlier"_s);
     EXPECT_EQ(edit.latestAssistantPreview, u"Created `src/greeting.txt` and made the greeting friendlier."_s);
     EXPECT_EQ(edit.messageCount, 5);

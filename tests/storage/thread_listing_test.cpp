@@ -171,7 +171,7 @@ TEST(ThreadListing, CacheHoldsEveryVisitedTranscript)
             home() + u"/.codex/sessions/deep/er/still/any-name.jsonl"_s,
             home() + u"/.codex/sessions/deep/rollout-C4.jsonl"_s }));
     for (const ThreadSummaryCacheEntry &entry : cache)
-        EXPECT_EQ(entry.schemaVersion, 7);
+        EXPECT_EQ(entry.schemaVersion, 8);
     EXPECT_EQ(cache.value(app + u"S2.jsonl"_s).fileSize, QFileInfo(app + u"S2.jsonl"_s).size());
 }
 
@@ -254,7 +254,7 @@ TEST(ThreadListing, RestoredRolloutsAreWrittenBackWithTheirProvider)
     ThreadSummaryCache cache = readThreadSummaryCache();
     cache[path].summary->provider.reset();
     cache[path].summary->title = u"from the cache"_s;
-    cache[path].schemaVersion = 8;
+    cache[path].schemaVersion = 9;
     saveThreadSummaryCache(cache);
 
     const auto folders = loadThreadSummaries();
@@ -262,7 +262,7 @@ TEST(ThreadListing, RestoredRolloutsAreWrittenBackWithTheirProvider)
     EXPECT_EQ(findThread(folders, u"C1"_s)->provider, AIProvider::Codex);
     const ThreadSummaryCacheEntry rewritten = readThreadSummaryCache().value(path);
     EXPECT_EQ(rewritten.summary->provider, AIProvider::Codex);
-    EXPECT_EQ(rewritten.schemaVersion, 7);
+    EXPECT_EQ(rewritten.schemaVersion, 8);
 }
 
 TEST(ThreadListing, ModifiedSinceLeavesOlderFilesOutOfListAndCache)

@@ -50,7 +50,7 @@ void writeCacheFile(const QByteArray &content)
 // A cache file with one well-formed entry and the given one.
 QByteArray cacheWithEntry(const QByteArray &entry)
 {
-    return R"({"/p/good.jsonl":{"fileSize":1,"modificationTimestamp":5,"schemaVersion":7},"/p/bad.jsonl":)" + entry
+    return R"({"/p/good.jsonl":{"fileSize":1,"modificationTimestamp":5,"schemaVersion":8},"/p/bad.jsonl":)" + entry
         + "}";
 }
 
@@ -60,21 +60,21 @@ TEST(ThreadSummaryCache, FileIsOneLineWithSortedKeysEscapedSlashesAndWholeSecond
 {
     CachedThreadSummary summary = cachedSummary();
     summary.modifiedAt = summary.modifiedAt.addMSecs(250);
-    saveThreadSummaryCache({ { u"/p/b.jsonl"_s, { 1700000000.5, 42, std::nullopt, 7 } },
-        { u"/p/a.jsonl"_s, { 1700000000.25, 7, summary, 7 } } });
+    saveThreadSummaryCache({ { u"/p/b.jsonl"_s, { 1700000000.5, 42, std::nullopt, 8 } },
+        { u"/p/a.jsonl"_s, { 1700000000.25, 7, summary, 8 } } });
     EXPECT_EQ(readCacheFile(),
-        R"({"\/p\/a.jsonl":{"fileSize":7,"modificationTimestamp":1700000000.25,"schemaVersion":7,"summary":{)"
+        R"({"\/p\/a.jsonl":{"fileSize":7,"modificationTimestamp":1700000000.25,"schemaVersion":8,"summary":{)"
         R"("id":"S1","kind":"primary","lastMessageAt":"2026-01-31T09:14:00Z",)"
         R"("lastUserMessageAt":"2026-01-31T09:10:00Z","latestAssistantPreview":"Done.",)"
         R"("latestUserPreview":"and the tests","messageCount":12,"modifiedAt":"2026-01-31T09:15:00Z",)"
         R"("preview":"Fix the build please","projectPath":"\/home\/dev\/projects\/app","provider":"claude",)"
         R"("sessionID":"S1","title":"Fix the build"}},)"
-        R"("\/p\/b.jsonl":{"fileSize":42,"modificationTimestamp":1700000000.5,"schemaVersion":7}})");
+        R"("\/p\/b.jsonl":{"fileSize":42,"modificationTimestamp":1700000000.5,"schemaVersion":8}})");
 
     const ThreadSummaryCache read = readThreadSummaryCache();
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read.value(u"/p/a.jsonl"_s).summary->modifiedAt, at("2026-01-31T09:15:00Z")) << "the fraction is lost";
-    EXPECT_EQ(read.value(u"/p/b.jsonl"_s), (ThreadSummaryCacheEntry{ 1700000000.5, 42, std::nullopt, 7 }));
+    EXPECT_EQ(read.value(u"/p/b.jsonl"_s), (ThreadSummaryCacheEntry{ 1700000000.5, 42, std::nullopt, 8 }));
 }
 
 TEST(ThreadSummaryCache, EntriesAsWrittenAreWhatTheFileGivesBack)
@@ -92,9 +92,9 @@ TEST(ThreadSummaryCache, EntriesAsWrittenAreWhatTheFileGivesBack)
     odd.provider = std::nullopt;
     const ThreadSummaryCache cases[] = {
         {},
-        { { u"/p/a.jsonl"_s, { 1700000000.123456, 7, fractions, 7 } },
+        { { u"/p/a.jsonl"_s, { 1700000000.123456, 7, fractions, 8 } },
             { u"/p/b \u00e9.jsonl"_s, { -0.5, 0, std::nullopt, 3 } } },
-        { { u"/p/odd.jsonl"_s, { 1.0, 2, odd, 7 } } },
+        { { u"/p/odd.jsonl"_s, { 1.0, 2, odd, 8 } } },
     };
     for (const ThreadSummaryCache &cache : cases) {
         const auto asWritten = threadSummaryCacheAsWritten(cache);
@@ -105,7 +105,7 @@ TEST(ThreadSummaryCache, EntriesAsWrittenAreWhatTheFileGivesBack)
     // Text that UTF-8 cannot hold does not come back as it was: no answer without the file's form.
     CachedThreadSummary loneSurrogate = cachedSummary();
     loneSurrogate.title = QString(QChar(0xd800));
-    EXPECT_FALSE(threadSummaryCacheAsWritten({ { u"/p/a.jsonl"_s, { 1.0, 2, loneSurrogate, 7 } } }));
+    EXPECT_FALSE(threadSummaryCacheAsWritten({ { u"/p/a.jsonl"_s, { 1.0, 2, loneSurrogate, 8 } } }));
 }
 
 TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncoding)
@@ -115,7 +115,7 @@ TEST(ThreadSummaryCache, ALargeCacheIsWrittenPieceByPieceWithTheBytesOfItsEncodi
         CachedThreadSummary summary = cachedSummary();
         summary.id = summary.sessionID = u"S%1"_s.arg(i);
         summary.preview = u"preview %1 "_s.arg(i).repeated(20);
-        cache.insert(u"/p/%1.jsonl"_s.arg(i, 4, 10, QChar(u'0')), { 1700000000.0 + i, i, summary, 7 });
+        cache.insert(u"/p/%1.jsonl"_s.arg(i, 4, 10, QChar(u'0')), { 1700000000.0 + i, i, summary, 8 });
     }
     // A title UTF-8 cannot hold: what the process keeps of the save is then read back from the file.
     cache[u"/p/0007.jsonl"_s].summary->title = QString(QChar(0xd800));
@@ -196,14 +196,14 @@ TEST(ThreadSummaryCache, SubagentSummaryRoundTrips)
     summary.agentID = u"a1"_s;
     summary.provider = std::nullopt;
     summary.latestUserPreview = std::nullopt;
-    saveThreadSummaryCache({ { u"/p/x.jsonl"_s, { 1.0, 2, summary, 7 } } });
+    saveThreadSummaryCache({ { u"/p/x.jsonl"_s, { 1.0, 2, summary, 8 } } });
     EXPECT_EQ(readThreadSummaryCache().value(u"/p/x.jsonl"_s).summary, summary);
 }
 
 TEST(ThreadSummaryCache, OlderEntriesRead)
 {
     writeCacheFile(R"({"/p/legacy.jsonl":{"modificationDate":"2026-01-31T09:15:00Z","fileSize":3},)"
-                   R"("/p/bare.jsonl":{"fileSize":4,"schemaVersion":8}})");
+                   R"("/p/bare.jsonl":{"fileSize":4,"schemaVersion":9}})");
     const ThreadSummaryCache cache = readThreadSummaryCache();
     const ThreadSummaryCacheEntry legacy = cache.value(u"/p/legacy.jsonl"_s);
     EXPECT_EQ(legacy.modificationTimestamp, double(at("2026-01-31T09:15:00Z").toSecsSinceEpoch()));
@@ -218,13 +218,13 @@ TEST(ThreadSummaryCache, PreviewsReadBackByteForByte)
     // A file as the listing has always written it: text as UTF-8, escapes where JSON needs them or
     // a writer chose them.
     writeCacheFile(
-        R"({"\/p\/a.jsonl":{"fileSize":7,"modificationTimestamp":5,"schemaVersion":7,"summary":{)"
+        R"({"\/p\/a.jsonl":{"fileSize":7,"modificationTimestamp":5,"schemaVersion":8,"summary":{)"
         R"("id":"S1","kind":"primary","lastMessageAt":"2026-01-31T09:14:00Z",)"
         R"("lastUserMessageAt":"2026-01-31T09:10:00Z","latestAssistantPreview":"caf\u00e9 \ud83d\ude00 \"q\"",)"
         "\"latestUserPreview\":\"\xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80\",\"messageCount\":1,"
         R"("modifiedAt":"2026-01-31T09:15:00Z","preview":"line\nnext\/","projectPath":"\/p",)"
         R"("sessionID":"S1","title":"t"}},)"
-        R"("\/p\/b.jsonl":{"fileSize":7,"modificationTimestamp":5,"schemaVersion":7,"summary":{)"
+        R"("\/p\/b.jsonl":{"fileSize":7,"modificationTimestamp":5,"schemaVersion":8,"summary":{)"
         R"("id":"S2","kind":"primary","messageCount":1,"modifiedAt":"2026-01-31T09:15:00Z",)"
         R"("preview":"lone \ud800 half","projectPath":"\/p","sessionID":"S2","title":"t"}}})");
     const ThreadSummaryCache cache = readThreadSummaryCache();
@@ -286,7 +286,7 @@ TEST(ThreadSummaryCache, WhichEntriesAreCurrent)
     const auto entry = [](auto change) {
         CachedThreadSummary summary = cachedSummary();
         change(summary);
-        return ThreadSummaryCacheEntry{ 1, 1, summary, 7 };
+        return ThreadSummaryCacheEntry{ 1, 1, summary, 8 };
     };
     struct CurrentCase {
         const char *name;
@@ -295,9 +295,9 @@ TEST(ThreadSummaryCache, WhichEntriesAreCurrent)
     };
     const CurrentCase cases[] = {
         { "complete", entry([](auto &) {}), true },
-        { "older schema", { 1, 1, cachedSummary(), 6 }, false },
-        { "newer schema", { 1, 1, cachedSummary(), 8 }, true },
-        { "no summary", { 1, 1, std::nullopt, 7 }, true },
+        { "older schema", { 1, 1, cachedSummary(), 7 }, false },
+        { "newer schema", { 1, 1, cachedSummary(), 9 }, true },
+        { "no summary", { 1, 1, std::nullopt, 8 }, true },
         { "no assistant preview", entry([](auto &s) { s.latestAssistantPreview.reset(); }), false },
         { "no user preview", entry([](auto &s) { s.latestUserPreview.reset(); }), false },
         { "empty previews", entry([](auto &s) { s.latestUserPreview = s.latestAssistantPreview = QString(); }), true },
@@ -357,8 +357,8 @@ TEST(ThreadSummaryCache, CachedThreadListNeedsNoTranscript)
     stale.id = u"S2"_s;
     stale.latestAssistantPreview.reset();
     saveThreadSummaryCache(
-        { { u"/gone/S1.jsonl"_s, { 1, 1, cachedSummary(), 7 } }, { u"/gone/S0.jsonl"_s, { 1, 1, older, 7 } },
-            { u"/gone/S2.jsonl"_s, { 1, 1, stale, 7 } }, { u"/gone/empty.jsonl"_s, { 1, 1, std::nullopt, 7 } } });
+        { { u"/gone/S1.jsonl"_s, { 1, 1, cachedSummary(), 8 } }, { u"/gone/S0.jsonl"_s, { 1, 1, older, 8 } },
+            { u"/gone/S2.jsonl"_s, { 1, 1, stale, 8 } }, { u"/gone/empty.jsonl"_s, { 1, 1, std::nullopt, 8 } } });
 
     const QList<ClaudeThreadFolder> all = loadCachedThreadSummaries(std::nullopt);
     ASSERT_EQ(all.size(), 1);

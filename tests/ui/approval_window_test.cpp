@@ -79,18 +79,6 @@ protected:
         EXPECT_TRUE(named(u"composerTextArea"_s)) << "the composer shows below the card";
     }
 
-    // Clicks the card's answer (again, should a click miss) until the card has gone.
-    bool answerWithClick(const QString &button)
-    {
-        return waitUntil(
-            [&] {
-                if (QQuickItem *answer = named(button))
-                    click(answer);
-                return !prompt();
-            },
-            20s);
-    }
-
     // Opens the listed thread from the recent chats, as the user clicks its card.
     void openFromRecentChats(const QString &threadID)
     {
@@ -271,4 +259,52 @@ TEST_P(ApprovalWindow, AWaitingCardShowsAgainWhenItsThreadShowsAgain)
     EXPECT_TRUE(waitUntil([&] { return markerExists(); }, 60s)) << "the card still answered its run";
     ASSERT_TRUE(waitForRunsToEnd());
     EXPECT_TRUE(waitUntil([&] { return shownText(u"The command ran."_s); }, 30s));
+}
+
+namespace {
+
+// A window in Ask mode whose agent answers with a Write of a 40-line file, which needs approval.
+class ApprovalCardRoom : public LiveWindow
+{
+protected:
+    ApprovalCardRoom()
+        : LiveWindow(u"approval-room-"_s)
+    { }
+};
+
+} // namespace
+
+// An approval card whose diff is opened in a small window leaves the page room for its last row
+// between the top chrome and the card: the open diff gives way, keeping three lines at least.
+TEST_F(ApprovalCardRoom, AnOpenDiffLeavesThePagesLastRowInSight)
+{
+    QStringList lines;
+    for (int line = 1; line <= 40; ++line)
+        lines.append(u"line %1 of the notes"_s.arg(line));
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"write"_s, u"--write-name"_s, u"notes.txt"_s,
+                                      u"--write-content"_s, lines.join(u'\n'), u"--final-text"_s, u"Written."_s },
+        ToolPermissionMode::Ask));
+    window->resize(1120, 720);
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"write the notes"_s));
+    ASSERT_TRUE(waitUntil([&] { return named(u"permissionFileHeader"_s) != nullptr; }, 120s)) << "the agent asks";
+    QQuickItem *prompt = named(u"permissionPrompt"_s);
+    ASSERT_TRUE(prompt);
+    // A click on the file's row opens its diff (again, should the click land before the row is in
+    // place).
+    for (int attempt = 0; attempt < 5 && prompt->height() <= 300; ++attempt) {
+        click(named(u"permissionFileHeader"_s));
+        waitUntil([&] { return prompt->height() > 300; }, 3s);
+    }
+    QQuickItem *edge = named(u"popupTopEdge"_s);
+    ASSERT_TRUE(edge);
+    const auto room = [&] { return prompt->mapToScene(QPointF(0, 0)).y() - edge->mapToScene(QPointF(0, 0)).y(); };
+    // Opened, the diff has grown the card as far as it may.
+    double last = -1;
+    ASSERT_TRUE(waitUntil([&] { return prompt->height() > 300 && std::exchange(last, room()) == room(); }, 20s))
+        << "prompt " << prompt->height() << " of at most " << prompt->property("maximumHeight").toDouble()
+        << ", closed " << prompt->property("closedHeight").toDouble();
+    shot(u"approval-card-open-diff"_s);
+    EXPECT_GE(room(), 70) << "the page's last row is covered";
+    ASSERT_TRUE(answerWithClick(u"permissionAllowOnceButton"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
 }

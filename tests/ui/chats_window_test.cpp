@@ -9,6 +9,7 @@
 #include "storage/agent_run_store.h"
 #include "test_environment.h"
 #include "test_window.h"
+#include "ui/effects/folder_dialog_start.h"
 #include "viewmodel/activity/run_activity.h"
 #include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/chats/chat_deck_overview_view_model.h"
@@ -124,6 +125,20 @@ protected:
 // The deck opens from the pill with a card for every chat; a search narrows the cards, Escape
 // first empties the search and then closes the deck; a picked card zooms into its chat, which is
 // selected 48 ms into the zoom, and the deck is unmounted when the hand-over is done.
+// The folder choosers open in the folder the last choice was made in while it is there, else in the
+// home folder (never in the process's working folder).
+TEST(FolderDialogStart, OpensWhereTheLastFolderWasChosenElseAtHome)
+{
+    const QString base = TestEnvironment::scratchHome() + u"/choices"_s;
+    ASSERT_TRUE(QDir().mkpath(base + u"/a/b"_s));
+    FolderDialogStart::remember(QUrl::fromLocalFile(base + u"/a/b"_s));
+    EXPECT_EQ(FolderDialogStart::folder(), QUrl::fromLocalFile(base + u"/a"_s));
+    FolderDialogStart::remember(QUrl(u"https://example.invalid/x"_s));
+    EXPECT_EQ(FolderDialogStart::folder(), QUrl::fromLocalFile(base + u"/a"_s)) << "only a local folder counts";
+    ASSERT_TRUE(QDir(base + u"/a"_s).removeRecursively());
+    EXPECT_EQ(FolderDialogStart::folder(), QUrl::fromLocalFile(QDir::homePath()));
+}
+
 TEST_F(ChatsWindow, DeckShowsEveryChatSearchesAndZoomsIntoAPickedCard)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow(vm, false));
@@ -435,12 +450,22 @@ TEST_F(ChatsWindow, EscapeClosesTheDecksFolderChooserFirstAndAChosenFolderIsAdde
     QObject *chooser = object->findChild<QObject *>(u"deckFolderChooser"_s);
     ASSERT_TRUE(chooser);
     const auto chooserShown = [&] { return chooser->property("visible").toBool(); };
-    // The chooser opens in the folder that holds the wanted one (it takes a folder to open in only
-    // before it is first shown).
-    chooser->setProperty("currentFolder", QUrl::fromLocalFile(QFileInfo(added).path()));
+    // The chooser opens where the last folder was chosen, here the folder that holds the wanted one,
+    // with its path field shown and reading that folder.
+    const QString pickedIn = QFileInfo(added).path();
+    FolderDialogStart::remember(QUrl::fromLocalFile(pickedIn + u"/chosen-before"_s));
 
     click(named(u"deckAddFolderButton"_s));
     ASSERT_TRUE(waitUntil(chooserShown));
+    QQuickItem *pathField = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pathField = findItem([](QQuickItem *item) {
+            return item->inherits("QQuickTextField") && item->parentItem()
+                && item->parentItem()->inherits("QQuickFolderBreadcrumbBar");
+        });
+        return pathField && pathField->isVisible() && pathField->width() > 0;
+    })) << "the chooser shows its path field";
+    EXPECT_EQ(pathField->property("text").toString(), pickedIn);
     QTest::qWait(300); // for the picture only: it decides nothing
     shot(u"deck-folder-chooser"_s);
     // The chooser is dark like the window around it: its path bar and its list of folders, the

@@ -31,6 +31,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return named(u"composerTextArea"_s); }, 20s));
     }
 
+    // Clicks the approval card's answer (again, should a click miss) until the card has gone.
+    bool answerWithClick(const QString &button)
+    {
+        return waitUntil(
+            [&] {
+                if (QQuickItem *answer = named(button))
+                    click(answer);
+                return !named(u"permissionPrompt"_s);
+            },
+            20s);
+    }
+
     // The same with the mock answering from this script.
     void startScripted(const QJsonObject &script, ToolPermissionMode mode)
     {

@@ -307,7 +307,7 @@ TEST(AgentRunHtml, ALiveAnswerShowsFormattedAndWhole)
     EXPECT_FALSE(html.contains(u"# Plan"_s)) << "no raw marks";
     EXPECT_TRUE(html.contains(u"Let me look at the tests."_s)) << "earlier narration stays in the timeline";
     EXPECT_LT(html.indexOf(u"timeline-list"_s), html.indexOf(u"cv-assistant-response"_s));
-    EXPECT_LT(html.indexOf(u"cv-assistant-response"_s), html.indexOf(u"run-live-status"_s));
+    EXPECT_FALSE(html.contains(u"run-live-status"_s)) << "no \"Thinking\" under the answer it writes";
 }
 
 TEST(AgentRunHtml, LiveStatusAndKeyErrors)
@@ -317,6 +317,22 @@ TEST(AgentRunHtml, LiveStatusAndKeyErrors)
     EXPECT_EQ(runLiveStatusPhrase(record, { row(u"Read a.txt"_s), row(u"Let me think about it"_s) }), u"Validating"_s);
     EXPECT_EQ(runLiveStatusPhrase(record, { row(u"Let me think"_s), row(u"Read a.txt"_s) }), u"Reading"_s);
     EXPECT_EQ(runLiveStatusPhrase(record, {}), u"Validating"_s);
+
+    // "Thinking" only while the agent thinks: not while its answer streams, not while a step waits
+    // for the user's approval.
+    AgentRunRecord thinking = run(AgentRunStatus::Running);
+    thinking.currentActivity = AgentActivityLabel::Thinking;
+    const QList<RunTimeline::TimelineRow> reasoning{ row(u"Let me think about it"_s) };
+    EXPECT_EQ(runLiveStatusPhrase(thinking, reasoning), u"Thinking"_s);
+    const QList<RunTimeline::TimelineRow> waiting{ row(u"Let me think"_s),
+        row(u"Waiting for approval: touch a.txt"_s) };
+    EXPECT_EQ(runLiveStatusPhrase(thinking, waiting), std::nullopt);
+    EXPECT_TRUE(agentRunHTML(thinking, true, {}, true, true).contains(u"run-live-status"_s));
+    thinking.finalSummary = u"Here is what I found"_s;
+    EXPECT_EQ(runLiveStatusPhrase(thinking, reasoning), std::nullopt);
+    EXPECT_FALSE(agentRunHTML(thinking, true, {}, true, true).contains(u"run-live-status"_s));
+    thinking.currentActivity = AgentActivityLabel::Summarizing;
+    EXPECT_EQ(runLiveStatusPhrase(thinking, reasoning), u"Summarizing"_s);
 
     AgentRunRecord failed = run(AgentRunStatus::Failed);
     for (int i = 0; i < 20; ++i)

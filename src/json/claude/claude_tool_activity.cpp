@@ -2,6 +2,7 @@
 
 #include "model/path_text.h"
 #include "model/plain_text.h"
+#include "model/run_timeline_text.h"
 #include "model/visible_characters.h"
 
 #include <QStringList>
@@ -163,7 +164,7 @@ QString commandProgressLine(CommandProgress progress, const QString &command)
     const QString shown = truncatedCommandText(command);
     switch (progress) {
     case CommandProgress::AwaitingApproval:
-        return u"Waiting for approval: "_s + shown;
+        return RunTimelineText::awaitingApprovalPrefix + shown;
     case CommandProgress::Running:
         return u"Running "_s + shown;
     case CommandProgress::Finished:

@@ -27,6 +27,8 @@ Item {
         && viewModel.composerInput.attachments.count === 0
     // While a card shows above the composer, Tab in the text moves the focus there (tabIntoCard).
     property bool tabLeavesForCard: false
+    // The line the model picker opens no higher than (ComposerModelSelectorControl.popupTopEdge).
+    property Item popupTopEdge: null
     property bool showsPlusPanel: false
     property bool showsPermissionPanel: false
     property bool isTerminalVisible: false
@@ -173,6 +175,7 @@ Item {
                 Layout.alignment: Qt.AlignBottom
                 visible: !root.viewModel.composer.showsStopButton
                 selection: root.modelSelection
+                popupTopEdge: root.popupTopEdge
             }
             ComposerStopButton {
                 Layout.alignment: Qt.AlignBottom

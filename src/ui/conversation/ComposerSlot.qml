@@ -15,6 +15,10 @@ FocusScope {
     // What the window offers the composer's plus panel (ThreadWorkspace's composerActions); none
     // outside a window shell.
     property var composerActions: null
+    // The line the composer's pickers open no higher than (ComposerModelSelectorControl.popupTopEdge).
+    property Item popupTopEdge: null
+    // The most the card above the composer may take, gap included (no limit by default).
+    property real maximumCardHeight: Infinity
     readonly property bool showsPlanQuestion: viewModel.requests.hasActivePlanInputRequest
     readonly property bool showsPermissionPrompt: !showsPlanQuestion && viewModel.requests.hasActivePermissionRequest
     readonly property alias composer: composer
@@ -68,6 +72,8 @@ FocusScope {
 
                 objectName: "permissionPrompt"
                 width: parent.width
+                // Less the card's padding (28) and the gap below it (8).
+                maximumHeight: root.maximumCardHeight - 36
                 visible: root.showsPermissionPrompt
                 viewModel: root.viewModel
                 onLeaveRequested: typedText => root.focusComposer(typedText)
@@ -80,6 +86,7 @@ FocusScope {
             y: root.cardHeight
             width: root.width
             tabLeavesForCard: root.showsPlanQuestion || root.showsPermissionPrompt
+            popupTopEdge: root.popupTopEdge
             viewModel: root.viewModel
             onTabIntoCard: root.showsPlanQuestion ? planQuestion.enterByTab() : permissionPrompt.enterByTab()
             isTerminalVisible: root.composerActions?.isTerminalVisible ?? false

@@ -82,6 +82,18 @@ ConversationPaneItem {
         transcriptItem: transcript
     }
 
+    // The line the pane's pickers open no higher than: the bottom of what the window draws over the
+    // pane's top (the title pill, the band of the update cards), which a popover in the window's
+    // overlay would otherwise cover.
+    Item {
+        id: popupTopEdge
+
+        objectName: "popupTopEdge"
+        y: root.topChromeHeight
+        width: root.width
+        height: 0
+    }
+
     Item {
         id: layers
 
@@ -196,6 +208,7 @@ ConversationPaneItem {
             isContinuation: root.continuesStartupStage
             selector: root.projectSelector
             folderChooser: root.folderChooser
+            popupTopEdge: popupTopEdge
             composerText: root.viewModel.composerInput.text
             attachmentCount: root.viewModel.composerInput.attachments.count
 
@@ -274,6 +287,11 @@ ConversationPaneItem {
             height: slot.implicitHeight
             viewModel: root.viewModel
             composerActions: root.composerActions
+            popupTopEdge: popupTopEdge
+            // The card above the composer leaves the page room for its last row (and the page's
+            // margin under it) between the top chrome and the card.
+            maximumCardHeight: root.height - root.topChromeHeight - 72 - composerColumn.anchors.bottomMargin
+                - cardStrip.implicitHeight - slot.composer.implicitHeight
         }
 
         ScrollToLatestButton {

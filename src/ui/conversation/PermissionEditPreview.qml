@@ -10,6 +10,9 @@ Item {
 
     required property var preview
     required property string requestID
+    // The most an open diff may take (PermissionPreviewModel.maximumDiffHeight).
+    property real maximumDiffHeight: Infinity
+    readonly property bool hasOpenDiff: files.hasOpenDiff
 
     visible: files.hasFiles
     implicitHeight: visible ? column.implicitHeight + 16 : 0
@@ -19,6 +22,7 @@ Item {
 
         preview: root.preview
         requestID: root.requestID
+        maximumDiffHeight: root.maximumDiffHeight
     }
 
     GlassSurface {

@@ -26,6 +26,7 @@ Column {
     Row {
         id: header
 
+        objectName: "permissionFileHeader"
         width: root.width
         spacing: 8
         Accessible.role: Accessible.Button

@@ -58,6 +58,17 @@ FocusScope {
     }
 
     implicitHeight: column.implicitHeight + 8
+    // The most the prompt may take: an open diff gives way to it, so that the page above the card
+    // keeps its last row in sight (no limit by default).
+    property real maximumHeight: Infinity
+    // The prompt's height with every diff closed, taken while they are.
+    property real closedHeight: 0
+    function noteClosedHeight() {
+        if (!editPreview.hasOpenDiff)
+            root.closedHeight = root.implicitHeight;
+    }
+    onImplicitHeightChanged: root.noteClosedHeight()
+    Component.onCompleted: root.noteClosedHeight()
     Accessible.role: Accessible.Dialog
     Accessible.name: question.text
 
@@ -146,9 +157,14 @@ FocusScope {
         }
 
         PermissionEditPreview {
+            id: editPreview
+
             Layout.fillWidth: true
             preview: root.requests.activePermissionEditPreview
             requestID: root.requestID
+            // An open diff adds its own height, its 16 points of margin and the row's 7 of spacing.
+            maximumDiffHeight: Math.max(0, root.maximumHeight - root.closedHeight - 16 - 7)
+            onHasOpenDiffChanged: root.noteClosedHeight()
         }
 
         RowLayout {

@@ -107,6 +107,7 @@ void PermissionPreviewModel::setRequestID(const QString &requestID)
             m_expanded.clear();
             if (!m_files.isEmpty())
                 Q_EMIT dataChanged(index(0), index(int(m_files.size()) - 1), { IsExpandedRole, DiffLinesRole });
+            Q_EMIT openDiffsChanged();
         }
     }
     Q_EMIT requestIDChanged();
@@ -132,16 +133,31 @@ void PermissionPreviewModel::toggle(const QString &fileID)
     for (int row = 0; row < m_files.size(); ++row) {
         if (m_files[row].id != fileID || m_files[row].diffLines.isEmpty())
             continue;
+        const bool wasOpen = hasOpenDiff();
         if (!m_expanded.remove(fileID))
             m_expanded.insert(fileID);
         Q_EMIT dataChanged(index(row), index(row), { IsExpandedRole, DiffLinesRole });
+        if (hasOpenDiff() != wasOpen)
+            Q_EMIT openDiffsChanged();
         return;
     }
 }
 
-double PermissionPreviewModel::diffHeight(qsizetype lineCount)
+double PermissionPreviewModel::diffHeight(qsizetype lineCount, double maximum)
 {
-    return std::min(320.0, std::max(90.0, 18.0 * double(lineCount)));
+    constexpr double line = 18;
+    const double natural = std::min(320.0, std::max(90.0, line * double(lineCount)));
+    return std::max(std::min(natural, 3 * line), std::min(natural, maximum));
+}
+
+void PermissionPreviewModel::setMaximumDiffHeight(double height)
+{
+    if (height == m_maximumDiffHeight)
+        return;
+    m_maximumDiffHeight = height;
+    if (!m_files.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_files.size()) - 1), { DiffHeightRole });
+    Q_EMIT maximumDiffHeightChanged();
 }
 
 int PermissionPreviewModel::rowCount(const QModelIndex &parent) const
@@ -173,7 +189,7 @@ QVariant PermissionPreviewModel::data(const QModelIndex &index, int role) const
     case IsExpandedRole:
         return expanded;
     case DiffHeightRole:
-        return diffHeight(file.diffLines.size());
+        return diffHeight(file.diffLines.size(), m_maximumDiffHeight);
     case DiffLinesRole:
         return expanded ? file.diffLines : QVariantList();
     }

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <limits>
+
 // The file changes a permission request would make, as the prompt lists them: one row per file
 // with its verb ("Editing", "Adding", ...), its name, the name it had before a rename, its line
 // counts and, for a file the user opened, its diff lines. The files the user opened are forgotten
@@ -24,6 +26,12 @@ class PermissionPreviewModel : public QAbstractListModel
     Q_PROPERTY(QString filesText READ filesText NOTIFY previewChanged)
     Q_PROPERTY(QString additionsText READ additionsText NOTIFY previewChanged)
     Q_PROPERTY(QString deletionsText READ deletionsText NOTIFY previewChanged)
+    // The most an open diff may take, so that the card leaves room above it (no limit by default);
+    // an open diff keeps three lines however little room there is.
+    Q_PROPERTY(
+        double maximumDiffHeight READ maximumDiffHeight WRITE setMaximumDiffHeight NOTIFY maximumDiffHeightChanged)
+    // A file's diff is open.
+    Q_PROPERTY(bool hasOpenDiff READ hasOpenDiff NOTIFY openDiffsChanged)
 
 public:
     enum Role {
@@ -47,6 +55,9 @@ public:
     void setRequestID(const QString &requestID);
 
     bool hasFiles() const { return !m_files.isEmpty(); }
+    double maximumDiffHeight() const { return m_maximumDiffHeight; }
+    void setMaximumDiffHeight(double height);
+    bool hasOpenDiff() const { return !m_expanded.isEmpty(); }
     QString filesText() const;
     QString additionsText() const;
     QString deletionsText() const;
@@ -54,8 +65,9 @@ public:
     // Opens or closes a file's diff; a file without diff lines stays closed.
     Q_INVOKABLE void toggle(const QString &fileID);
 
-    // The height of an open diff: 18 px a line, between 90 and 320.
-    static double diffHeight(qsizetype lineCount);
+    // The height of an open diff: 18 px a line, between 90 and 320, and at most `maximum` but never
+    // below three lines.
+    static double diffHeight(qsizetype lineCount, double maximum = std::numeric_limits<double>::infinity());
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -64,6 +76,8 @@ public:
 Q_SIGNALS:
     void previewChanged();
     void requestIDChanged();
+    void maximumDiffHeightChanged();
+    void openDiffsChanged();
 
 private:
     struct File {
@@ -81,4 +95,5 @@ private:
     QString m_lastShownRequestID;
     QList<File> m_files;
     QSet<QString> m_expanded;
+    double m_maximumDiffHeight = std::numeric_limits<double>::infinity();
 };

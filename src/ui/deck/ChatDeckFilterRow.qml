@@ -19,6 +19,14 @@ RowLayout {
 
     spacing: 8
 
+    // A pill at an end of the strip beyond which more pills lie fades out there, so that none is
+    // drawn cut by the strip's edge.
+    function pillOpacity(x: real, width: real): real {
+        const minX = x - strip.contentX;
+        return ChatDeckViews.stripPillOpacity(minX, minX + width, strip.width, strip.contentX > 0.5,
+                                              strip.contentX + strip.width < strip.contentWidth - 0.5);
+    }
+
     Flickable {
         id: strip
 
@@ -43,6 +51,7 @@ RowLayout {
 
             ChatDeckFolderPill {
                 objectName: "deckAllFoldersPill"
+                opacity: root.pillOpacity(x, width)
                 title: qsTr("All")
                 isSelected: root.controller.isAllFoldersSelected
                 onClicked: root.controller.selectAllFolders()
@@ -53,6 +62,7 @@ RowLayout {
                 ChatDeckFolderPill {
                     required property string filterId
 
+                    opacity: root.pillOpacity(x, width)
                     onClicked: root.controller.selectFolder(filterId)
                 }
             }
@@ -67,7 +77,10 @@ RowLayout {
         systemImage: "plus"
         helpText: qsTr("Add folder")
         diameter: 28
-        onClicked: chooser.open()
+        onClicked: {
+            chooser.currentFolder = FolderDialogStart.folder();
+            chooser.open();
+        }
     }
     Item {
         Layout.fillWidth: true
@@ -90,7 +103,8 @@ RowLayout {
         diameter: 28
         onClicked: root.controller.openSection(ChatDeckOverviewViewModel.Settings)
     }
-    // The folder chooser "Add folder" opens.
+    // The folder chooser "Add folder" opens, where the last folder was chosen (else in the home
+    // folder), with its path field shown.
     FolderDialog {
         id: chooser
 
@@ -98,6 +112,18 @@ RowLayout {
         title: qsTr("Select a project folder to add to your chats")
         acceptLabel: qsTr("Add Project")
         parentWindow: root.Window.window
-        onAccepted: root.controller.addFolder(chooser.selectedFolder)
+        onVisibleChanged: root.showsPathFieldSoon = chooser.visible
+        onAccepted: {
+            FolderDialogStart.remember(chooser.selectedFolder);
+            root.controller.addFolder(chooser.selectedFolder);
+        }
+    }
+    // The chooser's parts are made as it opens: its path field is shown once they are there.
+    property bool showsPathFieldSoon: false
+    Timer {
+        interval: 16
+        repeat: true
+        running: root.showsPathFieldSoon
+        onTriggered: root.showsPathFieldSoon = !FolderDialogStart.showPathField(root.Window.window)
     }
 }

@@ -63,4 +63,12 @@ double cardWidth(double contentWidth)
     return std::max(10.0, (contentWidth - 2 * gridSideInset - (columns - 1) * cardSpacing) / columns);
 }
 
+double stripPillOpacity(double minX, double maxX, double visibleWidth, bool moreBefore, bool moreAfter, double inset)
+{
+    const double room = std::max(inset, 1.0);
+    const double leading = moreBefore ? std::clamp(minX / room, 0.0, 1.0) : 1.0;
+    const double trailing = moreAfter ? std::clamp((visibleWidth - maxX) / room, 0.0, 1.0) : 1.0;
+    return std::min(leading, trailing);
+}
+
 } // namespace ChatDeckLayout

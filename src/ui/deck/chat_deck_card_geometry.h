@@ -81,4 +81,11 @@ int columnCount(double contentWidth);
 // The width of one card in a grid of that content width.
 double cardWidth(double contentWidth);
 
+// How much of its opacity a folder pill keeps in the filter strip, which scrolls sideways when its
+// pills do not fit: toward an end beyond which more pills lie it fades over the last `inset` points
+// and is gone once it reaches that end, so that no pill is drawn cut there; at an end with nothing
+// beyond, it stays whole. The pill's edges are in the strip's visible coordinates.
+double stripPillOpacity(
+    double minX, double maxX, double visibleWidth, bool moreBefore, bool moreAfter, double inset = 18);
+
 } // namespace ChatDeckLayout

@@ -25,6 +25,11 @@ public:
     Q_INVOKABLE static double contentWidth(double areaWidth) { return ChatDeckLayout::contentWidth(areaWidth); }
     Q_INVOKABLE static int columnCount(double contentWidth) { return ChatDeckLayout::columnCount(contentWidth); }
     Q_INVOKABLE static double cardWidth(double contentWidth) { return ChatDeckLayout::cardWidth(contentWidth); }
+    Q_INVOKABLE static double stripPillOpacity(
+        double minX, double maxX, double visibleWidth, bool moreBefore, bool moreAfter)
+    {
+        return ChatDeckLayout::stripPillOpacity(minX, maxX, visibleWidth, moreBefore, moreAfter);
+    }
     // The symbol size of a round icon button of that diameter.
     Q_INVOKABLE static double iconButtonFontSize(double diameter) { return diameter < 32 ? 11.5 : 12.5; }
     // The turn of an image peek's thumbnail at that position, in degrees (clockwise positive).

@@ -32,6 +32,10 @@ Item {
     readonly property bool plainEffects: RenderCapabilities.usesPlainEffects
     // The next close of the popover runs without its exit animation.
     property bool closesAtOnce: false
+    // Where what the window draws over its top ends (the title pill, the update cards): the popover
+    // stays below it, moved down over its own control when it is too tall to fit above. None: the
+    // window's top.
+    property Item popupTopEdge: null
 
     function togglePopover() {
         if (root.isPresented) {
@@ -226,6 +230,7 @@ Item {
         transformOrigin: Popup.Top
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onAboutToShow: popover.topMargin = root.popupTopEdge ? Math.max(0, root.popupTopEdge.mapToItem(null, 0, 0).y) : -1
         background: GlassSurface {
             radius: 22
             floating: true

@@ -73,7 +73,8 @@ Item {
 
             required property int index
             required property var modelData
-            readonly property wheelPlacement placed: motion.placement(index, root.shownPosition, width, height)
+            readonly property wheelPlacement placed: motion.placement(index, root.shownPosition, width, height,
+                                                                      root.vertical ? root.height : root.width)
 
             width: root.cellWidth
             height: root.cellHeight

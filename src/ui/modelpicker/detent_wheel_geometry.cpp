@@ -54,6 +54,21 @@ Placement placement(double distance, double spacing, double stepDegrees, Axis ax
     return placed;
 }
 
+double edgeFit(const QMatrix4x4 &transform, QSizeF cellSize, double wheelLength, Axis axis, double fadeLength)
+{
+    if (!(wheelLength > 0))
+        return 1;
+    const bool vertical = axis == Axis::Vertical;
+    const double centre = (vertical ? cellSize.height() : cellSize.width()) / 2;
+    double reach = 0;
+    for (const QPointF corner : { QPointF(0, 0), QPointF(cellSize.width(), 0), QPointF(0, cellSize.height()),
+             QPointF(cellSize.width(), cellSize.height()) }) {
+        const QPointF drawn = transform.map(corner);
+        reach = std::max(reach, std::abs((vertical ? drawn.y() : drawn.x()) - centre));
+    }
+    return std::clamp((wheelLength / 2 - reach) / std::max(fadeLength, 1.0), 0.0, 1.0);
+}
+
 QMatrix4x4 cellTransform(const Placement &placement, QSizeF cellSize, Axis axis)
 {
     const QPointF centre(cellSize.width() / 2, cellSize.height() / 2);

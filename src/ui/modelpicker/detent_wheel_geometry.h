@@ -40,6 +40,12 @@ Placement placement(double distance, double spacing, double stepDegrees, Axis ax
 // and the tilt about its centre, seen in perspective, then the offset along the axis.
 QMatrix4x4 cellTransform(const Placement &placement, QSizeF cellSize, Axis axis);
 
+// How much of a cell's opacity it keeps on a wheel `wheelLength` long (along the axis, the cell
+// centred on it when at rest) under `transform` (cellTransform): 1 while the drawn cell lies inside
+// the wheel `fadeLength` from its ends, fading to 0 as it nears an end and 0 once it reaches past
+// one, so that no cell is drawn cut by the wheel's edge.
+double edgeFit(const QMatrix4x4 &transform, QSizeF cellSize, double wheelLength, Axis axis, double fadeLength = 12);
+
 // A spring of the given response (seconds) and damping fraction as Qt Quick's SpringAnimation
 // takes it: its spring and damping act per 16 ms step on a unit mass.
 struct SpringParameters {

@@ -107,10 +107,16 @@ void DetentWheelMotion::componentComplete()
     setPosition(m_lastDetent + m_entranceSpin, Motion::Immediate);
 }
 
-WheelPlacement DetentWheelMotion::placement(int index, double shownPosition, double cellWidth, double cellHeight) const
+WheelPlacement DetentWheelMotion::placement(
+    int index, double shownPosition, double cellWidth, double cellHeight, double wheelLength) const
 {
-    const Placement placed = DetentWheelGeometry::placement(index - shownPosition, m_spacing, m_stepDegrees, m_axis);
-    return { placed, cellTransform(placed, QSizeF(cellWidth, cellHeight), m_axis) };
+    Placement placed = DetentWheelGeometry::placement(index - shownPosition, m_spacing, m_stepDegrees, m_axis);
+    const QSizeF size(cellWidth, cellHeight);
+    const QMatrix4x4 transform = cellTransform(placed, size, m_axis);
+    placed.opacity *= DetentWheelGeometry::edgeFit(transform, size, wheelLength, m_axis);
+    if (placed.opacity <= 0)
+        placed.takesClicks = false;
+    return { placed, transform };
 }
 
 void DetentWheelMotion::appear()

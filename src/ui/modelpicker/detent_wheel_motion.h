@@ -80,8 +80,10 @@ public:
     void classBegin() override { }
     void componentComplete() override;
 
-    // How the cell of item `index` is drawn while the drum shows `shownPosition`.
-    Q_INVOKABLE WheelPlacement placement(int index, double shownPosition, double cellWidth, double cellHeight) const;
+    // How the cell of item `index` is drawn while the drum shows `shownPosition`, on a wheel
+    // `wheelLength` long along its axis (none: no edge), where no cell is drawn cut by an end.
+    Q_INVOKABLE WheelPlacement placement(
+        int index, double shownPosition, double cellWidth, double cellHeight, double wheelLength = 0) const;
 
     // On screen: the drum springs from its entrance offset to the selected detent.
     Q_INVOKABLE void appear();

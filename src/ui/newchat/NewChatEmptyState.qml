@@ -19,6 +19,8 @@ Item {
     property alias isInteractive: latch.isInteractive
     // Asks for a folder to add; the folder dialog when none is given.
     property ProjectFolderChooser folderChooser: null
+    // The line the project picker opens no higher than (NewChatProjectSelector.popupTopEdge).
+    property Item popupTopEdge: null
     readonly property alias draftLatch: latch
 
     enabled: root.isInteractive
@@ -43,6 +45,7 @@ Item {
                 model: root.selector
                 maxWidth: hero.layout.selectorMaximumWidth
                 folderChooser: root.folderChooser
+                popupTopEdge: root.popupTopEdge
             }
         }
         // qmllint enable unqualified

@@ -15,6 +15,9 @@ Item {
     property bool reduceTransparency: false
     // Asks for a folder to add; the folder dialog when none is given.
     property ProjectFolderChooser folderChooser: null
+    // Where what the window draws over its top ends (the title pill, the update cards): the picker
+    // opens no higher. None: the window's top.
+    property Item popupTopEdge: null
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
     readonly property bool engaged: root.model.isEngaged
     readonly property alias popup: popover
@@ -104,10 +107,11 @@ Item {
             return;
         const top = root.mapToItem(null, 0, 0).y;
         const bottom = top + root.height;
+        const edge = root.popupTopEdge ? root.popupTopEdge.mapToItem(null, 0, 0).y : 0;
         picker.maxListHeight = root.model.pickerListHeight(top, bottom, window.height, picker.chromeHeight,
-                                                           picker.preferredListHeight);
+                                                           picker.preferredListHeight, edge);
         popover.opensUpward = root.model.pickerOpensUpward(top, bottom, window.height, picker.chromeHeight,
-                                                           picker.preferredListHeight);
+                                                           picker.preferredListHeight, edge);
     }
 
     Item {

@@ -175,10 +175,10 @@ QString relativeAge(const QDateTime &date, const QDateTime &now)
 }
 
 Placement placement(double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight,
-    double listHeight, double gap, double margin)
+    double listHeight, double topEdge, double gap, double margin)
 {
     const double below = windowHeight - margin - capsuleBottom - gap;
-    const double above = capsuleTop - gap - margin;
+    const double above = capsuleTop - gap - std::max(margin, topEdge);
     const double wanted = chromeHeight + listHeight;
     if (wanted <= below)
         return { false, listHeight };

@@ -68,13 +68,14 @@ QString relativeAge(const QDateTime &date, const QDateTime &now);
 // more room, its list of folders shortened to what that side leaves (down to nothing; the search and
 // "Add Project…" always show). Lengths in points, from the window's top; `chromeHeight` is the
 // popover without its list, `listHeight` the list's own height. The popover keeps `gap` from the
-// capsule and `margin` from the window's edges.
+// capsule and `margin` from the window's edges, and stays below `topEdge`, where what the window
+// draws over its top ends (the title pill, the update cards).
 struct Placement {
     bool opensUpward = false;
     double listHeight = 0;
     bool operator==(const Placement &) const = default;
 };
 Placement placement(double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight,
-    double listHeight, double gap = 8, double margin = 12);
+    double listHeight, double topEdge = 0, double gap = 8, double margin = 12);
 
 } // namespace NewChatProjectPicker

@@ -208,16 +208,16 @@ void NewChatProjectSelectorModel::presentPicker(bool fresh)
         m_picker->update(m_input.folders, selectedProjectPath(), reasoningTint(), m_clock->now());
 }
 
-bool NewChatProjectSelectorModel::pickerOpensUpward(
-    double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
+bool NewChatProjectSelectorModel::pickerOpensUpward(double capsuleTop, double capsuleBottom, double windowHeight,
+    double chromeHeight, double listHeight, double topEdge)
 {
-    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight)
+    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight, topEdge)
         .opensUpward;
 }
 
-double NewChatProjectSelectorModel::pickerListHeight(
-    double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight)
+double NewChatProjectSelectorModel::pickerListHeight(double capsuleTop, double capsuleBottom, double windowHeight,
+    double chromeHeight, double listHeight, double topEdge)
 {
-    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight)
+    return NewChatProjectPicker::placement(capsuleTop, capsuleBottom, windowHeight, chromeHeight, listHeight, topEdge)
         .listHeight;
 }

@@ -90,11 +90,11 @@ public:
     Q_INVOKABLE void appeared();
     Q_INVOKABLE bool reduceMotion() const;
     // Where the picker opens (NewChatProjectPicker::placement): above the capsule or below it, and
-    // the height its list of folders may take there.
-    Q_INVOKABLE static bool pickerOpensUpward(
-        double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
-    Q_INVOKABLE static double pickerListHeight(
-        double capsuleTop, double capsuleBottom, double windowHeight, double chromeHeight, double listHeight);
+    // the height its list of folders may take there, below `topEdge`.
+    Q_INVOKABLE static bool pickerOpensUpward(double capsuleTop, double capsuleBottom, double windowHeight,
+        double chromeHeight, double listHeight, double topEdge);
+    Q_INVOKABLE static double pickerListHeight(double capsuleTop, double capsuleBottom, double windowHeight,
+        double chromeHeight, double listHeight, double topEdge);
 
 Q_SIGNALS:
     // The user chose a listed folder for the new chat.

@@ -26,6 +26,8 @@ ScaleOnPressButton {
     required property list<string> imagePaths
     required property bool showsPeek
     property bool hasSettled: true
+    // The compact size: 12 points above and below the text instead of 24.
+    property bool isCompact: false
     readonly property bool reduceMotion: MotionPreferences.reduceMotion
 
     signal contextMenuRequested()
@@ -66,9 +68,10 @@ ScaleOnPressButton {
             border.color: Qt.rgba(root.glowColor.r, root.glowColor.g, root.glowColor.b, 0.35)
         }
     }
+    // The header line and, 6 points below it, the title: the card's height is worked out from the
+    // same fonts and paddings, so the text fills it with even space above and below.
     contentItem: Column {
-        spacing: 4
-        topPadding: 2
+        spacing: 6
         Row {
             spacing: 6
             width: parent.width
@@ -96,6 +99,7 @@ ScaleOnPressButton {
             }
         }
         PlainText {
+            objectName: "notchCardTitle"
             width: parent.width
             text: root.title
             wrapMode: Text.Wrap
@@ -107,8 +111,8 @@ ScaleOnPressButton {
     }
     leftPadding: 14
     rightPadding: 14
-    topPadding: 12
-    bottomPadding: 12
+    topPadding: root.isCompact ? 12 : 24
+    bottomPadding: root.isCompact ? 12 : root.showsPeek ? 0 : 24
 
     NotchCardImagePeek {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }

@@ -82,6 +82,7 @@ Item {
         delegate: NotchPanelCard {
             width: ListView.view.width - 2 * root.controller.listInset
             hasSettled: root.controller.hasSettled || root.controller.isDocked
+            isCompact: root.controller.compactCards
             onClicked: root.controller.selectCard(itemId)
             onHoveredChanged: if (hovered) root.controller.prefetchCard(itemId)
             onContextMenuRequested: root.controller.requestContextMenu(itemId)

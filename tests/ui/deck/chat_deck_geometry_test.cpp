@@ -141,6 +141,19 @@ TEST(ChatDeckCard, LayoutByWidth)
     EXPECT_DOUBLE_EQ(ChatDeckViews::thumbnailRotation(2), 5);
 }
 
+// A pill fades over the last 18 points toward an end with more pills beyond, gone at that end.
+TEST(ChatDeckCard, FolderPillsFadeTowardAnEndWithMoreBeyond)
+{
+    using ChatDeckLayout::stripPillOpacity;
+    EXPECT_EQ(stripPillOpacity(0, 60, 300, false, true), 1) << "the first pill, nothing before it";
+    EXPECT_EQ(stripPillOpacity(200, 260, 300, false, true), 1) << "well inside";
+    EXPECT_DOUBLE_EQ(stripPillOpacity(230, 291, 300, false, true), 0.5);
+    EXPECT_EQ(stripPillOpacity(250, 310, 300, false, true), 0) << "reaching past the end";
+    EXPECT_EQ(stripPillOpacity(250, 310, 300, false, false), 1) << "nothing beyond: the strip fits";
+    EXPECT_EQ(stripPillOpacity(-10, 50, 300, true, false), 0) << "cut at the start";
+    EXPECT_DOUBLE_EQ(stripPillOpacity(9, 70, 300, true, false), 0.5);
+}
+
 TEST(ChatDeckCard, Texts)
 {
     EXPECT_EQ(ChatDeckCardText::displayTitle(u"  fix the build \n"_s), u"Fix the build"_s);

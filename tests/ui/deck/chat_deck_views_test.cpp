@@ -161,6 +161,51 @@ TEST_F(DeckViews, EachComponentIsMadeWithoutWarnings)
     RenderCapabilities::instance().setUsesPlainEffects(plainEffects);
 }
 
+// With more folders than the strip holds, no pill is drawn cut by the strip's edge: one that would
+// reach past it fades out there, and the pills at the end with nothing beyond stay whole.
+TEST_F(DeckViews, FolderStripDrawsNoPillCutByItsEdge)
+{
+    QList<ClaudeThreadFolder> folders;
+    for (int i = 0; i < 10; ++i)
+        folders.append(folder(u"/p/folder-%1"_s.arg(i), u"a-rather-long-folder-name-%1"_s.arg(i),
+            { thread(u"T%1"_s.arg(i), i, u"Chat %1"_s.arg(i)) }));
+    window.folderList = folders;
+    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    auto item = loader.createFromData(
+        onDarkSurface("ChatDeckFilterRow { width: 640; controller: root.controller }"), inputs(controller));
+    ASSERT_TRUE(item);
+    ShownItem shown(item.get(), QSize(700, 200));
+    QQuickItem *strip = findItem(qobject_cast<QQuickItem *>(item.get()), u"deckFolderStrip"_s);
+    ASSERT_TRUE(strip);
+    const auto contentWidth = [&] { return strip->property("contentWidth").toDouble(); };
+    const auto scrollTo = [&](double x) { strip->setProperty("contentX", x); };
+    ASSERT_TRUE(waitUntil([&] { return contentWidth() > strip->width() + 100; })) << "the pills overflow";
+    auto *content = strip->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(content);
+    // The pills settle into their fade (their opacity follows with a short animation).
+    const auto check = [&](const char *where) {
+        int whole = 0;
+        int cut = 0;
+        const bool settled = waitUntil([&] {
+            whole = cut = 0;
+            for (QQuickItem *pill : content->childItems().first()->childItems()) {
+                if (!pill->isVisible() || pill->width() <= 0 || pill->opacity() < 0.01)
+                    continue;
+                const QRectF drawn = pill->mapRectToItem(strip, QRectF(0, 0, pill->width(), pill->height()));
+                ++(drawn.left() < -0.5 || drawn.right() > strip->width() + 0.5 ? cut : whole);
+            }
+            return cut == 0;
+        });
+        EXPECT_TRUE(settled) << where << ": " << cut << " pills drawn cut by the strip's edge";
+        EXPECT_GE(whole, 2) << where;
+    };
+    check("at the start");
+    scrollTo(contentWidth() - strip->width() - 37);
+    check("scrolled");
+    scrollTo(contentWidth() - strip->width());
+    check("at the end");
+}
+
 TEST_F(DeckViews, SummaryCardReportsItsFrameAndOpensUnlessFlying)
 {
     window.folderList = { folder(u"/p/api"_s, u"api"_s, { thread(u"A"_s, 3) }) };

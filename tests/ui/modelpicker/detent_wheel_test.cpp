@@ -68,6 +68,25 @@ TEST(DetentWheelGeometry, CellsFadeAndStopTakingClicksTowardsTheRim)
     EXPECT_LT(placement(-2, 31, 21, Axis::Vertical).z, placement(-1, 31, 21, Axis::Vertical).z);
 }
 
+// A cell is drawn whole or not at all: on the source strip (100 points a detent, 34°, cells 92 × 58,
+// 316 wide) the neighbours show and the cell two detents out, which would reach past the strip's
+// end, does not.
+TEST(DetentWheelGeometry, ACellThatWouldReachPastTheWheelsEndIsNotDrawn)
+{
+    const QSizeF cell(92, 58);
+    const auto fit = [&](double distance, double length) {
+        return edgeFit(cellTransform(placement(distance, 100, 34, Axis::Horizontal), cell, Axis::Horizontal), cell,
+            length, Axis::Horizontal);
+    };
+    EXPECT_EQ(fit(0, 316), 1);
+    EXPECT_EQ(fit(1, 316), 1);
+    EXPECT_EQ(fit(-1, 316), 1);
+    EXPECT_EQ(fit(2, 316), 0);
+    EXPECT_EQ(fit(-2, 316), 0);
+    EXPECT_GT(fit(2, 400), 0) << "a longer strip has room for it";
+    EXPECT_EQ(fit(2, 0), 1) << "no length, no edge";
+}
+
 // Seen edge-on, a cell above the centre of a vertical drum leans away at its top, and one to the
 // right of a horizontal drum's centre leans away at its right.
 TEST(DetentWheelGeometry, TiltedCellsRecedeAwayFromTheCentre)

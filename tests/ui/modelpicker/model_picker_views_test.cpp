@@ -543,6 +543,40 @@ TEST_F(SelectorWindow, GauntletLaunchControlReportsItsRelicsCentreOnScreen)
     UserDefaults::remove(u"tarnwick.settings.gauntletLoop"_s);
 }
 
+// The source strip draws each source whole or not at all: none is cut by the strip's ends.
+TEST_F(SelectorWindow, SourceStripCutsNoSourceAtItsEnds)
+{
+    show();
+    openWheel();
+    QQuickItem *strip = item(u"modelPickerSourceWheel"_s);
+    ASSERT_TRUE(strip);
+    int shown = 0;
+    for (QQuickItem *cell : strip->childItems()) {
+        if (!cell->isVisible() || cell->opacity() < 0.01 || cell->width() != 92)
+            continue;
+        ++shown;
+        const QRectF drawn = cell->mapRectToItem(strip, QRectF(0, 0, cell->width(), cell->height()));
+        EXPECT_GE(drawn.left(), -0.5) << "a source cut at the left, " << drawn.left();
+        EXPECT_LE(drawn.right(), strip->width() + 0.5) << "a source cut at the right, " << drawn.right();
+    }
+    EXPECT_GE(shown, 2) << "the focused source and its neighbour";
+}
+
+// The open picker keeps below the line where what the window draws over its top ends (the title pill,
+// the update cards): too tall to fit above its control under that line, it moves down over it.
+TEST_F(SelectorWindow, PopoverStaysBelowTheWindowsTopChrome)
+{
+    show();
+    QQuickItem edge(window.contentItem());
+    edge.setY(300);
+    control->setProperty("popupTopEdge", QVariant::fromValue(&edge));
+    openWheel();
+    QQuickItem *content = item(u"modelSelectorPopoverContent"_s);
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(waitUntil([&] { return content->parentItem()->opacity() == 1; }));
+    EXPECT_GE(content->mapToScene(QPointF(0, 0)).y(), 300 - 0.5);
+}
+
 TEST_F(SelectorWindow, WithoutTheSettingThereIsNoLaunchControl)
 {
     show();

@@ -197,6 +197,9 @@ TEST(NewChatProjectPicker, PopoverOpensWhereItFitsInTheWindow)
         EXPECT_EQ(placement(c.capsuleTop, c.capsuleTop + 42, 720, 130, c.listHeight), c.placed) << c.name;
     EXPECT_EQ(placement(300, 342, 400, 130, 380), (Placement{ true, 150 })) << "a low window";
     EXPECT_EQ(placement(60, 102, 180, 130, 380), (Placement{ false, 0 })) << "the list gives way entirely";
+    // Above, it stays below the title pill and the update cards' band, 158 down here.
+    EXPECT_EQ(placement(420, 462, 720, 130, 380, 158), (Placement{ true, 420 - 8 - 158 - 130 }));
+    EXPECT_EQ(placement(600, 642, 720, 130, 380, 62), (Placement{ true, 380 })) << "room enough below the pill";
 }
 
 TEST(NewChatProjectPickerModel, FollowsQueryHighlightAndChoice)

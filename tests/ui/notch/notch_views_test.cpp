@@ -229,6 +229,42 @@ TEST_F(NotchViews, CorpusPanelInAWindow)
     EXPECT_EQ(picked.at(0).at(0).value<ChatDeckItem>().id(), first);
 }
 
+// A card is as tall as what it shows: its header and title sit between even paddings (24 points,
+// 12 compact), whether the title takes one line or two.
+TEST_F(NotchViews, CardTextFillsTheCardBetweenEvenPaddings)
+{
+    window.folderList = { folder(u"/p/api"_s, u"api"_s,
+        { thread(u"A"_s, 3, u"Fix login"_s),
+            thread(u"B"_s, 2,
+                u"Move the whole settings screen over to the new layout engine and keep every control"_s) }) };
+    NotchBarViewModel bar(window, clock, nullptr, memo);
+    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    auto root = loader.createFromData(
+        onDarkSurface("RecentChatsPanel { anchors.fill: parent; controller: root.panel }"), inputs(bar, panel));
+    ASSERT_TRUE(root);
+    ShownItem shown(root.get(), QSize(400, 760));
+    clock.advance(16ms);
+    for (const bool compact : { false, true }) {
+        if (panel.compactCards() != compact)
+            panel.toggleCompact();
+        const double padding = compact ? 12 : 24;
+        for (const QString &id : { u"thread:A"_s, u"thread:B"_s }) {
+            SCOPED_TRACE((id + (compact ? u" compact"_s : u""_s)).toStdString());
+            QQuickItem *card = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                card = findItem(shown.window.contentItem(), u"notchCard:"_s + id);
+                return card && card->height() > 0;
+            }));
+            QQuickItem *title = findItem(card, u"notchCardTitle"_s);
+            ASSERT_TRUE(title);
+            const QRectF text = title->mapRectToItem(card, QRectF(0, 0, title->width(), title->height()));
+            EXPECT_NEAR(card->height() - text.bottom(), padding, 2) << "card " << card->height();
+            const QQuickItem *content = title->parentItem();
+            EXPECT_NEAR(content->mapToItem(card, QPointF(0, 0)).y(), padding, 1);
+        }
+    }
+}
+
 // The pill in a window: a working chat's circle beside it, a click opens the panel under it, whose
 // new-chat button starts a new chat in the current project.
 TEST_F(NotchViews, PillWithCirclesAndItsPanel)

@@ -235,6 +235,29 @@ TEST_F(PageScriptTest, LiveTimer_RollsChangedDigitsIntoTheNextMinute)
         (QVariantList{ u"slot:new 1"_s, u"slot:old 9,new 0"_s, u"static:m"_s, u"static: "_s, u"slot:old 5"_s,
             u"slot:old 9,new 0"_s, u"static:s"_s }));
     EXPECT_EQ(evaluate(label + u".getAttribute('aria-label')"_s).toString(), u"10m 0s"_s);
+    // Through the roll each place shows one whole digit: never the old and the new at once, never
+    // blurred, and moved only a little inside its slot.
+    const QVariantMap roll
+        = evaluate(u"(function () { var worst = { both: 0, blurred: 0, shift: 0 };"
+                   " var slots = Array.from(%1.querySelectorAll('.worked-numeric-slot'));"
+                   " for (var t = 0; t <= 340; t += 10) slots.forEach(function (slot) { var shown = 0;"
+                   "  Array.from(slot.children).forEach(function (glyph) {"
+                   "   glyph.getAnimations().forEach(function (a) { a.pause(); a.currentTime = t; });"
+                   "   var style = getComputedStyle(glyph);"
+                   "   if (style.filter !== 'none') worst.blurred++;"
+                   "   if (Number(style.opacity) > 0.05) { shown++; worst.shift = Math.max(worst.shift,"
+                   "    Math.abs(new DOMMatrix(style.transform).m42) / glyph.offsetHeight); } });"
+                   "  if (shown > 1) worst.both++; });"
+                   " return worst; })()"_s.arg(label))
+              .toMap();
+    EXPECT_EQ(roll.value(u"both"_s).toInt(), 0) << "moments with two glyphs in one place";
+    EXPECT_EQ(roll.value(u"blurred"_s).toInt(), 0);
+    EXPECT_LE(roll.value(u"shift"_s).toDouble(), 0.2);
+    EXPECT_GT(evaluate(u"Array.from(%1.querySelectorAll('.worked-numeric-static')).find((glyph) =>"
+                       " glyph.textContent === ' ').getBoundingClientRect().width"_s.arg(label))
+                  .toDouble(),
+        0)
+        << "the blank after the minutes keeps its width";
     EXPECT_TRUE(waitForPage(label + u".textContent === '10m 0s' && "_s + label + u".children.length === 0"_s));
 
     // A finished run's separator is not live: its duration stays as recorded.

@@ -108,11 +108,13 @@ TEST_F(PageScriptTest, LiveRunAnswer_StreamsFormattedIntoTheRunsRow)
         const texts = (selector) => Array.from(answer.querySelectorAll(selector)).map((e) => e.textContent.trim());
         return { same: document.getElementById("cv-streaming-msg") === window.cvMarkedRow,
             headings: texts("h1"), nested: texts("ol > li > ul > li"), cells: texts("th, td"),
-            live: !!document.querySelector("#cv-streaming-msg .run-live-status"), text: answer.textContent };
+            live: !!document.querySelector('.worked-separator[data-live="1"]'),
+            status: !!document.querySelector("#cv-streaming-msg .run-live-status"), text: answer.textContent };
     })())"_s)
                                  .toMap();
     EXPECT_TRUE(seen.value(u"same"_s).toBool()) << "patched in place";
     EXPECT_TRUE(seen.value(u"live"_s).toBool()) << "the run still works";
+    EXPECT_FALSE(seen.value(u"status"_s).toBool()) << "no \"Thinking\" under the answer it writes";
     EXPECT_GT(patchCount(), 0);
     EXPECT_EQ(seen.value(u"headings"_s).toStringList(), QStringList{ u"Release plan"_s });
     EXPECT_EQ(seen.value(u"nested"_s).toStringList(), QStringList{ u"check the signatures"_s });

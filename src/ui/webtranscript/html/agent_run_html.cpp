@@ -125,14 +125,19 @@ QString timelineRowHTML(const RunTimeline::TimelineRow &row,
         + "</span></li>"_L1;
 }
 
-QString runLiveStatusPhrase(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows)
+std::optional<QString> runLiveStatusPhrase(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows)
 {
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (it->text.startsWith(RunTimelineText::awaitingApprovalPrefix))
+            return std::nullopt;
         if (it->details.isEmpty() && RunTimelineText::isNarrativeTimelineText(it->text))
             break;
         if (auto phrase = TimelineInlineHtml::rowActivityPhrase(*it))
             return *phrase;
     }
+    // The answer streams since the last step: the agent is writing it, not thinking.
+    if (record.currentActivity == AgentActivityLabel::Thinking && RunTimelineRows::hasFinalSummary(record))
+        return std::nullopt;
     return title(record.currentActivity);
 }
 
@@ -246,9 +251,9 @@ QString agentRunHTML(const AgentRunRecord &record, bool isLive,
         html += "<div class=\"run-end-mark\" role=\"status\">"_L1 + escapeHTML(*mark) + "</div>"_L1;
     if (!isLive && !planSource && (record.fileSummary.files > 0 || !record.editedFiles.isEmpty()))
         html += changesPillHTML(record);
-    if (isLive)
+    if (const std::optional<QString> phrase = isLive ? runLiveStatusPhrase(record, rows) : std::nullopt)
         html += "<div class=\"run-live-status\" data-cv-soft-exit=\"1\">"_L1
-            + ShimmerStatusHtml::shimmerStatusHTML(runLiveStatusPhrase(record, rows)) + "</div>"_L1;
+            + ShimmerStatusHtml::shimmerStatusHTML(*phrase) + "</div>"_L1;
     html += "</div>"_L1;
     return html;
 }

@@ -41,8 +41,10 @@ QString timelineRowHTML(const RunTimeline::TimelineRow &row,
     bool showImages);
 
 // The live status word: the activity of the newest step row after the agent's last narration, else
-// the run's current activity ("Reading", "Thinking", ...).
-QString runLiveStatusPhrase(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows);
+// the run's current activity ("Reading", "Thinking", ...). None while a step waits for the user's
+// approval (its row and the approval card say so) or while the run writes its answer, which then
+// stands where its thinking would be said.
+std::optional<QString> runLiveStatusPhrase(const AgentRunRecord &record, const QList<RunTimeline::TimelineRow> &rows);
 
 // A failed run's error output lines (trimmed), the last 16; none for any other status.
 QList<HTMLCommandOutputLine> keyErrorLines(const AgentRunRecord &record);
