@@ -132,6 +132,13 @@ protected:
             };
             EXPECT_TRUE(waitUntil(laidOut, 20s));
             settlePage();
+            // The engine hands the window a frame drawn at the new width a frame or two after it has
+            // laid the page out: the picture waits for the page's second frame since.
+            WebEngineTest::evaluate(transcriptPage(),
+                u"window.cvShotFramesDrawn = false;"
+                " requestAnimationFrame(() => requestAnimationFrame(() => { window.cvShotFramesDrawn = true; }));"
+                " true"_s);
+            EXPECT_TRUE(WebEngineTest::waitFor(transcriptPage(), u"window.cvShotFramesDrawn === true"_s));
             shot(u"%1-%2x%3"_s.arg(name).arg(size.width()).arg(size.height()));
         }
     }
