@@ -891,6 +891,47 @@ TEST_F(SendingWindow, ARunReadBackFromItsTranscriptListsItsSteps)
     shotAtBothSizes(u"read-back-run-card"_s);
 }
 
+// Read back from the transcript alone, a command the user denied reads as denied, and the one
+// allowed as run, each whole.
+TEST_F(SendingWindow, ARunReadBackFromItsTranscriptSaysWhichCommandWasDenied)
+{
+    const QString allowed = u"touch allowed-marker"_s;
+    const QString denied = u"rm -rf drafts"_s;
+    const QJsonObject write{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Write"_s },
+            { u"input"_s,
+                QJsonObject{ { u"file_path"_s, u"{cwd}/notes.md"_s }, { u"content"_s, u"one\n"_s } } } } } } };
+    const QString script = TestEnvironment::scratchHome() + u"/denied-script.json"_s;
+    TestEnvironment::writeFile(script,
+        QJsonDocument(QJsonObject{ { u"replies"_s,
+                          QJsonArray{ bashCall(allowed, u"Touch a marker"_s), bashCall(denied, u"Remove the drafts"_s),
+                              write, textReply(u"The notes are kept."_s) } } })
+            .toJson());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Keep the notes"_s));
+    for (const QString &button :
+        { u"permissionAllowOnceButton"_s, u"permissionDenyButton"_s, u"permissionAllowOnceButton"_s }) {
+        ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s)) << button.toStdString();
+        ASSERT_TRUE(answerPermissionPrompt(button));
+    }
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(QFile::exists(m_project + u"/notes.md"_s));
+    const QString sessionID = m_vm->conversation()->selectedThreadID();
+    ASSERT_TRUE(QFile::remove(m_store->directory() + u'/' + sessionID + u".json"_s));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"The notes are kept."_s); }, 30s));
+    settlePage();
+    const QStringList rows = reasoningCardRows([&](const QStringList &shown) {
+        const QString all = shown.join(u'\n');
+        return all.contains(allowed) && all.contains(denied);
+    });
+    const auto has = [&](const auto &matches) { return std::ranges::any_of(rows, matches); };
+    EXPECT_TRUE(has([&](const QString &row) { return row.contains(allowed) && !row.contains(u"denied"_s); }))
+        << rows.join(u"\n---\n"_s).toStdString();
+    EXPECT_TRUE(has([&](const QString &row) { return row.contains(denied) && row.contains(u"denied"_s); }))
+        << rows.join(u"\n---\n"_s).toStdString();
+}
+
 // The text blocks of one answer stay paragraphs of their own, live and after a restart: in plan
 // mode the agent writes a line, hands over its plan (which the window's bridge declines: the plan
 // waits for the next message) and writes another; and an answer of two text blocks in one message.
