@@ -37,6 +37,11 @@ Decoded<AgentRunLogEntry> AgentRunLogEntry::fromJson(const QJsonObject &json, Js
     return entry;
 }
 
+bool isReadBackStep(const AgentRunLogEntry &entry)
+{
+    return entry.id.startsWith(readBackStepEntryPrefix);
+}
+
 size_t qHash(const AgentRunLogEntry &entry, size_t seed)
 {
     return ModelHash::fields(seed, entry.id, entry.timestamp, entry.kind, entry.text, entry.detailText);

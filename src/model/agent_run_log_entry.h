@@ -47,4 +47,10 @@ struct AgentRunLogEntry {
     static Decoded<AgentRunLogEntry> fromJson(const QJsonObject &json, JsonDateForm dateForm);
 };
 
+// The entry ids of the steps read back from an agent's transcript (its tool calls, commands and
+// edits): this prefix and the tool use's id. A copy of a run rebuilt from a transcript tells its
+// steps so, and they never outweigh the steps a run saved as it streamed.
+inline constexpr QLatin1StringView readBackStepEntryPrefix{ "transcript-step-" };
+bool isReadBackStep(const AgentRunLogEntry &entry);
+
 size_t qHash(const AgentRunLogEntry &entry, size_t seed = 0);

@@ -5,6 +5,8 @@
 #include "model/run_timeline_text.h"
 #include "model/timeline_text.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using RunTimeline::KeyLogLine;
 using RunTimeline::TimelineRow;
@@ -95,6 +97,16 @@ QStringList paragraphs(const QString &normalized)
             result.append(trimmed.toString());
     }
     return result;
+}
+
+bool holdsParagraph(const QString &message, const QString &text)
+{
+    const QString key = MessageText::lowercasedWithoutWhitespace(text);
+    if (key.isEmpty())
+        return false;
+    const QStringList all = paragraphs(normalizedMessage(message));
+    return std::ranges::any_of(
+        all, [&](const QString &paragraph) { return MessageText::lowercasedWithoutWhitespace(paragraph) == key; });
 }
 
 bool ShownTexts::containsKey(QStringView key) const

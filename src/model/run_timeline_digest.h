@@ -51,6 +51,9 @@ private:
 QString normalizedMessage(const QString &text);
 // The paragraphs of a normalized message: split at every "\n\n", each trimmed, empty ones dropped.
 QStringList paragraphs(const QString &normalized);
+// Whether the text is, up to case and spacing, one of the paragraphs of the message (a run's answer
+// that holds a text block of its own as a paragraph).
+bool holdsParagraph(const QString &message, const QString &text);
 // The paragraphs the timeline does not show, in order; the last paragraph alone when none qualifies.
 QStringList paragraphsNotShown(const QStringList &paragraphs, const ShownTexts &shown);
 // Drops first paragraphs while more than one remains and the first one is narration.

@@ -24,6 +24,23 @@ bool hasCounts(const AgentRunSummary &summary)
     return summary.files != 0 || summary.additions != 0 || summary.deletions != 0;
 }
 
+// The entries a copy logged itself, without the steps read back from a transcript.
+qsizetype ownLogEntryCount(const AgentRunRecord &record)
+{
+    return std::ranges::count_if(
+        record.logEntries, [](const AgentRunLogEntry &entry) { return !isReadBackStep(entry); });
+}
+
+// The donor's log takes the place of the kept copy's when the kept one has none of its own and the
+// donor has: the steps a transcript reads back fill a copy that logged nothing, and never stand in
+// for the steps a copy saved as its run streamed.
+bool takesDonorLog(const AgentRunRecord &kept, const AgentRunRecord &donor)
+{
+    if (donor.logEntries.isEmpty())
+        return false;
+    return kept.logEntries.isEmpty() || (ownLogEntryCount(kept) == 0 && ownLogEntryCount(donor) > 0);
+}
+
 bool hasInlineDiffs(const AgentRunRecord &record)
 {
     return record.persistedInlineDiffLinesByPath && !record.persistedInlineDiffLinesByPath->isEmpty();
@@ -66,7 +83,7 @@ bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b)
 
 int agentRunRecordCompletenessScore(const AgentRunRecord &record)
 {
-    int score = int(record.logEntries.size()) * 12 + int(record.editedFiles.size()) * 4;
+    int score = int(ownLogEntryCount(record)) * 12 + int(record.editedFiles.size()) * 4;
     if (!trimmedText(record.assistantMessageID).isEmpty())
         score += 70;
     if (!key(record.finalSummary).isEmpty())
@@ -94,7 +111,7 @@ AgentRunRecord mergedAgentRunRecord(const AgentRunRecord &a, const AgentRunRecor
         merged.assistantMessageID = donor.assistantMessageID;
     if (merged.messageID.trimmed().isEmpty())
         merged.messageID = donor.messageID;
-    if (merged.logEntries.isEmpty() && !donor.logEntries.isEmpty())
+    if (takesDonorLog(merged, donor))
         merged.logEntries = donor.logEntries;
     if (merged.finalSummary.trimmed().isEmpty())
         merged.finalSummary = donor.finalSummary;
@@ -175,6 +192,8 @@ QList<AgentRunRecord> mergeRunRecords(const QList<AgentRunRecord> &stored, const
             continue;
         }
         AgentRunRecord &kept = result[*position];
+        if (takesDonorLog(kept, record))
+            kept.logEntries = record.logEntries;
         if (kept.editedFiles.isEmpty() && kept.fileSummary.files <= 0
             && (!record.editedFiles.isEmpty() || record.fileSummary.files > 0)) {
             kept.editedFiles = record.editedFiles;

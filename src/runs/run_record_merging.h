@@ -27,8 +27,8 @@ QDateTime recordDate(const AgentRunRecord &record);
 // Records by their record date, then by their start, then by the effective run id; for a stable sort.
 bool agentRunRecordPrecedes(const AgentRunRecord &a, const AgentRunRecord &b);
 
-// How much a copy knows: log entries, edited files, an assistant message id, a summary, counts,
-// a final status and a finish date all add points.
+// How much a copy knows: log entries (not the steps read back from a transcript), edited files, an
+// assistant message id, a summary, counts, a final status and a finish date all add points.
 int agentRunRecordCompletenessScore(const AgentRunRecord &record);
 
 // The more complete copy (on a tie the later one, else a), with what it lacks filled from the
@@ -47,7 +47,8 @@ QList<AgentRunRecord> deduplicatedAgentRunRecords(const QList<AgentRunRecord> &r
 RunRecordIndex deduplicatedAgentRunRecordIndex(const QList<AgentRunRecord> &records);
 
 // Folds records rebuilt from a transcript into the stored ones: a stored record with the same
-// assistant message id takes the counts, inline diffs and summary it lacks; the others are
+// assistant message id takes the counts, inline diffs and summary it lacks, and the transcript's
+// log when it logged nothing itself; the others are
 // appended. The result is ordered by `startedAt` (stable); an empty transcript list returns the
 // stored list as given.
 QList<AgentRunRecord> mergeRunRecords(const QList<AgentRunRecord> &stored, const QList<AgentRunRecord> &transcript);

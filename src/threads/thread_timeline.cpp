@@ -1,6 +1,7 @@
 #include "threads/thread_timeline.h"
 
 #include "model/message_text.h"
+#include "model/run_timeline_digest.h"
 #include "model/uuid_text.h"
 #include "runs/run_keys.h"
 #include "runs/run_message_placement.h"
@@ -175,6 +176,10 @@ private:
     {
         const ChatMessage &runMessage = m_result[position];
         AgentRunRecord record = *runMessage.agentRun();
+        // A text block the run's answer holds as a paragraph of its own is answer, not a step: as a
+        // step it would leave the answer.
+        if (RunTimelineDigest::holdsParagraph(record.finalSummary, message.text))
+            return;
         record.finalSummary = RunRecordMerging::mergedRunText(record.finalSummary, message.text);
 
         const QString key = MessageText::lowercasedWithoutWhitespace(message.text);

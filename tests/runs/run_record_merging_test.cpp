@@ -232,6 +232,44 @@ TEST(RunRecordMerging, TranscriptRecordsFillStoredOnesByAssistantMessage)
     EXPECT_EQ(merged[1].fileSummary, freshAgain.fileSummary);
 }
 
+// The steps a transcript reads back fill a copy that logged nothing of its own, and neither outweigh
+// nor join the steps a copy saved as its run streamed: the same copy wins as without them, and each
+// step shows once.
+TEST(RunRecordMerging, StepsReadBackFromATranscriptFillOnlyACopyWithoutALog)
+{
+    AgentRunLogEntry readBack = logEntry(u"Background terminal finished with make"_s);
+    readBack.id = readBackStepEntryPrefix + u"toolu_1"_s;
+    const QString summary = u"The notes are written and every test of them passes."_s;
+    AgentRunRecord transcript = finishedRun(u"transcript-msg_1"_s, 30, summary);
+    transcript.assistantMessageID = u"msg_1"_s;
+    transcript.logEntries = { readBack, readBack, readBack, readBack };
+    const QList<AgentRunLogEntry> live{ logEntry(u"Running make"_s), logEntry(u"Edited a.c +1 -0"_s) };
+
+    struct Case {
+        const char *name;
+        QList<AgentRunLogEntry> storedLog;
+        bool storedKnowsTheMessage;
+        QList<AgentRunLogEntry> shown;
+        QString winner; // the copy whose fields the run shows, as without the steps
+    };
+    const Case cases[] = {
+        { "a saved log stays the run's log", live, true, live, u"run-1"_s },
+        { "a saved log stays under the copy that knows the message", live, false, live, transcript.runID },
+        { "a copy that logged nothing takes the steps", {}, true, transcript.logEntries, u"run-1"_s },
+        { "a read-back copy keeps its steps", {}, false, transcript.logEntries, transcript.runID },
+    };
+    for (const Case &c : cases) {
+        AgentRunRecord stored = finishedRun(u"run-1"_s, 30, summary);
+        stored.logEntries = c.storedLog;
+        if (c.storedKnowsTheMessage)
+            stored.assistantMessageID = u"msg_1"_s;
+        const RunRecordIndex shown = deduplicatedAgentRunRecordIndex(mergeRunRecords({ stored }, { transcript }));
+        ASSERT_EQ(shown.records().size(), 1) << c.name;
+        EXPECT_EQ(shown.records()[0].logEntries, c.shown) << c.name;
+        EXPECT_EQ(shown.records()[0].runID, c.winner) << c.name;
+    }
+}
+
 TEST(RunRecordMerging, AssistantTextsFoldIntoTheSummary)
 {
     const QString opening = u"The migration is complete, every table was converted to the new layout "_s;

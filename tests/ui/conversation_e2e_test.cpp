@@ -455,6 +455,7 @@ QStringList renderKeyChanges(const RenderKey &before, const RenderKey &after)
     CV_KEY_FIELD(markdownEnabled);
     CV_KEY_FIELD(showImagesEnabled);
     CV_KEY_FIELD(transcriptMaxWidth);
+    CV_KEY_FIELD(transcriptSideInset);
     CV_KEY_FIELD(showsTopBackdropProgressiveBlur);
     CV_KEY_FIELD(entryAnimationMode);
     CV_KEY_FIELD(latestAnimatedRowCount);

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -151,6 +152,13 @@ protected:
                                            .toStdString()
                                      : std::string("nothing"));
             settlePage();
+            // The engine hands the window a frame drawn at the new width a frame or two after it has
+            // laid the page out: the picture waits for the page's second frame since.
+            WebEngineTest::evaluate(transcriptPage(),
+                u"window.cvShotFramesDrawn = false;"
+                " requestAnimationFrame(() => requestAnimationFrame(() => { window.cvShotFramesDrawn = true; }));"
+                " true"_s);
+            EXPECT_TRUE(WebEngineTest::waitFor(transcriptPage(), u"window.cvShotFramesDrawn === true"_s));
             shot(u"%1-%2x%3"_s.arg(name).arg(size.width()).arg(size.height()));
         }
     }
@@ -940,4 +948,171 @@ TEST_F(SendingWindow, ThePageEndsAboveTheComposerRow)
     }
     shotAtBothSizes(u"streaming-above-composer"_s);
     ASSERT_NO_FATAL_FAILURE(stopTheRun());
+}
+
+// A run read back from the agent's transcript lists the steps the transcript holds: the command
+// it ran and the file it wrote and edited. With the run's saved record each step shows once, and
+// with no saved record (a thread whose runs were saved nowhere, or whose record is gone) the steps
+// come from the transcript, so the card never says that nothing was recorded.
+TEST_F(SendingWindow, ARunReadBackFromItsTranscriptListsItsSteps)
+{
+    const QString notes = u"{cwd}/notes.md"_s;
+    const auto call = [](const QString &tool, const QJsonObject &input) {
+        return QJsonObject{ { u"content"_s,
+            QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, tool }, { u"input"_s, input } } } } };
+    };
+    const QJsonObject script{ { u"replies"_s,
+        QJsonArray{ bashCall(u"touch ran-marker"_s, u"Touch a marker"_s),
+            call(u"Write"_s, { { u"file_path"_s, notes }, { u"content"_s, u"one\ntwo\n"_s } }),
+            call(u"Edit"_s,
+                { { u"file_path"_s, notes }, { u"old_string"_s, u"two"_s }, { u"new_string"_s, u"three"_s } }),
+            textReply(u"The notes are written."_s) } } };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script, ToolPermissionMode::FullAccess));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Write the notes"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(QFile::exists(m_project + u"/ran-marker"_s));
+    const QString sessionID = m_vm->conversation()->selectedThreadID();
+
+    const auto listsSteps = [](const QStringList &rows) {
+        const QString all = rows.join(u"\n---\n"_s);
+        return all.contains(u"touch ran-marker"_s) && all.contains(u"notes.md"_s);
+    };
+    const auto stepsOnce = [](const QStringList &rows) {
+        const QString all = rows.join(u"\n---\n"_s);
+        EXPECT_EQ(all.count(u"touch ran-marker"_s), 1) << all.toStdString();
+        EXPECT_FALSE(all.contains(u"Running"_s)) << "no step of the ended run reads as running: " << all.toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"The notes are written."_s); }, 30s));
+    stepsOnce(reasoningCardRows(listsSteps));
+
+    ASSERT_FALSE(storedRuns(sessionID).isEmpty());
+    ASSERT_TRUE(QFile::remove(m_store->directory() + u'/' + sessionID + u".json"_s));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"The notes are written."_s); }, 30s))
+        << visiblePageText().toStdString();
+    settlePage();
+    stepsOnce(reasoningCardRows(listsSteps));
+    EXPECT_FALSE(findItem(
+        [](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString().startsWith(u"No reasoning details"_s);
+        },
+        named(u"reasoningCard"_s)));
+    shotAtBothSizes(u"read-back-run-card"_s);
+}
+
+// Read back from the transcript alone, a command the user denied reads as denied, and the one
+// allowed as run, each whole.
+TEST_F(SendingWindow, ARunReadBackFromItsTranscriptSaysWhichCommandWasDenied)
+{
+    const QString allowed = u"touch allowed-marker"_s;
+    const QString denied = u"rm -rf drafts"_s;
+    const QJsonObject write{ { u"content"_s,
+        QJsonArray{ QJsonObject{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"Write"_s },
+            { u"input"_s,
+                QJsonObject{ { u"file_path"_s, u"{cwd}/notes.md"_s }, { u"content"_s, u"one\n"_s } } } } } } };
+    const QString script = TestEnvironment::scratchHome() + u"/denied-script.json"_s;
+    TestEnvironment::writeFile(script,
+        QJsonDocument(QJsonObject{ { u"replies"_s,
+                          QJsonArray{ bashCall(allowed, u"Touch a marker"_s), bashCall(denied, u"Remove the drafts"_s),
+                              write, textReply(u"The notes are kept."_s) } } })
+            .toJson());
+    ASSERT_NO_FATAL_FAILURE(start({ u"--scenario"_s, u"script"_s, u"--script"_s, script }, ToolPermissionMode::Ask));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Keep the notes"_s));
+    for (const QString &button :
+        { u"permissionAllowOnceButton"_s, u"permissionDenyButton"_s, u"permissionAllowOnceButton"_s }) {
+        ASSERT_TRUE(waitUntil([&] { return named(u"permissionPrompt"_s); }, 120s)) << button.toStdString();
+        ASSERT_TRUE(answerPermissionPrompt(button));
+    }
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(QFile::exists(m_project + u"/notes.md"_s));
+    const QString sessionID = m_vm->conversation()->selectedThreadID();
+    ASSERT_TRUE(QFile::remove(m_store->directory() + u'/' + sessionID + u".json"_s));
+    ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"The notes are kept."_s); }, 30s));
+    settlePage();
+    const QStringList rows = reasoningCardRows([&](const QStringList &shown) {
+        const QString all = shown.join(u'\n');
+        return all.contains(allowed) && all.contains(denied);
+    });
+    const auto has = [&](const auto &matches) { return std::ranges::any_of(rows, matches); };
+    EXPECT_TRUE(has([&](const QString &row) { return row.contains(allowed) && !row.contains(u"denied"_s); }))
+        << rows.join(u"\n---\n"_s).toStdString();
+    EXPECT_TRUE(has([&](const QString &row) { return row.contains(denied) && row.contains(u"denied"_s); }))
+        << rows.join(u"\n---\n"_s).toStdString();
+}
+
+// The text blocks of one answer stay paragraphs of their own, live and after a restart: in plan
+// mode the agent writes a line, hands over its plan (which the window's bridge declines: the plan
+// waits for the next message) and writes another; and an answer of two text blocks in one message.
+TEST_F(SendingWindow, TheTextBlocksOfOneAnswerStayParagraphs)
+{
+    const auto block = [](const QString &words) {
+        return QJsonObject{ { u"type"_s, u"text"_s }, { u"text"_s, words } };
+    };
+    const QJsonObject exitPlan{ { u"type"_s, u"tool_use"_s }, { u"name"_s, u"ExitPlanMode"_s },
+        { u"input"_s, QJsonObject{ { u"plan"_s, u"1. Paint the fence"_s } } } };
+    const QJsonObject script{
+        { u"replies"_s,
+            QJsonArray{ QJsonObject{ { u"content"_s, QJsonArray{ block(u"Here is my plan."_s), exitPlan } } },
+                textReply(u"Plan delivered."_s) } },
+        { u"prompts"_s,
+            QJsonArray{ QJsonObject{ { u"contains"_s, u"twice"_s },
+                { u"replies"_s,
+                    QJsonArray{ QJsonObject{ { u"content"_s,
+                        QJsonArray{ block(u"The first block."_s), block(u"The second block."_s) } } } } } } } }
+    };
+    ASSERT_NO_FATAL_FAILURE(startScripted(script, ToolPermissionMode::Plan));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Plan the fence"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"Plan delivered."_s); }, 30s))
+        << visiblePageText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Say it twice"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    // Paragraphs read apart, a blank line between them.
+    ASSERT_NO_FATAL_FAILURE(
+        expectShownInOrderAcrossARestart({ u"Plan the fence"_s, u"Here is my plan.\n\nPlan delivered."_s,
+                                             u"Say it twice"_s, u"The first block.\n\nThe second block."_s },
+            u"text-blocks-apart"_s));
+}
+
+// The page's column follows a resize of the window at once: as soon as the page has its new width,
+// its column is as wide as the pane's column and centred in it, at each size.
+TEST_F(SendingWindow, ThePagesColumnFollowsAResizeAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"A short answer."_s }));
+    ASSERT_NO_FATAL_FAILURE(typeIntoComposer(*m_vm, u"Say something"_s));
+    ASSERT_TRUE(waitForRunsToEnd());
+    ASSERT_TRUE(waitUntil([&] { return visiblePageText().contains(u"A short answer."_s); }, 30s));
+    settlePage();
+    for (const QSize size : { QSize(1120, 720), QSize(1440, 900), QSize(1120, 720) }) {
+        window->resize(size);
+        QQuickItem *pane = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                // The pane reaches the window's right edge at its new width.
+                pane = named(u"conversationPane"_s);
+                return window->size() == size && pane && pane->width() > 0
+                    && std::abs(pane->mapToScene(QPointF(pane->width(), 0)).x() - size.width()) < 0.5;
+            },
+            20s));
+        // The column as the page lays it out the moment its layout has the pane's width: its left
+        // edge and width, in the page's pixels.
+        QVariantList column;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                column = WebEngineTest::evaluate(transcriptPage(),
+                    u"(() => { if (document.documentElement.clientWidth !== %1) return null;"
+                    " const r = document.querySelector('.transcript').getBoundingClientRect();"
+                    " return [r.left, r.width]; })()"_s.arg(int(pane->width())))
+                             .toList();
+                return column.size() == 2;
+            },
+            20s))
+            << size.width() << "x" << size.height();
+        const double expected = pane->property("transcriptMaxWidth").toDouble();
+        EXPECT_NEAR(column[1].toDouble(), expected, 1.5) << size.width() << "x" << size.height();
+        EXPECT_NEAR(column[0].toDouble(), (pane->width() - expected) / 2, 1.5) << size.width() << "x" << size.height();
+    }
+    shotAtBothSizes(u"column-after-resize"_s);
 }

@@ -91,6 +91,8 @@ struct StreamingEvent {
     };
     struct AssistantDelta {
         QString text;
+        // The first piece of a text block: the answer's earlier blocks end before it.
+        bool startsTextBlock = false;
     };
     // The full text of an assistant message; replaces what its deltas built.
     struct AssistantSnapshot {

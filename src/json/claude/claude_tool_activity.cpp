@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -237,6 +238,14 @@ QString truncatedCommandText(const QString &command)
     if (VisibleCharacters::count(trimmed) <= 120)
         return trimmed;
     return VisibleCharacters::prefix(trimmed, 117) + u"..."_s;
+}
+
+bool isPermissionRefusalText(const QString &text)
+{
+    static constexpr std::array refusals{ permissionDenialMessage, "doesn't want to proceed with this tool use"_L1,
+        "haven't granted it yet"_L1 };
+    return std::any_of(refusals.cbegin(), refusals.cend(),
+        [&](QLatin1StringView refusal) { return text.contains(refusal, Qt::CaseInsensitive); });
 }
 
 // Read-back phrases.

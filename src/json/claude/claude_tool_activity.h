@@ -48,6 +48,14 @@ std::optional<QString> shortActionText(const std::optional<QString> &text);
 // The trimmed command, cut to 117 characters and "..." when longer than 120.
 QString truncatedCommandText(const QString &command);
 
+// The message this application's permission check hands back for a call it denies; `claude` passes
+// it on as the refused call's tool result.
+inline constexpr QLatin1StringView permissionDenialMessage{ "Permission denied in Corvane." };
+
+// Whether the text of a tool result that reports an error is the refusal of the call by a
+// permission check (this application's denial or the CLI's own), not the output of a tool that ran.
+bool isPermissionRefusalText(const QString &text);
+
 // Read back: "Reading x", "Searching y", "Editing z" or "Running ..."; absent when there is
 // nothing to say.
 std::optional<QString> toolActivityLine(const ParsedToolUse &toolUse);

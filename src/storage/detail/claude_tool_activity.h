@@ -17,7 +17,12 @@ namespace ClaudeStorageService {
 
 // The tool-name test and the read-back activity phrases live beside the stream parser's phrases.
 using ClaudeRecords::activityFileName;
+using ClaudeRecords::CommandProgress;
+using ClaudeRecords::commandProgressLine;
 using ClaudeRecords::isEditToolName;
+using ClaudeRecords::isExitPlanModeToolName;
+using ClaudeRecords::isPermissionRefusalText;
+using ClaudeRecords::isQuestionToolName;
 using ClaudeRecords::searchArgument;
 using ClaudeRecords::toolActivityLine;
 using ClaudeRecords::toolRunDescription;

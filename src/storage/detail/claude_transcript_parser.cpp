@@ -311,8 +311,58 @@ void finishOpenRun(const std::optional<QDateTime> &finishedAt, RecordContext &co
 
 void openRunIfClosed(RecordContext &context)
 {
-    if (!context.state.openRun)
-        context.state.openRun = TranscriptRunAccumulator::startingAt(context.timestamp);
+    TranscriptParseState &state = context.state;
+    if (state.openRun)
+        return;
+    state.openRun = TranscriptRunAccumulator::startingAt(context.timestamp);
+    // The run began with the turn's first step.
+    if (!state.pendingSteps.isEmpty() && state.pendingSteps.constFirst().timestamp < state.openRun->startedAt)
+        state.openRun->startedAt = state.pendingSteps.constFirst().timestamp;
+    state.openRun->logEntries = std::exchange(state.pendingSteps, {});
+}
+
+// The step a tool call of a primary thread reads back as, with its command as the details; none for
+// the calls the conversation shows by itself (to-dos, questions, plans) and tools with no phrase.
+std::optional<std::pair<QString, std::optional<QString>>> readBackStep(const ParsedToolUse &use)
+{
+    if (use.name.toLower().contains("todo"_L1) || isQuestionToolName(use.name) || isExitPlanModeToolName(use.name))
+        return std::nullopt;
+    const std::optional<QString> line = toolActivityLine(use);
+    if (!line || !line->startsWith("Running "_L1))
+        return line ? std::optional(std::pair(*line, std::optional<QString>())) : std::nullopt;
+    // A command of a finished turn ran (its refusal, when its result says so, is set later).
+    if (use.command.isEmpty())
+        return std::nullopt;
+    return std::pair(commandProgressLine(CommandProgress::Finished, use.command), std::optional(use.command));
+}
+
+// The turn's steps go to its open run, else wait for the run to open.
+void appendReadBackSteps(const QList<ParsedToolUse> &uses, const QDateTime &timestamp, TranscriptParseState &state)
+{
+    QList<AgentRunLogEntry> &steps = state.openRun ? state.openRun->logEntries : state.pendingSteps;
+    for (const ParsedToolUse &use : uses) {
+        auto step = readBackStep(use);
+        if (!step || use.id.isEmpty())
+            continue;
+        steps.append({ .id = readBackStepEntryPrefix + use.id,
+            .timestamp = timestamp,
+            .kind = AgentRunLogKind::Milestone,
+            .text = std::move(step->first),
+            .detailText = std::move(step->second) });
+    }
+}
+
+// A command the permission check refused reads so in its step.
+void markRefusedCommand(const ParsedToolResult &result, const ParsedToolUse &use, TranscriptParseState &state)
+{
+    if (!result.isError || use.command.isEmpty() || !isPermissionRefusalText(result.content))
+        return;
+    QList<AgentRunLogEntry> &steps = state.openRun ? state.openRun->logEntries : state.pendingSteps;
+    const QString id = readBackStepEntryPrefix + use.id;
+    for (AgentRunLogEntry &entry : steps) {
+        if (entry.id == id && entry.detailText)
+            entry.text = commandProgressLine(CommandProgress::Denied, use.command);
+    }
 }
 
 void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext &context)
@@ -360,6 +410,8 @@ void applyAssistantRecord(PreparedClaudeRecord::Assistant &record, RecordContext
         appendTranscriptMessage(std::move(message), context);
     }
 
+    if (!context.isSubagent)
+        appendReadBackSteps(content.toolUses, logTime, state);
     if (!content.toolUses.isEmpty() && record.messageID)
         state.toolCallingAssistantMessageIDs.insert(std::move(*record.messageID));
     // The record is dropped after this step: its calls move into the table.
@@ -396,6 +448,8 @@ void applyToolResults(const PreparedClaudeRecord::ToolResults &record, RecordCon
                 found != state.toolUsesByID.constEnd())
                 toolUse = *found;
         }
+        if (toolUse && !context.isSubagent)
+            markRefusedCommand(result, *toolUse, state);
         const auto edit
             = editedFileFromToolResult(record.toolUseResult, result.content, toolUse, context.thread.projectPath);
         if (!edit)
@@ -424,6 +478,8 @@ void applyUserText(PreparedClaudeRecord::UserText &record, RecordContext &contex
     }
     if (!key.isEmpty())
         state.lastUserMessageKey = key;
+    // A new turn: the steps of one that opened no run are not a later run's.
+    state.pendingSteps.clear();
     NewMessage message;
     message.role = ChatMessage::Role::User;
     message.text = std::move(record.split.body);

@@ -36,6 +36,9 @@ struct TranscriptParseState {
     qint64 pendingRelayAcknowledgements = 0;
     qint64 pendingRelayResponses = 0;
     std::optional<TranscriptRunAccumulator> openRun;
+    // Primary threads: the steps (tool calls, commands) of the turn so far while no run is open;
+    // the run that opens in the turn starts with them.
+    QList<AgentRunLogEntry> pendingSteps;
     std::optional<QString> approvalRetryKey; // a user message an approval-needed reply answered
     std::optional<QString> lastUserMessageKey; // the latest shown user message
     QSet<HashedText> toolCallingAssistantMessageIDs; // API message ids of records with tool uses

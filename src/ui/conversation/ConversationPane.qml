@@ -151,7 +151,8 @@ ConversationPaneItem {
                 bottomInsetHeight: root.paneState.composerInsetHeight
                 composerRowHeight: composerColumn.height + composerColumn.anchors.bottomMargin
                 topInsetHeight: root.topChromeHeight
-                maxContentWidth: root.transcriptMaxWidth
+                maxContentWidth: root.chatContentMaxWidth
+                sideInset: root.sideChromeWidth
                 isTerminalVisible: root.composerActions?.isTerminalVisible ?? false
                 scrollToBottomRequestID: root.paneState.scrollToLatestRequestID
                 seismicMessageID: root.handoff.hasStartedNewChatHandoff ? root.handoff.firstMessageEjectionID : ""

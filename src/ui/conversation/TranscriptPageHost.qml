@@ -26,6 +26,9 @@ Item {
     // room above the first message is that much less, so that the message stands where it would.
     property real topInsetHeight: 0
     required property real maxContentWidth
+    // The room the pane keeps clear each side of the column (its round toggles): the page narrows its
+    // column by it as its own width changes, with no new document for each width.
+    property real sideInset: 0
     // Every change asks for the newest message.
     required property int scrollToBottomRequestID
     // The window's timeline services for the changes card; none leaves its actions out.
@@ -118,6 +121,7 @@ Item {
         topPadding: Math.max(0, root.feed.topPadding() - root.topInsetHeight)
         bottomPadding: Math.max(0, root.feed.bottomPadding(root.bottomInsetHeight) - root.composerRowHeight)
         transcriptMaxWidth: root.maxContentWidth
+        transcriptSideInset: root.sideInset
         scrollToBottomToken: root.scrollToBottomRequestID
         reasoningPopoverIsPresented: root.reasoningOpen
         changesPopoverIsPresented: root.changesOpen

@@ -46,6 +46,7 @@ struct RenderKey {
     bool markdownEnabled = false;
     bool showImagesEnabled = false;
     int transcriptMaxWidth = 0;
+    int transcriptSideInset = 0;
     bool showsTopBackdropProgressiveBlur = false;
     EntryAnimationMode entryAnimationMode = EntryAnimationMode::OpeningHistory;
     int latestAnimatedRowCount = 0;
@@ -72,6 +73,7 @@ struct StableRenderKey {
     bool markdownEnabled = false;
     bool showImagesEnabled = false;
     int transcriptMaxWidth = 0;
+    int transcriptSideInset = 0;
     bool showsTopBackdropProgressiveBlur = false;
     size_t lastRunStateFingerprint = 0;
     size_t spawnedSubagentsFingerprint = 0;

@@ -118,6 +118,7 @@ Built build(const Input &input)
     appendSlotted(out, texts.styles,
         { { u"top-padding"_s, truncated(input.topPadding, 0) }, { u"bottom-padding"_s, bottom },
             { u"column-width"_s, truncated(input.transcriptMaxWidth, 320) },
+            { u"column-side-inset"_s, truncated(input.transcriptSideInset, 0) },
             { u"chip-icon-radius"_s, decimal(skillIconCornerRadius(input.screenScale)) },
             { u"skill-icon-url"_s, PageImages::skillIconImageURL() } },
         {});

@@ -24,6 +24,7 @@ struct Input {
     double bottomPadding = 0;
     double topPadding = 0;
     double transcriptMaxWidth = 0;
+    double transcriptSideInset = 0; // each side: the column narrows by it as the page's width changes
     EntryAnimationMode entryAnimationMode = EntryAnimationMode::OpeningHistory;
     int latestAnimatedRowCount = 0;
     std::optional<QString> sendLiftOffMessageID;

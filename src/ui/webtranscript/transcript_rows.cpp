@@ -2,6 +2,7 @@
 
 #include "model/message_text.h"
 #include "model/plan_run_visibility.h"
+#include "model/run_timeline_digest.h"
 #include "model/transcript_markup.h"
 #include "model/uuid_text.h"
 #include "ui/webtranscript/html/narrative_text.h"
@@ -155,6 +156,10 @@ AgentRunRecord runRecordMergingNarration(const AgentRunRecord &record, const QLi
     }
     AgentRunRecord merged = record;
     for (const ChatMessage &message : messages) {
+        // A text block the run's answer holds as a paragraph of its own (a plan run's answer keeps
+        // the text it wrote before a plan tool) is answer, not a step: as a step it would leave it.
+        if (RunTimelineDigest::holdsParagraph(record.finalSummary, message.text))
+            continue;
         const QStringList lines = message.isInterimNarration ? QStringList{ message.text.trimmed() }
                                                              : NarrativeText::narrativeLines(message.text);
         for (const QString &line : lines) {

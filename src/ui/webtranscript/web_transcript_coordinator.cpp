@@ -95,6 +95,7 @@ WebTranscriptLayout WebTranscriptCoordinator::layout() const
     layout.bottomPadding = m_bottomPadding;
     layout.topPadding = m_topPadding;
     layout.transcriptMaxWidth = m_transcriptMaxWidth;
+    layout.transcriptSideInset = m_transcriptSideInset;
     layout.scrollToBottomToken = m_scrollToBottomToken;
     layout.reasoningPopoverIsPresented = m_reasoningPopoverIsPresented;
     layout.changesPopoverIsPresented = m_changesPopoverIsPresented;
@@ -231,6 +232,7 @@ RenderKey WebTranscriptCoordinator::renderKey(EntryAnimationMode mode, const std
     key.markdownEnabled = m_content.markdownEnabled;
     key.showImagesEnabled = m_content.showImagesEnabled;
     key.transcriptMaxWidth = int(std::trunc(m_transcriptMaxWidth));
+    key.transcriptSideInset = int(std::trunc(m_transcriptSideInset));
     key.showsTopBackdropProgressiveBlur = m_showsTopBackdropProgressiveBlur;
     key.entryAnimationMode = mode;
     key.latestAnimatedRowCount = RenderFingerprints::latestAnimatedRowCount(
@@ -315,8 +317,9 @@ double WebTranscriptCoordinator::viewportHeight() const
 
 double WebTranscriptCoordinator::contentWidth() const
 {
-    return m_webView && m_webView->width() > 0 ? std::min(m_webView->width(), m_transcriptMaxWidth)
-                                               : m_transcriptMaxWidth;
+    return m_webView && m_webView->width() > 0
+        ? std::min(m_webView->width(), std::min(m_transcriptMaxWidth, m_webView->width() - 2 * m_transcriptSideInset))
+        : m_transcriptMaxWidth;
 }
 
 MessageContentHtml::RenderSettings WebTranscriptCoordinator::renderSettings() const
@@ -359,6 +362,7 @@ void WebTranscriptCoordinator::startFullRender(bool autoScroll, bool restoreScro
     input.bottomPadding = m_bottomPadding;
     input.topPadding = m_topPadding;
     input.transcriptMaxWidth = m_transcriptMaxWidth;
+    input.transcriptSideInset = m_transcriptSideInset;
     input.entryAnimationMode = key.entryAnimationMode;
     input.latestAnimatedRowCount = key.latestAnimatedRowCount;
     input.sendLiftOffMessageID = key.sendLiftOffMessageID;

@@ -27,6 +27,7 @@ struct WebTranscriptLayout {
     double bottomPadding = 0; // below the last row, in pixels
     double topPadding = 0; // above the first row
     double transcriptMaxWidth = 760; // of the transcript column
+    double transcriptSideInset = 0; // kept clear each side of the column, which the page narrows by it
     int scrollToBottomToken = 0; // each new value asks for one scroll to the bottom
     bool reasoningPopoverIsPresented = false;
     bool changesPopoverIsPresented = false;
@@ -59,6 +60,7 @@ class WebTranscriptCoordinator : public QObject
     Q_PROPERTY(double bottomPadding MEMBER m_bottomPadding NOTIFY layoutChanged)
     Q_PROPERTY(double topPadding MEMBER m_topPadding NOTIFY layoutChanged)
     Q_PROPERTY(double transcriptMaxWidth MEMBER m_transcriptMaxWidth NOTIFY layoutChanged)
+    Q_PROPERTY(double transcriptSideInset MEMBER m_transcriptSideInset NOTIFY layoutChanged)
     Q_PROPERTY(int scrollToBottomToken MEMBER m_scrollToBottomToken NOTIFY layoutChanged)
     Q_PROPERTY(bool reasoningPopoverIsPresented MEMBER m_reasoningPopoverIsPresented NOTIFY layoutChanged)
     Q_PROPERTY(bool changesPopoverIsPresented MEMBER m_changesPopoverIsPresented NOTIFY layoutChanged)
@@ -243,6 +245,7 @@ private:
     double m_bottomPadding = 0;
     double m_topPadding = 0;
     double m_transcriptMaxWidth = 760;
+    double m_transcriptSideInset = 0;
     int m_scrollToBottomToken = 0;
     bool m_reasoningPopoverIsPresented = false;
     bool m_changesPopoverIsPresented = false;

@@ -129,7 +129,7 @@ void StreamEventHandler::handleStreamingEvent(
             },
             [&](const StreamingEvent::Reasoning &reasoning) { onReasoning(run, record, reasoning.text); },
             [&](const StreamingEvent::ReasoningDelta &delta) { onReasoningDelta(run, record, delta.text); },
-            [&](const StreamingEvent::AssistantDelta &delta) { onAssistantDelta(run, record, delta.text); },
+            [&](const StreamingEvent::AssistantDelta &delta) { onAssistantDelta(run, record, delta); },
             [&](const StreamingEvent::AssistantSnapshot &snapshot) {
                 onAssistantText(run, record, snapshot.text, true);
             },

@@ -88,7 +88,8 @@ private:
     void discardRetriedText(Run &run, AgentRunRecord &record, const QString &discarded);
     void onReasoningDelta(Run &run, AgentRunRecord &record, const QString &delta);
     void onReasoning(Run &run, AgentRunRecord &record, const QString &text);
-    void onAssistantDelta(Run &run, AgentRunRecord &record, const QString &delta);
+    void onAssistantDelta(
+        Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamingEvent::AssistantDelta &delta);
     void onAssistantText(Run &run, AgentRunRecord &record, const QString &text, bool isSnapshot);
     void syncLiveReasoningEntry(Run &run, AgentRunRecord &record);
     void syncLiveNarrativeEntry(Run &run, AgentRunRecord &record);

@@ -165,12 +165,18 @@ void StreamEventHandler::onReasoning(Run &run, AgentRunRecord &record, const QSt
     setCurrentActivity(AgentActivityLabel::Thinking, record);
 }
 
-void StreamEventHandler::onAssistantDelta(Run &run, AgentRunRecord &record, const QString &delta)
+void StreamEventHandler::onAssistantDelta(
+    Run &run, AgentRunRecord &record, const ClaudeCLIService::StreamingEvent::AssistantDelta &delta)
 {
     reasoningReset(run);
     if (isPlanContinuationSuppressed(run))
         return;
-    const QString cleaned = RunNarrative::cleanedStreamedText(delta);
+    QString cleaned = RunNarrative::cleanedStreamedText(delta.text);
+    // A text block after one the answer still holds (across a tool call that leaves the answer
+    // standing, or in one message) is a paragraph of its own.
+    if (!cleaned.isEmpty() && delta.startsTextBlock && !record.finalSummary.trimmed().isEmpty()
+        && !record.finalSummary.endsWith(u"\n\n"_s))
+        cleaned.prepend(record.finalSummary.endsWith(u'\n') ? u"\n"_s : u"\n\n"_s);
     if (!cleaned.isEmpty()) {
         (run.pendingAssistantTextBuffer ? *run.pendingAssistantTextBuffer : run.pendingAssistantTextBuffer.emplace())
             += cleaned;

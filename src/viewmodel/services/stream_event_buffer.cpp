@@ -12,7 +12,7 @@ namespace {
 bool coalesce(StreamingEvent &last, StreamingEvent &next)
 {
     if (auto *earlier = std::get_if<StreamingEvent::AssistantDelta>(&last.value)) {
-        if (const auto *later = next.as<StreamingEvent::AssistantDelta>()) {
+        if (const auto *later = next.as<StreamingEvent::AssistantDelta>(); later && !later->startsTextBlock) {
             earlier->text += later->text;
             return true;
         }

@@ -72,13 +72,17 @@ TEST(TranscriptDocument, PaddingsAndWidthAreClampedAndTruncated)
     values.topPadding = -4;
     values.bottomPadding = 148.9;
     values.transcriptMaxWidth = 200;
+    values.transcriptSideInset = 24.6;
     QString html = TranscriptDocument::build(values).html;
     EXPECT_TRUE(html.contains(u"padding: 0px 0 148px 0;"_s));
     EXPECT_TRUE(html.contains(u"var composerInset = 148;"_s));
-    EXPECT_TRUE(html.contains(u"width: min(100%, 320px);"_s));
+    // The column's width is the page's to lay out at whatever width it has: the most it takes, and
+    // the room kept clear each side.
+    EXPECT_TRUE(html.contains(u"width: min(100%, max(320px, min(320px, 100% - 2 * 24px)));"_s));
     values.transcriptMaxWidth = 900.7;
+    values.transcriptSideInset = -3;
     html = TranscriptDocument::build(values).html;
-    EXPECT_TRUE(html.contains(u"width: min(100%, 900px);"_s));
+    EXPECT_TRUE(html.contains(u"width: min(100%, max(320px, min(900px, 100% - 2 * 0px)));"_s));
     EXPECT_FALSE(html.contains(QRegularExpression(u"\\{\\{cv:[a-z-]+\\}\\}"_s))) << "every slot is filled or recorded";
 }
 

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace ClaudeCLIService {
@@ -45,6 +47,18 @@ void AttemptCapture::beginTopLevelMessage()
     const QMutexLocker locker(&m_lock);
     m_messageText.clear();
     m_messageOpen = true;
+}
+
+void AttemptCapture::beginTextBlock()
+{
+    const QMutexLocker locker(&m_lock);
+    m_textBlockStarting = true;
+}
+
+bool AttemptCapture::takeTextBlockStart()
+{
+    const QMutexLocker locker(&m_lock);
+    return std::exchange(m_textBlockStarting, false);
 }
 
 std::optional<QString> AttemptCapture::takeBrokenMessageText()

@@ -45,6 +45,10 @@ public:
     // streamed it broke off and the CLI asks again. The text its deltas gave is taken off the end of
     // the assistant text and returned; none when there is nothing to take back.
     std::optional<QString> takeBrokenMessageText();
+    // A text block began (its content_block_start): the next assistant delta is its first piece.
+    void beginTextBlock();
+    // Whether a text block began since the last call.
+    bool takeTextBlockStart();
 
     QString errorOutput() const;
     // Trimmed; appended after a line feed unless blank.
@@ -91,6 +95,7 @@ private:
     QString m_assistantText;
     QString m_messageText; // the deltas of the top-level message being streamed
     bool m_messageOpen = false;
+    bool m_textBlockStarting = false;
     QString m_errorOutput;
     std::optional<QString> m_errorResultReason;
     std::optional<QString> m_sessionID;

@@ -56,14 +56,6 @@ QString permissionRequestCommandSummary(const QString &toolName, const QJsonValu
     return toolName;
 }
 
-bool isPermissionRefusalText(const QString &text)
-{
-    static constexpr std::array refusals{ denialMessage, "doesn't want to proceed with this tool use"_L1,
-        "haven't granted it yet"_L1 };
-    return std::any_of(refusals.cbegin(), refusals.cend(),
-        [&](QLatin1StringView refusal) { return text.contains(refusal, Qt::CaseInsensitive); });
-}
-
 QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, const QJsonValue &toolInput)
 {
     QJsonObject decision{ { u"behavior"_s, toString(behavior) } };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents/claude/detail/permission_bridge_exchange.h"
+#include "json/claude/claude_tool_activity.h"
 #include "runs/tool_input_values.h"
 
 #include <QJsonValue>
@@ -27,11 +28,10 @@ std::optional<QString> compactJSONPreview(const QJsonValue &toolInput);
 QString permissionRequestCommandSummary(const QString &toolName, const QJsonValue &toolInput);
 
 // The message a denial hands back; `claude` passes it on as the refused call's tool result.
-inline constexpr QLatin1StringView denialMessage{ "Permission denied in Corvane." };
+inline constexpr QLatin1StringView denialMessage = ClaudeRecords::permissionDenialMessage;
 
-// Whether the text of a tool result that reports an error is the refusal of the call by a
-// permission check (this application's denial or the CLI's own), not the output of a tool that ran.
-bool isPermissionRefusalText(const QString &text);
+// Whether an error result of a tool is the refusal of the call by a permission check.
+using ClaudeRecords::isPermissionRefusalText;
 
 // The JSON text `claude` expects back from a permission-prompt tool.
 QString permissionDecisionText(NativePermissionBridgeDecisionBehavior behavior, const QJsonValue &toolInput);

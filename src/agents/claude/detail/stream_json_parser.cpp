@@ -92,6 +92,10 @@ void handleStreamEvent(const QJsonObject &object, const EventHandler &onEvent, A
         capture.beginTopLevelMessage();
         if (const auto finished = capture.takeFinishedBackgroundTasksIfTurnEnded())
             onEvent({ E::TurnBoundary{ finishedBackgroundWorkSummary(*finished) } });
+    } else if (*eventType == "content_block_start"_L1) {
+        const auto block = JsonAccess::object(*event, "content_block"_L1);
+        if (block && JsonAccess::string(*block, "type"_L1) == "text"_L1)
+            capture.beginTextBlock();
     } else if (*eventType == "message_delta"_L1) {
         const auto delta = JsonAccess::object(*event, "delta"_L1);
         capture.setLastTopLevelStopReason(delta ? JsonAccess::string(*delta, "stop_reason"_L1) : std::nullopt);
@@ -335,7 +339,7 @@ void parseStreamLine(QByteArrayView line, StreamOutputMode outputMode, const Eve
     if (reasoning)
         onEvent({ E::ReasoningDelta{ *reasoning } });
     if (delta) {
-        onEvent({ E::AssistantDelta{ *delta } });
+        onEvent({ E::AssistantDelta{ .text = *delta, .startsTextBlock = capture.takeTextBlockStart() } });
         capture.appendAssistantText(*delta);
     }
     if (snapshot) {
