@@ -170,7 +170,7 @@ TEST_F(DeckViews, FolderStripDrawsNoPillCutByItsEdge)
         folders.append(folder(u"/p/folder-%1"_s.arg(i), u"a-rather-long-folder-name-%1"_s.arg(i),
             { thread(u"T%1"_s.arg(i), i, u"Chat %1"_s.arg(i)) }));
     window.folderList = folders;
-    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, window.feed(), order, clock);
     auto item = loader.createFromData(
         onDarkSurface("ChatDeckFilterRow { width: 640; controller: root.controller }"), inputs(controller));
     ASSERT_TRUE(item);
@@ -280,7 +280,7 @@ TEST_F(DeckViews, FolderPillsOutOfTheStripAreNotShown)
         const QString name = u"folder-%1"_s.arg(index, 2, 10, QChar(u'0'));
         window.folderList.append(folder(u"/p/"_s + name, name, { thread(name + u"-chat"_s, index) }));
     }
-    ChatDeckOverviewViewModel controller(window, order, clock, nullptr, memo);
+    ChatDeckOverviewViewModel controller(window, window.feed(), order, clock);
     controller.setOfferedSections(
         { ChatDeckOverviewViewModel::Section::Usage, ChatDeckOverviewViewModel::Section::Settings });
     auto row = loader.createFromData(onDarkSurface("ChatDeckFilterRow { x: 20; y: 20; width: 560; "

@@ -237,8 +237,8 @@ TEST_F(NotchViews, CardTextFillsTheCardBetweenEvenPaddings)
         { thread(u"A"_s, 3, u"Fix login"_s),
             thread(u"B"_s, 2,
                 u"Move the whole settings screen over to the new layout engine and keep every control"_s) }) };
-    NotchBarViewModel bar(window, clock, nullptr, memo);
-    NotchPanelViewModel panel(window, clock, nullptr, memo);
+    NotchBarViewModel bar(window, window.feed(), window, clock);
+    NotchPanelViewModel panel(window, window.feed(), clock);
     auto root = loader.createFromData(
         onDarkSurface("RecentChatsPanel { anchors.fill: parent; controller: root.panel }"), inputs(bar, panel));
     ASSERT_TRUE(root);
