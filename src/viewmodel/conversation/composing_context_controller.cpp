@@ -240,6 +240,9 @@ void ComposingContextController::bindPendingRunToThread(const QUuid &contextID, 
 
 void ComposingContextController::handOverToThread(const QUuid &contextID, const QString &threadID)
 {
+    // Noted first: the run, its requests and the selection move to the thread one after the other,
+    // and a request's card must not leave the screen (and take the keyboard's focus with it) between.
+    m_conversation.threadOfComposingContext.insert(contextID, threadID);
     bindPendingRunToThread(contextID, threadID);
     carryConversationRenderID(contextID, threadID);
     auto &answers = m_conversation.optimisticPlanInputMessagesByTarget;

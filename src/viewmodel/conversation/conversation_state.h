@@ -63,6 +63,9 @@ struct ConversationState {
     // Answers to plan questions typed here, shown until the conversation's transcript holds them.
     QHash<PendingPermissionTarget, QList<ChatMessage>> optimisticPlanInputMessagesByTarget;
     QHash<QUuid, QString> sessionIDByComposingContext;
+    // The thread each new chat of this window became once listed: a request of the new chat and
+    // one of its thread are the same conversation's, also in the steps of the hand-over.
+    QHash<QUuid, QString> threadOfComposingContext;
     QHash<QString, QString> conversationRenderIDByThreadID;
 
     // Composer state per context key ("thread:<id>" or "draft:<UUID>").

@@ -34,6 +34,24 @@ std::optional<PendingPermissionTarget> ConversationContext::currentPermissionTar
     return std::nullopt;
 }
 
+bool ConversationContext::isOnScreen(const PendingPermissionTarget &target) const
+{
+    const std::optional<PendingPermissionTarget> current = currentPermissionTarget();
+    if (!current)
+        return false;
+    if (target == *current)
+        return true;
+    const auto became = [this](const PendingPermissionTarget &draft, const PendingPermissionTarget &thread) {
+        const auto *context = std::get_if<PendingPermissionTarget::ComposingContext>(&draft.value);
+        const auto *listed = std::get_if<PendingPermissionTarget::Thread>(&thread.value);
+        if (!context || !listed)
+            return false;
+        const auto found = m_conversation.state().threadOfComposingContext.constFind(context->contextID);
+        return found != m_conversation.state().threadOfComposingContext.cend() && *found == listed->threadID;
+    };
+    return became(*current, target) || became(target, *current);
+}
+
 std::optional<PendingPermissionTarget> ConversationContext::permissionTargetForRun(const QUuid &runID) const
 {
     const RunPlace place = m_activity.state().placeOfRun.value(runID);

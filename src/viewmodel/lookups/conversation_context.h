@@ -27,6 +27,9 @@ public:
     // The conversation on screen: the new chat being composed (none without a context id; it never
     // falls back to a thread), else the selected thread.
     std::optional<PendingPermissionTarget> currentPermissionTarget() const;
+    // Whether a request of this conversation shows on screen: the conversation on screen, or the
+    // new chat on screen and the thread it became (either way round).
+    bool isOnScreen(const PendingPermissionTarget &target) const;
     // The run's thread (a blank one does not count), else its new chat, else none.
     std::optional<PendingPermissionTarget> permissionTargetForRun(const QUuid &runID) const;
     // The conversation of the first run of this window that uses the bridge session.

@@ -96,16 +96,13 @@ PeerRunControl *PermissionRequestController::peerHoldingPermissionRequest(const 
 std::optional<PermissionRequestController::KeyedPermissionRequest>
 PermissionRequestController::activeKeyedPermissionRequest() const
 {
-    const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
-    if (!target)
-        return std::nullopt;
     for (const KeyedPermissionRequest &entry : sortedPendingPermissionRequests()) {
         // A bridge request follows its run: asked in a new chat, it stays on show once the chat
         // becomes its thread, before the bridge is read again.
         const std::optional<QString> bridgeSessionID = entry.second.kind.bridgeSessionID();
         const std::optional<PendingPermissionTarget> runTarget
             = bridgeSessionID ? m_context.permissionTargetForBridgeSession(*bridgeSessionID) : std::nullopt;
-        if (runTarget.value_or(entry.second.target) == *target)
+        if (m_context.isOnScreen(runTarget.value_or(entry.second.target)))
             return entry;
     }
     return std::nullopt;

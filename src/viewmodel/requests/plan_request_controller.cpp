@@ -90,11 +90,8 @@ QList<PlanRequestController::KeyedPlanInputRequest> PlanRequestController::sorte
 
 std::optional<PlanRequestController::KeyedPlanInputRequest> PlanRequestController::activeKeyedPlanInputRequest() const
 {
-    const std::optional<PendingPermissionTarget> target = m_context.currentPermissionTarget();
-    if (!target)
-        return std::nullopt;
     for (const KeyedPlanInputRequest &entry : sortedPendingPlanInputRequests()) {
-        if (entry.second.target == *target)
+        if (m_context.isOnScreen(entry.second.target))
             return entry;
     }
     return std::nullopt;

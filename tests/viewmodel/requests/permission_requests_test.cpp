@@ -330,3 +330,46 @@ TEST(LegacyPermissionRetries, ARetryWaitsForTheSessionsRunAndDenyKeepsTheStatus)
     ASSERT_EQ(w.sends.size(), 1);
     EXPECT_EQ(w.sends[0].resumeSessionID, u"session-1"_s);
 }
+
+// A new chat whose approval waits becomes its listed thread: the run, the request and the
+// selection move one after the other, and the card stays on screen all the while (a card that left
+// the screen for a moment would take the keyboard's focus with it).
+TEST(CodexApprovals, TheCardStaysOnScreenWhileItsNewChatBecomesItsThread)
+{
+    RequestFeatures w;
+    const QString project = TestEnvironment::scratchHome() + u"/app"_s;
+    QDir().mkpath(project);
+    w.conversation.startNewThread(project, u"app"_s);
+    const QUuid context = w.conversation.state().activeComposingContextID.get().value_or(QUuid());
+    ASSERT_FALSE(context.isNull());
+    const QUuid run = QUuid::createUuid();
+    ::Run entry;
+    entry.runID = run;
+    entry.projectPath = project;
+    w.runs.registerRun(entry);
+    w.activity.startInComposingContext(run, context);
+    w.conversation.registerPendingRow(context,
+        PendingSidebarThread{
+            u"pending-1"_s, context, u"Touch it"_s, QString(), u"app"_s, project, w.ports.clock->now() });
+    w.conversation.setComposingSession(context, u"session-1"_s);
+    w.permissions.handleApprovalRequest(AgentApprovalRequest{ .id = { qint64(8) }, .summary = u"ls"_s }, run);
+    settleBackgroundWork();
+    RequestsViewModel &face = *w.requestsFace;
+    ASSERT_TRUE(face.hasActivePermissionRequest());
+
+    QList<bool> shown;
+    QObject::connect(&face, &RequestsViewModel::changed, [&] { shown.append(face.hasActivePermissionRequest()); });
+    ClaudeThreadSummary thread;
+    thread.id = u"thread-1"_s;
+    thread.sessionID = u"session-1"_s;
+    thread.title = u"Touch it"_s;
+    thread.projectPath = project;
+    thread.modifiedAt = thread.lastMessageAt = w.ports.clock->now();
+    w.conversation.mergeComposingContextsIntoSidebar({ ClaudeThreadFolder{ project, u"app"_s, project, { thread } } });
+
+    EXPECT_EQ(w.conversation.state().selectedThreadID.get(), u"thread-1"_s) << "the chat is its thread now";
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(shown.contains(false)) << "the card left the screen during the hand-over";
+    ASSERT_TRUE(face.hasActivePermissionRequest());
+    EXPECT_EQ(w.permissions.activePermissionCommand(), u"ls"_s);
+}
