@@ -24,6 +24,20 @@ PendingPermissionTarget thread(const QString &id)
     return { PendingPermissionTarget::Thread{ id } };
 }
 
+// A new chat in the project with a Codex run at work in it: the chat's context and the run.
+std::pair<QUuid, QUuid> startCodexRunInNewChat(RequestFeatures &w, const QString &project)
+{
+    w.conversation.startNewThread(project, u"app"_s);
+    const QUuid context = w.conversation.state().activeComposingContextID.get().value_or(QUuid());
+    const QUuid run = QUuid::createUuid();
+    ::Run entry;
+    entry.runID = run;
+    entry.projectPath = project;
+    w.runs.registerRun(entry);
+    w.activity.startInComposingContext(run, context);
+    return { context, run };
+}
+
 } // namespace
 
 TEST(PermissionBridgeRequests, ARequestOfARunIsShownWithItsPreviewAndAnswered)
@@ -200,14 +214,7 @@ TEST(CodexApprovals, ApprovalsAreRegisteredAnsweredOrDeclined)
         w.ports.codex->answers, (QList<CountingCodex::Answer>{ { orphan, { qint64(9) }, AgentApprovalChoice::Deny } }));
     EXPECT_TRUE(w.requests.state().pendingPermissionRequests.isEmpty());
 
-    w.conversation.startNewThread(project, u"app"_s);
-    const QUuid context = w.conversation.state().activeComposingContextID.get().value_or(QUuid());
-    const QUuid run = QUuid::createUuid();
-    ::Run entry;
-    entry.runID = run;
-    entry.projectPath = project;
-    w.runs.registerRun(entry);
-    w.activity.startInComposingContext(run, context);
+    const auto [context, run] = startCodexRunInNewChat(w, project);
 
     const QString patch = u"*** Begin Patch\n*** Add File: notes.md\n+hello\n*** End Patch"_s;
     w.permissions.handleApprovalRequest(
@@ -339,15 +346,8 @@ TEST(CodexApprovals, TheCardStaysOnScreenWhileItsNewChatBecomesItsThread)
     RequestFeatures w;
     const QString project = TestEnvironment::scratchHome() + u"/app"_s;
     QDir().mkpath(project);
-    w.conversation.startNewThread(project, u"app"_s);
-    const QUuid context = w.conversation.state().activeComposingContextID.get().value_or(QUuid());
+    const auto [context, run] = startCodexRunInNewChat(w, project);
     ASSERT_FALSE(context.isNull());
-    const QUuid run = QUuid::createUuid();
-    ::Run entry;
-    entry.runID = run;
-    entry.projectPath = project;
-    w.runs.registerRun(entry);
-    w.activity.startInComposingContext(run, context);
     w.conversation.registerPendingRow(context,
         PendingSidebarThread{
             u"pending-1"_s, context, u"Touch it"_s, QString(), u"app"_s, project, w.ports.clock->now() });
