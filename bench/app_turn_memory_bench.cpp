@@ -7,8 +7,8 @@
 // notifications, lists and stores as they run for a user.
 //
 // After each turn: the app's resident memory (RSS) and proportional set size (PSS), and the same
-// summed with the engine's processes below it. Reported at the first turn, the middle one and the
-// last, and what each grows by per turn over the second half. CORVANE_BENCH_TURNS and
+// of the engine's processes below it (its renderer, GPU and utility processes), summed. Reported at the first turn, the
+// middle one and the last, and what each grows by per turn over the second half. CORVANE_BENCH_TURNS and
 // CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length, CORVANE_BENCH_CHUNK and
 // CORVANE_BENCH_DELAY_MS the characters the answer streams in and the pause before each;
 // CORVANE_BENCH_TRACE=1 prints every turn; CORVANE_BENCH_APP_WRAPPER runs the app under a tool (a
@@ -90,8 +90,8 @@ bool runsClaude(const QString &appPid)
 struct Sample {
     double appRssMB = 0;
     double appPssMB = 0;
-    double allRssMB = 0; // with the engine's processes
-    double allPssMB = 0;
+    double engineRssMB = 0; // the engine's processes below the app, summed
+    double enginePssMB = 0;
 };
 
 Sample sample(const QString &appPid)
@@ -99,13 +99,11 @@ Sample sample(const QString &appPid)
     Sample taken;
     taken.appRssMB = double(PageWindowProbe::statusKilobytes(appPid, "VmRSS")) / 1024;
     taken.appPssMB = double(PageWindowProbe::proportionalKilobytes(appPid)) / 1024;
-    taken.allRssMB = taken.appRssMB;
-    taken.allPssMB = taken.appPssMB;
     for (const QString &pid : descendantsOf(appPid)) {
         if (pid == appPid || !isEngineProcess(pid))
             continue;
-        taken.allRssMB += double(PageWindowProbe::statusKilobytes(pid, "VmRSS")) / 1024;
-        taken.allPssMB += double(PageWindowProbe::proportionalKilobytes(pid)) / 1024;
+        taken.engineRssMB += double(PageWindowProbe::statusKilobytes(pid, "VmRSS")) / 1024;
+        taken.enginePssMB += double(PageWindowProbe::proportionalKilobytes(pid)) / 1024;
     }
     return taken;
 }
@@ -274,8 +272,8 @@ void wholeApp(benchmark::State &state)
             samples.push_back(sample(pid));
             if (qEnvironmentVariableIsSet("CORVANE_BENCH_TRACE")) {
                 const Sample &s = samples.back();
-                std::fprintf(stderr, "turn %3d app RSS %.1f MB PSS %.1f MB, with the engine RSS %.1f MB PSS %.1f MB\n",
-                    turn, s.appRssMB, s.appPssMB, s.allRssMB, s.allPssMB);
+                std::fprintf(stderr, "turn %3d app RSS %.1f MB PSS %.1f MB, the engine RSS %.1f MB PSS %.1f MB\n", turn,
+                    s.appRssMB, s.appPssMB, s.engineRssMB, s.enginePssMB);
             }
         }
         turnMs = double(wall.elapsed()) / turns;
@@ -286,16 +284,17 @@ void wholeApp(benchmark::State &state)
     const double secondHalf = double(samples.size() - 1 - samples.size() / 2);
     state.counters["app_rss_mb_per_turn"] = (last.appRssMB - half.appRssMB) / secondHalf;
     state.counters["app_pss_mb_per_turn"] = (last.appPssMB - half.appPssMB) / secondHalf;
-    state.counters["all_pss_mb_per_turn"] = (last.allPssMB - half.allPssMB) / secondHalf;
+    state.counters["engine_pss_mb_per_turn"] = (last.enginePssMB - half.enginePssMB) / secondHalf;
     std::printf("%d turns of %d words in one thread of the app, %.1f s a turn:\n", turns, words, turnMs / 1e3);
     for (const size_t turn : { size_t(1), (samples.size() - 1) / 2, samples.size() - 1 }) {
         const Sample &s = samples[turn];
-        std::printf("  turn %3zu: app RSS %.0f MB, PSS %.0f MB; with the engine's processes RSS %.0f MB, PSS %.0f MB\n",
-            turn, s.appRssMB, s.appPssMB, s.allRssMB, s.allPssMB);
+        std::printf("  turn %3zu: app RSS %.0f MB, PSS %.0f MB; the engine's processes RSS %.0f MB, PSS %.0f MB\n",
+            turn, s.appRssMB, s.appPssMB, s.engineRssMB, s.enginePssMB);
     }
-    std::printf("  growth per turn over the second half: app RSS %.2f MB, PSS %.2f MB; with the engine PSS %.2f MB\n",
+    std::printf(
+        "  growth per turn over the second half: app RSS %.2f MB, PSS %.2f MB; the engine RSS %.2f MB, PSS %.2f MB\n",
         (last.appRssMB - half.appRssMB) / secondHalf, (last.appPssMB - half.appPssMB) / secondHalf,
-        (last.allPssMB - half.allPssMB) / secondHalf);
+        (last.engineRssMB - half.engineRssMB) / secondHalf, (last.enginePssMB - half.enginePssMB) / secondHalf);
 }
 BENCHMARK(wholeApp)->Name("Turns/WholeApp")->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
