@@ -135,14 +135,11 @@ int main(int argc, char *argv[])
     engine.load(QUrl(u"qrc:/Corvane/App/Main.qml"_s));
     windowStart.handTo(engine.rootObjects().value(0));
     const int status = app.exec();
-    // The pages draw no more before their windows go (see TranscriptPageEngine).
-    const auto stoppedDrawing = TranscriptPageEngine::stopDrawing();
     // No child outlives the application: one-shots and the runs' CLIs end here. A run's record is
     // saved when its window goes, below (left "running", it is closed as interrupted at the next
     // start).
     ChildProcess::endAll(std::chrono::seconds(5));
     // Saves still queued for the disk are written before the process ends.
     SerialFileWriter::flushAll();
-    TranscriptPageEngine::waitForLastFrame(stoppedDrawing);
     return status;
 }

@@ -2,12 +2,7 @@
 
 #include "ui/webtranscript/page_url_schemes.h"
 
-#include <QGuiApplication>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QtWebEngineQuick>
-
-#include <thread>
 
 namespace TranscriptPageEngine {
 
@@ -32,36 +27,6 @@ void initializeBeforeApplication()
         flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     QtWebEngineQuick::initialize();
-}
-
-namespace {
-
-void hideWebViews(QQuickItem *item)
-{
-    if (item->inherits("QQuickWebEngineView")) {
-        item->setVisible(false);
-        return;
-    }
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        hideWebViews(child);
-}
-
-} // namespace
-
-std::chrono::steady_clock::time_point stopDrawing()
-{
-    const QWindowList windows = QGuiApplication::allWindows();
-    for (QWindow *window : windows) {
-        if (auto *quickWindow = qobject_cast<QQuickWindow *>(window))
-            hideWebViews(quickWindow->contentItem());
-    }
-    return std::chrono::steady_clock::now();
-}
-
-void waitForLastFrame(std::chrono::steady_clock::time_point stopped)
-{
-    std::this_thread::sleep_until(stopped + lastFrameGrace);
 }
 
 } // namespace TranscriptPageEngine

@@ -3,7 +3,6 @@
 #include "transcript_page_fixture.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/transcript_page_bridge.h"
-#include "ui/webtranscript/transcript_page_engine.h"
 #include "wait_until.h"
 
 #include <QDesktopServices>
@@ -346,18 +345,3 @@ TEST_F(TranscriptPageTest, WebRtcSendsNothingFromThePageOrItsFrames)
 }
 
 #include "web_transcript_page_test.moc"
-
-// At the application's quit the page stops drawing before its window goes: it is told it is hidden,
-// so the engine hands its view no frame while the view is destroyed.
-TEST_F(TranscriptPageTest, AtQuitThePageStopsDrawingBeforeItsWindowGoes)
-{
-    show(conversation(u"T"_s, { message(u"U1"_s, ChatMessage::Role::User, u"Hello"_s) }));
-    evaluate(
-        u"window.cvTestFrames = 0; (function tick() { ++window.cvTestFrames; requestAnimationFrame(tick); })();"_s);
-    ASSERT_TRUE(waitForPage(u"window.cvTestFrames > 2 && document.visibilityState === 'visible'"_s))
-        << "the page draws";
-
-    TranscriptPageEngine::stopDrawing();
-    EXPECT_FALSE(webView()->isVisible());
-    EXPECT_TRUE(waitForPage(u"document.visibilityState === 'hidden'"_s));
-}
