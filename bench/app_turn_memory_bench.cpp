@@ -6,9 +6,10 @@
 // draw it. So the thread is on screen in the transcript page throughout, with the window's sounds,
 // notifications, lists and stores as they run for a user.
 //
-// After each turn: the app's resident memory (RSS) and proportional set size (PSS), and the same
-// summed with the engine's processes below it. Reported at the first turn, the middle one and the
-// last, and what each grows by per turn over the second half. CORVANE_BENCH_TURNS and
+// After each turn: the app's resident memory (RSS, and its anonymous part) and proportional set size
+// (PSS), and the same of the engine's processes below it (its renderer, GPU and utility processes),
+// summed. Reported at the first turn, the
+// middle one and the last, and what each grows by per turn over the second half. CORVANE_BENCH_TURNS and
 // CORVANE_BENCH_ANSWER_WORDS change the turns and the answers' length, CORVANE_BENCH_CHUNK and
 // CORVANE_BENCH_DELAY_MS the characters the answer streams in and the pause before each;
 // CORVANE_BENCH_TRACE=1 prints every turn; CORVANE_BENCH_APP_WRAPPER runs the app under a tool (a
@@ -87,25 +88,29 @@ bool runsClaude(const QString &appPid)
     return false;
 }
 
+// PSS shares the pages of the libraries among every process that maps them, on the whole machine,
+// so it moves with what else runs there; the anonymous part of RSS is the process's own.
 struct Sample {
     double appRssMB = 0;
+    double appAnonMB = 0;
     double appPssMB = 0;
-    double allRssMB = 0; // with the engine's processes
-    double allPssMB = 0;
+    double engineRssMB = 0; // the engine's processes below the app, summed
+    double engineAnonMB = 0;
+    double enginePssMB = 0;
 };
 
 Sample sample(const QString &appPid)
 {
     Sample taken;
     taken.appRssMB = double(PageWindowProbe::statusKilobytes(appPid, "VmRSS")) / 1024;
+    taken.appAnonMB = double(PageWindowProbe::statusKilobytes(appPid, "RssAnon")) / 1024;
     taken.appPssMB = double(PageWindowProbe::proportionalKilobytes(appPid)) / 1024;
-    taken.allRssMB = taken.appRssMB;
-    taken.allPssMB = taken.appPssMB;
     for (const QString &pid : descendantsOf(appPid)) {
         if (pid == appPid || !isEngineProcess(pid))
             continue;
-        taken.allRssMB += double(PageWindowProbe::statusKilobytes(pid, "VmRSS")) / 1024;
-        taken.allPssMB += double(PageWindowProbe::proportionalKilobytes(pid)) / 1024;
+        taken.engineRssMB += double(PageWindowProbe::statusKilobytes(pid, "VmRSS")) / 1024;
+        taken.engineAnonMB += double(PageWindowProbe::statusKilobytes(pid, "RssAnon")) / 1024;
+        taken.enginePssMB += double(PageWindowProbe::proportionalKilobytes(pid)) / 1024;
     }
     return taken;
 }
@@ -274,8 +279,11 @@ void wholeApp(benchmark::State &state)
             samples.push_back(sample(pid));
             if (qEnvironmentVariableIsSet("CORVANE_BENCH_TRACE")) {
                 const Sample &s = samples.back();
-                std::fprintf(stderr, "turn %3d app RSS %.1f MB PSS %.1f MB, with the engine RSS %.1f MB PSS %.1f MB\n",
-                    turn, s.appRssMB, s.appPssMB, s.allRssMB, s.allPssMB);
+                std::fprintf(stderr,
+                    "turn %3d app RSS %.1f MB (anonymous %.1f) PSS %.1f MB, the engine RSS %.1f MB (anonymous %.1f) "
+                    "PSS "
+                    "%.1f MB\n",
+                    turn, s.appRssMB, s.appAnonMB, s.appPssMB, s.engineRssMB, s.engineAnonMB, s.enginePssMB);
             }
         }
         turnMs = double(wall.elapsed()) / turns;
@@ -285,17 +293,21 @@ void wholeApp(benchmark::State &state)
     const Sample &last = samples.back();
     const double secondHalf = double(samples.size() - 1 - samples.size() / 2);
     state.counters["app_rss_mb_per_turn"] = (last.appRssMB - half.appRssMB) / secondHalf;
+    state.counters["app_anon_mb_per_turn"] = (last.appAnonMB - half.appAnonMB) / secondHalf;
     state.counters["app_pss_mb_per_turn"] = (last.appPssMB - half.appPssMB) / secondHalf;
-    state.counters["all_pss_mb_per_turn"] = (last.allPssMB - half.allPssMB) / secondHalf;
+    state.counters["engine_pss_mb_per_turn"] = (last.enginePssMB - half.enginePssMB) / secondHalf;
     std::printf("%d turns of %d words in one thread of the app, %.1f s a turn:\n", turns, words, turnMs / 1e3);
     for (const size_t turn : { size_t(1), (samples.size() - 1) / 2, samples.size() - 1 }) {
         const Sample &s = samples[turn];
-        std::printf("  turn %3zu: app RSS %.0f MB, PSS %.0f MB; with the engine's processes RSS %.0f MB, PSS %.0f MB\n",
-            turn, s.appRssMB, s.appPssMB, s.allRssMB, s.allPssMB);
+        std::printf("  turn %3zu: app RSS %.0f MB (anonymous %.0f), PSS %.0f MB; the engine's processes RSS %.0f MB "
+                    "(anonymous %.0f), PSS %.0f MB\n",
+            turn, s.appRssMB, s.appAnonMB, s.appPssMB, s.engineRssMB, s.engineAnonMB, s.enginePssMB);
     }
-    std::printf("  growth per turn over the second half: app RSS %.2f MB, PSS %.2f MB; with the engine PSS %.2f MB\n",
-        (last.appRssMB - half.appRssMB) / secondHalf, (last.appPssMB - half.appPssMB) / secondHalf,
-        (last.allPssMB - half.allPssMB) / secondHalf);
+    std::printf("  growth per turn over the second half: app RSS %.2f MB (anonymous %.2f), PSS %.2f MB; the engine RSS "
+                "%.2f MB (anonymous %.2f), PSS %.2f MB\n",
+        (last.appRssMB - half.appRssMB) / secondHalf, (last.appAnonMB - half.appAnonMB) / secondHalf,
+        (last.appPssMB - half.appPssMB) / secondHalf, (last.engineRssMB - half.engineRssMB) / secondHalf,
+        (last.engineAnonMB - half.engineAnonMB) / secondHalf, (last.enginePssMB - half.enginePssMB) / secondHalf);
 }
 BENCHMARK(wholeApp)->Name("Turns/WholeApp")->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 

@@ -1,6 +1,7 @@
 #include "storage/agent_run_store.h"
 
 #include "model/interrupted_run.h"
+#include "model/json_file_format.h"
 #include "model/message_text.h"
 #include "model/model_logging.h"
 #include "model/path_text.h"
@@ -8,13 +9,16 @@
 #include "platform/app_paths.h"
 #include "platform/private_files.h"
 #include "platform/process_identity.h"
+#include "platform/regular_file.h"
 #include "platform/serial_file_writer.h"
+#include "platform/store_file.h"
 #include "storage/json_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPromise>
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -84,15 +89,24 @@ QString keyOfFile(const QString &path)
     return QFileInfo(path).completeBaseName();
 }
 
-void noteLatestRun(const QString &path, const QList<AgentRunRecord> &records)
+bool endsInterrupted(const QList<AgentRunRecord> &records)
 {
-    const bool interrupted = !records.isEmpty() && InterruptedRun::wasInterrupted(records.last());
+    return !records.isEmpty() && InterruptedRun::wasInterrupted(records.last());
+}
+
+void noteInterrupted(const QString &key, bool interrupted)
+{
     InterruptedKeys &noted = interruptedKeys();
     const QMutexLocker locker(&noted.lock);
     if (interrupted)
-        noted.keys.insert(keyOfFile(path));
+        noted.keys.insert(key);
     else
-        noted.keys.remove(keyOfFile(path));
+        noted.keys.remove(key);
+}
+
+void noteLatestRun(const QString &path, const QList<AgentRunRecord> &records)
+{
+    noteInterrupted(keyOfFile(path), endsInterrupted(records));
 }
 
 // Records left running by a process that no longer runs (or by a version that named none), or that
@@ -113,14 +127,11 @@ bool closeOrphanedRuns(StoredRuns &stored, const std::function<bool(const QStrin
     return closed;
 }
 
-StoredRuns readRuns(const QString &path, const std::function<bool(const QString &owner)> &stillWriting = {})
+// The records of a file's content (see readRuns).
+StoredRuns decodeRuns(
+    const QString &path, const QJsonObject &content, const std::function<bool(const QString &owner)> &stillWriting)
 {
-    if (const auto unsaved = unsavedRuns().constFind(path); unsaved != unsavedRuns().constEnd())
-        return *unsaved;
-    const auto content = JsonFile::read(path); // moves a file that cannot be read aside
-    if (!content || !*content)
-        return {};
-    const QJsonValue runs = (*content)->value(runsKey);
+    const QJsonValue runs = content.value(runsKey);
     if (!runs.isArray()) {
         const auto aside = JsonFile::moveAside(path);
         qCWarning(lcCorvaneModel).noquote()
@@ -129,13 +140,24 @@ StoredRuns readRuns(const QString &path, const std::function<bool(const QString 
     }
     QList<DecodeError> skipped;
     StoredRuns stored{ AgentRunRecord::listFromJson(runs.toArray(), dateForm, &skipped),
-        ownersFromJson((*content)->value(ownersKey)), !skipped.isEmpty() };
+        ownersFromJson(content.value(ownersKey)), !skipped.isEmpty() };
     for (AgentRunRecord &record : stored.records)
         record.finalSummary
             = MessageText::collapseRepeatedText(MessageText::stripWritingDirective(record.finalSummary));
     AgentRunStore::sortByStart(stored.records);
     stored.closedInterrupted = closeOrphanedRuns(stored, stillWriting);
     return stored;
+}
+
+// The file's records, or what its last failed write should have left in it (under fileLock()).
+StoredRuns readRuns(const QString &path, const std::function<bool(const QString &owner)> &stillWriting = {})
+{
+    if (const auto unsaved = unsavedRuns().constFind(path); unsaved != unsavedRuns().constEnd())
+        return *unsaved;
+    const auto content = JsonFile::read(path); // moves a file that cannot be read aside
+    if (!content || !*content)
+        return {};
+    return decodeRuns(path, **content, stillWriting);
 }
 
 // Writes the records (under fileLock()). A failure keeps them as the file's unsaved content and
@@ -245,6 +267,82 @@ template <typename T, typename Work> QFuture<T> runInOrder(QThreadPool &pool, Wo
         promise->finish();
     });
     return future;
+}
+
+// The start's note of the files it found with nothing left to close, beside them:
+// {"files": {"<file name>": "<stamp>"}, "interrupted": ["<file name>", ...]}, the latter those whose
+// latest run ended interrupted. A later start reads only the files whose stamp is not noted: a file
+// closed or found settled once is not read again, and one saved since, by this application or any
+// other program, is. A note that is missing or cannot be read has every file read. Hidden, so it
+// names no session.
+const QString settledNoteName = u".settled-runs.json"_s;
+
+struct SettledRuns {
+    QHash<QString, QString> stamps;
+    QSet<QString> interrupted;
+};
+
+// The file's inode, size and times of its last change, as one text; none when it is no regular
+// file. Every save replaces the file (StoreFile renames a new one over it), so a file saved again
+// has another stamp, even within one tick of the clock.
+std::optional<QString> fileStamp(const QString &path)
+{
+    struct stat status {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return QStringList{ QString::number(status.st_ino), QString::number(status.st_size),
+        QString::number(status.st_mtim.tv_sec), QString::number(status.st_mtim.tv_nsec),
+        QString::number(status.st_ctim.tv_sec), QString::number(status.st_ctim.tv_nsec) }
+        .join(u':');
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+SettledRuns readSettledNote(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return {};
+    const QJsonObject note = QJsonDocument::fromJson(*bytes).object();
+    SettledRuns settled;
+    const QJsonObject files = note.value("files"_L1).toObject();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it.value().isString())
+            settled.stamps.insert(it.key(), it.value().toString());
+    }
+    for (const QJsonValue &name : note.value("interrupted"_L1).toArray()) {
+        if (settled.stamps.contains(name.toString()))
+            settled.interrupted.insert(name.toString());
+    }
+    return settled;
+}
+
+// Off the start's way, on the note's own writer: a note that is not saved only has the next start
+// read more.
+void writeSettledNote(const QString &path, const SettledRuns &settled)
+{
+    QJsonObject files;
+    for (auto it = settled.stamps.cbegin(); it != settled.stamps.cend(); ++it)
+        files.insert(it.key(), it.value());
+    QStringList interrupted(settled.interrupted.cbegin(), settled.interrupted.cend());
+    interrupted.sort();
+    const QByteArray bytes = JsonFileFormat::serialize(
+        QJsonObject{ { u"files"_s, files }, { u"interrupted"_s, QJsonArray::fromStringList(interrupted) } });
+    SerialFileWriter::forFile(path).submit([path, bytes] {
+        if (const auto written = StoreFile::write(path, bytes, StoreFile::Reporting::Caller); !written)
+            qCWarning(lcCorvaneModel).noquote()
+                << "the note of settled agent runs" << path << "was not saved:" << written.error().reason;
+    });
 }
 
 } // namespace
@@ -383,28 +481,70 @@ QString AgentRunStore::interruptedRunMessage()
 
 void AgentRunStore::closeRunsLeftRunning(const QString &directory)
 {
+    closeRunsLeftRunning(directory, readWholeFile);
+}
+
+QSet<QString> AgentRunStore::closeRunsLeftRunning(const QString &directory, const FileReader &read)
+{
     const QString self = ProcessIdentity::current();
     const auto stillWriting = [&self](const QString &owner) { return owner == self; };
     const QByteArray running = "\"running\"";
     const QByteArray interrupted = InterruptedRun::reason().toUtf8();
+    const QString notePath = directory + u'/' + settledNoteName;
+    const SettledRuns before = readSettledNote(notePath);
+    SettledRuns settled;
+    QSet<QString> endedInterrupted;
+    const auto settle = [&](const QString &name, const QString &stamp, bool latestInterrupted) {
+        settled.stamps.insert(name, stamp);
+        if (latestInterrupted) {
+            settled.interrupted.insert(name);
+            noteInterrupted(keyOfFile(name), true);
+            endedInterrupted.insert(keyOfFile(name));
+        }
+    };
     const QStringList names = QDir(directory).entryList({ u"*.json"_s }, QDir::Files);
     for (const QString &name : names) {
         const QString path = directory + u'/' + name;
         if (!isValidKey(keyOfFile(path)))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QString> stamp = fileStamp(path);
+        if (!stamp)
             continue;
-        const QByteArray bytes = file.readAll();
-        if (!bytes.contains(running) && !bytes.contains(interrupted))
+        if (before.stamps.value(name) == *stamp) {
+            settle(name, *stamp, before.interrupted.contains(name));
             continue;
+        }
+        const std::optional<QByteArray> bytes = read(path);
+        if (!bytes)
+            continue;
+        if (!bytes->contains(running) && !bytes->contains(interrupted)) {
+            settle(name, *stamp, false);
+            continue;
+        }
         const QMutexLocker locker(&fileLock());
-        const StoredRuns stored = readRuns(path, stillWriting);
+        const auto content = JsonFile::parse(path, *bytes); // moves a file that cannot be read aside
+        if (!content)
+            continue;
+        const StoredRuns stored = decodeRuns(path, *content, stillWriting);
         if (stored.closedInterrupted)
             writeRuns(path, stored);
         else
             noteLatestRun(path, stored.records);
+        if (endsInterrupted(stored.records))
+            endedInterrupted.insert(keyOfFile(name));
+        // A file left with a record to close (this process writes it, or its closing could not be
+        // saved) is read again by the next start.
+        const bool open = unsavedRuns().contains(path)
+            || std::any_of(stored.records.cbegin(), stored.records.cend(),
+                [](const AgentRunRecord &record) { return record.status == AgentRunStatus::Running; });
+        if (open)
+            continue;
+        if (const std::optional<QString> saved = fileStamp(path))
+            settle(name, *saved, endsInterrupted(stored.records));
     }
+    if (settled.stamps != before.stamps || settled.interrupted != before.interrupted)
+        writeSettledNote(notePath, settled);
+    return endedInterrupted;
 }
 
 bool AgentRunStore::latestRunInterrupted(const QString &key)

@@ -5,9 +5,11 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <optional>
 
 // The agent-run records of each agent session, one file per session:
@@ -88,8 +90,14 @@ public:
     // At start, once this process holds the data folder's lock (so no other instance can still be
     // writing a record of it): closes as interrupted every record of the folder's files left running
     // by another process, and notes every key whose latest run ended so (latestRunInterrupted).
-    // Files that hold neither a running record nor an interrupted one are not parsed.
+    // Files that hold neither a running record nor an interrupted one are not parsed, and a file
+    // found with nothing left to close is not read again by a later start until it changes (a note
+    // beside the files keeps what the start found of each).
     static void closeRunsLeftRunning(const QString &directory);
+    // The same, reading each run file through `read` (tests count the reads); returns the keys
+    // whose latest run ended interrupted.
+    using FileReader = std::function<std::optional<QByteArray>(const QString &path)>;
+    static QSet<QString> closeRunsLeftRunning(const QString &directory, const FileReader &read);
     // Whether the key's latest run (by start) was interrupted as the application ended, as the
     // start and the reads and writes of this process last found it: what the lists show for a
     // thread whose conversation is not loaded. Any thread.

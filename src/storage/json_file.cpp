@@ -73,7 +73,11 @@ std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &p
     file.close();
     if (readFailed)
         return std::unexpected(movedAside({ JsonFileFailure::Kind::Unreadable, path, {}, readError }));
+    return parse(path, content);
+}
 
+std::expected<QJsonObject, JsonFileFailure> parse(const QString &path, const QByteArray &content)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError)

@@ -34,6 +34,10 @@ namespace JsonFile {
 // object is moved aside first (see moveAside), and the failure says where it went.
 std::expected<std::optional<QJsonObject>, JsonFileFailure> read(const QString &path);
 
+// The object in `content`, read from the file at `path` by other means; the file is moved aside
+// when the content holds no JSON object, as by read.
+std::expected<QJsonObject, JsonFileFailure> parse(const QString &path, const QByteArray &content);
+
 // Writes the object through StoreFile: whole or not at all (the old file stays until the new one
 // is complete and on the disk), private to the user (the file 0600, a folder it makes 0700); the
 // bytes are JsonFileFormat::serialize(object). A failure is told of once by StoreFileStatus.

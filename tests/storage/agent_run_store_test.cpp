@@ -1,10 +1,12 @@
 #include "platform/process_identity.h"
+#include "platform/serial_file_writer.h"
 #include "qt_test_printers.h"
 #include "storage/agent_run_store.h"
 #include "test_environment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -81,6 +83,12 @@ protected:
         m_store.upsert(record, key).waitForFinished();
     }
     QString file() const { return *m_store.fileURL(session); }
+    // The key's file as another program (or process) writes it, behind the store's back.
+    void writeFile(const QString &key, const QList<AgentRunRecord> &records, const QHash<QString, QString> &owners = {})
+    {
+        TestEnvironment::writeFile(
+            *m_store.fileURL(key), QJsonDocument(AgentRunStore::payload(records, owners)).toJson());
+    }
 
     QString m_folder = TestEnvironment::scratchHome() + u"/runs"_s;
     AgentRunStore m_store{ m_folder };
@@ -383,15 +391,10 @@ TEST_F(AgentRunStoreTest, AtStartRunsLeftRunningByAnotherInstanceAreClosedInEver
     ASSERT_TRUE(parent && ProcessIdentity::isRunning(*parent));
     const QString other = u"6c2d4b7f-1e3a-4d2b-8f9c-8a7b6e5d4c3b"_s;
     const QString calm = u"7d3e5c8a-2f4b-4e3c-9a0d-9b8c7f6e5d4c"_s;
-    const auto write
-        = [&](const QString &key, const QList<AgentRunRecord> &records, const QHash<QString, QString> &owners) {
-              TestEnvironment::writeFile(
-                  *m_store.fileURL(key), QJsonDocument(AgentRunStore::payload(records, owners)).toJson());
-          };
-    write(session, { run(u"done"_s, S::Completed, 0, 1, u"ok"_s), run(u"cut"_s, S::Running, 10, 2, u"Half"_s) },
+    writeFile(session, { run(u"done"_s, S::Completed, 0, 1, u"ok"_s), run(u"cut"_s, S::Running, 10, 2, u"Half"_s) },
         { { u"cut"_s, *parent } });
-    write(other, { run(u"mine"_s, S::Running, 0, 1) }, { { u"mine"_s, ProcessIdentity::current() } });
-    write(calm, { run(u"finished"_s, S::Completed, 0, 1, u"fine"_s) }, {});
+    writeFile(other, { run(u"mine"_s, S::Running, 0, 1) }, { { u"mine"_s, ProcessIdentity::current() } });
+    writeFile(calm, { run(u"finished"_s, S::Completed, 0, 1, u"fine"_s) });
     const QByteArray calmBefore = contentOf(*m_store.fileURL(calm));
 
     AgentRunStore::closeRunsLeftRunning(m_folder);
@@ -410,6 +413,50 @@ TEST_F(AgentRunStoreTest, AtStartRunsLeftRunningByAnotherInstanceAreClosedInEver
     // A later run of the thread that ends well: the thread no longer ends interrupted.
     upsert(run(u"again"_s, S::Completed, 60, 1, u"done now"_s));
     EXPECT_FALSE(AgentRunStore::latestRunInterrupted(session));
+}
+
+// A start reads only the run files saved since the start before, which noted what it found of
+// each: a file it closed, one with nothing to close and this start's own are not read again, and
+// the thread whose run was cut short still ends interrupted. A file saved since (by the store or by
+// any program) is read, and without the note every file is.
+TEST_F(AgentRunStoreTest, AStartReadsOnlyTheRunFilesSavedSinceTheStartBefore)
+{
+    using S = AgentRunStatus;
+    const std::optional<QString> parent = ProcessIdentity::of(::getppid());
+    ASSERT_TRUE(parent);
+    const QString calm = u"7d3e5c8a-2f4b-4e3c-9a0d-9b8c7f6e5d4c"_s;
+    const QString fresh = u"8e4f6d9b-3a5c-4f4d-8b1e-0c9d8a7f6e5d"_s;
+    writeFile(session, { run(u"cut"_s, S::Running, 10, 2, u"Half"_s) }, { { u"cut"_s, *parent } });
+    writeFile(calm, { run(u"finished"_s, S::Completed, 0, 1, u"fine"_s) });
+    QStringList read;
+    const auto start = [&] {
+        read.clear();
+        const QSet<QString> interrupted
+            = AgentRunStore::closeRunsLeftRunning(m_folder, [&](const QString &path) -> std::optional<QByteArray> {
+                  read.append(QFileInfo(path).completeBaseName());
+                  return contentOf(path);
+              });
+        SerialFileWriter::flushAll(); // the note, written off the start's way
+        QStringList keys(interrupted.cbegin(), interrupted.cend());
+        keys.sort();
+        read.sort();
+        return keys;
+    };
+
+    EXPECT_EQ(start(), QStringList{ session });
+    EXPECT_EQ(read, (QStringList{ session, calm }));
+    EXPECT_EQ(start(), QStringList{ session }) << "known from the note";
+    EXPECT_TRUE(read.isEmpty()) << read.join(u' ').toStdString();
+
+    upsert(run(u"more"_s, S::Completed, 5, 1, u"more"_s), calm);
+    writeFile(fresh, { run(u"other"_s, S::Running, 0, 1) }, { { u"other"_s, *parent } });
+    EXPECT_EQ(start(), (QStringList{ session, fresh }));
+    EXPECT_EQ(read, (QStringList{ calm, fresh }));
+    EXPECT_EQ(outline(load(fresh)), QStringList{ u"other failed 2 "_s + AgentRunStore::interruptedRunMessage() });
+
+    ASSERT_TRUE(QFile::remove(m_folder + u"/.settled-runs.json"_s));
+    EXPECT_EQ(start(), (QStringList{ session, fresh }));
+    EXPECT_EQ(read, (QStringList{ session, calm, fresh }));
 }
 
 TEST(AgentRunStoreFolder, IsAgentRunsInTheDataFolder)
