@@ -32,7 +32,7 @@ bool isInjectedContextMessage(const QString &text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.startsWith("<environment_context>"_L1) || trimmed.startsWith("<permissions instructions>"_L1)
-        || trimmed.startsWith("<skill>"_L1);
+        || trimmed.startsWith("<skill>"_L1) || trimmed.startsWith("<turn_aborted>"_L1);
 }
 
 QString userMessageDisplayText(const QString &storedText)

@@ -13,7 +13,8 @@
 // apart from trimming.
 namespace ClaudeStorageService {
 
-// A message that Codex injected (environment, permissions or a skill body), not one the user sent.
+// A message that Codex injected (environment, permissions, a skill body or the note it leaves for an
+// interrupted turn), not one the user sent.
 bool isInjectedContextMessage(const QString &text);
 
 // What the user typed, out of the stored prompt text (may be empty).

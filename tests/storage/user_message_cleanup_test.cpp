@@ -100,6 +100,8 @@ TEST(UserMessageCleanup, InjectedContextMessages)
     EXPECT_TRUE(isInjectedContextMessage(u"\n\n<environment_context>\n<cwd>/x</cwd>"_s));
     EXPECT_TRUE(isInjectedContextMessage(u"<permissions instructions>..."_s));
     EXPECT_TRUE(isInjectedContextMessage(u"<skill>\nbody"_s));
+    EXPECT_TRUE(
+        isInjectedContextMessage(u"<turn_aborted>\nThe user interrupted the previous turn.\n</turn_aborted>"_s));
     EXPECT_FALSE(isInjectedContextMessage(u"<permissions_instructions>"_s));
     EXPECT_FALSE(isInjectedContextMessage(u"see <environment_context>"_s));
 }

@@ -731,6 +731,8 @@ TEST_F(SendingWindow, ACodexCommandDeniedOrStoppedWhileWaitingSaysSo)
     ASSERT_NO_FATAL_FAILURE(reopenAfterRestart());
     ASSERT_TRUE(waitUntil([&] { return shownText(u"Stop this one"_s); }, 30s));
     bothSay();
+    // The marker the CLI writes for the stopped turn is not a message of the user's.
+    EXPECT_FALSE(visiblePageText().contains(u"turn_aborted"_s)) << visiblePageText().toStdString();
     shot(u"codex-steps-denied-stopped-restarted"_s);
 }
 

@@ -79,7 +79,9 @@ void SelectionController::abandonLoad()
 
 void SelectionController::setReadyUnlessRunning()
 {
-    if (!m_activity.hasRunsAtWork())
+    // A thread that another window runs is not ready here either: what it does is told as it goes.
+    const std::optional<QString> &shown = m_conversation.selectedThreadID.get();
+    if (!m_activity.hasRunsAtWork() && !(shown && m_activity.runsElsewhere(*shown)))
         m_session.showStatus(u"Ready"_s);
 }
 

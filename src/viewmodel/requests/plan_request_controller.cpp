@@ -449,10 +449,11 @@ void PlanRequestController::answerPlanQuestion(const QString &key, const QString
     const QString trimmed = answer.trimmed();
     if (trimmed.isEmpty())
         return;
-    // Answered by the window whose run asked, which sends the answer on in the run's session.
+    // Answered by the window whose run asked, which sends the answer on in the run's session; this
+    // window says so as that one does, and follows that run from there.
     if (PeerRunControl *holder = peerHoldingPlanInputRequest(key)) {
         holder->answerPlanQuestion(key, trimmed);
-        m_session.showIdleStatus(u"Ready"_s);
+        m_session.showStatus(u"Queued plan response"_s);
         changed();
         return;
     }

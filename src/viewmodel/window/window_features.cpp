@@ -15,8 +15,10 @@ StreamFeatures::StreamFeatures(Services withServices, OtherWindows &withOtherWin
     usage.readCodexRateLimits = [codex = services.codex] { return codex ? codex->fetchRateLimits() : std::nullopt; };
     conversationFace->attach(conversation.contexts());
     peers.announceChange = [this] { statusFace->announceChange(); };
-    // An idle status yields to what the conversation on screen waits for.
-    session.setWaitingStatusSource([this] { return requests.waitingStatus(); });
+    // An idle status yields to what the conversation on screen waits for, or to its run in another
+    // window.
+    session.setWaitingStatusSource(
+        [this] { return requests.waitingStatus().or_else([this] { return runElsewhereStatus(); }); });
     composerFace->attach(composer, steerQueue, providerSettings);
     composerFace->connectModelSelection(*modelsFace, *sessionFace);
     // The composer offers the skills installed for both agents, as the process's library last found
@@ -97,9 +99,11 @@ void StreamFeatures::connectConversationAndThreadList()
         if (overlaid != shown)
             messages.show(overlaid);
     });
+    activity.state().threadIDsRunningElsewhere.addListener([this] { followRunElsewhereOfShownThread(); });
+    conversation.state().selectedThread.addListener([this] { followRunElsewhereOfShownThread(); });
     QObject::connect(&conversation, &Conversation::threadLoaded, &window, [this](const ClaudeThreadSummary &thread) {
         permissions.reconcilePendingPermissionRequests();
-        showLoadedThreadStatus(thread.id);
+        showLoadedThreadStatus(thread);
     });
     QObject::connect(
         &conversation, &Conversation::projectContextChanged, &window, [this] { sourceControl.refreshGitState(); });
@@ -108,7 +112,7 @@ void StreamFeatures::connectConversationAndThreadList()
     QObject::connect(&threads, &Threads::threadListShownAgain, &window, [this] { refreshUsageSnapshot(); });
 }
 
-void StreamFeatures::showLoadedThreadStatus(const QString &threadID)
+void StreamFeatures::showLoadedThreadStatus(const ClaudeThreadSummary &thread)
 {
     // A thread shown again says what it waits for: the user's answer, or its run; not its load.
     if (const std::optional<QString> waiting = requests.waitingStatus()) {
@@ -117,9 +121,38 @@ void StreamFeatures::showLoadedThreadStatus(const QString &threadID)
     }
     if (session.state().statusText.get() != Conversation::loadingThreadStatus())
         return;
-    const std::optional<QUuid> runID = activity.runIDForThread(threadID);
+    const std::optional<QUuid> runID = activity.runIDForThread(thread.id);
     const Run *run = runID ? runs.run(*runID) : nullptr;
-    session.showStatus(run ? SendController::runningStatus(run->provider.value_or(AIProvider::Claude)) : u"Ready"_s);
+    if (run)
+        session.showStatus(SendController::runningStatus(run->provider.value_or(AIProvider::Claude)));
+    else
+        session.showStatus(
+            activity.runsElsewhere(thread.id) ? SendController::runningStatus(thread.provider) : u"Ready"_s);
+}
+
+std::optional<QString> StreamFeatures::runElsewhereStatus() const
+{
+    const std::optional<ClaudeThreadSummary> &shown = conversation.state().selectedThread.get();
+    if (!shown || m_shownThreadRunningElsewhere != shown->id)
+        return std::nullopt;
+    return SendController::runningStatus(shown->provider);
+}
+
+void StreamFeatures::followRunElsewhereOfShownThread()
+{
+    // The shown thread's run in another window is told here too: that it works, when it starts or
+    // when the thread is shown meanwhile, and that it is done once it ended.
+    const std::optional<ClaudeThreadSummary> &shown = conversation.state().selectedThread.get();
+    const std::optional<QString> running
+        = shown && activity.runsElsewhere(shown->id) ? std::optional(shown->id) : std::nullopt;
+    if (running == m_shownThreadRunningElsewhere)
+        return;
+    const bool ended = !running && m_shownThreadRunningElsewhere == (shown ? std::optional(shown->id) : std::nullopt);
+    m_shownThreadRunningElsewhere = running;
+    if (running)
+        session.showStatus(requests.waitingStatus().value_or(SendController::runningStatus(shown->provider)));
+    else if (ended)
+        session.showIdleStatus(u"Ready"_s);
 }
 
 void StreamFeatures::refreshUsageSnapshot()

@@ -158,7 +158,13 @@ private:
     void connectRunsToRequests();
     void connectConversationAndThreadList();
     void refreshUsageSnapshot();
-    void showLoadedThreadStatus(const QString &threadID);
+    void showLoadedThreadStatus(const ClaudeThreadSummary &thread);
+    void followRunElsewhereOfShownThread();
+    // The running status of the shown thread while another window runs it.
+    std::optional<QString> runElsewhereStatus() const;
+
+    // The shown thread, while another window's run of it works.
+    std::optional<QString> m_shownThreadRunningElsewhere;
 };
 
 struct WindowFeatures : StreamFeatures {

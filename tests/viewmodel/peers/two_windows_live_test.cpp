@@ -35,8 +35,8 @@ protected:
 } // namespace
 
 // Window A answers in a thread while window B composes a new chat: B marks the thread finished and
-// unseen. A's next run of the thread is busy in B: B's composer offers Stop, B's send starts no
-// second claude on the session, and B's Stop ends A's run.
+// unseen. A's next run of the thread is busy in B: B says it runs and its composer offers Stop,
+// B's send starts no second claude on the session, and B's Stop ends A's run.
 TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
 {
     QJsonObject held = textReply(u"Still thinking."_s);
@@ -72,6 +72,9 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
     ASSERT_TRUE(waitUntil([&] { return !b.conversationFeature().state().loadingThreadID.get(); }, 60s));
     EXPECT_FALSE(b.activityFeature().state().unseenCompletedThreadIDs.get().contains(*threadID));
     EXPECT_TRUE(b.composer()->showsStopButton());
+    EXPECT_TRUE(
+        waitUntil([&] { return b.sessionFeature().state().statusText.get() == u"Running Claude CLI..."_s; }, 20s))
+        << "B says what the thread is doing: " << b.sessionFeature().state().statusText.get().toStdString();
 
     SendMessageRequest request;
     request.prompt = u"SECOND-QUESTION once more from the other window"_s;
@@ -88,12 +91,15 @@ TEST_F(TwoWindowsLive, AThreadRunningInOneWindowIsStoppedFromTheOther)
 
 // A plan question belongs to its run and thread, as an approval does: a second window that shows
 // the thread shows the question too and says the thread waits for its answer; the answer given
-// there answers the run's question, which leaves both windows, and the agent gets it.
+// there answers the run's question, which leaves both windows, and the agent gets it. While the
+// run that takes the answer works, the second window says so as the first does, not "Ready", and
+// once it ended, that it is done.
 TEST_F(TwoWindowsLive, APlanQuestionShowsInEveryWindowThatShowsItsThread)
 {
-    const QJsonObject script
-        = tokenizerQuestionScript(QJsonArray{ QJsonObject{ { u"contains"_s, u"My answer: The table one"_s },
-            { u"replies"_s, QJsonArray{ textReply(u"We keep the table tokenizer."_s) } } } });
+    QJsonObject held = textReply(u"We keep the table tokenizer."_s);
+    held.insert(u"hold_ms"_s, 120000);
+    const QJsonObject script = tokenizerQuestionScript(QJsonArray{
+        QJsonObject{ { u"contains"_s, u"My answer: The table one"_s }, { u"replies"_s, QJsonArray{ held } } } });
     ASSERT_NO_FATAL_FAILURE(startWindowWith({ .scenario = u"script"_s, .script = script, .keepRequestBodies = true }));
     m_vm->settingsFeature().setPermissionMode(ToolPermissionMode::Plan);
     m_second = openSecondWindow();
@@ -135,5 +141,14 @@ TEST_F(TwoWindowsLive, APlanQuestionShowsInEveryWindowThatShowsItsThread)
         },
         120s))
         << "the agent gets the answer";
+    const auto statusOf = [](AppViewModel &window) { return window.sessionFeature().state().statusText.get(); };
+    ASSERT_FALSE(a.runsFeature().state().runs.isEmpty()) << "the answer's run works in the window that asked";
+    EXPECT_TRUE(waitUntil([&] { return statusOf(b) == statusOf(a); }, 20s))
+        << statusOf(b).toStdString() << " / " << statusOf(a).toStdString();
+    EXPECT_NE(statusOf(b), u"Ready"_s);
+
+    a.runs()->stopFromComposer();
     ASSERT_TRUE(waitForRunsToEnd());
+    EXPECT_TRUE(waitUntil([&] { return statusOf(b) == u"Ready"_s; }, 20s))
+        << "the run ended: " << statusOf(b).toStdString();
 }
