@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -231,7 +232,14 @@ TEST_F(KimiModalLive, TheAppServerAndItsNativeChildGetNoAnthropicCredentials)
         qunsetenv("CLAUDE_CODE_OAUTH_TOKEN");
     });
     run.start(credentials);
-    // The environments of the codex processes below this one, while the turn streams.
+    // The environments of the codex processes below this one, while the turn streams: those whose
+    // program or script is codex (a folder above them may be named so too, the mock's among them).
+    const auto runsCodex = [](const QByteArray &commandLine) {
+        return std::ranges::any_of(commandLine.split(' '), [](const QByteArray &word) {
+            const QByteArray name = word.mid(word.lastIndexOf('/') + 1);
+            return name == "codex" || name == "codex.js";
+        });
+    };
     QHash<pid_t, QByteArray> environments;
     const auto lookAtCodexProcesses = [&] {
         QList<pid_t> below{ ::getpid() };
@@ -240,7 +248,7 @@ TEST_F(KimiModalLive, TheAppServerAndItsNativeChildGetNoAnthropicCredentials)
             for (auto child = children.cbegin(); child != children.cend(); ++child) {
                 below.append(child.key());
                 QFile environ(u"/proc/%1/environ"_s.arg(child.key()));
-                if (child.value().contains("codex") && environ.open(QIODevice::ReadOnly))
+                if (runsCodex(child.value()) && environ.open(QIODevice::ReadOnly))
                     environments.insert(child.key(), environ.readAll());
             }
         }
