@@ -1,6 +1,7 @@
 #include "model/agent_activity_label.h"
 
 #include <QLatin1StringView>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +29,11 @@ std::optional<AgentActivityLabel> inferActivityLabel(const QString &text)
         { AgentActivityLabel::Running,
             { "bash"_L1, "command"_L1, "pytest"_L1, "xcodebuild"_L1, "build"_L1, "test"_L1, "run "_L1 } },
     };
-    const QString lowered = text.toLower();
+    // A path names where something is, not what is done: a folder named "test-app" or "build" says
+    // nothing of the step, so the words that are paths are left out (their blanks stay).
+    QString lowered = text.toLower();
+    static const QRegularExpression pathWord(u"[^\\s]*/[^\\s]*"_s);
+    lowered.replace(pathWord, QString());
     for (const Group &group : groups) {
         for (const QLatin1StringView keyword : group.keywords) {
             if (lowered.contains(keyword))

@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, InferActivityLabel,
         InferCase{ "ls -la", Exploring }, InferCase{ "use the tools here", Exploring },
         InferCase{ "inspecting", Exploring }, InferCase{ "the latest", Running }, InferCase{ "Bash", Running },
         InferCase{ "run it", Running }, InferCase{ "xcodebuild", Running }, InferCase{ "thinking hard", std::nullopt },
-        InferCase{ "", std::nullopt }));
+        // Paths name places, not steps: their folders' words count for nothing, the blanks around stay.
+        InferCase{ "The file /tmp/corvane-test-x/app/notes.md has been updated", std::nullopt },
+        InferCase{ "/home/me/my test/build/notes.md was saved", std::nullopt },
+        InferCase{ "cat src/test/notes.md", Reading }, InferCase{ "", std::nullopt }));
 
 TEST(AgentActivityLabel, TitlesAndRawValues)
 {
