@@ -298,7 +298,7 @@ TEST_F(DeckViews, FolderPillsOutOfTheStripAreNotShown)
         QRect extents;
         bool showing;
     };
-    // The pills as the tree reports them, once it reports them all.
+    // The pills as the tree reports them, once it reports them all, each laid out.
     const auto pills = [&] {
         QList<Pill> found;
         waitUntil(
@@ -309,7 +309,8 @@ TEST_F(DeckViews, FolderPillsOutOfTheStripAreNotShown)
                     if (node.role == u"push button"_s && node.name.startsWith(u"folder-"_s))
                         found.append({ node.name, node.extents, node.showing });
                 }
-                return found.size() == 12;
+                return found.size() == 12
+                    && std::ranges::none_of(found, [](const Pill &pill) { return pill.extents.isEmpty(); });
             },
             30s);
         return found;
