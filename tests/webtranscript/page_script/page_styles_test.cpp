@@ -5,10 +5,12 @@
 #include "rich_thread.h"
 #include "ui/effects/motion_preferences.h"
 #include "ui/effects/render_capabilities.h"
+#include "wait_until.h"
 
 #include <QJsonObject>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using PageFixtures::assistant;
 using PageFixtures::user;
 
@@ -265,7 +267,10 @@ TEST_F(PageScriptTest, ThinkingOrb_FramesOnlyWhileAnOrbShows)
 
     show(RichThread::content({}, false));
     ASSERT_TRUE(waitForPage(u"!document.querySelector('canvas[data-cv-thinking-orb]')"_s));
-    EXPECT_EQ(framesAskedInSteadyState(), 0) << "frames asked for with no orb on the page";
+    // A late layout (a scroll, a resize) may ask for one frame of its own; an orb's loop would ask
+    // for one every frame, so the page comes to a stretch of frames that asks for none.
+    EXPECT_TRUE(waitUntil([&] { return framesAskedInSteadyState() == 0; }, 30s))
+        << "frames asked for with no orb on the page";
 
     show(RichThread::content({}, true));
     ASSERT_TRUE(waitForPage(u"!!document.querySelector('canvas[data-cv-thinking-orb]')"_s));
