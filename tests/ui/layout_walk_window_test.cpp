@@ -7,6 +7,7 @@
 #include "keyboard_walk.h"
 #include "live_window.h"
 #include "test_environment.h"
+#include "ui/effects/window_keyboard_focus.h"
 #include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "wait_until.h"
@@ -193,7 +194,7 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
     for (const Screen &screen : screens) {
         screen.enter();
         ASSERT_TRUE(waitUntil(screen.settled, 120s)) << screen.name;
-        if (screen.name == std::string_view("conversation")) {
+        if (std::string_view(screen.name).starts_with("conversation")) {
             // The tree reaches into the page: its last line is read, above the composer.
             std::optional<ShownNode> lastLine;
             ASSERT_TRUE(waitUntil(
@@ -382,7 +383,8 @@ class TabWalk : public LayoutWalk
 
 TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
 {
-    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"Done."_s }));
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s,
+        u"Done. The notes are in [the tokenizer guide](https://example.com/tokenizer) and [the parser guide](https://example.com/parser)."_s }));
     window->resize(GetParam());
     ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
     MainShellState *state = shellState();
@@ -394,6 +396,25 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         std::function<void()> enter;
         const char *settledOn;
         std::function<void()> leave;
+        // What else the screen waits for before it is walked.
+        std::function<bool()> ready = [] { return true; };
+    };
+    // Where the keyboard is inside the page: its focused element, told apart from every other.
+    const auto pageFocus = [](QQuickItem *item) {
+        QQuickItem *view = item;
+        while (view && !view->inherits("QQuickWebEngineView"))
+            view = view->parentItem();
+        if (!view)
+            return QString();
+        return u"page "_s
+            + WebEngineTest::evaluate(view,
+                u"(() => { const e = document.activeElement; if (!e) return 'none';"
+                " return e.tagName + ' ' + [...document.querySelectorAll('*')].indexOf(e) + ' '"
+                " + (e.getAttribute('aria-label') || e.textContent || '').trim().slice(0, 40); })()"_s)
+                  .toString();
+    };
+    const auto conversationShown = [&] {
+        return m_vm->runsFeature().state().runs.isEmpty() && pageText().contains(u"the parser guide"_s) && pageAtEnd();
     };
     const QList<Screen> screens{
         { "stage", [] {}, "projectSelector", [] {} },
@@ -403,6 +424,12 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         { "dashboard", section(MainShellState::Section::Usage), "usageSection", back },
         // The recommended skills come last, once the catalog read and the fetch have answered.
         { "skills", section(MainShellState::Section::Skills), "recommendedSection", back },
+        // A thread open with its answer's run card and links: Tab goes through the page's own
+        // controls and on out of it, by Tab and by Shift+Tab.
+        { "conversation", [&] { typeIntoComposer(*m_vm, u"Explain the tokenizer"_s); }, "transcriptLoader", [] {},
+            conversationShown },
+        { "conversation beside its changes", [&] { state->toggleDiffPanel(); }, "diffPanelView",
+            [&] { state->toggleDiffPanel(); } },
     };
     for (const Screen &screen : screens) {
         screen.enter();
@@ -411,12 +438,14 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
             [&] {
                 const QString name = QString::fromLatin1(screen.settledOn);
                 QQuickItem *item = named(name);
-                return item && item->isVisible() && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value();
+                return item && item->isVisible() && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value()
+                    && screen.ready();
             },
             120s))
             << screen.name;
         QStringList faults;
         Walker walker(window);
+        walker.innerFocus = pageFocus;
         const QList<QQuickItem *> reached = walker.goRound(faults);
         const QStringList missing = walker.unreached(reached);
         shot(u"tab-"_s + QString::fromLatin1(screen.name)
@@ -424,6 +453,37 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         EXPECT_GE(reached.size(), 3) << screen.name;
         EXPECT_TRUE(faults.isEmpty()) << screen.name << ":\n" << faults.join(u'\n').toStdString();
         EXPECT_TRUE(missing.isEmpty()) << screen.name << ", not reached by Tab:\n" << missing.join(u'\n').toStdString();
+        if (std::string_view(screen.name).starts_with("conversation")) {
+            // The page held the keyboard for its links and the run's pill, then let it go on to the
+            // next control in reading order; Shift+Tab from there goes through the page the other way
+            // and on to the control before it.
+            const qsizetype page = std::ranges::find_if(reached, [](QQuickItem *item) {
+                return item->parentItem()->inherits("QQuickWebEngineView");
+            }) - reached.begin();
+            QStringList names;
+            for (QQuickItem *item : reached)
+                names.append(Walker::describe(item));
+            ASSERT_LT(page, reached.size()) << "Tab never reached the page: " << names.join(u", "_s).toStdString();
+            EXPECT_GE(walker.pressesHeld.value(reached[page]), 3) << "the page's links and pill";
+            QQuickItem *before = reached[(page + reached.size() - 1) % reached.size()];
+            QQuickItem *after = reached[(page + 1) % reached.size()];
+            const QList<QQuickItem *> order = WindowKeyboardFocus::tabOrder(window, transcriptPage());
+            const qsizetype view = order.indexOf(transcriptPage());
+            ASSERT_GE(view, 0);
+            EXPECT_EQ(Walker::describe(after).toStdString(),
+                Walker::describe(order[(view + 1) % order.size()]).toStdString());
+            after->forceActiveFocus(Qt::TabFocusReason);
+            QStringList backFaults;
+            const QList<QQuickItem *> back = walker.goRound(backFaults, 40, true);
+            EXPECT_FALSE(std::ranges::any_of(backFaults, [](const QString &fault) {
+                return fault.contains(u"presses"_s);
+            })) << backFaults.join(u'\n').toStdString();
+            ASSERT_GE(back.size(), 2) << "Shift+Tab from " << Walker::describe(after).toStdString();
+            EXPECT_EQ(back[0], reached[page]) << Walker::describe(back[0]).toStdString();
+            EXPECT_GE(walker.pressesHeld.value(reached[page]), 3) << "the page's links and pill, by Shift+Tab";
+            EXPECT_EQ(Walker::describe(back[1]).toStdString(), Walker::describe(before).toStdString())
+                << "Shift+Tab out of the page";
+        }
         if (screen.name == std::string_view("stage")) {
             // Read from the top: the notch pill, the workspace's toggle, the project, then the composer's
             // row from left to right.
