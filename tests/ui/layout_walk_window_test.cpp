@@ -140,6 +140,25 @@ QString longAnswer()
           u"\n\nThe last line of the answer."_s;
 }
 
+// Where `page` draws the box that `script` gives ("x,y,width,height" in the page), on the screen.
+QRect drawnOnScreen(QQuickItem *page, const QString &script)
+{
+    const QStringList box = WebEngineTest::evaluate(page, script).toString().split(u',');
+    if (box.size() != 4)
+        return QRect();
+    const QPointF topLeft = page->mapToGlobal(QPointF(box[0].toDouble(), box[1].toDouble()));
+    const QPointF bottomRight
+        = page->mapToGlobal(QPointF(box[0].toDouble() + box[2].toDouble(), box[1].toDouble() + box[3].toDouble()));
+    return QRectF(topLeft, bottomRight).toAlignedRect();
+}
+
+// Two boxes within 2 px of each other.
+bool near(const QRect &a, const QRect &b)
+{
+    return !a.isEmpty() && std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
+        && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+}
+
 } // namespace
 
 // The screens in the order a user reaches them, each entered and left as the window's own controls
@@ -245,15 +264,7 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
     QQuickItem *page = transcriptPage();
     ASSERT_TRUE(page);
     // Where the page draws them, on the screen: the line's text, and the pill.
-    const auto drawn = [&](const QString &script) {
-        const QStringList box = WebEngineTest::evaluate(page, script).toString().split(u',');
-        if (box.size() != 4)
-            return QRect();
-        const QPointF topLeft = page->mapToGlobal(QPointF(box[0].toDouble(), box[1].toDouble()));
-        const QPointF bottomRight
-            = page->mapToGlobal(QPointF(box[0].toDouble() + box[2].toDouble(), box[1].toDouble() + box[3].toDouble()));
-        return QRectF(topLeft, bottomRight).toAlignedRect();
-    };
+    const auto drawn = [&](const QString &script) { return drawnOnScreen(page, script); };
     const QString lastLine = uR"((() => {
         const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walk.nextNode(); node; node = walk.nextNode()) {
@@ -278,10 +289,6 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
     QList<Target> targets{ { "last line", { u"label"_s, u"static"_s, u"text"_s }, u"The last line of the answer."_s,
                                lastLine },
         { "pill", { u"push button"_s }, u"Worked for"_s, pill } };
-    const auto near = [](const QRect &a, const QRect &b) {
-        return !a.isEmpty() && std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
-            && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
-    };
     // The engine builds the page's part of the tree once an assistive technology reads it.
     waitUntil(
         [&] {
@@ -323,6 +330,43 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
             << target.reported.width() << "x" << target.reported.height() << ", drawn " << target.drawn.x() << ","
             << target.drawn.y() << " " << target.drawn.width() << "x" << target.drawn.height();
     }
+}
+
+// The dashboard's terrain page tells assistive technology where it draws its title's text, as the
+// transcript's page does.
+TEST_P(LayoutWalk, TerrainPageNodesStandWhereThePageDrawsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"Done."_s }));
+    window->resize(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
+    shellState()->selectSection(MainShellState::Section::Usage);
+    ASSERT_TRUE(waitUntil([&] { return named(u"tokenTerrainWebView"_s) != nullptr; }, 60s));
+    QQuickItem *terrain = named(u"tokenTerrainWebView"_s);
+    WindowKeyboardFocus::scrollIntoView(terrain);
+    ASSERT_TRUE(WebEngineTest::waitFor(terrain, u"!!window.cvTerrain && cvTerrain.frames > 0"_s));
+    const QString title
+        = WebEngineTest::evaluate(terrain, u"document.getElementById('terrain-title').textContent"_s).toString();
+    ASSERT_FALSE(title.isEmpty());
+    QRect drawn;
+    QRect reported;
+    waitUntil(
+        [&] {
+            drawn = drawnOnScreen(terrain,
+                u"(() => { const range = document.createRange();"
+                " range.selectNodeContents(document.getElementById('terrain-title'));"
+                " const r = range.getBoundingClientRect(); return [r.x, r.y, r.width, r.height].join(','); })()"_s);
+            const QList<AccessibilityTree::Node> nodes
+                = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            const auto node = std::ranges::find_if(nodes,
+                [&](const AccessibilityTree::Node &each) { return each.name == title && near(each.extents, drawn); });
+            reported = node == nodes.end() ? QRect() : node->extents;
+            return !reported.isEmpty();
+        },
+        60s);
+    shot(u"terrain-places-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(near(reported, drawn)) << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x"
+                                       << drawn.height() << ": no node named \"" << title.toStdString() << "\" there";
 }
 
 // Ctrl+. stops the run that the composer offers to stop, as its Stop button does: the real claude's
