@@ -457,8 +457,13 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
                 " + (e.getAttribute('aria-label') || e.textContent || '').trim().slice(0, 40); })()"_s)
                   .toString();
     };
+    // The answer's thread is listed (its page drawn anew as the listed thread's), and the page shows
+    // its links.
     const auto conversationShown = [&] {
-        return m_vm->runsFeature().state().runs.isEmpty() && pageText().contains(u"the parser guide"_s) && pageAtEnd();
+        return m_vm->runsFeature().state().runs.isEmpty() && threadRow(u"Explain the tokenizer"_s) != nullptr
+            && pageText().contains(u"the parser guide"_s)
+            && WebEngineTest::evaluate(transcriptPage(), u"document.querySelectorAll('a[href]').length"_s).toInt() >= 2
+            && pageAtEnd();
     };
     const QList<Screen> screens{
         { "stage", [] {}, "projectSelector", [] {} },
