@@ -7,12 +7,14 @@
 #include "wait_until.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace KeyboardWalk {
 
@@ -122,31 +124,54 @@ public:
         return item == window->contentItem() ? nullptr : item;
     }
 
-    // Goes round by Tab from where the focus is: the items reached in order, once each, with what
-    // was wrong with each when it had the focus.
-    QList<QQuickItem *> goRound(QStringList &faults, int limit = 150)
+    // Where the keyboard is inside an item that moves it among its own controls (a web view's
+    // page), or nothing for an item that does not; set by a walk that meets such an item.
+    std::function<QString(QQuickItem *)> innerFocus;
+    // The presses each item reached kept the focus for (more than one: an item that moves it
+    // among its own controls, as a page does from link to link).
+    QHash<QQuickItem *, int> pressesHeld;
+
+    // Goes round by Tab (or, `backward`, by Shift+Tab) from where the focus is: the items reached
+    // in order, once each, with what was wrong with each when it had the focus. An item that keeps
+    // the focus for more than `trapAfter` presses in a row is a trap.
+    QList<QQuickItem *> goRound(QStringList &faults, int limit = 150, bool backward = false, int trapAfter = 30)
     {
         QList<QQuickItem *> reached;
+        pressesHeld.clear();
         for (int press = 0; press < limit; ++press) {
-            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *before = focusedItem();
+            const QString insideBefore = before && innerFocus ? innerFocus(before) : QString();
+            QTest::keyClick(
+                window, backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
             QQuickItem *item = nullptr;
-            // The ring and a scroll into view follow the focus within a frame or two.
+            // The ring and a scroll into view follow the focus within a frame or two; a page moves
+            // its own focus once its process has read the key.
             waitUntil(
                 [&] {
                     item = focusedItem();
                     QQuickItem *ring = named(u"keyboardFocusRingFrame"_s);
-                    return item && ring && ring->isVisible()
+                    const bool moved = item != before || insideBefore.isEmpty() || innerFocus(item) != insideBefore;
+                    return moved && item && ring && ring->isVisible()
                         && ring->mapRectToScene(ring->boundingRect())
                                .contains(item->mapRectToScene(QRectF(QPointF(0, 0), item->size())));
                 },
-                2s);
+                5s);
             if (!item) {
                 faults.append(u"Tab %1 reached nothing"_s.arg(press));
                 break;
             }
+            // A page moving its focus from control to control keeps the keyboard.
+            if (item == before && !insideBefore.isEmpty() && !reached.isEmpty()) {
+                if (++pressesHeld[item] > trapAfter) {
+                    faults.append(u"%1 presses did not leave "_s.arg(pressesHeld[item]) + describe(item));
+                    break;
+                }
+                continue;
+            }
             if (reached.contains(item))
                 break;
             reached.append(item);
+            pressesHeld[item] = 1;
             const QString name = describe(item);
             QQuickItem *ring = named(u"keyboardFocusRingFrame"_s);
             if (!ring || !ring->isVisible()

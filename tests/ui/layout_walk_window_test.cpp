@@ -7,6 +7,7 @@
 #include "keyboard_walk.h"
 #include "live_window.h"
 #include "test_environment.h"
+#include "ui/effects/window_keyboard_focus.h"
 #include "viewmodel/assembly/window_parts.h"
 #include "viewmodel/window/main_shell_state.h"
 #include "wait_until.h"
@@ -139,6 +140,25 @@ QString longAnswer()
           u"\n\nThe last line of the answer."_s;
 }
 
+// Where `page` draws the box that `script` gives ("x,y,width,height" in the page), on the screen.
+QRect drawnOnScreen(QQuickItem *page, const QString &script)
+{
+    const QStringList box = WebEngineTest::evaluate(page, script).toString().split(u',');
+    if (box.size() != 4)
+        return QRect();
+    const QPointF topLeft = page->mapToGlobal(QPointF(box[0].toDouble(), box[1].toDouble()));
+    const QPointF bottomRight
+        = page->mapToGlobal(QPointF(box[0].toDouble() + box[2].toDouble(), box[1].toDouble() + box[3].toDouble()));
+    return QRectF(topLeft, bottomRight).toAlignedRect();
+}
+
+// Two boxes within 2 px of each other.
+bool near(const QRect &a, const QRect &b)
+{
+    return !a.isEmpty() && std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
+        && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+}
+
 } // namespace
 
 // The screens in the order a user reaches them, each entered and left as the window's own controls
@@ -193,7 +213,7 @@ TEST_P(LayoutWalk, NoControlOverlapsAnotherAndNoTextLiesUnderTheComposer)
     for (const Screen &screen : screens) {
         screen.enter();
         ASSERT_TRUE(waitUntil(screen.settled, 120s)) << screen.name;
-        if (screen.name == std::string_view("conversation")) {
+        if (std::string_view(screen.name).starts_with("conversation")) {
             // The tree reaches into the page: its last line is read, above the composer.
             std::optional<ShownNode> lastLine;
             ASSERT_TRUE(waitUntil(
@@ -244,15 +264,7 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
     QQuickItem *page = transcriptPage();
     ASSERT_TRUE(page);
     // Where the page draws them, on the screen: the line's text, and the pill.
-    const auto drawn = [&](const QString &script) {
-        const QStringList box = WebEngineTest::evaluate(page, script).toString().split(u',');
-        if (box.size() != 4)
-            return QRect();
-        const QPointF topLeft = page->mapToGlobal(QPointF(box[0].toDouble(), box[1].toDouble()));
-        const QPointF bottomRight
-            = page->mapToGlobal(QPointF(box[0].toDouble() + box[2].toDouble(), box[1].toDouble() + box[3].toDouble()));
-        return QRectF(topLeft, bottomRight).toAlignedRect();
-    };
+    const auto drawn = [&](const QString &script) { return drawnOnScreen(page, script); };
     const QString lastLine = uR"((() => {
         const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
         for (let node = walk.nextNode(); node; node = walk.nextNode()) {
@@ -277,10 +289,6 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
     QList<Target> targets{ { "last line", { u"label"_s, u"static"_s, u"text"_s }, u"The last line of the answer."_s,
                                lastLine },
         { "pill", { u"push button"_s }, u"Worked for"_s, pill } };
-    const auto near = [](const QRect &a, const QRect &b) {
-        return !a.isEmpty() && std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2
-            && std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
-    };
     // The engine builds the page's part of the tree once an assistive technology reads it.
     waitUntil(
         [&] {
@@ -322,6 +330,43 @@ TEST_P(LayoutWalk, PageNodesStandWhereThePageDrawsThem)
             << target.reported.width() << "x" << target.reported.height() << ", drawn " << target.drawn.x() << ","
             << target.drawn.y() << " " << target.drawn.width() << "x" << target.drawn.height();
     }
+}
+
+// The dashboard's terrain page tells assistive technology where it draws its title's text, as the
+// transcript's page does.
+TEST_P(LayoutWalk, TerrainPageNodesStandWhereThePageDrawsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"Done."_s }));
+    window->resize(GetParam());
+    ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
+    shellState()->selectSection(MainShellState::Section::Usage);
+    ASSERT_TRUE(waitUntil([&] { return named(u"tokenTerrainWebView"_s) != nullptr; }, 60s));
+    QQuickItem *terrain = named(u"tokenTerrainWebView"_s);
+    WindowKeyboardFocus::scrollIntoView(terrain);
+    ASSERT_TRUE(WebEngineTest::waitFor(terrain, u"!!window.cvTerrain && cvTerrain.frames > 0"_s));
+    const QString title
+        = WebEngineTest::evaluate(terrain, u"document.getElementById('terrain-title').textContent"_s).toString();
+    ASSERT_FALSE(title.isEmpty());
+    QRect drawn;
+    QRect reported;
+    waitUntil(
+        [&] {
+            drawn = drawnOnScreen(terrain,
+                u"(() => { const range = document.createRange();"
+                " range.selectNodeContents(document.getElementById('terrain-title'));"
+                " const r = range.getBoundingClientRect(); return [r.x, r.y, r.width, r.height].join(','); })()"_s);
+            const QList<AccessibilityTree::Node> nodes
+                = AccessibilityTree::applicationNodes(QGuiApplication::applicationName());
+            const auto node = std::ranges::find_if(nodes,
+                [&](const AccessibilityTree::Node &each) { return each.name == title && near(each.extents, drawn); });
+            reported = node == nodes.end() ? QRect() : node->extents;
+            return !reported.isEmpty();
+        },
+        60s);
+    shot(u"terrain-places-%1x%2"_s.arg(GetParam().width()).arg(GetParam().height()));
+    EXPECT_FALSE(drawn.isEmpty());
+    EXPECT_TRUE(near(reported, drawn)) << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x"
+                                       << drawn.height() << ": no node named \"" << title.toStdString() << "\" there";
 }
 
 // Ctrl+. stops the run that the composer offers to stop, as its Stop button does: the real claude's
@@ -382,7 +427,8 @@ class TabWalk : public LayoutWalk
 
 TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
 {
-    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s, u"Done."_s }));
+    ASSERT_NO_FATAL_FAILURE(start({ u"--text"_s,
+        u"Done. The notes are in [the tokenizer guide](https://example.com/tokenizer) and [the parser guide](https://example.com/parser)."_s }));
     window->resize(GetParam());
     ASSERT_TRUE(waitUntil([&] { return window->size() == GetParam(); }));
     MainShellState *state = shellState();
@@ -394,6 +440,30 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         std::function<void()> enter;
         const char *settledOn;
         std::function<void()> leave;
+        // What else the screen waits for before it is walked.
+        std::function<bool()> ready = [] { return true; };
+    };
+    // Where the keyboard is inside the page: its focused element, told apart from every other.
+    const auto pageFocus = [](QQuickItem *item) {
+        QQuickItem *view = item;
+        while (view && !view->inherits("QQuickWebEngineView"))
+            view = view->parentItem();
+        if (!view)
+            return QString();
+        return u"page "_s
+            + WebEngineTest::evaluate(view,
+                u"(() => { const e = document.activeElement; if (!e) return 'none';"
+                " return e.tagName + ' ' + [...document.querySelectorAll('*')].indexOf(e) + ' '"
+                " + (e.getAttribute('aria-label') || e.textContent || '').trim().slice(0, 40); })()"_s)
+                  .toString();
+    };
+    // The answer's thread is listed (its page drawn anew as the listed thread's), and the page shows
+    // its links.
+    const auto conversationShown = [&] {
+        return m_vm->runsFeature().state().runs.isEmpty() && threadRow(u"Explain the tokenizer"_s) != nullptr
+            && pageText().contains(u"the parser guide"_s)
+            && WebEngineTest::evaluate(transcriptPage(), u"document.querySelectorAll('a[href]').length"_s).toInt() >= 2
+            && pageAtEnd();
     };
     const QList<Screen> screens{
         { "stage", [] {}, "projectSelector", [] {} },
@@ -403,6 +473,12 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         { "dashboard", section(MainShellState::Section::Usage), "usageSection", back },
         // The recommended skills come last, once the catalog read and the fetch have answered.
         { "skills", section(MainShellState::Section::Skills), "recommendedSection", back },
+        // A thread open with its answer's run card and links: Tab goes through the page's own
+        // controls and on out of it, by Tab and by Shift+Tab.
+        { "conversation", [&] { typeIntoComposer(*m_vm, u"Explain the tokenizer"_s); }, "transcriptLoader", [] {},
+            conversationShown },
+        { "conversation beside its changes", [&] { state->toggleDiffPanel(); }, "diffPanelView",
+            [&] { state->toggleDiffPanel(); } },
     };
     for (const Screen &screen : screens) {
         screen.enter();
@@ -411,12 +487,14 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
             [&] {
                 const QString name = QString::fromLatin1(screen.settledOn);
                 QQuickItem *item = named(name);
-                return item && item->isVisible() && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value();
+                return item && item->isVisible() && effectiveOpacity(item) > 0.99 && centreWhenStill(name).has_value()
+                    && screen.ready();
             },
             120s))
             << screen.name;
         QStringList faults;
         Walker walker(window);
+        walker.innerFocus = pageFocus;
         const QList<QQuickItem *> reached = walker.goRound(faults);
         const QStringList missing = walker.unreached(reached);
         shot(u"tab-"_s + QString::fromLatin1(screen.name)
@@ -424,6 +502,37 @@ TEST_P(TabWalk, TabReachesEveryControlOfEveryScreenInReadingOrderWithARing)
         EXPECT_GE(reached.size(), 3) << screen.name;
         EXPECT_TRUE(faults.isEmpty()) << screen.name << ":\n" << faults.join(u'\n').toStdString();
         EXPECT_TRUE(missing.isEmpty()) << screen.name << ", not reached by Tab:\n" << missing.join(u'\n').toStdString();
+        if (std::string_view(screen.name).starts_with("conversation")) {
+            // The page held the keyboard for its links and the run's pill, then let it go on to the
+            // next control in reading order; Shift+Tab from there goes through the page the other way
+            // and on to the control before it.
+            const qsizetype page = std::ranges::find_if(reached, [](QQuickItem *item) {
+                return item->parentItem()->inherits("QQuickWebEngineView");
+            }) - reached.begin();
+            QStringList names;
+            for (QQuickItem *item : reached)
+                names.append(Walker::describe(item));
+            ASSERT_LT(page, reached.size()) << "Tab never reached the page: " << names.join(u", "_s).toStdString();
+            EXPECT_GE(walker.pressesHeld.value(reached[page]), 3) << "the page's links and pill";
+            QQuickItem *before = reached[(page + reached.size() - 1) % reached.size()];
+            QQuickItem *after = reached[(page + 1) % reached.size()];
+            const QList<QQuickItem *> order = WindowKeyboardFocus::tabOrder(window, transcriptPage());
+            const qsizetype view = order.indexOf(transcriptPage());
+            ASSERT_GE(view, 0);
+            EXPECT_EQ(Walker::describe(after).toStdString(),
+                Walker::describe(order[(view + 1) % order.size()]).toStdString());
+            after->forceActiveFocus(Qt::TabFocusReason);
+            QStringList backFaults;
+            const QList<QQuickItem *> back = walker.goRound(backFaults, 40, true);
+            EXPECT_FALSE(std::ranges::any_of(backFaults, [](const QString &fault) {
+                return fault.contains(u"presses"_s);
+            })) << backFaults.join(u'\n').toStdString();
+            ASSERT_GE(back.size(), 2) << "Shift+Tab from " << Walker::describe(after).toStdString();
+            EXPECT_EQ(back[0], reached[page]) << Walker::describe(back[0]).toStdString();
+            EXPECT_GE(walker.pressesHeld.value(reached[page]), 3) << "the page's links and pill, by Shift+Tab";
+            EXPECT_EQ(Walker::describe(back[1]).toStdString(), Walker::describe(before).toStdString())
+                << "Shift+Tab out of the page";
+        }
         if (screen.name == std::string_view("stage")) {
             // Read from the top: the notch pill, the workspace's toggle, the project, then the composer's
             // row from left to right.

@@ -42,6 +42,21 @@ bool isStop(const QQuickItem *item, const QRectF &window)
     return sceneRect(shownBy).intersects(window);
 }
 
+bool isWebView(const QQuickItem *item)
+{
+    return item->inherits("QQuickWebEngineView");
+}
+
+// The web view whose page holds `item` (the view itself, or the engine's item inside it), if any.
+QQuickItem *webViewOf(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (isWebView(at))
+            return at;
+    }
+    return nullptr;
+}
+
 struct Block {
     QRectF box;
     QList<QQuickItem *> stops;
@@ -59,9 +74,16 @@ Block collect(QQuickItem *node, const QRectF &window, const QQuickItem *from)
     // What something covers whole (the main content behind the chat deck) cannot be reached.
     if (node->property("accessibilityCovered").toBool())
         return block;
-    // A web view that Tab passes by takes its page's own items with it.
-    if (node->inherits("QQuickWebEngineView") && !node->activeFocusOnTab())
+    // A web view is one stop, or none where Tab passes it by: its page's own items (the engine's
+    // item that holds the keyboard for the page) go with it, and the page moves the keyboard among
+    // its own controls.
+    if (isWebView(node)) {
+        if (node->activeFocusOnTab() && (node == from || node->isAncestorOf(from) || isStop(node, window))) {
+            block.box = sceneRect(node);
+            block.stops.append(node);
+        }
         return block;
+    }
     if (node == from ? node->activeFocusOnTab() : isStop(node, window)) {
         block.box = sceneRect(node);
         block.stops.append(node);
@@ -197,16 +219,27 @@ bool WindowKeyboardFocus::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool plainTab = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ControlModifier);
-        if (m_delivering || !m_window || (!plainTab && key->key() != Qt::Key_Backtab))
+        if (m_delivering || !m_window)
             break;
+        if (!plainTab && key->key() != Qt::Key_Backtab) {
+            m_pageTab = nullptr;
+            break;
+        }
         m_byKeyboard = true;
         // The key goes to the window as usual: the control may take it (a terminal, a field that
         // types a tab), or Qt moves the focus along the items' own chain. A move, once done, goes on
         // to the next control in reading order instead, before anything is drawn.
         const QPointer<QQuickItem> from = m_window->activeFocusItem();
+        m_pageTab = nullptr;
         m_delivering = true;
         QCoreApplication::sendEvent(watched, event);
         m_delivering = false;
+        // A page takes the key to its own process, which moves the keyboard among the page's controls
+        // and, past its last (or before its first), hands it back later along the items' own chain.
+        if (m_window && m_window->activeFocusItem() == from.data() && webViewOf(from)) {
+            m_pageTab = webViewOf(from);
+            m_pageTabForward = plainTab;
+        }
         // A control that sent the focus into a card of its own choosing (a dialog that did not
         // hold the focus, such as the approval card over the composer) chose where it goes.
         if (m_window && m_window->activeFocusItem() != from.data()) {
@@ -218,6 +251,7 @@ bool WindowKeyboardFocus::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin:
+        m_pageTab = nullptr;
         if (m_byKeyboard) {
             m_byKeyboard = false;
             place();
@@ -231,6 +265,9 @@ bool WindowKeyboardFocus::eventFilter(QObject *watched, QEvent *event)
 
 void WindowKeyboardFocus::goOn(QQuickItem *from, bool forward)
 {
+    // The page's own items stand on the road as its view.
+    if (QQuickItem *view = webViewOf(from))
+        from = view;
     const QList<QQuickItem *> order = tabOrder(m_window, from);
     if (order.isEmpty())
         return;
@@ -246,6 +283,23 @@ void WindowKeyboardFocus::goOn(QQuickItem *from, bool forward)
 void WindowKeyboardFocus::focusMoved()
 {
     QQuickItem *focused = m_window ? m_window->activeFocusItem() : nullptr;
+    // A page that Tab or Shift+Tab has taken past its last or first control hands the keyboard to
+    // the item its view's chain names, which is not the road's: it goes on from the view in
+    // reading order instead, once the move that handed it over has ended (a move made inside it
+    // would be undone by it).
+    if (m_pageTab && !m_delivering && focused && !m_pageTab->isAncestorOf(focused) && focused != m_pageTab) {
+        const QPointer<QQuickItem> view = m_pageTab;
+        const QPointer<QQuickItem> handedTo = focused;
+        const bool forward = m_pageTabForward;
+        m_pageTab = nullptr;
+        QMetaObject::invokeMethod(
+            this,
+            [this, view, handedTo, forward] {
+                if (view && handedTo && m_window && m_window->activeFocusItem() == handedTo.data())
+                    goOn(view, forward);
+            },
+            Qt::QueuedConnection);
+    }
     if (focused && m_byKeyboard && focused != m_window->contentItem())
         scrollIntoView(focused);
     place();

@@ -9,7 +9,9 @@
 // The keyboard road of a window. Tab and Shift+Tab go from control to control in reading order
 // (top to bottom, and left to right along a row, block by block: a panel beside the content is read
 // before it), within the dialog or popup that holds the focus or a modal popup that is open; a control that
-// takes Tab for itself (a terminal, a field typing a tab) keeps it. From a Tab or Shift+Tab until the
+// takes Tab for itself (a terminal, a field typing a tab) keeps it. A web view is one stop: its page
+// moves the keyboard among its own controls, and past its last (or before its first) the keyboard
+// goes on from the view in reading order. From a Tab or Shift+Tab until the
 // next press of the pointer the focus moves by keyboard: then a ring shows around the item with the
 // active focus, and that item is scrolled into view in every flickable it lies in. The ring's frame
 // is in this item's coordinates; lay it over the whole window, above the popups.
@@ -58,4 +60,7 @@ private:
     QRectF m_ringRect;
     // A Tab being delivered by this item.
     bool m_delivering = false;
+    // The web view whose page took the last Tab (or Shift+Tab, not `m_pageTabForward`) for itself.
+    QPointer<QQuickItem> m_pageTab;
+    bool m_pageTabForward = true;
 };

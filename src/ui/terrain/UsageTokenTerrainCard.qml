@@ -40,7 +40,10 @@ Item {
         activeFocusOnTab: false
 
         onNavigationRequested: request => terrain.handleNavigationRequest(request)
-        Component.onCompleted: terrain.keepDragsIn(view)
+        Component.onCompleted: {
+            terrain.keepDragsIn(view);
+            terrain.showToAssistiveTechnology(view);
+        }
         // No menu (back, reload, view source) and no new window: the page is a picture to turn.
         onContextMenuRequested: request => {
             request.accepted = true;

@@ -1,6 +1,7 @@
 #include "ui/terrain/usage_token_terrain_page.h"
 
 #include "model/uuid_text.h"
+#include "ui/effects/web_view_accessibility.h"
 #include "ui/terrain/terrain_page_document.h"
 #include "ui/webtranscript/page_url_schemes.h"
 #include "ui/webtranscript/transcript_page_profile.h"
@@ -65,4 +66,9 @@ void UsageTokenTerrainPage::keepDragsIn(QQuickItem *view)
     };
     keep();
     connect(view, &QQuickItem::childrenChanged, this, keep);
+}
+
+void UsageTokenTerrainPage::showToAssistiveTechnology(QQuickItem *view) const
+{
+    WebViewAccessibility::adopt(view);
 }

@@ -41,6 +41,8 @@ public:
     // engine draws into child items of the view that it replaces as it likes, so each new one is
     // told too.
     Q_INVOKABLE void keepDragsIn(QQuickItem *view);
+    // Makes the view and its page's nodes report their places on the screen to assistive technology.
+    Q_INVOKABLE void showToAssistiveTechnology(QQuickItem *view) const;
 
 Q_SIGNALS:
     void peaksJsonChanged();
