@@ -138,8 +138,9 @@ protected:
                 QQuickItem *page = transcriptPage();
                 return window->size() == size && page
                     && page->mapToScene(QPointF(page->width(), 0)).x() <= size.width() + 0.5
+                    // The engine rounds the view's size its own way: a pixel apart is the same width.
                     && WebEngineTest::evaluate(page,
-                        u"window.innerWidth === %1 && !!document.documentElement"
+                        u"Math.abs(window.innerWidth - %1) <= 1 && !!document.documentElement"
                         " && document.documentElement.scrollWidth <= window.innerWidth"_s.arg(int(page->width())))
                            .toBool();
             };
