@@ -124,13 +124,18 @@ TEST_F(CodexTitle, EveryFailureGivesNoTitleAndLeavesNoFile)
 namespace {
 
 // The pinned codex runs the title command as the application does: without the user's
-// configuration, so it asks the public service; the mock's HTTPS proxy answers for every host.
+// configuration, so it asks the public service; the mock's HTTPS proxy answers for every host. The
+// temporary folder is the test's own, as above.
 class CodexTitleLive : public AgentCliTest
 {
 protected:
     CodexTitleLive()
         : AgentCliTest(AgentCli::Codex, MockServer::Api::OpenAi)
-    { }
+    {
+        QDir().mkpath(m_temporary);
+        qputenv("TMPDIR", m_temporary.toLocal8Bit());
+    }
+    ~CodexTitleLive() override { qputenv("TMPDIR", m_outerTemporary); }
 
     LocationContext context() const
     {
@@ -139,6 +144,10 @@ protected:
         environment.insert(u"PATH"_s, QFileInfo(m_program).path() + u':' + environment.value(u"PATH"_s));
         return { TestEnvironment::scratchHome(), environment };
     }
+
+private:
+    const QByteArray m_outerTemporary = qgetenv("TMPDIR");
+    const QString m_temporary = TestEnvironment::scratchHome() + u"/tmp"_s;
 };
 
 } // namespace
