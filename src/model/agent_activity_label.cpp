@@ -33,7 +33,8 @@ std::optional<AgentActivityLabel> inferActivityLabel(const QString &text)
     // nothing of the step, so the words that are paths are left out (their blanks stay).
     QString lowered = text.toLower();
     static const QRegularExpression pathWord(u"[^\\s]*/[^\\s]*"_s);
-    lowered.replace(pathWord, QString());
+    if (lowered.contains(u'/'))
+        lowered.replace(pathWord, QString());
     for (const Group &group : groups) {
         for (const QLatin1StringView keyword : group.keywords) {
             if (lowered.contains(keyword))

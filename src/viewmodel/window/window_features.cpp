@@ -147,7 +147,8 @@ void StreamFeatures::followRunElsewhereOfShownThread()
         = shown && activity.runsElsewhere(shown->id) ? std::optional(shown->id) : std::nullopt;
     if (running == m_shownThreadRunningElsewhere)
         return;
-    const bool ended = !running && m_shownThreadRunningElsewhere == (shown ? std::optional(shown->id) : std::nullopt);
+    // Ended, as against the user having gone to another thread meanwhile.
+    const bool ended = !running && shown && m_shownThreadRunningElsewhere == shown->id;
     m_shownThreadRunningElsewhere = running;
     if (running)
         session.showStatus(requests.waitingStatus().value_or(SendController::runningStatus(shown->provider)));
